@@ -1,0 +1,48 @@
+#include "content/mods.h"
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+
+#include "runtime/log.h"
+
+modrec modtab[MAXMODS];
+int32_t modlast = -1;
+int32_t modvars[MODVARS];
+uint8_t moderrorstolog = 0;
+
+void findamod(const char *dir) {
+  logdebug1("findamod: '%s'\n", dir);
+  DIR *d = opendir(dir);
+  if (!d) {
+    logdebug1("Failed to open a mod's directory '%s'\n", dir);
+    return;
+  }
+  while (dirent *e = readdir(d)) {
+    if (modlast >= MAXMODS - 1) break;
+    const char *dot = strrchr(e->d_name, '.');
+    if (!dot || strcmp(dot, ".v5m") != 0) continue;
+    modrec &m = modtab[++modlast];
+    int namelen = static_cast<int>(dot - e->d_name);
+    if (namelen > static_cast<int>(sizeof m.name) - 1) namelen = sizeof m.name - 1;
+    memcpy(m.name, e->d_name, namelen);
+    m.name[namelen] = 0;
+    snprintf(m.dir, sizeof m.dir, "%s", dir);
+    m.priority = 5;
+    logdebug1("found mod %d = %s\n", modlast, m.name);
+  }
+  closedir(d);
+}
+
+void parsemod(int modnr, int level) {
+  // The mod language arrives with the mod system; a mod is only named here.
+  if (modnr < 0 || modnr > modlast) return;
+  logdebug2("parsemod %d '%s' level %d\n", modnr, modtab[modnr].name, level);
+}
+
+void runenabledmods(int level) {
+  // Priority order: lower numbers first, table order within a priority.
+  for (int prio = 0; prio <= 10; prio++)
+    for (int k = 0; k <= modlast; k++)
+      if (modtab[k].enabled && modtab[k].priority == prio) parsemod(k, level);
+}

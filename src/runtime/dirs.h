@@ -1,0 +1,24 @@
+// The data, save and private temporary directories, and the operating-system
+// version query.
+#pragma once
+#include "runtime/fileutil.h"
+
+extern char filepath_data[FILEPATH_SIZE];
+extern char filepath_save[FILEPATH_SIZE];
+extern char filepath_maps[FILEPATH_SIZE];
+extern char filepath_batmaps[FILEPATH_SIZE];
+extern char filepath_mods[FILEPATH_SIZE];
+extern char filepath_oldipadr[FILEPATH_SIZE];
+extern char filepath_savegames[FILEPATH_SIZE];
+extern char filepath_gamelogs[FILEPATH_SIZE];
+extern char filepath_temp[FILEPATH_SIZE];
+extern char filename_exe[FILEPATH_SIZE];
+
+void finddatadir();
+void makesavedirs();  // the save directory and its subdirectories
+void maketempdir();
+void setupdirs();     // the three above, in order
+void cleanuptemp();
+void ensuretempdir();
+int tempspacetest(const char *dir);
+int osversion(char *buf, int size);

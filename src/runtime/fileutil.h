@@ -1,0 +1,32 @@
+// Testing, sizing, loading, writing and naming files.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+constexpr int FILEPATH_SIZE = 2500;
+
+extern int64_t loadedlen;  // bytes read by the last myloadmalloc
+
+int fileexists(const char *path);
+int fileexistsf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+int direxistsf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+int64_t filesizef(const char *path);
+int direxistsexactf(const char *path);
+int fileexistsexactf(const char *path);
+
+// The whole file in a new guarded block (no terminator); fatal when missing.
+void *myloadmalloc(const char *path);
+void *myloadmallocf(const char *path);
+void loadtextfile(const char *path, char *buffer, int size);
+int32_t freadint(FILE *f);
+uint32_t filechecksumf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// The checksum of a buffer, as filechecksumf computes it over a file.
+uint32_t bufchecksum(const uint8_t *data, int64_t len);
+
+void savefile(const char *path, const void *data, int64_t length);  // fatal on failure
+int savetextfile(const char *path, const char *text);  // -1 cannot create, -2 short write
+
+int mymkdir(const char *path);  // 0 existed, 1 created, -1 failed
+int expandpath(char *path);     // rewrites a FILEPATH_SIZE buffer in place
+void setextension(char *name, int size, const char *extension);
+int countfileswithext(const char *dir, const char *ext1, const char *ext2);

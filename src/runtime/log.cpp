@@ -1,0 +1,144 @@
+#include "runtime/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "net/netclient.h"
+#include "runtime/dirs.h"
+#include "runtime/settings.h"
+#include "runtime/steam.h"
+
+int32_t debuglevel = 0;
+uint8_t logstamp = 0;
+uint8_t timingon = 0;
+int32_t timerdepth = -1;
+
+void (*exithook_sound)() = nullptr;
+void (*exithook_display)() = nullptr;
+
+static int32_t timerstart[MAXTIMERDEPTH];
+
+int32_t msclock() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  return static_cast<int32_t>(static_cast<uint32_t>(tv.tv_sec) * 1000u +
+                              static_cast<uint32_t>(tv.tv_usec / 1000));
+}
+
+static void writestamp() {
+  if (!logstamp) return;
+  char stamp[16];
+  snprintf(stamp, sizeof stamp, "%07d  ", msclock() & 0xffffff);
+  fputs(stamp, stdout);
+}
+
+static void vlogdebug(int level, const char *fmt, va_list ap) {
+  if (debuglevel < level) return;
+  char line[LOGLINE_SIZE];
+  vsnprintf(line, sizeof line, fmt, ap);
+  writestamp();
+  fputs(line, stdout);
+  fflush(stdout);
+}
+
+void logdebug1(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vlogdebug(1, fmt, ap);
+  va_end(ap);
+}
+
+void logdebug2(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vlogdebug(2, fmt, ap);
+  va_end(ap);
+}
+
+void logdebug3(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vlogdebug(3, fmt, ap);
+  va_end(ap);
+}
+
+void logwarning(const char *fmt, ...) {
+  char line[LOGLINE_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  writestamp();
+  if (debuglevel > 0) fputs(line, stdout);
+  fputs(line, stderr);
+  fflush(stdout);
+}
+
+void starttimer() {
+  if (!timingon) return;
+  timerdepth++;
+  if (timerdepth >= 0 && timerdepth < MAXTIMERDEPTH) timerstart[timerdepth] = msclock();
+}
+
+void stoptimer(const char *name) {
+  if (!timingon || timerdepth < 0) return;
+  if (timerdepth < MAXTIMERDEPTH) {
+    char line[TIMERLINE_SIZE];
+    int indent = timerdepth * 2;
+    snprintf(line, sizeof line, "%*s%s: %d ms\n", indent, "", name, msclock() - timerstart[timerdepth]);
+    writestamp();
+    fputs(line, stdout);
+    fflush(stdout);
+  }
+  timerdepth--;
+}
+
+[[noreturn]] void fatalexit(const char *text) {
+  cleanuptemp();
+  if (exithook_sound) exithook_sound();
+  disconnectfromserver();
+  steamshutdown();
+  if (text == nullptr || text[0] == 0) {
+    if (exithook_display) exithook_display();
+    fflush(stdout);
+    exit(0);
+  }
+  logdebug1("Något gick fel\n");
+  logdebug1("%s\n", text);
+  fflush(stdout);
+  // One write, so that a message from another thread cannot interleave.
+  char report[FATALTEXT_SIZE + 40];
+  int n = snprintf(report, sizeof report, "Något gick fel\n%s\n", text);
+  if (n > static_cast<int>(sizeof report) - 1) n = sizeof report - 1;
+  if (write(STDERR_FILENO, report, n) < 0) {
+    // Nothing is left to report the failure to.
+  }
+  if (lobbyservermode) {
+    lobbylog("Något gick fel\n");
+    lobbylog("%s\n", text);
+  }
+  abort();
+}
+
+[[noreturn]] void fatalexitf(const char *fmt, ...) {
+  char text[FATALTEXT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  fatalexit(text);
+}
+
+void fatalif(bool cond, const char *fmt, ...) {
+  if (!cond) return;
+  char text[FATALTEXT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  fatalexit(text);
+}

@@ -1,0 +1,18 @@
+// Translation of displayed format strings, filled by mods.
+#pragma once
+#include <cstdint>
+
+constexpr int MAXTRANSLATIONS = 20000;
+constexpr int TRANSBUF_SIZE = 10000;
+
+extern char dumpstringspath[2500];  // empty unless --dumpstrings
+
+// Copies source into output, translated when a fitting translation exists;
+// returns the length of the text now in output.
+int translate(const char *source, char *output, int size);
+// Adds or replaces a translation. Returns 0 when stored, -1 when refused
+// because its conversion specifiers differ from the source's.
+int addtranslation(const char *source, const char *translated);
+// Releases every translation (used when mods are reset).
+void cleartranslations();
+int translationcount();

@@ -1,0 +1,23 @@
+// Fresh folders for tests, so that no test touches the user's save or data
+// directories.
+#pragma once
+#include <string>
+
+// A new empty folder under the system's temporary area.
+std::string maketempfolder();
+// Removes a folder and everything below it.
+void removefolder(const std::string &path);
+// Writes a whole file (creating it) from a string.
+void writetestfile(const std::string &path, const std::string &content);
+// Reads a whole file into a string ("" when missing).
+std::string readtestfile(const std::string &path);
+
+// Points the program's directory paths at fresh folders for one test, and
+// removes them afterwards.
+struct testdirs {
+  std::string root;
+  testdirs();
+  ~testdirs();
+  testdirs(const testdirs &) = delete;
+  testdirs &operator=(const testdirs &) = delete;
+};
