@@ -21,4 +21,8 @@ void setupdirs();     // the three above, in order
 void cleanuptemp();
 void ensuretempdir();
 int tempspacetest(const char *dir);
+// The release number major x 10,000 + minor x 100 + patch, or -1; the text is
+// copied into buf when one is given.
 int osversion(char *buf, int size);
+// The number of a release text, from its first digit on; -1 without digits.
+int osreleasenumber(const char *line);

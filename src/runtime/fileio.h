@@ -21,5 +21,7 @@ int get_compactint(FILE *f, int32_t *value);
 // file ends before the terminator.
 int get_string(FILE *f, char *buffer, int size);
 
+// Little-endian writers; each returns the number of items written (1, or 0
+// when the write failed).
 int put_int32(int32_t value, FILE *f);
 int put_int16(int16_t value, FILE *f);

@@ -1,9 +1,107 @@
 #include "runtime/mem.h"
+
+#include <cstdio>
 #include <cstdlib>
-// PLACEHOLDER: being written.
-std::atomic<int64_t> memused{0}, mempeak{0};
-std::atomic<int32_t> memallocs{0}, memfrees{0};
-void *mymalloc(int64_t length) { return static_cast<char *>(malloc(length + 10)) + 8; }
-void *mymalloc_nofail(int64_t length) { return mymalloc(length); }
-int64_t mymemcheck(const void *) { return 0; }
-void myfree(void *p) { free(static_cast<char *>(p) - 8); }
+
+#include "runtime/log.h"
+
+std::atomic<int64_t> memused{0};
+std::atomic<int64_t> mempeak{0};
+std::atomic<int32_t> memallocs{0};
+std::atomic<int32_t> memfrees{0};
+
+constexpr int MEMLENGTHBYTES = 6;
+constexpr int MEMGUARDA = 6;  // header position of the low guard that takes the freed mark
+constexpr int MEMGUARDB = 7;
+constexpr uint8_t GUARDLIVE = '1';
+constexpr uint8_t GUARDFREED = '2';
+// The header holds 48 bits of length; a longer request could not be checked
+// again, so it is refused like one the system cannot meet.
+constexpr int64_t MAXBLOCKLENGTH = (int64_t{1} << 48) - 1;
+constexpr int OUTOFMEMORYTEXT_SIZE = 100;
+
+static uint8_t *blockhead(const void *p) {
+  return const_cast<uint8_t *>(static_cast<const uint8_t *>(p)) - MEMHEADER;
+}
+
+static int64_t blocklength(const uint8_t *head) {
+  int64_t length = 0;
+  for (int i = MEMLENGTHBYTES - 1; i >= 0; i--) length = (length << 8) | head[i];
+  return length;
+}
+
+static void countallocation(int64_t length) {
+  int64_t used = memused.fetch_add(length) + length;
+  int64_t peak = mempeak.load();
+  while (used > peak && !mempeak.compare_exchange_weak(peak, used)) {
+  }
+  memallocs.fetch_add(1);
+}
+
+void outofmemorymessage(int64_t length, char *buf, int size) {
+  int32_t usedmb = static_cast<int32_t>(memused.load() / 1048576);
+  if (length >= 1048576) {
+    snprintf(buf, size, "out of memory! %u MB wanted. Used: %d MB, %d:%d",
+             static_cast<uint32_t>(length >> 20), usedmb, memallocs.load(), memfrees.load());
+  } else {
+    snprintf(buf, size, "out of memory! %d bytes wanted. Used: %d MB, %d:%d",
+             static_cast<int32_t>(length), usedmb, memallocs.load(), memfrees.load());
+  }
+}
+
+// A new block, or nullptr when the system has no memory for it.
+static void *newblock(int64_t length) {
+  if (length < 0) fatalexitf("bad mymalloc %d", static_cast<int32_t>(length));
+  if (length > MAXBLOCKLENGTH) return nullptr;
+  auto *head = static_cast<uint8_t *>(malloc(static_cast<size_t>(length) + MEMGUARDS));
+  if (head == nullptr) return nullptr;
+  for (int i = 0; i < MEMLENGTHBYTES; i++) head[i] = static_cast<uint8_t>(length >> (8 * i));
+  head[MEMGUARDA] = GUARDLIVE;
+  head[MEMGUARDB] = GUARDLIVE;
+  head[MEMHEADER + length] = GUARDLIVE;
+  head[MEMHEADER + length + 1] = GUARDLIVE;
+  countallocation(length);
+  return head + MEMHEADER;
+}
+
+void *mymalloc(int64_t length) {
+  void *p = newblock(length);
+  if (p == nullptr) {
+    char text[OUTOFMEMORYTEXT_SIZE];
+    outofmemorymessage(length, text, sizeof text);
+    fatalexit(text);
+  }
+  return p;
+}
+
+void *mymalloc_nofail(int64_t length) { return newblock(length); }
+
+int64_t mymemcheck(const void *p) {
+  if (p == nullptr) fatalexit("mymemcheck: adr==0");
+  const uint8_t *head = blockhead(p);
+  const uint8_t *data = head + MEMHEADER;
+  int64_t length = blocklength(head);
+  // Messages name the length by its low 32 bits.
+  auto shown = static_cast<int32_t>(static_cast<uint32_t>(length));
+  if (head[MEMGUARDA] == GUARDLIVE && head[MEMGUARDB] == GUARDLIVE) {
+    if (data[length] == GUARDLIVE && data[length + 1] == GUARDLIVE) return length;
+    fatalexitf("myfree: corrupted mem block (high) [%d]", shown);
+  }
+  if (head[MEMGUARDA] == GUARDFREED) fatalexitf("myfree: freeing already freed memory [%d]", shown);
+  if (length < 8) fatalexitf("myfree: corrupted mem block (low) [%d]", shown);
+  fatalexitf("myfree: corrupted mem block (low) [%d: %d,%d,%d,%d,%d,%d,%d,%d]", shown, data[0], data[1],
+             data[2], data[3], data[4], data[5], data[6], data[7]);
+}
+
+void myfree(void *p) {
+  if (p == nullptr) fatalexit("myfree: adr==0");
+  int64_t length = mymemcheck(p);
+  uint8_t *head = blockhead(p);
+  // Released memory goes back to the system at once and is not kept for a
+  // later check, so a second release of this block is caught only while its
+  // memory still shows the freed mark.
+  head[MEMGUARDA] = GUARDFREED;
+  free(head);
+  memused.fetch_sub(length);
+  memfrees.fetch_add(1);
+}

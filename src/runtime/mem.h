@@ -21,3 +21,5 @@ void *mymalloc_nofail(int64_t length);
 // Checks a live block and returns its data length; any damage is fatal.
 int64_t mymemcheck(const void *p);
 void myfree(void *p);
+// The out-of-memory message of mymalloc for a request of length bytes.
+void outofmemorymessage(int64_t length, char *buf, int size);

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 
-extern uint8_t laddat;  // 1: the game loop plays a loaded game
 
 // Runs start-up, then the chosen mode; never returns.
 [[noreturn]] void vrk5main(int argc, char **argv);

@@ -5,6 +5,7 @@
 
 constexpr int ATANTABSIZE = 200;
 constexpr int ISQRTTABSIZE = 2500;
+constexpr int32_t ISQRTMAX = 40000;  // isqrt never answers more
 
 extern float atantab[ATANTABSIZE];
 extern int16_t isqrttab[ISQRTTABSIZE];

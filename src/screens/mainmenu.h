@@ -1,0 +1,4 @@
+// The main menu; never returns.
+#pragma once
+
+[[noreturn]] void mainmenu();
