@@ -113,19 +113,14 @@ static void choosetempbase(char *base) {
 void maketempdir() {
   char base[FILEPATH_SIZE];
   choosetempbase(base);
-  // A directory that another program creates between the test and the
-  // creation is not ours either, so then another number is drawn.
-  int created = 0;
-  while (!created) {
-    do {
-      uint32_t draw = rnddraw();
-      int32_t n = static_cast<int32_t>(draw % 100000);
-      n += rand() % 100000;
-      snprintf(filepath_temp, FILEPATH_SIZE, "%s/vrk5_%d", base, n);
-    } while (direxistsf("%s", filepath_temp));
-    created = mymkdir(filepath_temp);
-    if (created < 0) fatalexitf("Failed to create temp dir '%s'", filepath_temp);
-  }
+  do {
+    // Two statements, so that the game generator draws before rand().
+    uint32_t draw = rnddraw();
+    int32_t n = static_cast<int32_t>(draw % 100000);
+    n += rand() % 100000;
+    snprintf(filepath_temp, FILEPATH_SIZE, "%s/vrk5_%d", base, n);
+  } while (direxistsf("%s", filepath_temp));
+  makedirorexit(filepath_temp, "temp");
   char marker[FILEPATH_SIZE];
   snprintf(marker, sizeof marker, "%s/tmp_ingt", filepath_temp);
   savefile(marker, "inget", 5);

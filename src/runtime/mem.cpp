@@ -20,10 +20,6 @@ constexpr uint8_t GUARDFREED = '2';
 constexpr int64_t MAXBLOCKLENGTH = (int64_t{1} << 48) - 1;
 constexpr int OUTOFMEMORYTEXT_SIZE = 100;
 
-static uint8_t *blockhead(const void *p) {
-  return const_cast<uint8_t *>(static_cast<const uint8_t *>(p)) - MEMHEADER;
-}
-
 static int64_t blocklength(const uint8_t *head) {
   int64_t length = 0;
   for (int i = MEMLENGTHBYTES - 1; i >= 0; i--) length = (length << 8) | head[i];
@@ -78,8 +74,8 @@ void *mymalloc_nofail(int64_t length) { return newblock(length); }
 
 int64_t mymemcheck(const void *p) {
   if (p == nullptr) fatalexit("mymemcheck: adr==0");
-  const uint8_t *head = blockhead(p);
-  const uint8_t *data = head + MEMHEADER;
+  const uint8_t *data = static_cast<const uint8_t *>(p);
+  const uint8_t *head = data - MEMHEADER;
   int64_t length = blocklength(head);
   // Messages name the length by its low 32 bits.
   auto shown = static_cast<int32_t>(static_cast<uint32_t>(length));
@@ -96,7 +92,7 @@ int64_t mymemcheck(const void *p) {
 void myfree(void *p) {
   if (p == nullptr) fatalexit("myfree: adr==0");
   int64_t length = mymemcheck(p);
-  uint8_t *head = blockhead(p);
+  uint8_t *head = static_cast<uint8_t *>(p) - MEMHEADER;
   // Released memory goes back to the system at once and is not kept for a
   // later check, so a second release of this block is caught only while its
   // memory still shows the freed mark.
