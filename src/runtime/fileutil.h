@@ -25,6 +25,7 @@ uint32_t bufchecksum(const uint8_t *data, int64_t len);
 
 void savefile(const char *path, const void *data, int64_t length);  // fatal on failure
 int savetextfile(const char *path, const char *text);  // -1 cannot create, -2 short write
+void appendfile(const char *path, const void *data, int64_t length);  // fatal on failure
 
 int mymkdir(const char *path);  // 0 existed, 1 created, -1 failed
 int expandpath(char *path);     // rewrites a FILEPATH_SIZE buffer in place

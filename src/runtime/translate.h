@@ -11,7 +11,8 @@ extern char dumpstringspath[2500];  // empty unless --dumpstrings
 // returns the length of the text now in output.
 int translate(const char *source, char *output, int size);
 // Adds or replaces a translation. Returns 0 when stored, -1 when refused
-// because its conversion specifiers differ from the source's.
+// because its conversion specifiers differ from the source's, -2 when the
+// table is full and the text is new to it.
 int addtranslation(const char *source, const char *translated);
 // Releases every translation (used when mods are reset).
 void cleartranslations();
