@@ -4,15 +4,21 @@
 #include <cstdio>
 
 #include "runtime/log.h"
+#include "runtime/translate.h"
 
 void (*boxmsghook)(const char *title, const char *text) = nullptr;
 void (*showmsghook)(int ms, const char *text) = nullptr;
 
+// Translations keep the original's conversion specifiers, so a translated
+// format takes the same arguments.
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+
 void boxmsg(const char *fmt, ...) {
-  char text[LOGLINE_SIZE];
+  char format[TRANSBUF_SIZE], text[LOGLINE_SIZE];
+  translate(fmt, format, sizeof format);
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
   if (boxmsghook) {
     boxmsghook("", text);
@@ -24,10 +30,11 @@ void boxmsg(const char *fmt, ...) {
 
 void showmsg(int ms, const char *fmt, ...) {
   if (!showmsghook) return;  // progress lines have no text form
-  char text[LOGLINE_SIZE];
+  char format[TRANSBUF_SIZE], text[LOGLINE_SIZE];
+  translate(fmt, format, sizeof format);
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
   showmsghook(ms, text);
 }
