@@ -9,7 +9,7 @@
 #include "runtime/log.h"
 #include "runtime/mem.h"
 
-int64_t loadedlen;
+thread_local int64_t loadedlen;
 
 // Paths given to the size and checksum helpers may be built from two full
 // directory paths, so they get the larger buffer.

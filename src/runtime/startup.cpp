@@ -18,13 +18,16 @@
 #include "mapview/background.h"
 #include "net/netclient.h"
 #include "net/savegame.h"
+#include "runtime/bgload.h"
 #include "runtime/config.h"
 #include "runtime/dirs.h"
 #include "runtime/display.h"
+#include "runtime/image.h"
 #include "runtime/log.h"
 #include "runtime/mem.h"
 #include "runtime/rng.h"
 #include "runtime/settings.h"
+#include "runtime/sounddevice.h"
 #include "runtime/steam.h"
 #include "runtime/switches.h"
 #include "runtime/tablechecks.h"
@@ -237,10 +240,13 @@ void vrk5main(int argc, char **argv) {
 
   // 10-18. Display, sound and the drawing caches.
   setdefaultguiart(filepath_data);
+  bgload_init();
+  createimagecachelock();
   initsprfiles(filepath_data);
   if (!textonly) displaystartup();
   normaliseuiscale();
   if (textonly) sounddevice = 0;
+  if (sounddevice > 0) sound_init();
   logdate();
   emptybgcaches();
 
