@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "gamedata.h"
+#include "unitsprites.h"
+
 static bool makedir(const std::string &path) {
   if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
   fprintf(stderr, "vrk5assets: cannot create '%s': %s\n", path.c_str(), strerror(errno));
@@ -34,13 +37,27 @@ static std::vector<uint8_t> emptyspritefile() {
   return {'T', 'C', 'S', 0, 0, 0, static_cast<uint8_t>(version >> 8), static_cast<uint8_t>(version & 0xff), 0, 0, 0, 0};
 }
 
+// The unit sprite file, drawn from the monster templates of the content tables.
+static bool writeunitsprites(const std::string &dir, const std::string &gamedata) {
+  std::vector<weapon> weapons;
+  std::vector<spritesection> sections;
+  std::vector<monsterrow> monsters;
+  if (!loadweapons(gamedata, weapons) || !loadspritesections(gamedata, sections) ||
+      !loadmonsters(gamedata, weapons, sections, monsters)) {
+    fprintf(stderr, "vrk5assets: the tables of '%s' have problems\n", gamedata.c_str());
+    return false;
+  }
+  return writefile(dir + "/monster.trs", unitspritefile(sections, monsters));
+}
+
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: vrk5assets DATADIR\n");
+  if (argc != 3) {
+    fprintf(stderr, "usage: vrk5assets DATADIR GAMEDATADIR\n");
     return 2;
   }
   std::string dir = argv[1];
   if (!makedir(dir) || !makedir(dir + "/batmaps")) return 1;
   if (!writefile(dir + "/terrain.trs", emptyspritefile())) return 1;
+  if (!writeunitsprites(dir, argv[2])) return 1;
   return 0;
 }

@@ -1,0 +1,32 @@
+// The amount of an ability a unit has: its template's value, its items', its
+// owner's blessings and its own extra slots, summed or the best of them; and
+// the same over an army, a square or the whole map.
+#pragma once
+#include <cstdint>
+
+// Modes of unitability.
+constexpr int32_t FXBEST = 0;  // the best single value
+constexpr int32_t FXSUM = 1;   // the sum of all sources
+
+// The unit that gave the result of the last army, square or sight search, -1 none.
+extern int32_t sightunit;
+
+// namebuf (with its size) receives the monster an item names, itemout the
+// contributing item; both may be null.
+int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize, int32_t *itemout);
+// The value of the first blessing pair with the id, 0 when absent.
+int32_t getblessfx(int32_t player, int32_t id);
+void setextraability(int32_t unr, int32_t id, int32_t value);
+int32_t getextraability(int32_t unr, int32_t id);
+int32_t comability(int32_t cnr, int32_t id, int32_t mode);
+// The sum (sum not 0) or the best value over the commander and its living followers.
+int32_t armyability(int32_t cnr, int32_t id, int32_t sum, int32_t mode);
+// The sum or the best value over the living units of an owner (-1: any) on a square.
+int32_t squareability(int32_t owner, int32_t x, int32_t y, int32_t id, int32_t sum);
+// The best sea sight of the commanders of a player's side (-1: anyone's) on a square.
+int32_t bestcomsightonsq(int32_t player, int32_t x, int32_t y);
+// A living unit of an owner (-1: any) whose best value lies in [min, max], on
+// a square or (x -1) on a plane or plane code; the first, or with random a
+// random one. -1 none.
+int32_t findunitbyability(int32_t owner, int32_t plane, int32_t x, int32_t y, int32_t id, int32_t min,
+                          int32_t max, int32_t random);

@@ -1,0 +1,16 @@
+// New units' equipment, the fixed personal names of certain commanders and
+// the change of a unit into another template.
+#pragma once
+#include <cstdint>
+
+// Templates below this number never get a fixed commander name.
+constexpr int32_t FIRSTNAMEDTEMPLATE = 10;
+
+// Readies a new unit that takes part in the game. So far it learns its start
+// spells; random and fixed items, booster exchange and minor afflictions
+// come with the item and affliction rules.
+void equipnewunit(int32_t unr);
+// Gives the commander the fixed personal name of its template, if it has one.
+void setfixedcomname(int32_t cnr);
+// Changes a unit into another template, optionally making it a commander.
+void convertunit2(int32_t player, int32_t unr, int32_t mnr, int32_t tocommander);

@@ -1,0 +1,94 @@
+// The monster-template table: every unit is made from one of its rows. The
+// compiled-in rows come from gamedata/monsters.txt; mods change and extend a
+// run-time table, and the pristine copy taken at start-up undoes them.
+#pragma once
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+#include "units/fx.h"
+#include "units/limits.h"
+
+constexpr int MONNAME_SIZE = 48;
+constexpr int MAXMONATTACKS = 16;
+constexpr int MAXMONFX = 256;
+constexpr int32_t MONEND_SPR = -1;        // monster.spr of the end marker
+constexpr int32_t MONLABELS = 100;        // sprite labels 0..99
+constexpr int32_t MONLABELSTEP = 1000;    // a sprite value label * 1000 + offset
+constexpr int32_t MONMAXSPRVALUE = 100000;
+
+// Attack kinds of monattack.kind by their keywords; a slot of kind 0 ends the
+// list. For the spell kinds the weapon is a magic path and the number a level.
+inline constexpr namedvalue attackkinds[] = {
+    {"meleeweapon", 1},       {"rangedweapon", 2},     {"spellweapon", 3},
+    {"meleeweaponbonus", 4},  {"rangedweaponbonus", 5}, {"spellweaponbonus", 6},
+    {"rangedweapon25", 7},    {"meleeweaponspec", 8},  {"prebatweapon", 10},
+    {"rangedweapon50", 11},   {"assassinweapon", 12},  {"siegeweapon", 13},
+    {"spellweapon50", 14},    {"spellweaponsingle", 15}, {"meleeweapon50s", 17},
+    {"rangedweapon50s", 18},  {"spellweapon50s", 19},  {"rangedweapon50x", 21},
+};
+
+constexpr bool isspellkind(int64_t kind) {
+  return kind == 3 || kind == 6 || kind == 14 || kind == 15 || kind == 19;
+}
+
+struct monattack {
+  int64_t kind;  // 0 ends the list
+  int64_t wnr;   // weapon number, or the magic path of a spell kind
+  int64_t nbr;   // number of attacks or bonus, or the spell level
+};
+
+struct fxpair {
+  int32_t id;    // 0 ends a list
+  int32_t value;
+};
+
+struct monster {
+  char name[MONNAME_SIZE];  // "end" in the end marker
+  int32_t spr;              // MONEND_SPR in the end marker
+  int16_t armor;
+  int16_t hp;
+  int16_t str;
+  int16_t mor;
+  int16_t rank;             // battle row: 1 front, 0 middle, -1 rear
+  monattack weapons[MAXMONATTACKS];
+  int16_t mr;
+  uint64_t move;            // MV_* bits
+  uint64_t spec;            // SPEC_* bits
+  fxpair fx[MAXMONFX];      // a full list has no terminator
+};
+static_assert(sizeof(monster) == 2520);
+
+extern monster montab[MAXMONSTERS];
+extern int32_t monlast;                    // the last real row
+extern int32_t monsprorig[MAXMONSTERS];   // sprite values as compiled in, before labels
+
+// The copy of montab taken at start-up before any mod runs.
+extern monster *monorig;
+void takemonorig();
+void restoremonorig();
+
+// The map view's cache of unit pictures, emptied whenever sprite numbers
+// change; installed by the map view, empty without one.
+extern void (*clearunitspritecache)();
+
+// Turns the label form of every sprite value into a sprite number of the unit
+// sprite file (its bytes as start-up loaded them) and sets monlast. The labels
+// are resolved once; later calls only clear the picture cache and recount.
+void resolvespritelabels(const uint8_t *spritefile, int64_t length);
+// Reads the labels and sprite sizes of the unit sprite file; fatal "sfs: bad
+// spradr" without its bytes, "sfs: bad sprite header" for a wrong magic.
+void readunitsprites(const uint8_t *spritefile, int64_t length, int32_t labels[]);
+// Replaces every sprite value of label form (label * 1000 + offset) by the
+// label's value plus the offset, keeping the values as compiled in.
+void applyspritelabels(const int32_t labels[]);
+// The number of the end marker's row (monster.spr MONEND_SPR); fatal with
+// the tag when no row before MAXMONSTERS is one.
+int32_t monendrow(const char *tag);
+// The value of the first pair with the id in a template's list, 0 when absent.
+int32_t monability(int32_t mnr, int32_t id);
+void setmonability(int32_t mnr, int32_t id, int32_t value);
+// The template of a name; mode 0 the first match, mode 1 a random one.
+int32_t mn2n(const char *name, int32_t mode);
+// The template the unit's corpse rises as, -1 for none.
+int32_t corpseundead(int32_t unr);

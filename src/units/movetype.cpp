@@ -1,0 +1,128 @@
+#include "units/movetype.h"
+
+#include "runtime/log.h"
+#include "units/ability.h"
+#include "units/items.h"
+#include "units/montab.h"
+#include "units/spritefile.h"
+#include "units/unitflags.h"
+#include "units/unitstore.h"
+
+// What flying, floating or teleporting units pass over as if it were open land.
+constexpr uint64_t FREEMOVERMASK = MV_HUGE | MV_SWAMP | MV_MOUNTAIN | MV_DESERT | MV_ARMYONLY | MV_SNOW |
+                                   MV_SNOWWALKER | MV_MOUNTAINWALKER | MV_TERRAINFREE;
+constexpr int32_t WIDESPRITE = 100;     // pixels above which a sprite covers two squares
+constexpr int32_t HUGESPRITE = 150;     // and three
+
+static bool hastemplate(int32_t unr) {
+  return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
+}
+
+uint64_t gmtor(int32_t unr, const char *tag) {
+  if (unr < 0) return 0;
+  if (!hastemplate(unr)) fatalexit(tag);
+  const unit &u = unittab[unr];
+  // 1.
+  uint64_t w = montab[u.mnr].move;
+  for (int16_t item : u.items)
+    if (item >= 0 && item < MAXITEMS) w |= itemtab[item].move;
+  if (unitstatusflags(unr) & UST_ROOTED) w |= MV_STATIONARY;
+  // 2. Bits derived from others.
+  if (w & (MV_HUGE | MV_SNOW)) w |= MV_SNOWWALKER;
+  if (w & (MV_HUGE | MV_MOUNTAIN)) w |= MV_MOUNTAINWALKER;
+  if (w & (MV_FLYING | MV_FLOAT | MV_TELEPORT)) w |= MV_TERRAINFREE;
+  // 3. The blessing of swift feet.
+  if (blessingeligible(unr, montab[u.mnr].spec) && getblessfx(u.owner, FX_FASTBLESS) != 0) w |= MV_FAST;
+  return w;
+}
+
+uint64_t gmt(int32_t unr) { return gmtor(unr, "gmt"); }
+
+// The word of one army member as the army sees it.
+static uint64_t expandmove(uint64_t w) {
+  if (w & (MV_FLYING | MV_FLOAT | MV_TELEPORT)) w |= FREEMOVERMASK;
+  if (w & (MV_FLYING | MV_FLOAT)) w |= MV_WATER;
+  return w;
+}
+
+// Can the army's ships carry every member that cannot swim: each such member
+// of one square takes one place of the followers' transport, a larger one
+// cannot board at all.
+static bool shipscarry(int32_t cnr, int32_t own) {
+  int32_t capacity = 0;
+  for (int32_t u = 0; u <= unitlast; u++)
+    if (u != own && unittab[u].hp > 0 && unittab[u].fol == cnr) capacity += unitability(u, FX_TRANSPORT, FXSUM, nullptr, 0, nullptr);
+  if (capacity < 1) return false;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    if (s.hp <= 0 || (u != own && s.fol != cnr)) continue;
+    if (gmt(u) & (MV_WATER | MV_FLOAT)) continue;
+    if (unitsquares(u) != 1) return false;
+    if (--capacity < 0) return false;
+  }
+  return true;
+}
+
+uint64_t armymovetype(int32_t cnr) {
+  if (cnr < 0 || cnr > comlast) return 0;
+  const int32_t own = comtab[cnr].unr;
+  if (own < 0 || own > unitlast) return 0;
+  // 1-2.
+  const uint64_t owngmt = gmt(own);
+  uint64_t army = expandmove(owngmt);
+  bool noland = false, ship = (owngmt & MV_SHIPMOVE) != 0, slow = (owngmt & MV_SLOW) != 0;
+  // 3. Each follower's word narrows the army's.
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    if (u == own || s.hp <= 0 || s.fol != cnr) continue;
+    uint64_t e = expandmove(gmt(u));
+    if (e & MV_HUGE) e |= MV_DESERT | MV_ARMYONLY;
+    if (e & MV_SHIPMOVE) e |= MV_ARMYONLY;
+    army &= e;
+    noland = noland || (e & MV_NOLAND);
+    ship = ship || (e & MV_SHIPMOVE);
+    slow = slow || (e & MV_SLOW);
+  }
+  // 4. One follower bound to water, or one slow member, binds the army.
+  if (noland) army |= MV_NOLAND;
+  if (slow) army |= MV_SLOW;
+  // 5. An army with ships sails when they carry everyone who cannot swim.
+  if (!ship) return army;
+  return shipscarry(cnr, own) ? army | MV_SHIPMOVE | MV_WATER : army & ~MV_SHIPMOVE;
+}
+
+int32_t isflying(int32_t unr) {
+  if (!hastemplate(unr)) return 0;
+  const uint64_t w = gmt(unr);
+  if (!(w & MV_FLYING)) return 0;
+  return (w & MV_FLOAT) ? 2 : 1;
+}
+
+int32_t iswb(int32_t unr) { return (gmtor(unr, "iswb") & MV_WATER) ? 1 : 0; }
+
+int32_t unitwidth(int32_t unr) {
+  if (!hastemplate(unr)) return 1;
+  const monster &t = montab[unittab[unr].mnr];
+  if (t.spec & SPEC_SIZE1X1) return 1;
+  if (t.spec & SPEC_SIZE2X2) return 2;
+  const bool huge = (t.move & MV_HUGE) != 0;
+  int32_t w = 0;
+  cachedsprdim(t.spr, &w, nullptr, nullptr);
+  if (w > HUGESPRITE) return 3;
+  if (w > WIDESPRITE) return huge ? 3 : 2;
+  return huge ? 3 : 1;
+}
+
+int32_t unitheight(int32_t unr) {
+  if (!hastemplate(unr)) return 1;
+  const monster &t = montab[unittab[unr].mnr];
+  if (t.spec & SPEC_SIZE1X1) return 1;
+  if (t.spec & SPEC_SIZE2X2) return 2;
+  if (t.move & MV_HUGE) return 3;
+  int32_t h = 0;
+  cachedsprdim(t.spr, nullptr, &h, nullptr);
+  if (h > HUGESPRITE) return 3;
+  return h > WIDESPRITE ? 2 : 1;
+}
+
+int32_t unitsquares(int32_t unr) { return unitwidth(unr) * unitheight(unr); }

@@ -1,0 +1,73 @@
+#include "units/unitflags.h"
+
+#include "units/ability.h"
+#include "units/items.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+
+static bool hastemplate(int32_t unr) {
+  return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
+}
+
+// The OR of one word of every item the unit carries.
+static uint64_t itemwords(const unit &u, uint64_t itemdef::*word) {
+  uint64_t w = 0;
+  for (int16_t item : u.items)
+    if (item >= 0 && item < MAXITEMS) w |= itemtab[item].*word;
+  return w;
+}
+
+bool blessingeligible(int32_t unr, uint64_t holyword) {
+  const unit &u = unittab[unr];
+  if ((holyword & SPEC_HOLY) || (u.flags2 & BONUS_BLESSABLE)) return true;
+  return monability(u.mnr, FX_DARKBLESS) > 0 || monability(u.mnr, FX_BLESSABLE) >= 1;
+}
+
+uint64_t unitstatusflags(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS) return 0;
+  return unittab[unr].flags | itemwords(unittab[unr], &itemdef::aff);
+}
+
+uint64_t unitbonusflags(int32_t unr) {
+  if (!hastemplate(unr)) return 0;
+  const unit &u = unittab[unr];
+  uint64_t w = u.flags2 | itemwords(u, &itemdef::bonus);
+  if (blessingeligible(unr, montab[u.mnr].spec) && getblessfx(u.owner, FX_WINDGUIDEBLESS) != 0) w |= BONUS_WINDGUIDE;
+  return w;
+}
+
+uint64_t unitmonsterflags(int32_t unr) {
+  if (!hastemplate(unr)) return 0;
+  const unit &u = unittab[unr];
+  // 1.
+  uint64_t w = montab[u.mnr].spec | itemwords(u, &itemdef::spec);
+  // 2. Bonus states that act as attributes.
+  const uint64_t bonus = unitbonusflags(unr);
+  if (bonus & BONUS_INVULNERABLE) w |= SPEC_INVUL;
+  if (bonus & BONUS_NONMAGINVUL) w |= SPEC_NONMAGINVUL;
+  if (bonus & BONUS_FIREIMMUNE) w |= SPEC_FIREIMMUNE;
+  if (bonus & BONUS_COLDIMMUNE) w |= SPEC_COLDIMMUNE;
+  if (bonus & BONUS_POISONIMMUNE) w |= SPEC_POISONIMMUNE;
+  if (bonus & BONUS_SHOCKIMMUNE) w |= SPEC_SHOCKIMMUNE;
+  if (bonus & BONUS_ETHEREAL) w |= SPEC_ETHEREAL;
+  // 3. A hardened skin: trolls shrug off mundane weapons, others resist blows.
+  if (bonus & BONUS_HARDSKIN)
+    w |= monability(u.mnr, FX_TROLL) > 0 ? SPEC_NONMAGINVUL : SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  // 4. Bodies of wood or gold.
+  const uint64_t status = unitstatusflags(unr);
+  if (status & UST_TREE) w |= SPEC_BLUNTRES | SPEC_PIERCERES;
+  if (status & UST_GOLD) w |= SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  // 5. Blessings; a holy item makes its wearer holy for them.
+  if (blessingeligible(unr, w)) {
+    if (getblessfx(u.owner, FX_PIERCERESBLESS) != 0) w |= SPEC_PIERCERES;
+    if (getblessfx(u.owner, FX_SLASHRESBLESS) != 0) w |= SPEC_SLASHRES;
+    if (getblessfx(u.owner, FX_ACUTESENSESBLESS) != 0) w |= SPEC_ACUTESENSES;
+  }
+  return w;
+}
+
+int32_t hasab482or445(int32_t unr) {
+  if (!hastemplate(unr)) return 0;
+  const int32_t mnr = unittab[unr].mnr;
+  return monability(mnr, FX_FUNGUSBODY) > 0 || monability(mnr, FX_FUNGUS) > 0;
+}

@@ -1,0 +1,165 @@
+// Movement words of units and armies, and the room a unit takes in battle.
+#include <gtest/gtest.h>
+
+#include "support/unitfixture.h"
+#include "units/ability.h"
+#include "units/fx.h"
+#include "units/items.h"
+#include "units/movetype.h"
+#include "units/unitstore.h"
+
+using Movetype = unitworld;
+using MovetypeDeath = unitworld;
+
+// A unit of a plain template in row m (each test row its own), moving as given.
+static int32_t mover(int32_t m, uint64_t move, int32_t follow = -1, int32_t player = 0) {
+  plaintemplate(m, "Mover");
+  montab[m].move = move;
+  return newunit(1, 1, player, follow, m);
+}
+
+TEST_F(Movetype, DerivedBits) {
+  const struct {
+    uint64_t move, derived;
+  } cases[] = {
+      {0, 0},
+      {MV_HUGE, MV_SNOWWALKER | MV_MOUNTAINWALKER},
+      {MV_SNOW, MV_SNOWWALKER},
+      {MV_MOUNTAIN, MV_MOUNTAINWALKER},
+      {MV_FLYING, MV_TERRAINFREE},
+      {MV_FLOAT, MV_TERRAINFREE},
+      {MV_TELEPORT, MV_TERRAINFREE},
+      {MV_WATER | MV_NOLAND, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.move);
+    const int32_t u = mover(10, c.move);
+    EXPECT_EQ(gmt(u), c.move | c.derived);
+  }
+}
+
+TEST_F(Movetype, ItemsRootingAndTheBlessingOfSpeed) {
+  const int32_t u = mover(10, MV_SWAMP);
+  unittab[u].items[2] = static_cast<int16_t>(makeitem(3, {}, 0, 0, 0, MV_FOREST1));
+  EXPECT_EQ(gmt(u), MV_SWAMP | MV_FOREST1);
+  unittab[u].flags = UST_ROOTED;
+  EXPECT_EQ(gmt(u), MV_SWAMP | MV_FOREST1 | MV_STATIONARY);
+  bless(0, FX_FASTBLESS, 1);
+  EXPECT_FALSE(gmt(u) & MV_FAST);
+  setmonability(unittab[u].mnr, FX_BLESSABLE, 1);
+  EXPECT_TRUE(gmt(u) & MV_FAST);
+}
+
+TEST_F(MovetypeDeath, NoTemplateIsFatal) {
+  const int32_t u = mover(10, 0);
+  unittab[u].mnr = -1;
+  EXPECT_DEATH(gmt(u), "gmt");
+  EXPECT_DEATH(iswb(u), "iswb");
+  EXPECT_EQ(isflying(u), 0);
+  EXPECT_EQ(gmt(-1), 0u);
+}
+
+TEST_F(Movetype, FlyingAndWater) {
+  EXPECT_EQ(isflying(mover(10, MV_FLYING)), 1);
+  EXPECT_EQ(isflying(mover(11, MV_FLYING | MV_FLOAT)), 2);
+  EXPECT_EQ(isflying(mover(12, MV_FLOAT)), 0);
+  EXPECT_EQ(iswb(mover(13, MV_WATER)), 1);
+  EXPECT_EQ(iswb(mover(14, MV_FLYING)), 0);
+}
+
+TEST_F(Movetype, ArmyWordIsWhatEveryMemberCanDo) {
+  plaintemplate(19, "Leader");
+  const int32_t leader = newcom(1, 1, 0, 19);
+  montab[19].move = MV_FOREST1 | MV_SWAMP;
+  mover(20, MV_FOREST1 | MV_SWAMP, leader);
+  EXPECT_EQ(armymovetype(leader), MV_FOREST1 | MV_SWAMP);
+  mover(21, MV_FOREST1, leader);
+  EXPECT_EQ(armymovetype(leader), MV_FOREST1);
+  // A slow member slows all.
+  mover(22, MV_FOREST1 | MV_SLOW, leader);
+  EXPECT_EQ(armymovetype(leader), MV_FOREST1 | MV_SLOW);
+  EXPECT_EQ(armymovetype(-1), 0u);
+  EXPECT_EQ(armymovetype(leader + 1), 0u);
+}
+
+TEST_F(Movetype, FlyersPassWhatOthersWalkOver) {
+  plaintemplate(19, "Leader");
+  const int32_t leader = newcom(1, 1, 0, 19);
+  montab[19].move = MV_FLYING;
+  const uint64_t freemover = MV_FLYING | MV_TERRAINFREE | MV_HUGE | MV_SWAMP | MV_MOUNTAIN | MV_DESERT | MV_ARMYONLY |
+                             MV_SNOW | MV_SNOWWALKER | MV_MOUNTAINWALKER | MV_WATER;
+  EXPECT_EQ(armymovetype(leader), freemover);
+  mover(20, MV_TELEPORT, leader);  // teleporters do not cross water
+  EXPECT_EQ(armymovetype(leader), freemover & ~(MV_FLYING | MV_WATER));
+}
+
+TEST_F(Movetype, NolandBindsTheArmyWhenAnyFollowerHasIt) {
+  plaintemplate(19, "Leader");
+  const int32_t leader = newcom(1, 1, 0, 19);
+  montab[19].move = MV_WATER | MV_NOLAND;
+  EXPECT_EQ(armymovetype(leader), MV_WATER | MV_NOLAND);  // alone it keeps its own bit
+  mover(20, MV_WATER, leader);
+  EXPECT_EQ(armymovetype(leader), MV_WATER);
+  mover(21, MV_WATER | MV_NOLAND, leader);
+  EXPECT_EQ(armymovetype(leader), MV_WATER | MV_NOLAND);
+}
+
+TEST_F(Movetype, ShipsCarryWalkersUpToTheirTransport) {
+  plaintemplate(19, "Leader");
+  const int32_t leader = newcom(1, 1, 0, 19);
+  const int32_t ship = mover(20, MV_WATER | MV_SHIPMOVE, leader);
+  setmonability(unittab[ship].mnr, FX_TRANSPORT, 3);
+  // The commander and two walkers: three places.
+  mover(21, 0, leader);
+  mover(22, 0, leader);
+  EXPECT_EQ(armymovetype(leader) & (MV_SHIPMOVE | MV_WATER), MV_SHIPMOVE | MV_WATER);
+  const int32_t fourth = mover(23, 0, leader);
+  EXPECT_EQ(armymovetype(leader) & (MV_SHIPMOVE | MV_WATER), 0u);
+  unittab[fourth].hp = 0;
+  // A walker of more than one square cannot board at all.
+  mover(24, 0, leader);
+  montab[24].spec |= SPEC_SIZE2X2;
+  EXPECT_EQ(armymovetype(leader) & (MV_SHIPMOVE | MV_WATER), 0u);
+  montab[24].spec = 0;
+  montab[24].move = MV_FLOAT;  // floaters need no place
+  EXPECT_EQ(armymovetype(leader) & (MV_SHIPMOVE | MV_WATER), MV_SHIPMOVE | MV_WATER);
+  setmonability(unittab[ship].mnr, FX_TRANSPORT, -1);
+  EXPECT_EQ(armymovetype(leader) & MV_SHIPMOVE, 0u);
+}
+
+TEST_F(Movetype, BattlefieldSquaresFromSizeBitsAndSprites) {
+  const struct {
+    const char *what;
+    uint64_t spec, move;
+    int32_t w, h, squares;
+  } cases[] = {
+      {"small", 0, 0, 40, 40, 1},
+      {"wide", 0, 0, 120, 40, 2},
+      {"big", 0, 0, 120, 120, 4},
+      {"very big", 0, 0, 180, 180, 9},
+      {"huge with a small sprite", 0, MV_HUGE, 40, 40, 9},
+      {"huge and wide", 0, MV_HUGE, 120, 40, 9},
+      {"2x2 with a large sprite", SPEC_SIZE2X2, 0, 255, 255, 4},
+      {"1x1 huge", SPEC_SIZE1X1, MV_HUGE, 200, 200, 1},
+      {"a picture of 256 pixels", 0, 0, 0, 40, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    plaintemplate(10, "Body", c.w, c.h);
+    montab[10].spec = c.spec;
+    montab[10].move = c.move;
+    EXPECT_EQ(unitsquares(newunit(1, 1, 0, -1, 10)), c.squares);
+  }
+  EXPECT_EQ(unitsquares(-1), 1);
+}
+
+TEST_F(Movetype, TemplatesOfTheTableHaveTheirBodies) {
+  const struct {
+    const char *name;
+    int32_t squares;
+  } cases[] = {{"Spearman", 1}, {"Cavalryman", 2}, {"Elephant", 4}, {"Elder Dragon", 9}, {"Hill Giant", 4}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(unitsquares(newunit(1, 1, 0, -1, tmpl(c.name))), c.squares);
+  }
+}

@@ -1,0 +1,116 @@
+// The derived flag words of a unit.
+#include <gtest/gtest.h>
+
+#include "support/unitfixture.h"
+#include "units/fx.h"
+#include "units/items.h"
+#include "units/unitflags.h"
+#include "units/unitstore.h"
+
+using Unitflags = unitworld;
+
+// A unit of a plain test template owned by player 2.
+static int32_t plainunit() {
+  const int32_t m = 10;
+  plaintemplate(m, "Test Body");
+  return newunit(1, 1, 2, -1, m);
+}
+
+TEST_F(Unitflags, StatusWordAddsWhatItemsForce) {
+  const int32_t u = plainunit();
+  unittab[u].flags = UST_CURSED;
+  unittab[u].items[3] = static_cast<int16_t>(makeitem(4, {}, 0, UST_BLIND));
+  EXPECT_EQ(unitstatusflags(u), UST_CURSED | UST_BLIND);
+  EXPECT_EQ(unitstatusflags(-1), 0u);
+}
+
+TEST_F(Unitflags, BonusWordAddsItemsAndTheWindGuideBlessing) {
+  const int32_t u = plainunit();
+  unittab[u].flags2 = BONUS_REGENERATES;
+  unittab[u].items[0] = static_cast<int16_t>(makeitem(1, {}, SPEC_HOLY, 0, BONUS_CHAMPION));
+  bless(2, FX_WINDGUIDEBLESS, 1);
+  // A holy item does not make the unit eligible for this blessing.
+  EXPECT_EQ(unitbonusflags(u), BONUS_REGENERATES | BONUS_CHAMPION);
+  montab[unittab[u].mnr].spec |= SPEC_HOLY;
+  EXPECT_EQ(unitbonusflags(u), BONUS_REGENERATES | BONUS_CHAMPION | BONUS_WINDGUIDE);
+  unittab[u].mnr = -1;
+  EXPECT_EQ(unitbonusflags(u), 0u);
+}
+
+TEST_F(Unitflags, BonusStatesBecomeAttributes) {
+  const struct {
+    uint64_t bonus, spec;
+  } cases[] = {
+      {BONUS_INVULNERABLE, SPEC_INVUL},        {BONUS_NONMAGINVUL, SPEC_NONMAGINVUL},
+      {BONUS_FIREIMMUNE, SPEC_FIREIMMUNE},     {BONUS_COLDIMMUNE, SPEC_COLDIMMUNE},
+      {BONUS_POISONIMMUNE, SPEC_POISONIMMUNE}, {BONUS_SHOCKIMMUNE, SPEC_SHOCKIMMUNE},
+      {BONUS_ETHEREAL, SPEC_ETHEREAL},         {BONUS_HARDSKIN, SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES},
+      {BONUS_REGENERATES, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.bonus);
+    const int32_t u = plainunit();
+    montab[unittab[u].mnr].spec = SPEC_HUMAN;
+    unittab[u].flags2 = c.bonus;
+    EXPECT_EQ(unitmonsterflags(u), SPEC_HUMAN | c.spec);
+  }
+}
+
+TEST_F(Unitflags, HardenedSkinOfATrollTurnsMundaneWeapons) {
+  const int32_t u = plainunit();
+  setmonability(unittab[u].mnr, FX_TROLL, 1);
+  unittab[u].flags2 = BONUS_HARDSKIN;
+  EXPECT_EQ(unitmonsterflags(u), SPEC_NONMAGINVUL);
+}
+
+TEST_F(Unitflags, WoodAndGoldBodies) {
+  const int32_t u = plainunit();
+  unittab[u].flags = UST_TREE;
+  EXPECT_EQ(unitmonsterflags(u), SPEC_BLUNTRES | SPEC_PIERCERES);
+  unittab[u].flags = 0;
+  unittab[u].items[0] = static_cast<int16_t>(makeitem(1, {}, 0, UST_GOLD));  // forced by an item
+  EXPECT_EQ(unitmonsterflags(u), SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES);
+}
+
+TEST_F(Unitflags, BlessingsOfResistanceAndSensesReachTheBlessed) {
+  bless(2, FX_PIERCERESBLESS, 1);
+  bless(2, FX_SLASHRESBLESS, 1);
+  bless(2, FX_ACUTESENSESBLESS, 1);
+  const uint64_t blessed = SPEC_PIERCERES | SPEC_SLASHRES | SPEC_ACUTESENSES;
+  const int32_t u = plainunit();
+  EXPECT_EQ(unitmonsterflags(u), 0u);
+  // Here a holy item counts.
+  unittab[u].items[0] = static_cast<int16_t>(makeitem(1, {}, SPEC_HOLY));
+  EXPECT_EQ(unitmonsterflags(u), SPEC_HOLY | blessed);
+  unittab[u].items[0] = -1;
+  setmonability(unittab[u].mnr, FX_BLESSABLE, 1);
+  EXPECT_EQ(unitmonsterflags(u), blessed);
+  unittab[u].owner = -1;
+  EXPECT_EQ(unitmonsterflags(u), 0u);
+}
+
+TEST_F(Unitflags, ItemsAddAttributes) {
+  const int32_t u = plainunit();
+  montab[unittab[u].mnr].spec = SPEC_UNDEAD;
+  unittab[u].items[0] = static_cast<int16_t>(makeitem(1, {}, SPEC_STEALTH));
+  unittab[u].items[7] = static_cast<int16_t>(makeitem(2, {}, SPEC_LUCKY));
+  EXPECT_EQ(unitmonsterflags(u), SPEC_UNDEAD | SPEC_STEALTH | SPEC_LUCKY);
+  EXPECT_EQ(unitmonsterflags(-1), 0u);
+}
+
+TEST_F(Unitflags, FungusBeings) {
+  const int32_t u = plainunit();
+  const int32_t m = unittab[u].mnr;
+  EXPECT_EQ(hasab482or445(u), 0);
+  setmonability(m, FX_FUNGUS, 1);
+  EXPECT_EQ(hasab482or445(u), 1);
+  montab[m].fx[0] = {FX_FUNGUSBODY, 0};  // a 482 of 0 goes on to the fungus test
+  montab[m].fx[1] = {FX_FUNGUS, 2};
+  montab[m].fx[2] = {0, 0};
+  EXPECT_EQ(hasab482or445(u), 1);
+  montab[m].fx[1] = {0, 0};
+  EXPECT_EQ(hasab482or445(u), 0);
+  montab[m].fx[0] = {FX_FUNGUSBODY, 1};
+  EXPECT_EQ(hasab482or445(u), 1);
+  EXPECT_EQ(hasab482or445(newunit(1, 1, 0, -1, tmpl("Giant Morel"))), 1);
+}

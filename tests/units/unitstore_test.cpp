@@ -1,0 +1,320 @@
+// The unit and commander stores: slots, creation, removal and conversion.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "classes/players.h"
+#include "movement/complan.h"
+#include "support/unitfixture.h"
+#include "units/fx.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+
+using Unitstore = unitworld;
+using UnitstoreDeath = unitworld;
+
+// A released slot as the battle leaves it: free for anyone, or held for a player.
+static void release(int32_t u, int16_t owner = -1) {
+  unittab[u].hp = 0;
+  unittab[u].xp = -1;
+  unittab[u].owner = owner;
+}
+
+TEST_F(Unitstore, NumbersUnitsFromZeroAndRaisesUnitlast) {
+  const int32_t m = tmpl("Spearman");
+  for (int32_t i = 0; i < 3; i++) {
+    EXPECT_EQ(newunit(1, 1, 0, -1, m), i);
+    EXPECT_EQ(unitlast, i);
+  }
+}
+
+TEST_F(Unitstore, FreshRecordHoldsTheTemplateAndThePlace) {
+  const int32_t m = tmpl("Spearman");
+  const int32_t u = newunit(3, 4, 2, -1, m);
+  const unit &r = unittab[u];
+  EXPECT_EQ(r.x, 3);
+  EXPECT_EQ(r.y, 4);
+  EXPECT_EQ(r.origx, 3);
+  EXPECT_EQ(r.origy, 4);
+  EXPECT_EQ(r.owner, 2);
+  EXPECT_EQ(r.mnr, m);
+  EXPECT_EQ(r.hp, montab[m].hp);
+  EXPECT_EQ(r.fol, -1);
+  EXPECT_EQ(r.deathx, -1);
+  EXPECT_EQ(r.deathy, -1);
+  EXPECT_EQ(r.xp, 0);
+  EXPECT_EQ(r.flags, 0u);
+  for (int16_t item : r.items) EXPECT_EQ(item, -1);
+  EXPECT_EQ(r.spells[0], -1);
+  EXPECT_EQ(r.memspells[0], -1);
+  EXPECT_EQ(r.bat[UNITBATWORDS - 1], -1);
+  EXPECT_EQ(r.bat[UNITBATWORDS - 3], -1);
+  EXPECT_EQ(r.bat[UNITBATWORDS - 4], 0);
+}
+
+TEST_F(Unitstore, BadArgumentsMakeNoUnit) {
+  const int32_t m = tmpl("Spearman");
+  struct {
+    int32_t player, mnr;
+  } cases[] = {{0, -1}, {32, m}, {-1, m}, {-3, m}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "player " << c.player << " mnr " << c.mnr);
+    EXPECT_EQ(newunit(1, 1, c.player, -1, c.mnr), -1);
+  }
+  EXPECT_EQ(unitlast, -1);
+  EXPECT_GE(newunit(-1, -1, -2, -1, m), 0);  // a slot that belongs to nobody yet
+}
+
+TEST_F(UnitstoreDeath, TemplateBeyondTheTableIsFatal) {
+  EXPECT_DEATH(newunit(1, 1, 0, -1, MAXMONSTERS), "bad mnr in newunit 5000");
+}
+
+TEST_F(Unitstore, RecycledSlotsComeBeforeNewOnes) {
+  const int32_t m = tmpl("Spearman");
+  for (int32_t i = 0; i < 4; i++) newunit(1, 1, 0, -1, m);
+  release(2);
+  release(1);
+  EXPECT_EQ(allocunit(0), 1);
+  EXPECT_EQ(newunit(1, 1, 3, -1, m), 1);
+  EXPECT_EQ(newunit(1, 1, 3, -1, m), 2);
+  EXPECT_EQ(newunit(1, 1, 3, -1, m), 4);
+}
+
+TEST_F(Unitstore, DeadButUnreleasedSlotsStayTaken) {
+  const int32_t m = tmpl("Spearman");
+  newunit(1, 1, 0, -1, m);
+  unittab[0].hp = 0;  // dead, xp still 0
+  EXPECT_EQ(newunit(1, 1, 0, -1, m), 1);
+}
+
+TEST_F(Unitstore, ReservedSlotWinsOverALowerRecyclableOne) {
+  const int32_t m = tmpl("Spearman");
+  for (int32_t i = 0; i < 5; i++) newunit(1, 1, 0, -1, m);
+  release(1);
+  release(3, 4);
+  EXPECT_EQ(allocunit(4), 3);
+  EXPECT_EQ(allocunit(5), 1);  // another player takes only the free slot
+  EXPECT_EQ(allocunit(-2), 1); // nor does a slot for nobody
+}
+
+TEST_F(Unitstore, UniqueTemplatesSlotIsNeverRecycledOrReserved) {
+  const int32_t rider = tmpl("Apocalyptic Rider");
+  const int32_t m = tmpl("Spearman");
+  newunit(1, 1, 0, -1, m);
+  newunit(1, 1, 0, -1, rider);
+  release(1);
+  release(0, 6);
+  unittab[0].mnr = static_cast<int16_t>(rider + 1);  // a reserved slot bound to another unique rider
+  EXPECT_EQ(allocunit(6), 2);
+  EXPECT_EQ(allocunit(-1), 3);
+}
+
+TEST_F(Unitstore, TemporaryUnitsSkipReservedSlots) {
+  const int32_t m = tmpl("Spearman");
+  for (int32_t i = 0; i < 3; i++) newunit(1, 1, 0, -1, m);
+  release(0, 1);
+  release(2);
+  for (int32_t follow : {FOL_PREVIEW, FOL_BATTLE}) {
+    SCOPED_TRACE(follow);
+    const int32_t u = newunit(1, 1, 1, follow, m);
+    EXPECT_EQ(u, 2);
+    EXPECT_EQ(unittab[u].flags, UST_TEMPORARY);
+    EXPECT_EQ(unittab[u].fol, follow);
+    killunit(u);
+    EXPECT_EQ(unittab[u].owner, -1);  // released at once
+    EXPECT_EQ(unittab[u].xp, -1);
+  }
+}
+
+TEST_F(Unitstore, OutOfUnitsGivesMinusOne) {
+  const int32_t m = tmpl("Spearman");
+  unitlast = MAXUNITS - 1;
+  for (int32_t u = 0; u < MAXUNITS; u++) unittab[u].hp = 1;
+  EXPECT_EQ(allocunit(0), -1);
+  EXPECT_EQ(newunit(1, 1, 0, -1, m), -1);
+  EXPECT_EQ(newunit(1, 1, 0, FOL_PREVIEW, m), -1);
+  EXPECT_EQ(newcom(1, 1, 0, m), -1);
+}
+
+TEST_F(Unitstore, UniqueTemplateMovesItsOneUnit) {
+  const int32_t god = tmpl("God");
+  const int32_t c = newcom(2, 2, 0, god);
+  const int32_t u = comtab[c].unr;
+  EXPECT_EQ(squnits[2][2], 1);
+  const int32_t again = newunit(5, 6, 1, -1, god);
+  EXPECT_EQ(again, u);
+  EXPECT_EQ(unittab[u].x, 5);
+  EXPECT_EQ(unittab[u].owner, 1);
+  EXPECT_EQ(unittab[u].origx, 0);  // a reused unique slot keeps no creation square
+  EXPECT_EQ(squnits[2][2], 0);
+  EXPECT_EQ(squnits[5][6], 1);
+  EXPECT_STREQ(comtab[c].name, "(deleted com)");
+  EXPECT_EQ(comtab[c].unr, -1);
+}
+
+TEST_F(Unitstore, StationaryTemplateFollowsNobody) {
+  const int32_t m = tmpl("Spearman");
+  const int32_t c = newcom(1, 1, 0, tmpl("Captain"));
+  montab[m].move |= MV_STATIONARY;
+  EXPECT_EQ(unittab[newunit(1, 1, 0, c, m)].fol, -1);
+  EXPECT_EQ(unittab[newunit(1, 1, 0, FOL_BATTLE, m)].fol, -1);
+}
+
+TEST_F(Unitstore, SquareCountsAndArmyOwner) {
+  const int32_t m = tmpl("Spearman");
+  newunit(4, 4, 3, -1, m);
+  EXPECT_EQ(squnits[4][4], 1);
+  EXPECT_EQ(squares[4][4].defender, 3);
+  newunit(4, 4, 5, -1, m);
+  EXPECT_EQ(squnits[4][4], 2);
+  EXPECT_EQ(squares[4][4].defender, 3);
+  squnits[6][6] = -1;  // a pending battle keeps its mark
+  newunit(6, 6, 3, -1, m);
+  EXPECT_EQ(squnits[6][6], -1);
+  const int32_t wall = newunit(7, 7, PL_TERRAIN, -1, m);
+  EXPECT_EQ(squnits[7][7], 0);
+  squnits[7][7] = 1;
+  killunit(wall);
+  EXPECT_EQ(squnits[7][7], 1);
+}
+
+TEST_F(Unitstore, KillunitTakesTheUnitOffItsSquare) {
+  const int32_t m = tmpl("Spearman");
+  const int32_t u = newunit(4, 4, 3, -1, m);
+  killunit(u);
+  EXPECT_EQ(unittab[u].hp, UNIT_REMOVED);
+  EXPECT_EQ(unittab[u].x, -1);
+  EXPECT_EQ(unittab[u].y, -1);
+  EXPECT_EQ(unittab[u].fol, -1);
+  EXPECT_EQ(unittab[u].owner, 3);  // a lasting unit waits for its release
+  EXPECT_EQ(squnits[4][4], 0);
+}
+
+TEST_F(Unitstore, KillingACommandersUnitReleasesItsArmy) {
+  const int32_t m = tmpl("Spearman");
+  const int32_t c = newcom(1, 1, 0, tmpl("Captain"));
+  const int32_t a = newunit(1, 1, 0, c, m), b = newunit(1, 1, 0, c, m);
+  EXPECT_EQ(unittab[a].fol, c);
+  killunit(comtab[c].unr);
+  EXPECT_EQ(comtab[c].unr, -1);
+  EXPECT_EQ(unittab[a].fol, -1);
+  EXPECT_EQ(unittab[b].fol, -1);
+}
+
+TEST_F(Unitstore, NewcomStartsAFreshCommander) {
+  const int32_t captain = tmpl("Captain");
+  const int32_t c = newcom(3, 3, 1, captain);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(comlast, 0);
+  const com &k = comtab[c];
+  EXPECT_GE(k.unr, 0);
+  EXPECT_EQ(unittab[k.unr].mnr, captain);
+  EXPECT_EQ(unittab[k.unr].fol, -1);
+  EXPECT_EQ(k.reservedfor, -1);
+  EXPECT_EQ(k.destx, -1);
+  EXPECT_EQ(k.desty, -1);
+  EXPECT_EQ(k.aplcache, APLNOTCACHED);
+  EXPECT_EQ(k.insanity, 0);
+  EXPECT_GE(k.comid, 0);
+  EXPECT_LT(k.comid, MAXCOMID);
+  EXPECT_STREQ(k.name, "???");  // the name lists are still empty
+  EXPECT_EQ(complan[c][PLAN_KIND], 0);
+  EXPECT_EQ(complan[c][PLAN_WORD4], -1);
+  EXPECT_EQ(comexplorex[c], -1);
+}
+
+TEST_F(Unitstore, NewcomReleasesUnitsThatFollowedTheOldNumber) {
+  const int32_t m = tmpl("Spearman");
+  newcom(1, 1, 0, tmpl("Captain"));
+  const int32_t stray = newunit(1, 1, 0, 0, m);
+  comtab[0].unr = -1;  // the commander slot became free
+  EXPECT_EQ(newcom(1, 1, 0, tmpl("Captain")), 0);
+  EXPECT_EQ(unittab[stray].fol, -1);
+}
+
+TEST_F(Unitstore, CommanderSlotsReservedAndFree) {
+  const int32_t captain = tmpl("Captain");
+  for (int32_t i = 0; i < 3; i++) newcom(1, 1, 0, captain);
+  comtab[0].unr = -1;
+  comtab[0].reservedfor = 7;
+  comtab[2].unr = -1;
+  EXPECT_EQ(newcom(1, 1, 7, captain), 0);  // the reserved slot for its player
+  EXPECT_EQ(newcom(1, 1, 5, captain), 2);  // the first free unreserved one for others
+  EXPECT_EQ(newcom(1, 1, 5, captain), 3);
+  EXPECT_EQ(comlast, 3);
+  EXPECT_EQ(newcom(1, 1, -1, captain), -1);
+  EXPECT_EQ(newcom(1, 1, 0, -1), -1);
+}
+
+TEST_F(Unitstore, StartInsanityVariesAroundTheTemplateValue) {
+  const int32_t m = tmpl("Mad Cultist");
+  const int32_t s = monability(m, FX_STARTINSANITY);
+  ASSERT_GT(s, 0);
+  for (int32_t i = 0; i < 30; i++) {
+    const int32_t c = newcom(1, 1, 0, m);
+    EXPECT_GE(comtab[c].insanity, s - 2);
+    EXPECT_LE(comtab[c].insanity, s + 2);
+  }
+}
+
+TEST_F(Unitstore, CommanderIdsAreUnique) {
+  const int32_t captain = tmpl("Captain");
+  for (int32_t i = 0; i < 50; i++) newcom(1, 1, 0, captain);
+  for (int32_t a = 0; a <= comlast; a++)
+    for (int32_t b = a + 1; b <= comlast; b++) EXPECT_NE(comtab[a].comid, comtab[b].comid);
+}
+
+TEST_F(Unitstore, AllocunitFreesACommanderThatStillNamesTheSlot) {
+  const int32_t c = newcom(1, 1, 0, tmpl("Captain"));
+  const int32_t u = comtab[c].unr;
+  release(u);
+  EXPECT_EQ(allocunit(0), u);
+  EXPECT_EQ(comtab[c].unr, -1);
+}
+
+TEST_F(Unitstore, GrowingTemplateStartsFromItsGrowthValue) {
+  const int32_t m = tmpl("Spearman");
+  setmonability(m, FX_GROWHP, 30);
+  setmonability(m, fxid("shrinkhp"), 20);
+  // The growth start lasts only during creation; the new unit ends with its
+  // maximum hit points.
+  const int32_t u = newunit(1, 1, 0, -1, m);
+  EXPECT_EQ(unittab[u].hp, montab[m].hp);
+}
+
+TEST_F(Unitstore, NamedUnitsAreCountedRemovedAndConverted) {
+  const int32_t spear = tmpl("Spearman"), sword = tmpl("Swordsman");
+  for (int32_t i = 0; i < 5; i++) newunit(2, 2, 1, -1, spear);
+  newunit(3, 3, 4, -1, spear);
+  EXPECT_EQ(countnamedunits(2, 2, "Spearman"), 5);
+  EXPECT_EQ(lastfoundowner, 1);
+  EXPECT_EQ(countnamedunits(-1, -1, "Spearman"), 6);
+  EXPECT_EQ(countnamedunits(2, 2, "spearman"), 0);  // exact names only
+  EXPECT_EQ(lastfoundowner, -1);
+
+  int32_t out[4];
+  EXPECT_EQ(convertnamedunits(1, 2, 2, "Spearman", "Swordsman", 2, 0, out, 4), 2);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 1);
+  EXPECT_EQ(out[2], -1);
+  EXPECT_EQ(unittab[0].mnr, sword);
+  EXPECT_EQ(unittab[2].mnr, spear);
+  EXPECT_EQ(convertnamedunits(1, 2, 2, "Spearman", "No Such Thing", 9, 0, out, 4), 0);
+  EXPECT_EQ(out[0], -1);
+  EXPECT_EQ(convertnamedunits(1, -1, 2, "Spearman", "Swordsman", 9, 0, nullptr, 0), 0);
+
+  killnamedunits(-1, -1, -1, "Spearman", 2);
+  EXPECT_EQ(countnamedunits(-1, -1, "Spearman"), 2);
+  killnamedunits(4, 3, 3, "Spearman", 9);
+  EXPECT_EQ(countnamedunits(3, 3, "Spearman"), 0);
+}
+
+TEST_F(Unitstore, ConversionToACommanderKeepsTheUnit) {
+  const int32_t spear = tmpl("Spearman");
+  const int32_t u = newunit(2, 2, 1, -1, spear);
+  EXPECT_EQ(convertnamedunits(1, 2, 2, "Spearman", "Captain", 1, 1, nullptr, 0), 1);
+  const int32_t c = unitcom(u);
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(unittab[u].mnr, tmpl("Captain"));
+  EXPECT_EQ(squnits[2][2], 1);  // the commander's own fresh unit is gone again
+}

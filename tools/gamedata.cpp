@@ -1,0 +1,468 @@
+#include "gamedata.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+
+#include "tabletext.h"
+
+// ---------------------------------------------------------------------------
+// Weapons
+
+enum weaponcolumn { W_NAME, W_TRGRANK, W_RANGE, W_INIT, W_DMGTYPE, W_DMG, W_AOE, W_FLAGS, W_NEXT, W_NEXTDMG, W_LOOKS, W_COLUMNS };
+
+static int32_t findweapon(const std::vector<weapon> &weapons, const std::string &name) {
+  for (size_t i = 0; i < weapons.size(); i++)
+    if (name == weapons[i].name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// Sets one sound parameter, keeping the list of two pairs ended by a 0 key.
+static bool setsndparam(weapon &w, int32_t key, int32_t value) {
+  for (int i = 0; i < WEAPONSNDPARAMS - 1; i += 2)
+    if (w.sndparams[i] == 0 || w.sndparams[i] == key) {
+      w.sndparams[i] = key;
+      w.sndparams[i + 1] = value;
+      return true;
+    }
+  return false;
+}
+
+// The presentation of a weapon: key=value pairs for its looks and sounds.
+static bool weaponlooks(const tablerow &row, weapon &w) {
+  w.look = -1;
+  w.sound = 1;
+  if (row.cols[W_LOOKS] == "-") return true;
+  bool ok = true;
+  for (const std::string &pair : splitfield(row.cols[W_LOOKS], ' ')) {
+    if (pair.empty()) continue;
+    size_t eq = pair.find('=');
+    std::string key = pair.substr(0, eq);
+    int64_t value = 0;
+    if (eq == std::string::npos || !fieldint(row, pair.substr(eq + 1), "looks", -1, 99999, value)) {
+      if (eq == std::string::npos) rowerror(row, "looks", "'%s' is not key=value", pair.c_str());
+      ok = false;
+      continue;
+    }
+    const int32_t v = static_cast<int32_t>(value);
+    if (key == "look") w.look = v;
+    else if (key == "sound") w.sound = v;
+    else if (key == "flymode") w.flymode = v;
+    else if (key == "flylook") w.flylook = v;
+    else if (key == "flysound") w.flysound = v;
+    else {
+      int32_t sndkey = 0;
+      if (!fieldkeyword(row, key, "looks", sndparamkeys, static_cast<int32_t>(std::size(sndparamkeys)), sndkey)) {
+        ok = false;
+      } else if (!setsndparam(w, sndkey, v)) {
+        rowerror(row, "looks", "more than two sound parameters");
+        ok = false;
+      }
+    }
+  }
+  return ok;
+}
+
+static void weaponrow(const tablerow &row, weapon &w) {
+  int64_t v = 0;
+  if (fieldname(row, row.cols[W_NAME], "name", WEAPONNAME_SIZE))
+    snprintf(w.name, sizeof w.name, "%s", row.cols[W_NAME].c_str());
+  if (fieldint(row, row.cols[W_TRGRANK], "trgrank", -99, 99, v)) w.trgrank = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[W_RANGE], "range", 0, 99, v)) w.range = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[W_INIT], "init", -9, 99, v)) w.init = static_cast<int32_t>(v);
+  fieldkeyword(row, row.cols[W_DMGTYPE], "dmgtype", dmgtypekeys, static_cast<int32_t>(std::size(dmgtypekeys)),
+               w.dmgtype);
+  if (fieldint(row, row.cols[W_DMG], "dmg", INT64_MIN, INT64_MAX, v)) w.dmg = v;
+  if (fieldint(row, row.cols[W_AOE], "aoe", -99, 9999, v)) w.aoe = static_cast<int32_t>(v);
+  fieldbits(row, row.cols[W_FLAGS], "flags", wspecnames, static_cast<int32_t>(std::size(wspecnames)), w.wspec);
+  if (fieldint(row, row.cols[W_NEXTDMG], "nextdmg", INT64_MIN, INT64_MAX, v)) w.nextdmg = v;
+  weaponlooks(row, w);
+}
+
+// The follow-up weapon: "-", a weapon name, or "always" and a name.
+static void weaponnext(const tablerow &row, const std::vector<weapon> &weapons, weapon &w) {
+  std::string text = row.cols[W_NEXT];
+  w.next = -1;
+  if (text == "-") return;
+  const bool always = text.rfind("always ", 0) == 0;
+  if (always) text = text.substr(7);
+  const int32_t n = findweapon(weapons, text);
+  if (n < 0) rowerror(row, "next", "unknown weapon '%s'", text.c_str());
+  else if (always && n == 0) rowerror(row, "next", "weapon 0 has no \"always\" form");
+  else w.next = always ? -n : n;
+}
+
+bool loadweapons(const std::string &dir, std::vector<weapon> &weapons) {
+  std::vector<tablerow> rows;
+  const int32_t before = tableerrors;
+  if (!readtable(dir, "weapons.txt", W_COLUMNS, rows)) return false;
+  std::map<std::string, int32_t> firstline;
+  for (const tablerow &row : rows) {
+    weapon w{};
+    weaponrow(row, w);
+    auto seen = firstline.find(row.cols[W_NAME]);
+    if (seen != firstline.end()) rowerror(row, "name", "'%s' is already the weapon of line %d", w.name, seen->second);
+    else firstline[row.cols[W_NAME]] = row.line;
+    weapons.push_back(w);
+  }
+  for (size_t i = 0; i < rows.size(); i++) weaponnext(rows[i], weapons, weapons[i]);
+  if (static_cast<int32_t>(weapons.size()) >= WEAPONMODSTART)
+    fileerror("weapons.txt", "%d weapons; the built-in ones must end before %d", static_cast<int>(weapons.size()),
+              WEAPONMODSTART);
+  return tableerrors == before;
+}
+
+// ---------------------------------------------------------------------------
+// Sprite sections of the unit sprite file
+
+enum sectioncolumn { S_NAME, S_STYLE, S_COLOUR, S_COLUMNS };
+
+inline constexpr namedvalue stylekeys[] = {
+    {"figure", STYLE_FIGURE}, {"beast", STYLE_BEAST}, {"flyer", STYLE_FLYER},
+    {"blob", STYLE_BLOB},     {"block", STYLE_BLOCK}, {"plant", STYLE_PLANT},
+};
+
+bool loadspritesections(const std::string &dir, std::vector<spritesection> &sections) {
+  std::vector<tablerow> rows;
+  const int32_t before = tableerrors;
+  if (!readtable(dir, "monstersprites.txt", S_COLUMNS, rows)) return false;
+  for (const tablerow &row : rows) {
+    spritesection s{row.cols[S_NAME], STYLE_FIGURE, 0};
+    int32_t style = 0;
+    if (fieldkeyword(row, row.cols[S_STYLE], "style", stylekeys, static_cast<int32_t>(std::size(stylekeys)), style))
+      s.style = static_cast<spritestyle>(style);
+    const std::string &c = row.cols[S_COLOUR];
+    char *end = nullptr;
+    s.colour = static_cast<uint32_t>(strtoul(c.c_str(), &end, 16));
+    if (c.size() != 6 || *end != 0) rowerror(row, "colour", "'%s' is not six hex digits", c.c_str());
+    for (const spritesection &other : sections)
+      if (other.name == s.name) rowerror(row, "name", "section '%s' is listed twice", s.name.c_str());
+    sections.push_back(s);
+  }
+  // Labels are numbered from 1 and a sprite value holds the label times 1,000.
+  if (static_cast<int32_t>(sections.size()) >= MONLABELS)
+    fileerror("monstersprites.txt", "%d sections; at most %d labels fit", static_cast<int>(sections.size()),
+              MONLABELS - 1);
+  return tableerrors == before;
+}
+
+// ---------------------------------------------------------------------------
+// Monster templates
+
+enum monstercolumn {
+  M_NAME, M_SPRITE, M_BODY, M_HP, M_STR, M_MOR, M_ARMOR, M_MR, M_RANK, M_ATTACKS, M_MOVE, M_SPEC, M_ABILITIES,
+  M_COLUMNS
+};
+
+constexpr int32_t MAXPATH = 99;       // magic paths of spell attacks and of "power"
+constexpr int32_t PATHPOWERBASE = 500;  // the ability of path n is 500 + n
+constexpr int32_t HIGHESTPATHPOWER = 569;
+
+// "section+offset": the picture pair of a template in the unit sprite file.
+static void monstersprite(const tablerow &row, const std::vector<spritesection> &sections, monsterrow &r) {
+  const std::string &text = row.cols[M_SPRITE];
+  size_t plus = text.find('+');
+  std::string name = text.substr(0, plus);
+  r.section = -1;
+  for (size_t i = 0; i < sections.size(); i++)
+    if (sections[i].name == name) r.section = static_cast<int32_t>(i);
+  if (plus == std::string::npos || r.section < 0) {
+    rowerror(row, "sprite", "'%s' is not a sprite section and offset", text.c_str());
+    return;
+  }
+  int64_t offset = 0;
+  if (!fieldint(row, text.substr(plus + 1), "sprite", 0, MONLABELSTEP - 2, offset)) return;
+  // Every template owns two pictures: its own and the attack pose after it.
+  if (offset % 2 != 0) rowerror(row, "sprite", "offset %d is odd; templates own pairs of pictures", static_cast<int>(offset));
+  r.offset = static_cast<int32_t>(offset);
+  r.m.spr = (r.section + 1) * MONLABELSTEP + r.offset;
+}
+
+static void monsterbody(const tablerow &row, monsterrow &r) {
+  const std::string &text = row.cols[M_BODY];
+  if (text.size() != 3 || text[1] != 'x' || text[0] < '1' || text[0] > '3' || text[2] < '1' || text[2] > '3') {
+    rowerror(row, "body", "'%s' is not WxH with sides 1 to 3", text.c_str());
+    return;
+  }
+  r.bodyw = text[0] - '0';
+  r.bodyh = text[2] - '0';
+}
+
+static void monsterattack(const tablerow &row, const std::string &text, const std::vector<weapon> &weapons,
+                          monattack &a) {
+  std::vector<std::string> words = splitfield(text, ' ');
+  int32_t kind = 0;
+  if (words.size() < 3) {
+    rowerror(row, "attacks", "'%s' is not kind, number and weapon", text.c_str());
+    return;
+  }
+  if (!fieldkeyword(row, words[0], "attacks", attackkinds, static_cast<int32_t>(std::size(attackkinds)), kind)) return;
+  a.kind = kind;
+  int64_t v = 0;
+  if (isspellkind(kind)) {
+    if (words.size() != 3) rowerror(row, "attacks", "'%s' is not a spell kind, path and level", text.c_str());
+    else if (fieldint(row, words[1], "attacks", 1, MAXPATH, v)) a.wnr = v;
+    if (words.size() == 3 && fieldint(row, words[2], "attacks", 1, 9, v)) a.nbr = v;
+    return;
+  }
+  if (fieldint(row, words[1], "attacks", -99, 99, v)) a.nbr = v;
+  std::string name = words[2];
+  for (size_t i = 3; i < words.size(); i++) name += " " + words[i];
+  const int32_t n = findweapon(weapons, name);
+  if (n < 0) rowerror(row, "attacks", "unknown weapon '%s'", name.c_str());
+  a.wnr = n;
+}
+
+static void monsterattacks(const tablerow &row, const std::vector<weapon> &weapons, monster &m) {
+  if (row.cols[M_ATTACKS] == "-") return;
+  std::vector<std::string> attacks = splitfield(row.cols[M_ATTACKS], ';');
+  // The slot after the last attack keeps kind 0 to end the list.
+  if (static_cast<int32_t>(attacks.size()) > MAXMONATTACKS - 1) {
+    rowerror(row, "attacks", "%d attacks; at most %d fit", static_cast<int>(attacks.size()), MAXMONATTACKS - 1);
+    return;
+  }
+  for (size_t i = 0; i < attacks.size(); i++) monsterattack(row, attacks[i], weapons, m.weapons[i]);
+}
+
+// An ability key: a keyword, "power" and a magic path, or a bare id.
+static int32_t abilityid(const tablerow &row, const std::string &key) {
+  for (const namedability &a : fxnames)
+    if (key == a.name) return a.id;
+  int64_t v = 0;
+  if (key.rfind("power", 0) == 0 && key.size() > 5) {
+    if (!fieldint(row, key.substr(5), "abilities", 1, HIGHESTPATHPOWER - PATHPOWERBASE, v)) return 0;
+    return PATHPOWERBASE + static_cast<int32_t>(v);
+  }
+  if (key.find_first_not_of("0123456789") == std::string::npos) {
+    if (!fieldint(row, key, "abilities", 1, INT32_MAX, v)) return 0;
+    return static_cast<int32_t>(v);
+  }
+  rowerror(row, "abilities", "unknown ability '%s'", key.c_str());
+  return 0;
+}
+
+static void monsterabilities(const tablerow &row, monster &m) {
+  if (row.cols[M_ABILITIES] == "-") return;
+  int32_t n = 0;
+  for (const std::string &pair : splitfield(row.cols[M_ABILITIES], ' ')) {
+    if (pair.empty()) continue;
+    size_t eq = pair.find('=');
+    if (eq == std::string::npos) {
+      rowerror(row, "abilities", "'%s' is not ability=value", pair.c_str());
+      continue;
+    }
+    const int32_t id = abilityid(row, pair.substr(0, eq));
+    int64_t value = 0;
+    if (id <= 0 || !fieldint(row, pair.substr(eq + 1), "abilities", INT32_MIN, INT32_MAX, value)) continue;
+    // A listed ability of value 0 would read as absent; the start-up check refuses it.
+    if (value == 0) {
+      rowerror(row, "abilities", "'%s' has the value 0, which means absent", pair.c_str());
+      continue;
+    }
+    bool twice = false;
+    for (int32_t i = 0; i < n; i++) twice = twice || m.fx[i].id == id;
+    if (twice) {
+      rowerror(row, "abilities", "ability %d is given twice", id);
+      continue;
+    }
+    // The list must keep a terminating pair.
+    if (n == MAXMONFX - 1) {
+      rowerror(row, "abilities", "more than %d abilities", MAXMONFX - 1);
+      return;
+    }
+    m.fx[n++] = {id, static_cast<int32_t>(value)};
+  }
+}
+
+static void monsterrecord(const tablerow &row, const std::vector<weapon> &weapons,
+                          const std::vector<spritesection> &sections, monsterrow &r) {
+  monster &m = r.m;
+  int64_t v = 0;
+  if (fieldname(row, row.cols[M_NAME], "name", MONNAME_SIZE))
+    snprintf(m.name, sizeof m.name, "%s", row.cols[M_NAME].c_str());
+  if (row.cols[M_NAME] == "end") rowerror(row, "name", "\"end\" is the end marker's name");
+  monstersprite(row, sections, r);
+  monsterbody(row, r);
+  if (fieldint(row, row.cols[M_HP], "hp", 1, 9999, v)) m.hp = static_cast<int16_t>(v);
+  if (fieldint(row, row.cols[M_STR], "str", 0, 999, v)) m.str = static_cast<int16_t>(v);
+  if (fieldint(row, row.cols[M_MOR], "mor", 1, 99, v)) m.mor = static_cast<int16_t>(v);
+  if (fieldint(row, row.cols[M_ARMOR], "armor", 0, 99, v)) m.armor = static_cast<int16_t>(v);
+  if (fieldint(row, row.cols[M_MR], "mr", 1, 99, v)) m.mr = static_cast<int16_t>(v);
+  if (fieldint(row, row.cols[M_RANK], "rank", -1, 1, v)) m.rank = static_cast<int16_t>(v);
+  monsterattacks(row, weapons, m);
+  fieldbits(row, row.cols[M_MOVE], "move", movenames, static_cast<int32_t>(std::size(movenames)), m.move);
+  fieldbits(row, row.cols[M_SPEC], "spec", specnames, static_cast<int32_t>(std::size(specnames)), m.spec);
+  monsterabilities(row, m);
+}
+
+bool loadmonsters(const std::string &dir, const std::vector<weapon> &weapons,
+                  const std::vector<spritesection> &sections, std::vector<monsterrow> &monsters) {
+  std::vector<tablerow> rows;
+  const int32_t before = tableerrors;
+  if (!readtable(dir, "monsters.txt", M_COLUMNS, rows)) return false;
+  for (const tablerow &row : rows) {
+    monsterrow r{};
+    r.line = row.line;
+    monsterrecord(row, weapons, sections, r);
+    monsters.push_back(r);
+  }
+  // Mods add templates from MONMODSTART on, after the end marker.
+  if (static_cast<int32_t>(monsters.size()) >= MONMODSTART)
+    fileerror("monsters.txt", "%d templates; the built-in ones must end before %d", static_cast<int>(monsters.size()),
+              MONMODSTART);
+  return tableerrors == before;
+}
+
+// ---------------------------------------------------------------------------
+// Terrain types
+
+enum terraincolumn {
+  TR_NR, TR_NAME, TR_GOLD, TR_IRON, TR_TRADE, TR_HERBS, TR_FUNGUS, TR_WEED, TR_SACR, TR_DEAD, TR_HANDS, TR_POP,
+  TR_LIFE, TR_AP, TR_MAP, TR_FORT, TR_GEMS, TR_FLAGS, TR_PROPS, TR_COLUMNS
+};
+
+// Flag bits of the table that mods have no keyword for.
+inline constexpr namedbits tspecdatanames[] = {{"jungle", TSPEC_JUNGLE}, {"ramparts", TSPEC_RAMPARTS}};
+// Property keys of the table that mods have no keyword for.
+inline constexpr namedvalue tpropdatanames[] = {
+    {"gate", TPROP_GATE}, {"inactivegate", TPROP_INACTIVEGATE}, {"scary", TPROP_SCARY}, {"mistradius", TPROP_MISTRADIUS}};
+
+// The gem income words: an amount per kind, the two drawn kinds, and the modes.
+inline constexpr namedvalue gemshifts[] = {
+    {"ruby", 0}, {"sapphire", GEMS_AMOUNTBITS}, {"diamond", 2 * GEMS_AMOUNTBITS}, {"emerald", 3 * GEMS_AMOUNTBITS},
+    {"random", GEMS_RANDOMSHIFT}, {"random2", GEMS_RANDOM2SHIFT}};
+
+static void terraingems(const tablerow &row, terrain &t) {
+  if (row.cols[TR_GEMS] == "-") return;
+  for (const std::string &word : splitfield(row.cols[TR_GEMS], ' ')) {
+    if (word.empty()) continue;
+    if (word == "roll") {
+      t.gems |= GEMS_ROLL;
+      continue;
+    }
+    if (word == "keep") {
+      t.gems |= GEMS_KEEP;
+      continue;
+    }
+    const size_t eq = word.find('=');
+    int32_t shift = 0;
+    int64_t amount = 0;
+    if (eq == std::string::npos) {
+      rowerror(row, "gems", "'%s' is not kind=amount, roll or keep", word.c_str());
+    } else if (fieldkeyword(row, word.substr(0, eq), "gems", gemshifts, static_cast<int32_t>(std::size(gemshifts)),
+                            shift) &&
+               fieldint(row, word.substr(eq + 1), "gems", 0, GEMS_AMOUNTMASK, amount)) {
+      t.gems |= static_cast<int32_t>(amount) << shift;
+    }
+  }
+}
+
+static void terrainflags(const tablerow &row, terrain &t) {
+  std::vector<namedbits> names(std::begin(tspecnames), std::end(tspecnames));
+  names.insert(names.end(), std::begin(tspecdatanames), std::end(tspecdatanames));
+  fieldbits(row, row.cols[TR_FLAGS], "flags", names.data(), static_cast<int32_t>(names.size()), t.spec);
+}
+
+static void terrainprops(const tablerow &row, terrain &t) {
+  if (row.cols[TR_PROPS] == "-") return;
+  std::vector<namedvalue> keys(std::begin(tpropnames), std::end(tpropnames));
+  keys.insert(keys.end(), std::begin(tpropdatanames), std::end(tpropdatanames));
+  int32_t n = 0;
+  for (const std::string &pair : splitfield(row.cols[TR_PROPS], ' ')) {
+    if (pair.empty()) continue;
+    const size_t eq = pair.find('=');
+    int32_t key = 0;
+    int64_t value = 0;
+    if (eq == std::string::npos) {
+      rowerror(row, "props", "'%s' is not key=value", pair.c_str());
+      continue;
+    }
+    if (!fieldkeyword(row, pair.substr(0, eq), "props", keys.data(), static_cast<int32_t>(keys.size()), key) ||
+        !fieldint(row, pair.substr(eq + 1), "props", INT32_MIN, INT32_MAX, value))
+      continue;
+    bool twice = false;
+    for (int32_t i = 0; i < n; i++) twice = twice || t.props[i].key == key;
+    if (twice) {
+      rowerror(row, "props", "'%s' is given twice", pair.substr(0, eq).c_str());
+    } else if (n == TERRAINPROPS) {
+      rowerror(row, "props", "more than %d properties", TERRAINPROPS);
+      return;
+    } else {
+      t.props[n++] = {key, value};
+    }
+  }
+}
+
+static void terrainrecord(const tablerow &row, int32_t nr, terrain &t) {
+  int64_t v = 0;
+  if (fieldint(row, row.cols[TR_NR], "nr", 0, MAXTERRAINS - 2, v) && v != nr)
+    rowerror(row, "nr", "%d is row %d of the table", static_cast<int>(v), static_cast<int>(nr));
+  if (fieldname(row, row.cols[TR_NAME], "name", TERRAINNAME_SIZE))
+    snprintf(t.name, sizeof t.name, "%s", row.cols[TR_NAME].c_str());
+  if (row.cols[TR_NAME] == "end") rowerror(row, "name", "\"end\" is the end marker's name");
+  static const char *const yields[] = {"gold", "iron", "trade", "herbs", "fungus", "weed",
+                                       "sacr", "dead", "hands", "pop", "life"};
+  int16_t *fields[] = {&t.gold, &t.iron, &t.trade, &t.herbs, &t.fungus, &t.weed,
+                       &t.sacr, &t.dead, &t.hands, &t.pop, &t.lifeforce};
+  for (int32_t i = 0; i < 11; i++)
+    if (fieldint(row, row.cols[TR_GOLD + i], yields[i], -99, 999, v)) *fields[i] = static_cast<int16_t>(v);
+  if (fieldint(row, row.cols[TR_AP], "ap", 0, 99, v)) t.apcost = static_cast<int16_t>(v);
+  if (fieldint(row, row.cols[TR_MAP], "map", 0, FORT_MAPMASK, v)) t.fort = static_cast<int32_t>(v);
+  uint64_t walls = 0;
+  if (fieldbits(row, row.cols[TR_FORT], "fort", fortnames, static_cast<int32_t>(std::size(fortnames)), walls))
+    t.fort |= static_cast<int32_t>(walls);
+  terraingems(row, t);
+  terrainflags(row, t);
+  terrainprops(row, t);
+}
+
+bool loadterrains(const std::string &dir, std::vector<terrainrow> &terrains) {
+  std::vector<tablerow> rows;
+  const int32_t before = tableerrors;
+  if (!readtable(dir, "terrains.txt", TR_COLUMNS, rows)) return false;
+  for (const tablerow &row : rows) {
+    terrainrow r{};
+    r.line = row.line;
+    terrainrecord(row, static_cast<int32_t>(terrains.size()), r.t);
+    terrains.push_back(r);
+  }
+  // The end record follows the last row, and mods add theirs after it.
+  if (static_cast<int32_t>(terrains.size()) >= MAXTERRAINS - 1)
+    fileerror("terrains.txt", "%d terrains; at most %d fit before the end record", static_cast<int>(terrains.size()),
+              MAXTERRAINS - 1);
+  return tableerrors == before;
+}
+
+// ---------------------------------------------------------------------------
+// Telling rows
+
+enum tellingcolumn { T_TABLE, T_ROW, T_NAME, T_COLUMNS };
+
+void checktellingrows(const std::string &dir, const std::vector<tellingtable> &tables) {
+  std::vector<tablerow> rows;
+  if (!readtable(dir, "telling.txt", T_COLUMNS, rows)) return;
+  for (const tablerow &row : rows) {
+    const tellingtable *tab = nullptr;
+    for (const tellingtable &t : tables)
+      if (row.cols[T_TABLE] == t.table) tab = &t;
+    if (!tab) {
+      rowerror(row, "table", "unknown table '%s'", row.cols[T_TABLE].c_str());
+      continue;
+    }
+    int64_t n = 0;
+    if (!fieldint(row, row.cols[T_ROW], "row", 0, tab->maxrows - 1, n)) continue;
+    const std::string &want = row.cols[T_NAME];
+    const int64_t count = static_cast<int64_t>(tab->rows.size());
+    // The end marker follows the last row, so its place fixes the row count.
+    if (want == "end") {
+      if (n != count) rowerror(row, "row", "the end marker must be row %d, but %s has %d rows", static_cast<int>(n), tab->file, static_cast<int>(count));
+    } else if (n >= count) {
+      rowerror(row, "row", "%s has no row %d for '%s'", tab->file, static_cast<int>(n), want.c_str());
+    } else if (want != tab->rows[n].first) {
+      rowerror(row, "name", "row %d (%s line %d) is '%s', expected '%s'", static_cast<int>(n), tab->file,
+               tab->rows[n].second, tab->rows[n].first.c_str(), want.c_str());
+    }
+  }
+}
