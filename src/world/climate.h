@@ -1,0 +1,14 @@
+// The temperature of a square as the month makes it, and the ground of the
+// squares kept in step with it: snow, ice and thaw.
+#pragma once
+#include <cstdint>
+
+// The current temperature: the base temperature changed by the season,
+// cold and season-turning sites nearby, the units' changes, second suns and
+// the apocalypse; 25 off the map, in no plane or without terrain.
+int32_t sqtemp(int32_t x, int32_t y);
+// The nearest Infernal Pit of the 21x21 box around the square in its plane;
+// -1, -1 when there is none.
+void nearestinfernalpit(int32_t x, int32_t y, int32_t &px, int32_t &py);
+// Brings the ground classes of the rectangle in step with the temperature.
+void adjustforsnow(int32_t x, int32_t y, int32_t w, int32_t h);

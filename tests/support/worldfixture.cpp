@@ -1,0 +1,80 @@
+#include "support/worldfixture.h"
+
+#include <cstring>
+
+#include "classes/players.h"
+#include "magic/enchant.h"
+#include "magic/rituals.h"
+#include "runtime/textutil.h"
+#include "turn/gameloop.h"
+#include "units/unitstore.h"
+#include "world/ground.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+#include "world/treq.h"
+#include "worldgen/planes.h"
+
+void makeworld(std::initializer_list<planespec> list) {
+  initlookuptables();
+  countterrains();
+  unitlast = -1;
+  comlast = -1;
+  memset(enchs, 0, sizeof enchs);
+  enchlast = -1;
+  season = 0;
+  brokenseals = 0;
+  apocalypsemonths = 0;
+  clearplanes();
+  clearsquares();
+  memset(bgdirty, 0, sizeof bgdirty);
+  memset(terrgroups, 0, sizeof terrgroups);
+  memset(terrgroupnames, 0, sizeof terrgroupnames);
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    playertab[p].team = static_cast<int16_t>(100 + p);
+    controller[p] = CTRL_NONE;
+    playerclass[p] = -1;
+  }
+  for (const planespec &ps : list) {
+    const int32_t p = addplane("plane", ps.w, ps.h);
+    paint(planes[p].x0, 0, ps.w, ps.h, ps.terrain);
+  }
+  for (int32_t x = 0; x < MAPW; x++)
+    for (int32_t y = 0; y < MAPH; y++) squares[x][y].temp = 25;
+}
+
+void paint(int32_t x, int32_t y, int32_t w, int32_t h, int16_t t) {
+  for (int32_t i = x; i < x + w; i++)
+    for (int32_t j = y; j < y + h; j++) squares[i][j].terrain = t;
+}
+
+void ally(int32_t a, int32_t b) {
+  playertab[a].team = 1;
+  playertab[b].team = 1;
+}
+
+int32_t putench(int32_t type, int32_t owner, int32_t x, int32_t y, int32_t ritual) {
+  int32_t slot = 0;
+  while (slot <= enchlast && enchs[slot].type != 0) slot++;
+  enchs[slot] = ench{type, -1, owner, ritual, x, y, 999, 0, 0, -1};
+  if (slot > enchlast) enchlast = slot;
+  if (x >= 0 && y >= 0) squares[x][y].spec |= SQ_ENCHANTED;
+  return slot;
+}
+
+randstate rngstate() { return {randpos, randrot, randxor}; }
+
+int32_t drawssince(const randstate &s) {
+  const randstate now = rngstate();
+  randpos = s.pos;
+  randrot = s.rot;
+  randxor = s.xr;
+  int32_t n = 0;
+  while ((randpos != now.pos || randrot != now.rot || randxor != now.xr) && n < 100000) {
+    rnddraw();
+    n++;
+  }
+  randpos = now.pos;
+  randrot = now.rot;
+  randxor = now.xr;
+  return n;
+}

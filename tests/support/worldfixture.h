@@ -1,0 +1,29 @@
+// Small fixture worlds for the tests of the map, its terrain and its planes:
+// a few planes side by side, every square of a plane one terrain, nobody's,
+// at neutral temperature, with no units and no enchantments.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+
+#include "runtime/rng.h"
+
+struct planespec {
+  int32_t w, h;
+  int16_t terrain;  // every square of the plane starts with it
+};
+
+// Resets the world, the players' teams and the unit and enchantment tables
+// and builds the planes in order from column 0.
+void makeworld(std::initializer_list<planespec> planes);
+// Sets the terrain of a rectangle directly, without any side effect.
+void paint(int32_t x, int32_t y, int32_t w, int32_t h, int16_t t);
+// Puts two players on one team.
+void ally(int32_t a, int32_t b);
+// Lays an enchantment of a kind, owner and ritual on a square directly, as
+// the enchantment table keeps it; its slot.
+int32_t putench(int32_t type, int32_t owner, int32_t x, int32_t y, int32_t ritual = 0);
+
+// The generator's whole state, to count the draws a rule makes.
+randstate rngstate();
+// Draws made since the generator stood in state s (at most 100,000).
+int32_t drawssince(const randstate &s);

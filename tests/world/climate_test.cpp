@@ -1,0 +1,175 @@
+#include "world/climate.h"
+
+#include <gtest/gtest.h>
+
+#include "magic/enchant.h"
+#include "support/worldfixture.h"
+#include "turn/gameloop.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+#include "worldgen/planes.h"
+
+namespace {
+
+constexpr int16_t SWAMP = 107;
+constexpr int16_t PORT = 79;
+constexpr int16_t FIMBULFORTRESS = 139;  // spreads cold
+constexpr int16_t IDYLL = 122;           // turns the seasons round
+constexpr int16_t OASIS = 98;            // never cold
+
+// Planes 0..7; the main world 40 x 40, the Primal Plane 41 x 41 at column 110.
+void climateworld() {
+  makeworld({{40, 40, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN},
+             {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {20, 20, TERR_PLAIN}, {41, 41, TERR_PLAIN}});
+  season = 0;
+  brokenseals = 0;
+  apocalypsemonths = 0;
+}
+
+}  // namespace
+
+TEST(Climate, SeasonsOfTheMainWorld) {
+  climateworld();
+  squares[5][5].temp = 40;
+  season = 2;
+  EXPECT_EQ(sqtemp(5, 5), -9);
+  season = 0;
+  EXPECT_EQ(sqtemp(5, 5), 55);
+  season = 1;
+  EXPECT_EQ(sqtemp(5, 5), 40);
+  squares[5][5].tempmod = -7;
+  EXPECT_EQ(sqtemp(5, 5), 33);
+  EXPECT_EQ(sqtemp(-1, 5), 25);
+  EXPECT_EQ(sqtemp(5, 40), 25);  // on the map, in no plane
+  squares[6][6].terrain = -1;
+  EXPECT_EQ(sqtemp(6, 6), 25);
+}
+
+TEST(Climate, ThePrimalPlaneHasSeasonsOnlyAwayFromItsHeart) {
+  climateworld();
+  const int32_t cx = planes[PLANE_PRIMAL].x0 + 20, cy = 20;
+  season = 2;
+  EXPECT_EQ(sqtemp(cx + 9, cy), 25);
+  EXPECT_EQ(sqtemp(cx + 10, cy), -24);
+  EXPECT_EQ(sqtemp(cx + 6, cy + 6), 25);  // isqrt(72) = 8
+  EXPECT_EQ(sqtemp(planes[1].x0 + 5, 5), 25);  // other planes have no seasons
+}
+
+TEST(Climate, ColdSpreadsFromItsSites) {
+  const struct {
+    int32_t dx, dy, loss;
+  } cases[] = {{1, 1, 46}, {1, 0, 48}, {0, 0, 50}, {3, 4, 5}, {5, 0, 5}, {5, 1, 0}, {4, 3, 5}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    climateworld();
+    season = 1;  // autumn: no season change
+    squares[20][20].terrain = FIMBULFORTRESS;
+    squares[20 + c.dx][20 + c.dy].temp = 60;
+    EXPECT_EQ(sqtemp(20 + c.dx, 20 + c.dy), 60 - c.loss);
+  }
+}
+
+TEST(Climate, TheNearestColdSiteCounts) {
+  climateworld();
+  season = 1;
+  squares[20][20].terrain = FIMBULFORTRESS;
+  squares[22][20].terrain = FIMBULFORTRESS;  // as near: not added
+  squares[21][21].temp = 50;
+  EXPECT_EQ(sqtemp(21, 21), 50 - 46);
+  squares[20][20].terrain = squares[22][20].terrain = TERR_PLAIN;
+  squares[19][19].terrain = FIMBULFORTRESS;
+  squares[20][20].temp = 50;
+  squares[20][21].temp = 50;
+  EXPECT_EQ(sqtemp(20, 21), 50 - 40);  // squared distance 5
+}
+
+TEST(Climate, SeasonsTurnNearTheirSites) {
+  climateworld();
+  squares[20][20].terrain = IDYLL;
+  squares[23][21].temp = 10;  // squared distance 10: inside
+  squares[23][22].temp = 10;  // 13: outside
+  season = 2;
+  EXPECT_EQ(sqtemp(23, 21), 25);  // winter turns to summer
+  EXPECT_EQ(sqtemp(23, 22), -39);
+  season = 0;
+  EXPECT_EQ(sqtemp(23, 21), -39);
+}
+
+TEST(Climate, NeverColdTerrain) {
+  climateworld();
+  squares[5][5].terrain = OASIS;
+  squares[5][5].temp = 0;
+  season = 2;
+  EXPECT_EQ(sqtemp(5, 5), 25);
+  squares[5][5].temp = 80;
+  EXPECT_EQ(sqtemp(5, 5), 31);
+  season = 0;
+  EXPECT_EQ(sqtemp(5, 5), 95);
+}
+
+TEST(Climate, ApocalypseHeatsTheWorld) {
+  climateworld();
+  season = 1;
+  squares[20][20].terrain = TERR_INFERNALPIT;
+  squares[25][20].temp = 30;
+  brokenseals = 6;
+  apocalypsemonths = 3;
+  EXPECT_EQ(sqtemp(25, 20), 30);
+  brokenseals = 7;
+  EXPECT_EQ(sqtemp(25, 20), 30 + (150 - 25) / 2 + 3);
+  EXPECT_EQ(sqtemp(5, 35), 25 + 3);  // far from the pit: the months only
+  int32_t px, py;
+  nearestinfernalpit(25, 20, px, py);
+  EXPECT_EQ(px, 20);
+  EXPECT_EQ(py, 20);
+  nearestinfernalpit(5, 35, px, py);
+  EXPECT_EQ(px, -1);
+  EXPECT_EQ(py, -1);
+  brokenseals = 0;
+  apocalypsemonths = 0;
+}
+
+TEST(Climate, SecondSunsWarmTheirSurroundings) {
+  climateworld();
+  season = 1;
+  putench(ENCH_SECONDSUN, -1, 20, 20);
+  EXPECT_EQ(sqtemp(20, 20), 25 + 50);
+  EXPECT_EQ(sqtemp(30, 20), 25 + (150 - 100) / 3);
+  EXPECT_EQ(sqtemp(30, 25), 25 + (150 - 125) / 3);
+  EXPECT_EQ(sqtemp(31, 20), 25);  // beyond the 21 x 21 box
+  squares[20][20].spec &= ~SQ_ENCHANTED;  // the square's flag lets the table be read
+  EXPECT_EQ(sqtemp(20, 20), 25);
+}
+
+TEST(Climate, SnowFollowsTheTemperature) {
+  climateworld();
+  season = 2;
+  const struct {
+    int16_t terrain, ground, temp, after;
+  } cases[] = {
+      {TERR_PLAIN, GR_GRASS, 30, GR_SNOW},  {TERR_PLAIN, GR_SAVANNA, 30, GR_SNOW}, {SWAMP, GR_SWAMP, 30, GR_SNOW},
+      {TERR_PLAIN, GR_SAND, 30, GR_SAND},   {SWAMP, GR_SNOW, 60, GR_SWAMP},        {TERR_DESERT, GR_SNOW, 60, GR_SAND},
+      {119, GR_SNOW, 60, GR_SAVANNA},       {TERR_FOREST, GR_SNOW, 60, GR_GRASS},   {TERR_RIVER, GR_GRASS, -10, 13},
+      {TERR_FROZENRIVER, GR_GRASS, 60, GR_FROZEN}, {347, 11, 60, GR_FROZEN},        {PORT, 11, 30, GR_FROZEN},
+      {PORT, GR_FROZEN, 60, 11},            {TERR_SEA, 13, 30, GR_FROZEN},          {TERR_SEA, GR_FROZEN, 60, 13},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "terrain " << c.terrain << " ground " << c.ground << " temp " << c.temp);
+    squares[5][5].terrain = c.terrain;
+    squares[5][5].ground = c.ground;
+    squares[5][5].temp = c.temp;
+    adjustforsnow(5, 5, 1, 1);
+    EXPECT_EQ(squares[5][5].ground, c.after);
+  }
+  // A port of Hades thaws to its black water.
+  const int32_t hx = planes[PLANE_HADES].x0 + 3;
+  squares[hx][3].terrain = PORT;
+  squares[hx][3].ground = GR_FROZEN;
+  adjustforsnow(hx, 3, 1, 1);
+  EXPECT_EQ(squares[hx][3].ground, 24);
+  // Squares in no plane are left alone.
+  squares[5][40].ground = GR_GRASS;
+  squares[5][40].temp = -50;
+  adjustforsnow(5, 40, 1, 1);
+  EXPECT_EQ(squares[5][40].ground, GR_GRASS);
+}

@@ -1,0 +1,247 @@
+#include "world/randloc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+
+#include "runtime/rng.h"
+#include "support/worldfixture.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+#include "world/treq.h"
+#include "worldgen/planes.h"
+
+namespace {
+
+constexpr int16_t CITADEL = 23;
+constexpr int16_t WALL = 51;
+constexpr int16_t DESERT = 117;
+
+}  // namespace
+
+TEST(Randloc, FindsTheOnlySquareThatQualifies) {
+  makeworld({{20, 10, TERR_PLAIN}, {20, 10, TERR_PLAIN}});
+  squares[25][7].terrain = TERR_FOREST;
+  seedrnd(7);
+  int32_t x, y;
+  EXPECT_EQ(randloc(1, TERR_FOREST, x, y), 1);
+  EXPECT_EQ(x, 25);
+  EXPECT_EQ(y, 7);
+  EXPECT_EQ(randloc(0, TERR_FOREST, x, y), 0);  // none in plane 0, after every try
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, -1);
+}
+
+TEST(Randloc, DrawsXThenY) {
+  makeworld({{20, 10, TERR_PLAIN}});
+  seedrnd(11);
+  const randstate s = rngstate();
+  const int32_t ex = rnd(20), ey = rnd(10);
+  randpos = s.pos;
+  randrot = s.rot;
+  randxor = s.xr;
+  int32_t x, y;
+  ASSERT_EQ(randloc(0, TREQ_ANYWHERE, x, y), 1);
+  EXPECT_EQ(x, ex);
+  EXPECT_EQ(y, ey);
+  EXPECT_EQ(drawssince(s), 2);
+}
+
+TEST(Randloc, APlaneOneSquareWideDrawsOnlyY) {
+  makeworld({{5, 10, TERR_PLAIN}, {1, 10, TERR_PLAIN}});
+  seedrnd(3);
+  const randstate s = rngstate();
+  int32_t x, y;
+  ASSERT_EQ(randloc(1, TREQ_ANYWHERE, x, y), 1);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(drawssince(s), 1);
+}
+
+TEST(Randloc, MainPlanesDrawTheirPlaneEachTry) {
+  makeworld({{10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}});
+  seedrnd(5);
+  for (int i = 0; i < 200; i++) {
+    int32_t x, y;
+    ASSERT_EQ(randloc(PLANES_MAIN, TREQ_ANYWHERE, x, y), 1);
+    EXPECT_NE(getplane(x, y), 1);  // the Celestial Plane is not a main plane
+  }
+  // One try: the plane, then x and y.
+  const randstate s = rngstate();
+  int32_t x, y;
+  randloc(PLANES_MAIN, TREQ_ANYWHERE, x, y);
+  EXPECT_EQ(drawssince(s), 3);
+}
+
+TEST(Randloc, AnywhereStaysInTheScannedWorld) {
+  makeworld({});
+  for (int i = 0; i < 11; i++) addplane("p", 10, 10);
+  paint(0, 0, 110, 10, TERR_PLAIN);
+  seedrnd(9);
+  for (int i = 0; i < 300; i++) {
+    int32_t x, y;
+    ASSERT_EQ(randloc(-1, TREQ_ANYWHERE, x, y), 1);
+    EXPECT_LT(x, scanwidth);
+  }
+}
+
+TEST(Randloc, NeighbourCountBetweenBounds) {
+  makeworld({{20, 20, TERR_PLAIN}});
+  paint(5, 5, 3, 3, TERR_FOREST);  // the centre (6, 6) is the only forest with 9 forests around
+  seedrnd(2);
+  int32_t x, y;
+  ASSERT_EQ(randlocnbors(0, TERR_FOREST, TERR_FOREST, 9, 100, x, y), 1);
+  EXPECT_EQ(x, 6);
+  EXPECT_EQ(y, 6);
+  ASSERT_EQ(randlocnbors(0, TERR_FOREST, TERR_FOREST, 4, 4, x, y), 1);  // a corner of the patch
+  EXPECT_TRUE((x == 5 || x == 7) && (y == 5 || y == 7));
+  EXPECT_EQ(randlocnbors(0, TERR_FOREST, TERR_FOREST, 10, 100, x, y), 0);
+  EXPECT_EQ(x, -1);
+}
+
+TEST(Randloc, ForeignCitadelSkipsOwnAndAllied) {
+  makeworld({{3, 3, TERR_PLAIN}});  // small, so that 200 tries surely find the citadel
+  squares[2][2].terrain = CITADEL;
+  squares[2][2].owner = 3;
+  seedrnd(4);
+  int32_t x, y;
+  EXPECT_EQ(randforeigncitadel(3, 0, x, y), 0);
+  ally(3, 4);
+  EXPECT_EQ(randforeigncitadel(4, 0, x, y), 0);
+  EXPECT_EQ(randforeigncitadel(5, 0, x, y), 1);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(randforeigncitadel(-1, 0, x, y), 1);  // a player outside 0..31 sees every owner as foreign
+  squares[2][2].owner = PL_INDEPENDENTS;
+  EXPECT_EQ(randforeigncitadel(3, 0, x, y), 1);
+}
+
+TEST(Randloc, OwnedLocationsByPlaneAndRequirement) {
+  makeworld({{10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}});
+  squares[3][3].owner = 6;
+  squares[13][3].owner = 6;
+  squares[23][3].owner = 6;
+  squares[23][3].terrain = TERR_FOREST;
+  EXPECT_EQ(randownedloc(6, -1, TREQ_ANYWHERE, nullptr, nullptr), 1);
+  EXPECT_EQ(randownedloc(7, -1, TREQ_ANYWHERE, nullptr, nullptr), 0);
+  int32_t x, y;
+  EXPECT_EQ(randownedloc(6, 1, TREQ_ANYWHERE, &x, &y), 1);
+  EXPECT_EQ(x, 13);
+  EXPECT_EQ(randownedloc(6, PLANES_MAIN, TERR_FOREST, &x, &y), 1);
+  EXPECT_EQ(x, 23);
+  EXPECT_EQ(randownedloc(6, 0, TERR_FOREST, &x, &y), 0);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, -1);
+}
+
+TEST(Randloc, OwnedLocationDrawsOnlyAmongSeveral) {
+  makeworld({{10, 10, TERR_PLAIN}});
+  squares[3][3].owner = 6;
+  seedrnd(8);
+  randstate s = rngstate();
+  int32_t x, y;
+  randownedloc(6, 0, TREQ_ANYWHERE, &x, &y);
+  EXPECT_EQ(drawssince(s), 0);
+  squares[4][4].owner = 6;
+  s = rngstate();
+  randownedloc(6, 0, TREQ_ANYWHERE, &x, &y);
+  EXPECT_EQ(drawssince(s), 1);
+  s = rngstate();
+  randownedloc(6, 0, TREQ_ANYWHERE, nullptr, nullptr);
+  EXPECT_EQ(drawssince(s), 0);
+}
+
+TEST(Randloc, OwnedLocationKeepsTheFirstThousand) {
+  makeworld({{100, 20, TERR_PLAIN}});
+  for (int32_t x = 0; x < 100; x++)
+    for (int32_t y = 0; y < 20; y++) squares[x][y].owner = 2;
+  seedrnd(1);
+  for (int i = 0; i < 300; i++) {
+    int32_t x, y;
+    ASSERT_EQ(randownedloc(2, 0, TREQ_ANYWHERE, &x, &y), 1);
+    EXPECT_LT(y, 10);  // rows 0..9 hold the first 1,000 squares
+  }
+}
+
+TEST(Randloc, NearLocationWithOneCandidateDrawsOnce) {
+  makeworld({{20, 20, TERR_PLAIN}});
+  squares[15][2].terrain = TERR_FOREST;
+  seedrnd(6);
+  const randstate s = rngstate();
+  int32_t x, y;
+  ASSERT_EQ(nearrandloc(0, TERR_FOREST, 0, 0, x, y), 1);
+  EXPECT_EQ(x, 15);
+  EXPECT_EQ(y, 2);
+  EXPECT_EQ(drawssince(s), 1);
+  EXPECT_EQ(nearrandloc(0, DESERT, 0, 0, x, y), 0);
+  EXPECT_EQ(x, -1);
+}
+
+TEST(Randloc, NearLocationPrefersTheNearest) {
+  makeworld({{30, 30, TERR_FOREST}});
+  seedrnd(12);
+  int32_t near = 0;
+  for (int i = 0; i < 200; i++) {
+    int32_t x, y;
+    ASSERT_EQ(nearrandloc(0, TERR_FOREST, 15, 15, x, y), 1);
+    if (std::max(std::abs(x - 15), std::abs(y - 15)) <= 1) near++;
+  }
+  // The nine nearest (distance 0 and 1) take about 1 - 0.7^9 of the picks.
+  EXPECT_GT(near, 150);
+}
+
+TEST(Randloc, Kinds) {
+  makeworld({{10, 10, TERR_PLAIN}});
+  paint(0, 0, 10, 10, TERR_SEA);
+  squares[4][4].terrain = WALL;
+  squares[5][5].terrain = TERR_VOID;
+  squares[6][6].terrain = TERR_PLAIN;
+  seedrnd(3);
+  int32_t x, y;
+  ASSERT_EQ(randloc2(-1, RL2_DRYLAND, 0, 0, -1, -1, x, y), 1);
+  EXPECT_EQ(x, 6);
+  EXPECT_EQ(y, 6);
+  squares[6][6].spec |= SQ_FLOODED;
+  EXPECT_EQ(randloc2(-1, RL2_DRYLAND, 0, 0, -1, -1, x, y), 0);
+  EXPECT_EQ(x, -1);
+  // Anything but walls and Void: the sea qualifies.
+  ASSERT_EQ(randloc2(-1, RL2_PASSABLE, 0, 0, TERR_SEA, TERR_SEA, x, y), 1);
+  EXPECT_EQ(squares[x][y].terrain, TERR_SEA);
+  EXPECT_EQ(randloc2(-1, RL2_PASSABLE, 0, 0, WALL, TERR_VOID, x, y), 0);
+  ASSERT_EQ(randloc2(-1, RL2_ANY, 0, 0, WALL, WALL, x, y), 1);
+  EXPECT_EQ(x, 4);
+}
+
+TEST(Randloc, KindsRespectUnitsPlaneAndStartRoom) {
+  makeworld({{10, 10, TERR_PLAIN}, {10, 10, TERR_SEA}});
+  paint(0, 0, 10, 10, TERR_SEA);
+  paint(3, 3, 2, 2, TERR_PLAIN);
+  int32_t x, y;
+  seedrnd(10);
+  ASSERT_EQ(randloc2(0, RL2_DRYLAND, 0, 4, -1, -1, x, y), 1);  // only (3, 3) has room for four
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 3);
+  squnits[3][3] = 2;
+  EXPECT_EQ(randloc2(0, RL2_DRYLAND, 1, 4, -1, -1, x, y), 0);
+  EXPECT_EQ(randloc2(1, RL2_DRYLAND, 0, 0, -1, -1, x, y), 0);  // plane 1 is all sea
+  squares[4][4].terrain = 89;  // a site that no start may take
+  ASSERT_EQ(randloc2(0, RL2_DRYLAND, 1, 1, -1, -1, x, y), 1);
+  EXPECT_TRUE((x == 4 && y == 3) || (x == 3 && y == 4));
+}
+
+TEST(Randloc, NearKindClampsToTheMap) {
+  makeworld({{10, 10, TERR_SEA}});
+  squares[0][0].terrain = TERR_PLAIN;
+  seedrnd(13);
+  int32_t x = 0, y = 0;
+  ASSERT_EQ(randloc2(-1, RL2_NEAR, 0, 0, -1, -1, x, y), 1);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+}
+
+TEST(Randloc, SquareWithoutTerrainIsFatal) {
+  makeworld({{10, 10, TERR_PLAIN}});
+  paint(0, 0, 10, 10, -1);
+  int32_t x, y;
+  EXPECT_EXIT(randloc2(-1, RL2_ANY, 0, 0, -1, -1, x, y), testing::KilledBySignal(SIGABRT), "rl2, bad t");
+}
