@@ -132,7 +132,3 @@ consteval uint64_t wspecbit(std::string_view name) {
 
 extern weapon weapontab[MAXWEAPONS];
 
-// The copy of weapontab taken at start-up before any mod runs.
-extern weapon *weaponorig;
-void takeweaponorig();
-void restoreweaponorig();

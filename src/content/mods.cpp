@@ -4,12 +4,45 @@
 #include <cstring>
 #include <dirent.h>
 
+#include "battle/weapon.h"
+#include "classes/classdata.h"
+#include "magic/rituals.h"
 #include "runtime/log.h"
+#include "runtime/mem.h"
+#include "runtime/translate.h"
+#include "units/montab.h"
+#include "world/terrain.h"
 
 modrec modtab[MAXMODS];
 int32_t modlast = -1;
 int32_t modvars[MODVARS];
 uint8_t moderrorstolog = 0;
+
+struct pristinecopy {
+  void *table;
+  size_t size;
+  void *copy;
+};
+static pristinecopy pristine[] = {
+    {pcolortab, sizeof pcolortab, nullptr}, {montab, sizeof montab, nullptr},
+    {classtab, sizeof classtab, nullptr},   {recruittab, sizeof recruittab, nullptr},
+    {weapontab, sizeof weapontab, nullptr}, {rittab, sizeof rittab, nullptr},
+    {terraintab, sizeof terraintab, nullptr},
+};
+
+void takepristinecopies() {
+  for (pristinecopy &p : pristine) {
+    if (!p.copy) p.copy = mymalloc(static_cast<int64_t>(p.size));
+    memcpy(p.copy, p.table, p.size);
+  }
+  memset(modvars, 0, sizeof modvars);
+}
+
+void resetmods() {
+  for (const pristinecopy &p : pristine)
+    if (p.copy) memcpy(p.table, p.copy, p.size);
+  cleartranslations();
+}
 
 void findamod(const char *dir) {
   logdebug1("findamod: '%s'\n", dir);

@@ -18,6 +18,13 @@ extern int32_t modlast;  // highest index in use, -1 none
 extern int32_t modvars[MODVARS];
 extern uint8_t moderrorstolog;  // report mod errors in the log, not in a box
 
+// Keeps byte copies of the tables that mods change, taken before any mod is
+// parsed.
+void takepristinecopies();
+// Puts the tables back as they were before any mod ran and forgets every
+// translation.
+void resetmods();
+
 // Adds every ".v5m" file of a folder to the mod table.
 void findamod(const char *dir);
 void parsemod(int modnr, int level);

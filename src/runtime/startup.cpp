@@ -35,18 +35,9 @@
 #include "runtime/uihooks.h"
 #include "screens/mainmenu.h"
 #include "turn/gameloop.h"
-
-// Byte copies of the tables that mods change, taken before any mod is parsed.
-struct pristinecopy {
-  void *table;
-  size_t size;
-  void *copy;
-};
-static pristinecopy pristine[] = {
-    {pcolortab, sizeof pcolortab, nullptr},
-    {classtab, sizeof classtab, nullptr},
-    {recruittab, sizeof recruittab, nullptr},
-};
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/terrain.h"
 
 static void selftest64() {
   long long v = 0;
@@ -80,14 +71,6 @@ static void logdate() {
   int year = 0, month = 0;
   sscanf(buf, "%d:%d", &year, &month);
   logdebug1("date: %d %d\n", year, month);
-}
-
-static void takepristinecopies() {
-  for (pristinecopy &p : pristine) {
-    p.copy = mymalloc(static_cast<int64_t>(p.size));
-    memcpy(p.copy, p.table, p.size);
-  }
-  memset(modvars, 0, sizeof modvars);
 }
 
 // Hands every folder of the mods folder to the mod finder. "." and ".." are
@@ -251,10 +234,15 @@ void vrk5main(int argc, char **argv) {
   emptybgcaches();
 
   // 19-24. The compiled-in tables and their checks.
+  CacheTRSFile(SPRFILE_MONSTER);
+  resolvespritelabels(sprfile[SPRFILE_MONSTER], sprfilelen[SPRFILE_MONSTER]);
+  countterrains();
   countclasses();
   memcpy(classorig, classtab, sizeof classorig);
   initbattledefaults();
   pathfindmode = 0;
+  unitlast = -1;
+  comlast = -1;
   initplayerdefaults();
   tablechecks();
   if (asciiclasses) {

@@ -4,27 +4,16 @@
 #include <strings.h>
 
 #include "runtime/log.h"
-#include "runtime/mem.h"
 #include "runtime/rng.h"
 #include "units/spritefile.h"
 #include "units/unitflags.h"
 #include "units/unitstore.h"
 
 int32_t monsprorig[MAXMONSTERS];
-monster *monorig = nullptr;
 void (*clearunitspritecache)() = nullptr;
 
 constexpr int MN2NBUFFER = 128;
 constexpr int MN2NMATCHES = 100;
-
-void takemonorig() {
-  if (!monorig) monorig = static_cast<monster *>(mymalloc(sizeof montab));
-  memcpy(monorig, montab, sizeof montab);
-}
-
-void restoremonorig() {
-  if (monorig) memcpy(montab, monorig, sizeof montab);
-}
 
 int32_t monendrow(const char *tag) {
   for (int32_t m = 0; m < MAXMONSTERS; m++)

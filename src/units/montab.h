@@ -63,11 +63,6 @@ extern monster montab[MAXMONSTERS];
 extern int32_t monlast;                    // the last real row
 extern int32_t monsprorig[MAXMONSTERS];   // sprite values as compiled in, before labels
 
-// The copy of montab taken at start-up before any mod runs.
-extern monster *monorig;
-void takemonorig();
-void restoremonorig();
-
 // The map view's cache of unit pictures, emptied whenever sprite numbers
 // change; installed by the map view, empty without one.
 extern void (*clearunitspritecache)();

@@ -1,5 +1,7 @@
 #include "support/unitfixture.h"
 
+#include "content/mods.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -32,16 +34,14 @@ static void startuponce() {
   myfree(file);
   resolvespritelabels(unitfile.data(), static_cast<int64_t>(unitfile.size()));
   firstextrasprite = (unitfile[4] << 8) | unitfile[5];
-  takemonorig();
-  takeweaponorig();
+  takepristinecopies();
   compiledsprites.assign(monsprorig, monsprorig + MAXMONSTERS);
   done = true;
 }
 
 void unitworld::SetUp() {
   startuponce();
-  restoremonorig();
-  restoreweaponorig();
+  resetmods();
   std::copy(compiledsprites.begin(), compiledsprites.end(), monsprorig);
   monlast = monendrow("test") - 1;
   setunitspritesizes(unitfile.data(), static_cast<int64_t>(unitfile.size()));
@@ -58,7 +58,7 @@ void unitworld::SetUp() {
   seedrnd(12345);
 }
 
-void unitworld::TearDown() { restoremonorig(); }
+void unitworld::TearDown() { resetmods(); }
 
 int32_t tmpl(const char *name) {
   const int32_t m = mn2n(name, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/unitfixture.h"
+#include "content/mods.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/spritefile.h"
@@ -231,7 +232,7 @@ TEST_F(Montab, ResolvingAgainOnlyRecounts) {
 TEST_F(Montab, PristineCopyUndoesChanges) {
   montab[5].hp = 999;
   snprintf(montab[2001].name, MONNAME_SIZE, "Modded");
-  restoremonorig();
+  resetmods();
   EXPECT_NE(montab[5].hp, 999);
   EXPECT_EQ(montab[2001].name[0], 0);
 }
