@@ -13,7 +13,7 @@
 
 enum weaponcolumn { W_NAME, W_TRGRANK, W_RANGE, W_INIT, W_DMGTYPE, W_DMG, W_AOE, W_FLAGS, W_NEXT, W_NEXTDMG, W_LOOKS, W_COLUMNS };
 
-static int32_t findweapon(const std::vector<weapon> &weapons, const std::string &name) {
+int32_t findweapon(const std::vector<weapon> &weapons, const std::string &name) {
   for (size_t i = 0; i < weapons.size(); i++)
     if (name == weapons[i].name) return static_cast<int32_t>(i);
   return -1;
@@ -226,10 +226,25 @@ static void monsterattacks(const tablerow &row, const std::vector<weapon> &weapo
   for (size_t i = 0; i < attacks.size(); i++) monsterattack(row, attacks[i], weapons, m.weapons[i]);
 }
 
+// Attribute bits of the table that mods have no keyword for.
+inline constexpr namedbits specdatanames[] = {
+    {"fireimmune", SPEC_FIREIMMUNE},     {"coldimmune", SPEC_COLDIMMUNE}, {"poisonimmune", SPEC_POISONIMMUNE},
+    {"shockimmune", SPEC_SHOCKIMMUNE},   {"smallhumanoid", SPEC_SMALLHUMANOID}, {"walkon", bit(62)},
+};
+// Abilities of the tables that mods have no keyword for: mostly the
+// properties of battlefield pieces.
+inline constexpr namedvalue fxdatanames[] = {
+    {"cover", 408},      {"treekind", 418},  {"rubblekind", 419},  {"wallpart", 420}, {"cliff", 452},
+    {"shippart", 467},   {"collapse", 493},  {"icesheet", 1262},   {"waterplant", 1270},
+    {"soullesscorpse", FX_SOULLESSCORPSE},
+};
+
 // An ability key: a keyword, "power" and a magic path, or a bare id.
-static int32_t abilityid(const tablerow &row, const std::string &key) {
+int32_t abilityid(const tablerow &row, const std::string &key) {
   for (const namedability &a : fxnames)
     if (key == a.name) return a.id;
+  for (const namedvalue &a : fxdatanames)
+    if (key == a.name) return a.value;
   int64_t v = 0;
   if (key.rfind("power", 0) == 0 && key.size() > 5) {
     if (!fieldint(row, key.substr(5), "abilities", 1, HIGHESTPATHPOWER - PATHPOWERBASE, v)) return 0;
@@ -293,7 +308,9 @@ static void monsterrecord(const tablerow &row, const std::vector<weapon> &weapon
   if (fieldint(row, row.cols[M_RANK], "rank", -1, 1, v)) m.rank = static_cast<int16_t>(v);
   monsterattacks(row, weapons, m);
   fieldbits(row, row.cols[M_MOVE], "move", movenames, static_cast<int32_t>(std::size(movenames)), m.move);
-  fieldbits(row, row.cols[M_SPEC], "spec", specnames, static_cast<int32_t>(std::size(specnames)), m.spec);
+  std::vector<namedbits> specs(std::begin(specnames), std::end(specnames));
+  specs.insert(specs.end(), std::begin(specdatanames), std::end(specdatanames));
+  fieldbits(row, row.cols[M_SPEC], "spec", specs.data(), static_cast<int32_t>(specs.size()), m.spec);
   monsterabilities(row, m);
 }
 
@@ -313,6 +330,107 @@ bool loadmonsters(const std::string &dir, const std::vector<weapon> &weapons,
     fileerror("monsters.txt", "%d templates; the built-in ones must end before %d", static_cast<int>(monsters.size()),
               MONMODSTART);
   return tableerrors == before;
+}
+
+tellingtable weapontelling(const std::string &dir) {
+  tellingtable t{"weapons", "weapons.txt", WEAPONMODSTART, {}};
+  std::vector<tablerow> rows;
+  if (readtable(dir, "weapons.txt", W_COLUMNS, rows))
+    for (const tablerow &row : rows) t.rows.push_back({row.cols[W_NAME], row.line});
+  return t;
+}
+
+static int32_t findmonster(const std::vector<monsterrow> &monsters, const std::string &name) {
+  for (size_t i = 0; i < monsters.size(); i++)
+    if (name == monsters[i].m.name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+static int32_t firstability(const monster &m, int32_t id) {
+  for (int32_t i = 0; i < MAXMONFX && m.fx[i].id != 0; i++)
+    if (m.fx[i].id == id) return m.fx[i].value;
+  return 0;
+}
+
+// Effects that act by a template's name must carry the prefix the battle rules
+// cut off, and the rest must name a template.
+static void checkweaponnames(const std::string &dir, const std::vector<weapon> &weapons,
+                             const std::vector<monsterrow> &monsters) {
+  static const struct {
+    int32_t dmgtype;
+    const char *prefix;
+    bool template_named;
+  } prefixed[] = {{DT_SUMMON, "Summon ", true}, {DT_POLYMORPH, "Polymorph into ", true}, {DT_RELEASE, "Release ", false}};
+  std::vector<tablerow> rows;
+  if (!readtable(dir, "weapons.txt", W_COLUMNS, rows) || rows.size() != weapons.size()) return;
+  for (size_t i = 0; i < rows.size(); i++) {
+    const weapon &w = weapons[i];
+    const std::string name = w.name;
+    for (const auto &p : prefixed) {
+      const bool hasprefix = name.rfind(p.prefix, 0) == 0;
+      if (w.dmgtype == p.dmgtype && !hasprefix)
+        rowerror(rows[i], "name", "a %s weapon's name must begin \"%s\"", rows[i].cols[W_DMGTYPE].c_str(), p.prefix);
+      else if (hasprefix && w.dmgtype != p.dmgtype)
+        rowerror(rows[i], "dmgtype", "\"%s\" names an effect of another damage type", p.prefix);
+      else if (hasprefix && p.template_named && findmonster(monsters, name.substr(strlen(p.prefix))) < 0)
+        rowerror(rows[i], "name", "no template is called '%s'", name.substr(strlen(p.prefix)).c_str());
+    }
+    // The battle rules stop on a weapon that follows itself.
+    const int32_t follow = w.next >= 0 ? w.next : w.next == -1 ? -1 : -w.next;
+    if (follow == static_cast<int32_t>(i))
+      rowerror(rows[i], "next", "the weapon follows itself");
+  }
+}
+
+// Abilities whose value is an offset to another template row.
+static const struct {
+  int32_t id;
+  const char *name;
+} offsetabilities[] = {{FX_LOOKSLIKE, "lookslike"},   {fxid("landshape"), "landshape"},
+                       {fxid("watershape"), "watershape"}, {fxid("veltmarkshape"), "veltmarkshape"},
+                       {fxid("celestialshape"), "celestialshape"}, {fxid("skyshape"), "skyshape"},
+                       {fxid("agarthashape"), "agarthashape"}, {fxid("infernoshape"), "infernoshape"},
+                       {fxid("hadesshape"), "hadesshape"}, {fxid("aztlanshape"), "aztlanshape"},
+                       {fxid("primalshape"), "primalshape"}, {fxid("elementalshape"), "elementalshape"},
+                       {fxid("voidshape"), "voidshape"}};
+
+// A row that another row points at by its number.
+static void checkneighbour(const std::vector<monsterrow> &monsters, size_t m, int64_t target, const char *what,
+                           int32_t needid, const char *needname) {
+  const monsterrow &r = monsters[m];
+  const tablerow row{"monsters.txt", r.line, {}};
+  if (target < 0 || target >= static_cast<int64_t>(monsters.size())) {
+    rowerror(row, "abilities", "%s points at row %d, which is not in the table", what, static_cast<int>(target));
+  } else if (needid != 0 && firstability(monsters[target].m, needid) <= 0) {
+    rowerror(row, "abilities", "%s points at row %d (%s, line %d), which lacks %s", what, static_cast<int>(target),
+             monsters[target].m.name, monsters[target].line, needname);
+  }
+}
+
+void checkmonsterreferences(const std::string &dir, const std::vector<weapon> &weapons,
+                            const std::vector<monsterrow> &monsters) {
+  checkweaponnames(dir, weapons, monsters);
+  const int32_t felled = findmonster(monsters, "Destroyed Tree");
+  const int32_t palisade = findmonster(monsters, "Palisade Rubble");
+  for (size_t i = 0; i < monsters.size(); i++) {
+    const monster &m = monsters[i].m;
+    const int64_t n = static_cast<int64_t>(i);
+    // A first shape turns into the row after it when it falls, and that row turns back.
+    if (firstability(m, fxid("firstshape")) > 0) checkneighbour(monsters, i, n + 1, "firstshape", fxid("secondshape"), "secondshape");
+    if (firstability(m, fxid("secondshape")) > 0) checkneighbour(monsters, i, n - 1, "secondshape", fxid("firstshape"), "firstshape");
+    // A shrinking form steps to the next row, a growing one back to the row before.
+    if (firstability(m, FX_SHRINKHP) > 0) checkneighbour(monsters, i, n + 1, "shrinkhp", FX_GROWHP, "growhp");
+    if (firstability(m, FX_GROWHP) > 0) checkneighbour(monsters, i, n - 1, "growhp", FX_SHRINKHP, "shrinkhp");
+    for (const auto &a : offsetabilities) {
+      const int32_t v = firstability(m, a.id);
+      if (v != 0) checkneighbour(monsters, i, n + v, a.name, 0, "");
+    }
+    // What a felled tree or a fallen wall leaves behind.
+    const int32_t tree = firstability(m, 418);
+    if (tree > 0) checkneighbour(monsters, i, felled < 0 ? -1 : felled + tree - 1, "treekind", 0, "");
+    const int32_t rubble = firstability(m, 419);
+    if (rubble >= 10) checkneighbour(monsters, i, palisade < 0 ? -1 : palisade + rubble - 10, "rubblekind", 0, "");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -451,9 +569,15 @@ void checktellingrows(const std::string &dir, const std::vector<tellingtable> &t
       rowerror(row, "table", "unknown table '%s'", row.cols[T_TABLE].c_str());
       continue;
     }
+    const std::string &want = row.cols[T_NAME];
+    if (row.cols[T_ROW] == "any") {
+      bool held = false;
+      for (const auto &r : tab->rows) held = held || r.first == want;
+      if (!held) rowerror(row, "name", "no row of %s holds '%s'", tab->file, want.c_str());
+      continue;
+    }
     int64_t n = 0;
     if (!fieldint(row, row.cols[T_ROW], "row", 0, tab->maxrows - 1, n)) continue;
-    const std::string &want = row.cols[T_NAME];
     const int64_t count = static_cast<int64_t>(tab->rows.size());
     // The end marker follows the last row, so its place fixes the row count.
     if (want == "end") {

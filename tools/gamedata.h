@@ -44,10 +44,26 @@ struct tellingtable {
   std::vector<std::pair<std::string, int32_t>> rows;
 };
 
+struct tablerow;
+
 bool loadweapons(const std::string &dir, std::vector<weapon> &weapons);
+// The number of the weapon of a name, -1 none.
+int32_t findweapon(const std::vector<weapon> &weapons, const std::string &name);
+// The id of an ability key of a row: a keyword, "power" and a magic path, or a
+// bare id; 0 after reporting a bad key.
+int32_t abilityid(const tablerow &row, const std::string &key);
 bool loadspritesections(const std::string &dir, std::vector<spritesection> &sections);
 bool loadmonsters(const std::string &dir, const std::vector<weapon> &weapons,
                   const std::vector<spritesection> &sections, std::vector<monsterrow> &monsters);
 bool loadterrains(const std::string &dir, std::vector<terrainrow> &terrains);
-// Compares the rows that other rules find by number with their expected names.
+// The weapons as telling.txt pins them: names and lines of weapons.txt.
+tellingtable weapontelling(const std::string &dir);
+// The references between templates and weapons that the compiler cannot see
+// row by row: the templates that summoning and polymorphing weapons name, the
+// neighbouring rows that shapes, growth, looks and ruins point at. Reports each
+// problem with file and line.
+void checkmonsterreferences(const std::string &dir, const std::vector<weapon> &weapons,
+                            const std::vector<monsterrow> &monsters);
+// Compares the rows that other rules find by number with their expected names;
+// a row "any" asks only that some row holds the name.
 void checktellingrows(const std::string &dir, const std::vector<tellingtable> &tables);

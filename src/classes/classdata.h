@@ -1,40 +1,78 @@
-// Classes and their recruitment lists, compiled in; mods change run-time
-// copies of them.
+// Classes, their recruitment lists and the player colours, compiled in from
+// gamedata/classes.txt, recruits.txt and playercolours.txt; mods change them
+// for one game and the pristine copies bring them back.
 #pragma once
 #include <cstdint>
 
-constexpr int MAXCLASSES = 200;
-constexpr int MAXRECRUITS = 128;  // per class; the last stays the end marker
-constexpr int CLASSNAME_SIZE = 64;
-constexpr int CLASSDESCR_SIZE = 4096;
-constexpr int CLASSFX = 16;
+#include "classes/players.h"
+#include "units/fx.h"
 
-// The fields of a class that start-up and the listings read; the record
-// grows with the class rules.
+constexpr int MAXCLASSES = 200;
+constexpr int MAXRECRUITS = 128;  // per class; an empty name ends a list
+constexpr int32_t CLASSEND_HOMETERR = -1;  // classdef.hometerr of the end record
+constexpr int CLASSNAME_SIZE = 64;
+constexpr int CLASSMAINCOM_SIZE = 48;
+constexpr int CLASSSTARTTERR = 4;
+constexpr int CLASSSTARTUNITS = 16;
+constexpr int CLASSSTARTUNIT_SIZE = 64;
+constexpr int CLASSFX = 16;
+constexpr int CLASSBONUSDESCR_SIZE = 256;
+constexpr int CLASSDESCR_SIZE = 4000;
+constexpr int CLASSABDESCR_SIZE = 2000;
+constexpr int RECRUITNAME_SIZE = 48;
+constexpr int RECRUITXCOSTS = 2;
+constexpr int RECRUITLIMITERS = 8;
+constexpr int RECRUITLIMITER_SIZE = 48;
+
+// Class parameter keys by the keywords of mods and gamedata; the other keys
+// are used by number.
+inline constexpr namedvalue classfxnames[] = {
+    {"goldbonus", 200},      {"ironbonus", 201},      {"tradebonus", 202},     {"aiclass", 203},
+    {"reqterr", 213},        {"classwoodencit", 214}, {"classforestcit", 215}, {"classminecit", 218},
+    {"stdtroops", 222},      {"recwizchance", 223},   {"recherochance", 224},  {"recasschance", 225},
+    {"likesnorth", 227},     {"likessouth", 228},     {"likescoast", 229},     {"mercpricemult", 233},
+    {"mercboost", 234},      {"startplane", 235},     {"createcit", 237},      {"humancost", 242},
+    {"classcitterr", 243},   {"classtune", 244},      {"otherplanar", 245},
+};
+
 struct classdef {
   char name[CLASSNAME_SIZE];
-  int16_t hometerr;              // -1 in the record after the last class
-  int32_t classfx[CLASSFX][2];   // (parameter key, value) pairs
-  char descr[CLASSDESCR_SIZE];   // the class's own description, empty when none
+  char maincom[CLASSMAINCOM_SIZE];     // the main commander's template name
+  int32_t hometerr;                    // home citadel terrain; CLASSEND_HOMETERR in the end record
+  int32_t startterr[CLASSSTARTTERR];   // terrains to start on, -1 ends
+  char startunits[CLASSSTARTUNITS][CLASSSTARTUNIT_SIZE];  // "6 Spearman" troops or a commander's name; empty ends
+  int32_t classfx[CLASSFX][2];         // (parameter key, value); key 0 ends, key -1 a removed pair
+  char townbonusdescr[CLASSBONUSDESCR_SIZE];
+  char libbonusdescr[CLASSBONUSDESCR_SIZE];
+  char templebonusdescr[CLASSBONUSDESCR_SIZE];
+  char descr[CLASSDESCR_SIZE];         // a mod's description, empty for the built-in classes
+  char abdescr[CLASSABDESCR_SIZE];     // a mod's abilities text, empty for the built-in classes
 };
+static_assert(sizeof(classdef) == 8052);
 
 struct recruitrec {
-  char name[64];       // empty ends a list
-  int16_t chance;      // 100 or more: always offered
-  int16_t nbr;         // units per purchase, -1 a commander
-  int16_t gold, iron;
-  int32_t kind;
-  int16_t xcost[2][2];  // (cost kind, amount), kind -1 ends
-  char limiter[4][64];
+  char name[RECRUITNAME_SIZE];  // the template; empty ends a list
+  int32_t chance;     // percent a month; 100 or more always, -1 with the record before
+  int32_t nbr;        // units per purchase, -1 a commander
+  int32_t gold;
+  int32_t goldrand;   // sides of an open-ended die added to the gold price
+  int32_t iron;
+  int32_t kind;       // offer bits
+  int16_t xcost[RECRUITXCOSTS][2];  // (resource kind, amount); kind -1 ends
+  int16_t xcostend;                 // -1: ends a list of two costs
+  char limiter[RECRUITLIMITERS][RECRUITLIMITER_SIZE];  // prefix and template name; empty ends
+  int32_t recterr;    // terrain requirement of the offer, -1 the caller's default
 };
+static_assert(sizeof(recruitrec) == 472);
 
+// Record 0 is "no class"; the built-in classes follow, then the end record.
 extern classdef classtab[MAXCLASSES];
 extern classdef classorig[MAXCLASSES];
 extern recruitrec recruittab[MAXCLASSES][MAXRECRUITS];
 extern int32_t classlast;
-extern float pcolortab[32][3];
+extern float pcolortab[MAXPLAYERS][3];  // red, green, blue in 0..1 per player slot
 
-// Counts the classes before the end marker.
+// Counts the classes before the end record.
 void countclasses();
 // The n-th value of a class's parameters with this key; 0 when none.
 int getclassfx(int cl, int key, int n);

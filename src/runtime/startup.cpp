@@ -35,9 +35,11 @@
 #include "runtime/uihooks.h"
 #include "screens/mainmenu.h"
 #include "turn/gameloop.h"
+#include "magic/rituals.h"
+#include "units/checker.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
-#include "world/terrain.h"
+#include "world/terrainsprites.h"
 
 static void selftest64() {
   long long v = 0;
@@ -234,16 +236,21 @@ void vrk5main(int argc, char **argv) {
   emptybgcaches();
 
   // 19-24. The compiled-in tables and their checks.
+  if (!textonly) CacheTRSFile(SPRFILE_ITEM);
+  setupitemsprites(sprfile[SPRFILE_ITEM], sprfilelen[SPRFILE_ITEM]);
   CacheTRSFile(SPRFILE_MONSTER);
   resolvespritelabels(sprfile[SPRFILE_MONSTER], sprfilelen[SPRFILE_MONSTER]);
-  countterrains();
+  CacheTRSFile(SPRFILE_TERRAIN);
+  initterrain(sprfile[SPRFILE_TERRAIN], sprfilelen[SPRFILE_TERRAIN]);
   countclasses();
   memcpy(classorig, classtab, sizeof classorig);
+  initrituals();
   initbattledefaults();
   pathfindmode = 0;
   unitlast = -1;
   comlast = -1;
   initplayerdefaults();
+  bc("geninit", debuglevel);
   tablechecks();
   if (asciiclasses) {
     dumpasciiclasses();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "magic/rituals.h"
 #include "runtime/dirs.h"
 #include "runtime/fileutil.h"
 #include "runtime/log.h"
@@ -87,6 +88,7 @@ void raisedebuglevel(const char *) { debuglevel++; }
 }
 
 [[noreturn]] void missingdescr(const char *) {
+  initrituals();
   countmissingdescr();
   fatalexit("");
 }

@@ -1,5 +1,7 @@
 #include "units/unitstore.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,24 +37,60 @@ int32_t unitcom(int32_t unr) {
 // A released slot whose template is unique stays bound to that template.
 static bool isuniqueslot(int32_t unr) { return unitability(unr, FX_UNIQUE, FXBEST, nullptr, 0, nullptr) > 0; }
 
-// The slot a new unit takes, in one pass over the table: a slot reserved for
-// the player (when reserved slots count) wins wherever it lies; otherwise the
-// lowest slot released for anyone; otherwise the slot after unitlast, which
-// unitlast then becomes. what names the kind of unit in the log; -1 when the
-// table is full.
+// Released slots, so that the slot search visits only them. A set bit means
+// the slot may be released: whatever releases a slot calls markreleased, and
+// the bits of slots taken again are cleared when the search meets them. So
+// the search finds the same slot as a pass over the whole table.
+constexpr int32_t SLOTWORDS = (MAXUNITS + 63) / 64;
+static uint64_t releasedmap[SLOTWORDS];
+static int32_t releasedlow = SLOTWORDS;  // no word below it has a bit set
+static uint32_t reservingplayers;        // bit p: a slot was released to player p
+
+void markreleased(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS) return;
+  releasedmap[unr / 64] |= bit(unr % 64);
+  if (unr / 64 < releasedlow) releasedlow = unr / 64;
+  const int32_t owner = unittab[unr].owner;
+  if (owner >= 0 && owner < MAXPLAYERS) reservingplayers |= 1u << owner;
+}
+
+// The lowest slot from `from` to unitlast whose bit is set, -1 none.
+static int32_t nextreleased(int32_t from) {
+  const int32_t lastword = unitlast < 0 ? -1 : unitlast / 64;
+  for (int32_t w = std::max(from / 64, releasedlow); w <= lastword; w++) {
+    uint64_t bits = releasedmap[w];
+    if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (bits == 0) continue;
+    const int32_t u = w * 64 + std::countr_zero(bits);
+    return u <= unitlast ? u : -1;
+  }
+  return -1;
+}
+
+// The slot a new unit takes: a slot reserved for the player (when reserved
+// slots count) wins wherever it lies; otherwise the lowest slot released for
+// anyone; otherwise the slot after unitlast, which unitlast then becomes.
+// what names the kind of unit in the log; -1 when the table is full.
 static int32_t findslot(int32_t player, bool reservedcount, const char *what) {
+  // A player no slot was ever released to holds no reserved slot, so the
+  // first recyclable slot ends the search.
+  const bool reserved = reservedcount && player < MAXPLAYERS && (reservingplayers >> player & 1) != 0;
+  while (releasedlow < SLOTWORDS && releasedmap[releasedlow] == 0) releasedlow++;
   int32_t recycled = -1;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = nextreleased(0); u >= 0; u = nextreleased(u + 1)) {
     const unit &s = unittab[u];
-    if (s.xp != -1 || s.hp > 0) continue;
-    if (reservedcount && s.owner == player) {
+    if (s.xp != -1 || s.hp > 0) {
+      releasedmap[u / 64] &= ~bit(u % 64);
+      continue;
+    }
+    if (reserved && s.owner == player) {
       if (isuniqueslot(u)) continue;
       logdebug2("  got reserved %s %d for player %d\n", what, u, player);
       return u;
     }
     if (s.owner < 0 && recycled < 0 && !isuniqueslot(u)) {
       recycled = u;
-      if (!reservedcount) break;
+      if (!reserved) break;
     }
   }
   if (recycled >= 0) {
@@ -255,6 +293,7 @@ void killunit(int32_t unr) {
   if (u.flags & UST_TEMPORARY) {
     u.owner = -1;
     u.xp = -1;
+    markreleased(unr);
   }
 }
 

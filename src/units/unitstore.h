@@ -138,6 +138,10 @@ extern int32_t comlast;   // the highest commander number in use, -1 none
 // The owner of the first unit the last count matched, -1 none.
 extern int32_t lastfoundowner;
 
+// Makes a released slot (unit.xp -1, unit.hp 0 or less, unit.owner -1 or
+// the player it is held for) known to the slot search; whatever writes that
+// state calls it afterwards.
+void markreleased(int32_t unr);
 // Picks a slot for a new unit of the player: a slot reserved for it, else the
 // lowest recyclable or new one; -1 when the table is full.
 int32_t allocunit(int32_t player);

@@ -18,6 +18,7 @@ static void release(int32_t u, int16_t owner = -1) {
   unittab[u].hp = 0;
   unittab[u].xp = -1;
   unittab[u].owner = owner;
+  markreleased(u);
 }
 
 TEST_F(Unitstore, NumbersUnitsFromZeroAndRaisesUnitlast) {

@@ -1,0 +1,309 @@
+#include "classdata.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "tablelists.h"
+#include "tabletext.h"
+#include "world/treq.h"
+
+// ---------------------------------------------------------------------------
+// Shared by the tables below
+
+static bool knowntemplate(const std::vector<monsterrow> &monsters, const std::string &name) {
+  for (const monsterrow &m : monsters)
+    if (name == m.m.name) return true;
+  return false;
+}
+
+// Hexadecimal digits after "0x", or a decimal number, within 0..hi.
+static bool fieldhexorint(const tablerow &row, const std::string &text, const char *field, uint32_t hi,
+                          uint32_t &out) {
+  if (text.rfind("0x", 0) != 0) {
+    int64_t v = 0;
+    if (!fieldint(row, text, field, 0, hi, v)) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+  }
+  const std::string digits = text.substr(2);
+  char *end = nullptr;
+  const unsigned long long v = strtoull(digits.c_str(), &end, 16);
+  if (digits.empty() || digits.size() > 8 || *end != 0 || !isxdigit(static_cast<unsigned char>(digits[0]))) {
+    rowerror(row, field, "'%s' is not a hexadecimal number", text.c_str());
+    return false;
+  }
+  if (v > hi) {
+    rowerror(row, field, "%s is out of range 0x0..0x%x", text.c_str(), hi);
+    return false;
+  }
+  out = static_cast<uint32_t>(v);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Classes
+
+enum classcolumn { C_NR, C_NAME, C_MAINCOM, C_HOME, C_START, C_ARMY, C_PARAMS, C_TOWN, C_LIBRARY, C_TEMPLE, C_COLUMNS };
+
+static void classstartterr(const tablerow &row, int64_t terrains, classdef &c) {
+  for (int32_t &t : c.startterr) t = -1;
+  if (row.cols[C_START] == "-") return;
+  const std::vector<std::string> words = splitfield(row.cols[C_START], ' ');
+  if (words.size() > CLASSSTARTTERR) {
+    rowerror(row, "start", "%d terrains; at most %d fit", static_cast<int>(words.size()), CLASSSTARTTERR);
+    return;
+  }
+  int64_t v = 0;
+  for (size_t k = 0; k < words.size(); k++)
+    if (fieldint(row, words[k], "start", 0, terrains - 1, v)) c.startterr[k] = static_cast<int32_t>(v);
+}
+
+// Troops are a count, a blank and a name; a commander is a bare name.
+static void classarmy(const tablerow &row, classdef &c) {
+  std::vector<std::string> lines;
+  fieldtexts(row, row.cols[C_ARMY], "army", CLASSSTARTUNITS, CLASSSTARTUNIT_SIZE, lines);
+  for (size_t k = 0; k < lines.size(); k++) {
+    const std::string &line = lines[k];
+    if (isdigit(static_cast<unsigned char>(line[0]))) {
+      const size_t blank = line.find(' ');
+      int64_t count = 0;
+      if (blank == std::string::npos) rowerror(row, "army", "'%s' is a count without a name", line.c_str());
+      else fieldint(row, line.substr(0, blank), "army", 1, 9999, count);
+    }
+    snprintf(c.startunits[k], CLASSSTARTUNIT_SIZE, "%s", line.c_str());
+  }
+}
+
+// A parameter key: a keyword, or the number of a key without one.
+static int32_t classparamkey(const tablerow &row, const std::string &key) {
+  for (const namedvalue &k : classfxnames)
+    if (key == k.name) return k.value;
+  int64_t v = 0;
+  if (key.empty() || !isdigit(static_cast<unsigned char>(key[0]))) {
+    rowerror(row, "params", "unknown parameter '%s'", key.c_str());
+    return 0;
+  }
+  return fieldint(row, key, "params", 1, INT32_MAX, v) ? static_cast<int32_t>(v) : 0;
+}
+
+static void classparams(const tablerow &row, classdef &c) {
+  std::vector<keyvalue> pairs;
+  fieldkeyvalues(row, row.cols[C_PARAMS], "params", pairs);
+  if (pairs.size() > CLASSFX) {
+    rowerror(row, "params", "%d parameters; at most %d fit", static_cast<int>(pairs.size()), CLASSFX);
+    return;
+  }
+  for (size_t k = 0; k < pairs.size(); k++) {
+    const int32_t key = classparamkey(row, pairs[k].key);
+    int64_t value = 0;
+    if (key == 0 || !fieldint(row, pairs[k].value, "params", INT32_MIN, INT32_MAX, value)) continue;
+    // A pair of value 0 reads as absent, and the next parameter set takes its place.
+    if (value == 0) rowerror(row, "params", "'%s' has the value 0, which means absent", pairs[k].key.c_str());
+    c.classfx[k][0] = key;
+    c.classfx[k][1] = static_cast<int32_t>(value);
+  }
+}
+
+static void classtext(const tablerow &row, int32_t column, const char *field, char *out) {
+  const std::string &text = row.cols[column];
+  if (text != "-" && fieldname(row, text, field, CLASSBONUSDESCR_SIZE)) snprintf(out, CLASSBONUSDESCR_SIZE, "%s", text.c_str());
+}
+
+static void classrecord(const tablerow &row, int32_t nr, const std::vector<monsterrow> &monsters, int64_t terrains,
+                        classdef &c) {
+  int64_t v = 0;
+  if (fieldint(row, row.cols[C_NR], "nr", 0, MAXCLASSES - 2, v) && v != nr)
+    rowerror(row, "nr", "%d is row %d of the table", static_cast<int>(v), static_cast<int>(nr));
+  if (fieldname(row, row.cols[C_NAME], "name", CLASSNAME_SIZE))
+    snprintf(c.name, sizeof c.name, "%s", row.cols[C_NAME].c_str());
+  if (row.cols[C_NAME] == "end") rowerror(row, "name", "\"end\" is the end record's name");
+  const std::string &maincom = row.cols[C_MAINCOM];
+  if (maincom != "-" && fieldname(row, maincom, "maincom", CLASSMAINCOM_SIZE)) {
+    if (!knowntemplate(monsters, maincom)) rowerror(row, "maincom", "unknown template '%s'", maincom.c_str());
+    snprintf(c.maincom, sizeof c.maincom, "%s", maincom.c_str());
+  }
+  if (fieldint(row, row.cols[C_HOME], "home", 0, terrains - 1, v)) c.hometerr = static_cast<int32_t>(v);
+  classstartterr(row, terrains, c);
+  classarmy(row, c);
+  classparams(row, c);
+  classtext(row, C_TOWN, "town", c.townbonusdescr);
+  classtext(row, C_LIBRARY, "library", c.libbonusdescr);
+  classtext(row, C_TEMPLE, "temple", c.templebonusdescr);
+}
+
+bool loadclasses(const std::string &dir, const std::vector<monsterrow> &monsters,
+                 const std::vector<terrainrow> &terrains, std::vector<classrow> &classes) {
+  std::vector<tablerow> rows;
+  const int32_t before = tableerrors;
+  if (!readtable(dir, "classes.txt", C_COLUMNS, rows)) return false;
+  for (const tablerow &row : rows) {
+    classrow r{};
+    r.line = row.line;
+    classrecord(row, static_cast<int32_t>(classes.size()), monsters, static_cast<int64_t>(terrains.size()), r.c);
+    classes.push_back(r);
+  }
+  // The end record follows the last row, and mods add theirs after it.
+  if (static_cast<int32_t>(classes.size()) >= MAXCLASSES - 1)
+    fileerror("classes.txt", "%d classes; at most %d fit before the end record", static_cast<int>(classes.size()),
+              MAXCLASSES - 1);
+  return tableerrors == before;
+}
+
+static void writeclass(FILE *f, const classdef &c, const char *comment) {
+  fprintf(f, "    {\"%s\", \"%s\", %d, {%d, %d, %d, %d}, {", c.name, c.maincom, c.hometerr, c.startterr[0],
+          c.startterr[1], c.startterr[2], c.startterr[3]);
+  for (int k = 0; k < CLASSSTARTUNITS && c.startunits[k][0] != 0; k++)
+    fprintf(f, "%s\"%s\"", k ? ", " : "", c.startunits[k]);
+  fprintf(f, "}, {");
+  for (int k = 0; k < CLASSFX && c.classfx[k][0] != 0; k++)
+    fprintf(f, "%s{%d, %d}", k ? ", " : "", c.classfx[k][0], c.classfx[k][1]);
+  fprintf(f, "}, \"%s\", \"%s\", \"%s\", \"\", \"\"},  // %s\n", c.townbonusdescr, c.libbonusdescr,
+          c.templebonusdescr, comment);
+}
+
+void writeclasses(FILE *f, const std::vector<classrow> &classes) {
+  fprintf(f, "#include \"classes/classdata.h\"\n\nclassdef classtab[MAXCLASSES] = {\n");
+  char number[32];
+  for (size_t k = 0; k < classes.size(); k++) {
+    snprintf(number, sizeof number, "%d", static_cast<int>(k));
+    writeclass(f, classes[k].c, number);
+  }
+  classdef end{};
+  snprintf(end.name, sizeof end.name, "end");
+  end.hometerr = CLASSEND_HOMETERR;
+  writeclass(f, end, "end");
+  fprintf(f, "};\n");
+}
+
+// ---------------------------------------------------------------------------
+// Recruitment lists
+
+enum recruitcolumn {
+  RC_CLASS, RC_NAME, RC_CHANCE, RC_NBR, RC_GOLD, RC_GOLDRAND, RC_IRON, RC_KIND, RC_XCOST, RC_LIMITERS, RC_RECTERR,
+  RC_COLUMNS
+};
+
+constexpr uint32_t RECRUITKINDBITS = 0x1fffff;  // the offer bits 0 to 20
+constexpr int64_t MAXPRICE = 99999;
+
+static void recruitxcost(const tablerow &row, recruitrec &r) {
+  std::vector<costpair> costs;
+  fieldcosts(row, row.cols[RC_XCOST], "xcost", RECRUITXCOSTS, INT16_MAX, costs);
+  for (size_t k = 0; k < costs.size(); k++) {
+    r.xcost[k][0] = static_cast<int16_t>(costs[k].kind);
+    r.xcost[k][1] = static_cast<int16_t>(costs[k].amount);
+  }
+  // The kind after the last cost ends the list.
+  if (costs.size() < RECRUITXCOSTS) r.xcost[costs.size()][0] = -1;
+  else r.xcostend = -1;
+}
+
+static void recruitlimiters(const tablerow &row, const std::vector<monsterrow> &monsters, recruitrec &r) {
+  std::vector<std::string> limiters;
+  fieldtexts(row, row.cols[RC_LIMITERS], "limiters", RECRUITLIMITERS, RECRUITLIMITER_SIZE, limiters);
+  for (size_t k = 0; k < limiters.size(); k++) {
+    const std::string &l = limiters[k];
+    if (!strchr("+-$=", l[0])) rowerror(row, "limiters", "'%s' does not begin with +, -, $ or =", l.c_str());
+    else if (!knowntemplate(monsters, l.substr(1))) rowerror(row, "limiters", "unknown template '%s'", l.c_str() + 1);
+    snprintf(r.limiter[k], RECRUITLIMITER_SIZE, "%s", l.c_str());
+  }
+}
+
+static void recruitrecord(const tablerow &row, int64_t classes, const std::vector<monsterrow> &monsters,
+                          recruitrow &out) {
+  recruitrec &r = out.r;
+  int64_t v = 0;
+  out.cls = -1;
+  if (fieldint(row, row.cols[RC_CLASS], "class", 1, classes - 1, v)) out.cls = static_cast<int32_t>(v);
+  if (fieldname(row, row.cols[RC_NAME], "name", RECRUITNAME_SIZE)) {
+    if (!knowntemplate(monsters, row.cols[RC_NAME]))
+      rowerror(row, "name", "unknown template '%s'", row.cols[RC_NAME].c_str());
+    snprintf(r.name, sizeof r.name, "%s", row.cols[RC_NAME].c_str());
+  }
+  if (fieldint(row, row.cols[RC_CHANCE], "chance", -1, 999, v)) r.chance = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[RC_NBR], "nbr", -1, 999, v)) {
+    if (v == 0) rowerror(row, "nbr", "0 units per purchase");
+    r.nbr = static_cast<int32_t>(v);
+  }
+  if (fieldint(row, row.cols[RC_GOLD], "gold", 0, MAXPRICE, v)) r.gold = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[RC_GOLDRAND], "goldrand", 0, MAXPRICE, v)) r.goldrand = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[RC_IRON], "iron", 0, MAXPRICE, v)) r.iron = static_cast<int32_t>(v);
+  uint32_t kind = 0;
+  if (fieldhexorint(row, row.cols[RC_KIND], "kind", RECRUITKINDBITS, kind)) r.kind = static_cast<int32_t>(kind);
+  recruitxcost(row, r);
+  recruitlimiters(row, monsters, r);
+  if (fieldint(row, row.cols[RC_RECTERR], "recterr", TREQ_LOWEST, TREQ_NEGLAST, v)) r.recterr = static_cast<int32_t>(v);
+}
+
+bool loadrecruits(const std::string &dir, const std::vector<classrow> &classes,
+                  const std::vector<monsterrow> &monsters, std::vector<recruitrow> &recruits) {
+  std::vector<tablerow> rows;
+  const int32_t before = tableerrors;
+  if (!readtable(dir, "recruits.txt", RC_COLUMNS, rows)) return false;
+  std::vector<int32_t> listed(MAXCLASSES, 0);
+  for (const tablerow &row : rows) {
+    recruitrow r{};
+    r.line = row.line;
+    recruitrecord(row, static_cast<int64_t>(classes.size()), monsters, r);
+    if (r.cls < 0) continue;
+    if (++listed[r.cls] > MAXRECRUITS)
+      rowerror(row, "class", "class %d has more than %d records", static_cast<int>(r.cls), MAXRECRUITS);
+    recruits.push_back(r);
+  }
+  return tableerrors == before;
+}
+
+static void writerecruit(FILE *f, const recruitrec &r) {
+  fprintf(f, "        {\"%s\", %d, %d, %d, %d, %d, 0x%x, {{%d, %d}, {%d, %d}}, %d, {", r.name, r.chance, r.nbr, r.gold,
+          r.goldrand, r.iron, static_cast<unsigned>(r.kind), r.xcost[0][0], r.xcost[0][1], r.xcost[1][0],
+          r.xcost[1][1], r.xcostend);
+  for (int k = 0; k < RECRUITLIMITERS && r.limiter[k][0] != 0; k++) fprintf(f, "%s\"%s\"", k ? ", " : "", r.limiter[k]);
+  fprintf(f, "}, %d},\n", r.recterr);
+}
+
+void writerecruits(FILE *f, const std::vector<recruitrow> &recruits) {
+  fprintf(f, "#include \"classes/classdata.h\"\n\nrecruitrec recruittab[MAXCLASSES][MAXRECRUITS] = {\n");
+  int32_t highest = -1;
+  for (const recruitrow &r : recruits) highest = r.cls > highest ? r.cls : highest;
+  for (int32_t cls = 0; cls <= highest; cls++) {
+    fprintf(f, "    {  // class %d\n", cls);
+    for (const recruitrow &r : recruits)
+      if (r.cls == cls) writerecruit(f, r.r);
+    fprintf(f, "    },\n");
+  }
+  fprintf(f, "};\n");
+}
+
+// ---------------------------------------------------------------------------
+// Player colours
+
+enum colourcolumn { PC_SLOT, PC_COLOUR, PC_COLUMNS };
+
+bool loadplayercolours(const std::string &dir, std::vector<uint32_t> &colours) {
+  std::vector<tablerow> rows;
+  const int32_t before = tableerrors;
+  if (!readtable(dir, "playercolours.txt", PC_COLUMNS, rows)) return false;
+  for (const tablerow &row : rows) {
+    int64_t slot = 0;
+    if (fieldint(row, row.cols[PC_SLOT], "slot", 0, MAXPLAYERS - 1, slot) &&
+        slot != static_cast<int64_t>(colours.size()))
+      rowerror(row, "slot", "%d is row %d of the table", static_cast<int>(slot), static_cast<int>(colours.size()));
+    const std::string &c = row.cols[PC_COLOUR];
+    if (c.size() != 6 || c.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      rowerror(row, "colour", "'%s' is not six hex digits", c.c_str());
+    colours.push_back(static_cast<uint32_t>(strtoul(c.c_str(), nullptr, 16)));
+  }
+  if (colours.size() != MAXPLAYERS)
+    fileerror("playercolours.txt", "%d colours; every one of the %d player slots needs one",
+              static_cast<int>(colours.size()), MAXPLAYERS);
+  return tableerrors == before;
+}
+
+void writeplayercolours(FILE *f, const std::vector<uint32_t> &colours) {
+  fprintf(f, "#include \"classes/classdata.h\"\n\nfloat pcolortab[MAXPLAYERS][3] = {\n");
+  for (size_t k = 0; k < colours.size(); k++)
+    fprintf(f, "    {%u / 255.0f, %u / 255.0f, %u / 255.0f},  // %d\n", colours[k] >> 16, (colours[k] >> 8) & 0xff,
+            colours[k] & 0xff, static_cast<int>(k));
+  fprintf(f, "};\n");
+}

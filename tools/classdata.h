@@ -1,0 +1,38 @@
+// Loading the classes, their recruitment lists and the player colours of
+// gamedata/ and writing them as the compiled-in tables.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "classes/classdata.h"
+#include "gamedata.h"
+
+// A class with the line of its row.
+struct classrow {
+  classdef c;
+  int32_t line;
+};
+
+// A recruitment record with its class.
+struct recruitrow {
+  int32_t cls;
+  recruitrec r;
+  int32_t line;
+};
+
+// Main commanders are templates of monsters.txt, home and start squares
+// terrains of terrains.txt.
+bool loadclasses(const std::string &dir, const std::vector<monsterrow> &monsters,
+                 const std::vector<terrainrow> &terrains, std::vector<classrow> &classes);
+// Every record names a class of classes.txt and templates of monsters.txt.
+bool loadrecruits(const std::string &dir, const std::vector<classrow> &classes,
+                  const std::vector<monsterrow> &monsters, std::vector<recruitrow> &recruits);
+// One 0xRRGGBB colour per player slot.
+bool loadplayercolours(const std::string &dir, std::vector<uint32_t> &colours);
+
+// The compiled-in tables as code: the classes with their end record, the
+// recruitment lists by class, the player colours.
+void writeclasses(FILE *f, const std::vector<classrow> &classes);
+void writerecruits(FILE *f, const std::vector<recruitrow> &recruits);
+void writeplayercolours(FILE *f, const std::vector<uint32_t> &colours);
