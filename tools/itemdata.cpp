@@ -43,21 +43,6 @@ inline constexpr namedbits bonuskeys[] = {
 
 constexpr int32_t ITEMFORGEMASK = 31;  // the forging rituals read bits 1, 2, 4, 8 and 16
 
-// A text the generated code holds in quotes: printable, without quote or
-// backslash, and fitting its buffer.
-static bool fieldtext(const tablerow &row, const std::string &text, const char *field, int32_t size) {
-  if (static_cast<int32_t>(text.size()) >= size) {
-    rowerror(row, field, "'%s' is longer than %d characters", text.c_str(), size - 1);
-    return false;
-  }
-  for (char c : text)
-    if (c < ' ' || c > '~' || c == '"' || c == '\\') {
-      rowerror(row, field, "'%s' holds a character the table may not use", text.c_str());
-      return false;
-    }
-  return true;
-}
-
 // Item abilities: ability=value pairs. An id may come again (the item window
 // and the path boosters read later occurrences); a list of twenty pairs has
 // no end marker.
@@ -97,7 +82,7 @@ static void modeandtext(const tablerow &row, const std::string &text, const char
     return;
   }
   const std::string rest = text.substr(blank + 1);
-  if (!fieldint(row, text.substr(0, blank), field, lo, hi, v) || !fieldtext(row, rest, field, ITEMTEXT_SIZE)) return;
+  if (!fieldint(row, text.substr(0, blank), field, lo, hi, v) || !fieldname(row, rest, field, ITEMTEXT_SIZE)) return;
   if (v == 0) rowerror(row, field, "mode 0 is no %s; write \"-\"", field);
   mode = static_cast<int32_t>(v);
   snprintf(out, ITEMTEXT_SIZE, "%s", rest.c_str());
@@ -127,7 +112,7 @@ static void itemrecord(const tablerow &row, const std::vector<weapon> &weapons, 
   modeandtext(row, row.cols[I_SUMMON], "summon", -1, 1, item.combatsum, item.sumname);
   modeandtext(row, row.cols[I_SPELL], "spell", -1, 2, item.combatspell, item.spellname);
   if (fieldint(row, row.cols[I_FORGE], "forge", 0, ITEMFORGEMASK, v)) item.pathmask = static_cast<int32_t>(v);
-  if (row.cols[I_BOUND] != "-" && fieldtext(row, row.cols[I_BOUND], "bound", ITEMTEXT_SIZE))
+  if (row.cols[I_BOUND] != "-" && fieldname(row, row.cols[I_BOUND], "bound", ITEMTEXT_SIZE))
     snprintf(item.boundmon, sizeof item.boundmon, "%s", row.cols[I_BOUND].c_str());
 }
 

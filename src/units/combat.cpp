@@ -1,31 +1,246 @@
 #include "units/combat.h"
 
+#include "battle/weapon.h"
+#include "classes/players.h"
+#include "runtime/log.h"
 #include "units/ability.h"
-#include "units/montab.h"
+#include "units/items.h"
+#include "units/predicates.h"
 #include "units/unitflags.h"
 #include "units/unitstore.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+#include "worldgen/planes.h"
 
-// Abilities of the hit points with no keyword.
-constexpr int32_t FX_HPBONUS = 20;    // hit points added
-constexpr int32_t FX_HPGROWTH = 112;  // hit points added with a twentieth of the template's
+// Abilities these values read that have no keyword.
+constexpr int32_t FX_ARMOR = 19;        // armour the unit wears, instead of the template's
+constexpr int32_t FX_HPBONUS = 20;      // hit points added
+constexpr int32_t FX_PROTECTION = 27;   // armour added
+constexpr int32_t FX_HPGROWTH = 112;    // hit points added with a twentieth of the template's
+constexpr int32_t FX_RANGE = 199;       // range added to every shot
+constexpr int32_t FX_MR = fxid("mr");
+constexpr int32_t FX_STR = fxid("str");
+constexpr int32_t FX_RANK = fxid("rank");
+constexpr int32_t FX_LEADERSHIP = fxid("leadership");
+constexpr int32_t FX_ICEPROT = fxid("iceprot");
+constexpr int32_t FX_VARREGEN = fxid("varregen");
+constexpr int32_t FX_FALSELIFE = fxid("falselife");
+constexpr int32_t FX_SPELLRANGE = fxid("spellrange");
+constexpr int32_t FX_PRIMABLE = fxid("primable");
+
+// Classes whose armies do not fear frightful places.
+constexpr int16_t CLASS_TROLLKING = 14;
+constexpr int16_t CLASS_GOBLINKING = 18;
+
+constexpr int32_t MINMAXHP = 2;  // below it the maximum is 1
+
+static bool hastemplate(int32_t unr) {
+  return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
+}
+
+static int32_t sumfx(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
+
+static int32_t xpsteps(int16_t xp, int32_t first, int32_t second, int32_t third, int32_t fourth) {
+  return (xp >= XPSTEP1) * first + (xp >= XPSTEP2) * second + (xp >= XPSTEP3) * third + (xp >= XPSTEP4) * fourth;
+}
+
+bool unitattack(int32_t unr, int32_t slot, monattack &out) {
+  if (!hastemplate(unr) || slot < 0 || slot >= MAXMONATTACKS) return false;
+  const monster &t = montab[unittab[unr].mnr];
+  for (int32_t s = 0; s <= slot; s++)
+    if (t.weapons[s].kind < 1 || t.weapons[s].wnr < 0) return false;
+  out = t.weapons[slot];
+  // The first melee weapon gives way to the weapon of a wielded item.
+  if (out.kind != 1) return true;
+  for (int32_t s = 0; s < slot; s++)
+    if (t.weapons[s].kind == 1) return true;
+  for (int16_t item : unittab[unr].items)
+    if (item >= 0 && item < MAXITEMS && itemtab[item].wep >= 0) {
+      out.wnr = itemtab[item].wep;
+      break;
+    }
+  return true;
+}
 
 int32_t getmaxhp(int32_t unr) {
-  if (unr < 0 || unr >= MAXUNITS || unittab[unr].mnr < 0 || unittab[unr].mnr >= MAXMONSTERS) return 0;
+  if (!hastemplate(unr)) return 0;
   const unit &u = unittab[unr];
   const int32_t base = montab[u.mnr].hp;
-  // 1. Experience: one for each of the first three steps, two for the fourth.
-  int32_t h = base + (u.xp >= XPSTEP1) + (u.xp >= XPSTEP2) + (u.xp >= XPSTEP3) + 2 * (u.xp >= XPSTEP4);
-  // 2. Wounds.
+  // 1-2.
+  int32_t h = base + xpsteps(u.xp, 1, 1, 1, 2);
   const uint64_t status = unitstatusflags(unr);
   if (status & UST_CHESTWOUND) h = h * 8 / 10;
   if (status & UST_NEVERHEAL) h = h * 8 / 10;
   // 3-6.
   const uint64_t bonus = unitbonusflags(unr);
   if (bonus & BONUS_PRIMAL) h += h / 2;
-  const int32_t growth = unitability(unr, FX_HPGROWTH, FXSUM, nullptr, 0, nullptr);
+  const int32_t growth = sumfx(unr, FX_HPGROWTH);
   if (growth > 0) h += growth + (base + 19) / 20;
-  h += unitability(unr, FX_HPBONUS, FXSUM, nullptr, 0, nullptr);
+  h += sumfx(unr, FX_HPBONUS);
   if (bonus & BONUS_CHAMPION) h += base / 5;
   // 7.
-  return h < 2 ? 1 : h;
+  return h < MINMAXHP ? 1 : h;
+}
+
+int32_t getarmor(int32_t unr) {
+  if (!hastemplate(unr) || unr > unitlast) return 0;
+  const unit &u = unittab[unr];
+  const uint64_t status = unitstatusflags(unr), bonus = unitbonusflags(unr);
+  const int32_t worn = unitability(unr, FX_ARMOR, FXBEST, nullptr, 0, nullptr);
+  int32_t a = montab[u.mnr].armor > worn ? montab[u.mnr].armor : worn;
+  if ((status & (UST_GOLD | UST_PETRIFIED)) || (bonus & BONUS_ARMOR2)) a += 2;
+  else if (bonus & BONUS_ARMOR1) a += 1;
+  if (status & UST_ICE) a += 2;
+  a += sumfx(unr, FX_PROTECTION);
+  if (issnowy(u.x, u.y) > 0) a += sumfx(unr, FX_ICEPROT);
+  return a;
+}
+
+int32_t getmagicres(int32_t unr) {
+  if (!hastemplate(unr)) return 0;
+  const unit &u = unittab[unr];
+  const uint64_t status = unitstatusflags(unr), bonus = unitbonusflags(unr);
+  int32_t mr = montab[u.mnr].mr + xpsteps(u.xp, 0, 0, 0, 1) + sumfx(unr, FX_MR);
+  if (bonus & BONUS_MR2) mr += 2;
+  if (status & UST_FEEBLEMINDED) mr -= 2;
+  if (bonus & BONUS_PRIMAL) mr += 3;
+  return mr < 1 ? 1 : mr;
+}
+
+int32_t getrank(int32_t unr) {
+  if (!hastemplate(unr)) return 0;
+  // 1.
+  if (unitbonusflags(unr) & BONUS_CHAMPION) return 1;
+  // 2-3.
+  const uint64_t status = unitstatusflags(unr);
+  int32_t n = montab[unittab[unr].mnr].rank + sumfx(unr, FX_RANK) + ((status & UST_DEATHWISH) ? 1 : 0);
+  if ((status & UST_BATTLEFRIGHT) && (n > 0 || unitcom(unr) >= 0)) n--;
+  // 4.
+  return n < -1 ? -1 : n > 1 ? 1 : n;
+}
+
+int32_t getmorale(int32_t unr) {
+  if (!hastemplate(unr) || unr > unitlast) return 0;
+  const unit &u = unittab[unr];
+  const int32_t base = montab[u.mnr].mor;
+  if (base == MINDLESSMORALE) return MINDLESSMORALE;
+  // 1.
+  const uint64_t status = unitstatusflags(unr);
+  int32_t m = base + xpsteps(u.xp, 1, 0, 1, 0) + sumfx(unr, FX_MORALE);
+  if (status & UST_BATTLEFRIGHT) m -= 2;
+  if (status & UST_FEEBLEMINDED) m += 2;
+  if (unitbonusflags(unr) & BONUS_CHAMPION) m += 10;
+  // 2. The leader's presence.
+  if (u.fol >= 0 && u.fol <= comlast) m += sumfx(comtab[u.fol].unr, FX_LEADERSHIP);
+  // 3. A frightful place, except for the armies that live in such places.
+  if (onmap(u.x, u.y)) {
+    const int16_t cl = u.owner >= 0 && u.owner < MAXPLAYERS ? playerclass[u.owner] : -1;
+    if (cl != CLASS_TROLLKING && cl != CLASS_GOBLINKING)
+      m -= static_cast<int32_t>(terrainprop(sqterrain(u.x, u.y), TPROP_SCARY));
+  }
+  return m;
+}
+
+int32_t gdd(int32_t unr) {
+  if (unr < 0 || unr > unitlast) return 0;
+  if (!hastemplate(unr)) fatalexit("gdd: bad mnr");
+  const unit &u = unittab[unr];
+  const uint64_t status = unitstatusflags(unr), bonus = unitbonusflags(unr), attr = unitmonsterflags(unr);
+  int32_t d = sumfx(unr, FX_STR) + xpsteps(u.xp, 0, 1, 0, 0);
+  if ((status & UST_DISEASED) && !(attr & SPEC_UNDEAD)) d -= 1;
+  if (status & UST_WEAKENED) d -= 2;
+  for (uint64_t b : {UST_CHESTWOUND, UST_EXHAUSTED, UST_NUMBNESS})
+    if (status & b) d -= 1;
+  if (status & UST_DEBILITATED) {
+    const int32_t half = montab[u.mnr].str / 2;
+    d -= half < 1 ? 1 : half;
+  }
+  if ((attr & SPEC_COLDBLOOD) && issnowy(u.x, u.y) > 0) d -= 1;
+  if (bonus & BONUS_STRENGTH2) d += 2;
+  if (status & UST_DEATHWISH) d += 1;
+  if (bonus & BONUS_PRIMAL) d += 1;
+  if (bonus & BONUS_CHAMPION) d += 1;
+  return d;
+}
+
+// A resistance: 100 for immunity, plus the ability.
+static int32_t resistance(int32_t unr, uint64_t immunity, int32_t fx) {
+  if (!hastemplate(unr)) return 0;
+  return ((unitmonsterflags(unr) & immunity) ? 100 : 0) + sumfx(unr, fx);
+}
+
+int32_t fireres(int32_t unr) {
+  const int32_t r = resistance(unr, SPEC_FIREIMMUNE, fxid("fireres"));
+  return hastemplate(unr) && (unitstatusflags(unr) & UST_TREE) ? r - 50 : r;
+}
+int32_t coldres(int32_t unr) { return resistance(unr, SPEC_COLDIMMUNE, fxid("coldres")); }
+int32_t shockres(int32_t unr) { return resistance(unr, SPEC_SHOCKIMMUNE, fxid("shockres")); }
+int32_t poisonres(int32_t unr) { return resistance(unr, SPEC_POISONIMMUNE, fxid("poisonres")); }
+
+int32_t getregeneration(int32_t unr) {
+  if (!hastemplate(unr)) return 0;
+  const uint64_t attr = unitmonsterflags(unr);
+  if ((attr & SPEC_NOHEAL) && sumfx(unr, FX_FALSELIFE) < 1) return 0;
+  const bool regenerates = (attr & SPEC_REGENERATION) || (unitbonusflags(unr) & BONUS_REGENERATES);
+  return (regenerates ? 5 : 0) + sumfx(unr, FX_VARREGEN);
+}
+
+// Has the unit an attack of a kind the test accepts; front-row templates
+// never count.
+template <typename test>
+static int32_t hasattack(int32_t unr, test accepts) {
+  if (unr < 0) return 0;
+  if (!hastemplate(unr)) fatalexit("iru");
+  if (montab[unittab[unr].mnr].rank == 1) return 0;
+  monattack a;
+  for (int32_t s = 0; unitattack(unr, s, a); s++)
+    if (accepts(a)) return 1;
+  return 0;
+}
+
+int32_t iru(int32_t unr) {
+  return hasattack(unr, [](const monattack &a) { return isspellkind(a.kind); });
+}
+
+int32_t hasrangeatleast(int32_t unr, int32_t n, int32_t withspells) {
+  return hasattack(unr, [n, withspells](const monattack &a) {
+    if (isspellkind(a.kind)) return withspells != 0;
+    return israngedkind(a.kind) && a.wnr < MAXWEAPONS && weapontab[a.wnr].range >= n;
+  });
+}
+
+int32_t rangebonus(int32_t unr, int32_t kind, int32_t weapon) {
+  if (unr < 0 || weapon < 0 || weapon >= MAXWEAPONS) return 0;
+  // 1. Towers and walls lend range only on a battleground, which the
+  // battlefield grid will give; on the map the bonus starts at 0.
+  int32_t bonus = 0;
+  const int32_t range = weapontab[weapon].range;
+  // 2-3.
+  if (isspellkind(kind)) {
+    bonus += sumfx(unr, FX_SPELLRANGE);
+    if (range < 2) return bonus;
+  } else {
+    if (range < 2) return bonus;
+    if ((weapontab[weapon].wspec & wspecbit("arrow")) && (unitbonusflags(unr) & BONUS_WINDGUIDE)) bonus += 1;  // a guiding wind carries arrows further
+  }
+  // 4.
+  return bonus + sumfx(unr, FX_RANGE);
+}
+
+int32_t ib(int32_t unr) {
+  if (unr < 0) return 0;
+  if (!hastemplate(unr)) fatalexit("ib: bad m");
+  const unit &u = unittab[unr];
+  const uint64_t spec = montab[u.mnr].spec;
+  if (!(spec & (SPEC_UNDEAD | SPEC_DEMONIC))) return 0;
+  // At home in Inferno and Hades there is nowhere to send them.
+  const int32_t p = getplane(u.x, u.y);
+  if (((spec & SPEC_DEMONIC) && p == PLANE_INFERNO) || ((spec & SPEC_UNDEAD) && p == PLANE_HADES)) return 0;
+  return (spec & SPEC_BANISHSURV) ? 1 : 2;
+}
+
+int32_t canbeprimal(int32_t unr) {
+  if (!hastemplate(unr)) return 0;
+  const int32_t mnr = unittab[unr].mnr;
+  return (montab[mnr].spec & SPEC_ANIMAL) && sumfx(unr, FX_PRIMABLE) >= 0 && getmagicres(unr) < 6 ? 1 : 0;
 }

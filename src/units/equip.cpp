@@ -5,18 +5,28 @@
 
 #include "magic/ritknowledge.h"
 #include "magic/spells.h"
+#include "classes/players.h"
+#include "runtime/rng.h"
 #include "runtime/log.h"
 #include "units/ability.h"
 #include "units/combat.h"
 #include "units/montab.h"
 #include "units/movetype.h"
+#include "units/afflictions.h"
+#include "units/followers.h"
+#include "units/items.h"
+#include "units/names.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 
-void equipnewunit(int32_t unr) {
-  if (unr >= 0 && unr <= unitlast && unittab[unr].mnr >= 0) logdebug2("equipnewunit %s\n", montab[unittab[unr].mnr].name);
-  givestartspells(unr);
-}
+uint8_t recruitscreenopen = 0;
+
+constexpr int32_t FX_INDEPITEM = fxid("indepitem");
+constexpr int32_t FX_RANDOMITEM = fxid("randomitem");
+constexpr int32_t FX_RANDOMWEAPON = fxid("randomweapon");
+constexpr int32_t FX_RANDOMMISC = fxid("randommisc");
+constexpr int32_t FX_RANDOMRARE = fxid("randomrare");
+constexpr int32_t FX_MINORSTARTAFF = fxid("minorstartaff");
 
 struct fixedname {
   const char *templatename;
@@ -87,6 +97,145 @@ void setfixedcomname(int32_t cnr) {
   if (fixed) snprintf(comtab[cnr].name, COMNAME_SIZE, "%s", fixed);
 }
 
+// A roll from the fixed items of a template: d100 below chance (100: a draw
+// that always passes), then a random item of the type.
+struct itemroll {
+  int32_t chance, type, rarechance;
+};
+
+// What a named template is given at creation: items by name and rolls.
+struct fixeditems {
+  const char *templatename;
+  const char *items[2];
+  itemroll rolls[3];
+};
+
+constexpr int32_t ALWAYS = 100;
+static const fixeditems fixeditemtab[] = {
+    {"Great Archon", {"Divine Mantle"}, {}},
+    {"Destroyer of Worlds", {"Mantle of Destruction"}, {}},
+    {"Heliophagus", {"Demon Whip"}, {{25, IT_MISC, 0}}},
+    {"Greater Devil", {"Fire Brand"}, {{25, IT_MISC, 0}}},
+    {"Ice Devil", {"Frost Brand"}, {{25, IT_MISC, 0}}},
+    {"Erinye", {"Flail of Pain"}, {{25, IT_MISC, 0}}},
+    {"Goblin King", {"Scepter of the Goblin King"}, {}},
+    {"Demon Lord", {}, {{ALWAYS, IT_WEAPON, 10}, {ALWAYS, IT_MISC, 10}, {50, IT_MISC, 0}}},
+    {"Arch Devil", {"Book of Plagues"}, {{ALWAYS, IT_WEAPON, 25}, {ALWAYS, IT_MISC, 25}}},
+    {"Duke of Hell", {"Oblivion", "Hell's Reign"}, {{ALWAYS, IT_MISC, 10}}},
+    {"Prince of Death", {"Death"}, {{ALWAYS, IT_MISC, 10}, {50, IT_MISC, 0}}},
+    {"Goat Sun", {}, {{ALWAYS, IT_MISC, 10}, {ALWAYS, IT_MISC, 10}}},
+    {"Monster of Fraud", {}, {{ALWAYS, IT_MISC, 10}, {ALWAYS, IT_MISC, 10}}},
+    {"Arch Angel", {"Fire Brand"}, {{20, IT_MISC, 0}}},
+    {"King of Fire", {"Orb of Fire"}, {}},
+    {"King of Magma", {"Orb of Fire"}, {}},
+    {"King of Flames", {"Orb of Fire"}, {}},
+    {"Queen of the Sea", {"Orb of Water"}, {}},
+    {"Queen of the Lake", {"Orb of Water"}, {}},
+    {"Queen of the Deeps", {"Orb of Water"}, {}},
+    {"Queen of Storms", {"Orb of Air"}, {}},
+    {"Queen of Thunder", {"Orb of Air"}, {}},
+    {"Queen of Clouds", {"Orb of Air"}, {}},
+    {"King of Mountains", {"Orb of Earth"}, {}},
+    {"King of Earth", {"Orb of Earth"}, {}},
+    {"King of Deeper Earth", {"Orb of Earth"}, {}},
+    {"God of the Sea", {"Sword of Enfeeblement"}, {}},
+    {"God of War", {"Axe of Lords"}, {}},
+};
+
+// The four riders carry the tools of their trades, by their place in the run.
+static const char *const rideritems[] = {"Sword of War", nullptr, "Balances of Famine", "Soul Scythe"};
+
+// Gives a random item as new units get them.
+static void giverolled(int32_t unr, int32_t type, int32_t rarechance) {
+  giveitem(unr, randomitem(unr, type, rarechance, 0, 0), nullptr);
+  enforceitems(unr);
+}
+
+static void givenameditem(int32_t unr, const char *name) {
+  const int32_t item = itemnamed(name);
+  if (item < 0) logwarning("*** No item called %s\n", name);
+  giveitem(unr, item, nullptr);
+  enforceitems(unr);
+}
+
+static void givefixeditems(int32_t unr) {
+  const int32_t m = unittab[unr].mnr;
+  const char *name = montab[m].name;
+  if (strcmp(name, "Apocalyptic Rider") == 0) {
+    const char *item = rideritems[runposition(m, 3)];
+    if (item) givenameditem(unr, item);
+    return;
+  }
+  for (const fixeditems &f : fixeditemtab) {
+    if (strcmp(name, f.templatename) != 0) continue;
+    for (const char *item : f.items)
+      if (item) givenameditem(unr, item);
+    for (const itemroll &r : f.rolls)
+      if (r.chance > 0 && rnd(100) < r.chance) giverolled(unr, r.type, r.rarechance);
+    return;
+  }
+}
+
+// The template's level in a magic path, and its first path (-1 none).
+static int32_t templatepathlevel(int32_t mnr, int32_t path) { return monability(mnr, FIRSTPATHPOWER - 1 + path); }
+static int32_t templatemainpath(int32_t mnr) {
+  for (const fxpair &p : montab[mnr].fx) {
+    if (p.id == 0) break;
+    if (p.id >= FIRSTPATHPOWER && p.id <= pathlast && p.value > 0) return p.id - (FIRSTPATHPOWER - 1);
+  }
+  return -1;
+}
+
+// A caster may trade a booster of a path it lacks for one of its own path.
+static void boosterexchange(int32_t unr) {
+  int32_t item = nthunititem(unr, -1, 0);
+  if (item < 0) item = nthunititem(unr, -1, 1);
+  const int32_t path = itemability(item, FX_PATHBOOST, 0);
+  if (path <= 0 || rnd(100) >= 50 || recruitscreenopen) return;
+  logdebug1("%s got booster %s\n", unitname(unr), itemtab[item].name);
+  const int32_t m = unittab[unr].mnr;
+  if (!iru(unr) || templatepathlevel(m, path) > 0) return;
+  const int32_t own = templatemainpath(m);
+  if (own < 0) return;
+  const int32_t better = randomitem(unr, -1, 50, FX_PATHBOOST, own);
+  if (better < 0) return;
+  logdebug1("boosterexchange for %s, %s -> %s\n", unitname(unr), itemtab[item].name, itemtab[better].name);
+  removeitem(unr, item);
+  equipitem(unr, better);
+}
+
+constexpr int32_t FX_GIVENITEM1 = 74;  // abilities 74..77 hold item numbers given at creation
+constexpr int32_t GIVENITEMS = 4;
+constexpr int32_t RARECHANCE_NEWUNIT = 2;
+
+void equipnewunit(int32_t unr) {
+  const bool real = unr >= 0 && unr <= unitlast && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
+  if (real) {
+    // 1-2. Independents carry the treasure of the wilds.
+    logdebug2("equipnewunit %s\n", montab[unittab[unr].mnr].name);
+    if (unittab[unr].owner >= PL_INDEPENDENTS)
+      equiprandomitem(unr, -1, unitability(unr, FX_INDEPITEM, FXSUM, nullptr, 0, nullptr), RARECHANCE_NEWUNIT);
+    // 3-5.
+    equiprandomitem(unr, -1, unitability(unr, FX_RANDOMITEM, FXSUM, nullptr, 0, nullptr), RARECHANCE_NEWUNIT);
+    if (rnd(100) < unitability(unr, FX_RANDOMWEAPON, FXSUM, nullptr, 0, nullptr)) giverolled(unr, IT_WEAPON, RARECHANCE_NEWUNIT);
+    if (rnd(100) < unitability(unr, FX_RANDOMMISC, FXSUM, nullptr, 0, nullptr)) giverolled(unr, IT_MISC, RARECHANCE_NEWUNIT);
+    const int32_t rare = unitability(unr, FX_RANDOMRARE, FXSUM, nullptr, 0, nullptr);
+    if (rare > 0) equiprandomitem(unr, -1, 100, rare);
+    // 6-7.
+    givefixeditems(unr);
+    for (int32_t id = FX_GIVENITEM1; id < FX_GIVENITEM1 + GIVENITEMS; id++) {
+      const int32_t item = unitability(unr, id, FXSUM, nullptr, 0, nullptr);
+      if (item > 0) equipitem(unr, item);
+    }
+    // 8.
+    boosterexchange(unr);
+  }
+  // 9-10. Spells, and the wear of a hard life.
+  givestartspells(unr);
+  for (int32_t m = unitability(unr, FX_MINORSTARTAFF, FXSUM, nullptr, 0, nullptr); rnd(100) < m; m -= 100)
+    randomaffliction(unr);
+}
+
 // The lowest magic path in which the unit has a level, 0 none.
 static int32_t powertype(int32_t unr) {
   for (int32_t id = FIRSTPATHPOWER; id <= pathlast; id++)
@@ -122,9 +271,7 @@ void convertunit2(int32_t player, int32_t unr, int32_t mnr, int32_t tocommander)
     powtype = powertype(unr);
     oldpow = unitability(unr, powtype, FXBEST, nullptr, 0, nullptr);
   }
-  const int32_t oldmnr = unittab[unr].mnr;
-  logdebug1("convertunit2 %s to %d (powtype %d, oldpow %d)\n", oldmnr >= 0 ? montab[oldmnr].name : "", mnr, powtype,
-            oldpow);
+  logdebug1("convertunit2 %s to %d (powtype %d, oldpow %d)\n", unitname(unr), mnr, powtype, oldpow);
   // 4.
   unittab[unr].mnr = static_cast<int16_t>(mnr);
   unittab[unr].hp = static_cast<int16_t>(getmaxhp(unr));
@@ -149,8 +296,12 @@ void convertunit2(int32_t player, int32_t unr, int32_t mnr, int32_t tocommander)
     if (gmtor(unr, "iss") & MV_STUPIDGROUP)
       leave = leave || leader < 0 || !(gmtor(leader, "iss") & MV_STUPIDGROUP);
     if (gmtor(unr, "isst") & MV_STATIONARY) leave = true;
-    if (leave) u.fol = FOL_NONE;
+    if (leave) {
+      resetunitfollowercount(unr);
+      u.fol = FOL_NONE;
+    }
   }
-  // 9.
+  // 9. The network client's upload of the changed unit comes with the client.
+  enforceitems(unr);
   updatememspells(unr);
 }

@@ -6,9 +6,13 @@
 // Templates below this number never get a fixed commander name.
 constexpr int32_t FIRSTNAMEDTEMPLATE = 10;
 
-// Readies a new unit that takes part in the game. So far it learns its start
-// spells; random and fixed items, booster exchange and minor afflictions
-// come with the item and affliction rules.
+// Set by the recruit screen while it is open: new units then keep the path
+// boosters they were given.
+extern uint8_t recruitscreenopen;
+
+// Readies a new unit that takes part in the game: random and fixed items, a
+// chance to trade a booster for one of its own path, start spells and minor
+// afflictions.
 void equipnewunit(int32_t unr);
 // Gives the commander the fixed personal name of its template, if it has one.
 void setfixedcomname(int32_t cnr);

@@ -4,19 +4,188 @@
 #include <cstring>
 #include <strings.h>
 
+#include "classes/classdata.h"
+#include "classes/players.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/textutil.h"
+#include "units/ability.h"
 #include "units/montab.h"
+#include "units/unitflags.h"
+#include "units/unitstore.h"
 
-static const char *const nonames[] = {"end"};
+// The rotating buffers of one kind of name: each call takes the next entry.
+template <int32_t N>
+struct namering {
+  char text[N][NAMEBUFFER_SIZE];
+  int32_t last = 0;
+  char *next() {
+    last = (last + 1) % N;
+    return text[last];
+  }
+};
 
-static constexpr std::array<const char *const *, NAMELISTS> emptylists() {
-  std::array<const char *const *, NAMELISTS> lists{};
-  for (const char *const *&list : lists) list = nonames;
-  return lists;
+static namering<UNITNAMEBUFFERS> unitnames;
+static namering<TITLEDNAMEBUFFERS> titlednames;
+static namering<COMNAMEBUFFERS> comnames;
+static namering<PLAYERNAMEBUFFERS> playernames;
+
+constexpr int32_t FX_STATUE = fxid("statue");
+constexpr int32_t FX_STATUEOF = 153;  // extra ability: 1 + the unit the statue shows
+
+// The template name a unit shows, "Primal" for a primal one.
+static void plainunitname(int32_t unr, char *out) {
+  const unit &u = unittab[unr];
+  const char *name = montab[u.mnr].name;
+  if (unitbonusflags(unr) & BONUS_PRIMAL) snprintf(out, NAMEBUFFER_SIZE, "Primal %s", name);
+  else snprintf(out, NAMEBUFFER_SIZE, "%s", name);
 }
 
-const std::array<const char *const *, NAMELISTS> nametab = emptylists();
+// The unit a statue shows, -1 when the unit is no statue.
+static int32_t statueof(int32_t unr) {
+  if (unitability(unr, FX_STATUE, FXSUM, nullptr, 0, nullptr) <= 0) return -1;
+  const unit &u = unittab[unr];
+  for (int32_t i = 0; i < MAXUFX && u.ufx[i] != 0; i++)
+    if (u.ufx[i] == FX_STATUEOF && u.ufxval[i] > 0) return u.ufxval[i] - 1;
+  return -1;
+}
+
+const char *unitname(int32_t unr) {
+  char *out = unitnames.next();
+  // 1-2.
+  if (unr < 0 || unr > unitlast) {
+    if (debuglevel > 0) snprintf(out, NAMEBUFFER_SIZE, "No one (u%d)", unr);
+    else snprintf(out, NAMEBUFFER_SIZE, "No one");
+    return out;
+  }
+  const int32_t mnr = unittab[unr].mnr;
+  if (mnr < 0 || mnr >= MAXMONSTERS) {
+    snprintf(out, NAMEBUFFER_SIZE, "No one (u%d,m%d)", unr, mnr);
+    return out;
+  }
+  // 3.
+  plainunitname(unr, out);
+  // 4. A statue is named after whom it shows.
+  const int32_t shown = statueof(unr);
+  if (shown >= 0) {
+    const int32_t c = shown < MAXUNITS ? unitcom(shown) : -1;
+    const int32_t m = shown < MAXUNITS ? unittab[shown].mnr : -1;
+    const char *of = c >= 0 ? comtab[c].name : m >= 0 && m < MAXMONSTERS ? montab[m].name : "nothing";
+    snprintf(out, NAMEBUFFER_SIZE, "Statue of %s", of);
+  }
+  return out;
+}
+
+const char *fullunitname(int32_t unr) {
+  const int32_t c = unr >= 0 ? unitcom(unr) : -1;
+  if (c < 0) return unitname(unr);
+  char *out = titlednames.next();
+  snprintf(out, NAMEBUFFER_SIZE, "%s the %s", comtab[c].name, unitname(unr));
+  return out;
+}
+
+static bool validcom(int32_t cnr) { return cnr >= 0 && cnr <= comlast; }
+
+const char *comname(int32_t cnr) {
+  char *out = comnames.next();
+  snprintf(out, NAMEBUFFER_SIZE, "%s", validcom(cnr) ? comtab[cnr].name : "John Doe");
+  return out;
+}
+
+const char *fullcomname(int32_t cnr) {
+  char *out = titlednames.next();
+  if (!validcom(cnr)) snprintf(out, NAMEBUFFER_SIZE, "John Doe");
+  else snprintf(out, NAMEBUFFER_SIZE, "%s the %s", comtab[cnr].name, unitname(comtab[cnr].unr));
+  return out;
+}
+
+const char *playername(int32_t p) {
+  char *out = playernames.next();
+  if (p < 0 || p >= MAXPLAYERS) {
+    snprintf(out, NAMEBUFFER_SIZE, "John the Doe");
+  } else if (p >= MAXHUMANSLOTS) {
+    snprintf(out, NAMEBUFFER_SIZE, "%s", playertab[p].name);
+  } else {
+    const int32_t cl = playerclass[p];
+    const char *classname = cl >= 0 && cl < MAXCLASSES ? classtab[cl].name : "???";
+    snprintf(out, NAMEBUFFER_SIZE, "%s the %s", playertab[p].name, classname);
+  }
+  return out;
+}
+
+// Names whose plural no ending rule makes.
+struct fixedplural {
+  const char *name, *plural;
+};
+static const fixedplural fixedplurals[] = {
+    {"...", "..."},          {"Shaman", "Shamans"},       {"Moose", "Moose"},     {"Sheep", "Sheep"},
+    {"Batab", "Batabob"},    {"Ah Itz", "Ah Itzob"},      {"Chilan", "Chilanob"}, {"Ah Nakom", "Ah Nakomob"},
+    {"Ah K'in", "Ah K'inob"}, {"Way", "Wayob"},           {"Lar", "Lares"},       {"Nin", "Nin"},
+};
+
+static bool endswith(const char *text, size_t n, const char *end) {
+  const size_t e = strlen(end);
+  return n >= e && strncmp(text + n - e, end, e) == 0;
+}
+
+// The plural by the name's ending; out holds the name's first n characters.
+static void pluralending(char *out, size_t n) {
+  // Replaces the last `cut` characters by `with`.
+  const auto replace = [out, n](size_t cut, const char *with) {
+    snprintf(out + n - cut, PLURALNAME_SIZE - (n - cut), "%s", with);
+  };
+  if (n == 4 && endswith(out, n, "ess")) return replace(0, "es");
+  if (n >= 5 && endswith(out, n, "less")) return;
+  if (n >= 5 && endswith(out, n, "ess")) return replace(0, "es");
+  if (n >= 6 && endswith(out, n, "Child")) return replace(5, "Children");
+  if (n >= 7 && endswith(out, n, "Shaman")) return replace(6, "Shamans");
+  if (n >= 7 && endswith(out, n, "Chosen")) return;
+  if (n >= 4 && endswith(out, n, "man")) return replace(3, "men");
+  if (n >= 4 && endswith(out, n, "Man")) return replace(3, "Men");
+  if (n >= 3) {
+    if (endswith(out, n, "lf")) return replace(1, "ves");
+    if (endswith(out, n, "ey") || endswith(out, n, "ay") || endswith(out, n, "oy")) return replace(0, "s");
+    if (endswith(out, n, "y")) return replace(1, "ies");
+    if (endswith(out, n, "ch") || endswith(out, n, "ro") || endswith(out, n, "sh")) return replace(0, "es");
+    if (endswith(out, n, "s")) return;
+    return replace(0, "s");
+  }
+  if (n == 2 && endswith(out, n, "y")) return replace(1, "ies");
+  if (n == 2 && endswith(out, n, "s")) return;
+  replace(0, "s");
+}
+
+void pluralname(int32_t count, const char *name, char out[PLURALNAME_SIZE]) {
+  if (count == 1) {
+    snprintf(out, PLURALNAME_SIZE, "%s", name);
+    return;
+  }
+  // 1. "Priest of the Sun": the first part takes the plural.
+  char first[PLURALNAME_SIZE], rest[PLURALNAME_SIZE];
+  if (splitstring(name, " of ", first, PLURALNAME_SIZE, rest, PLURALNAME_SIZE)) {
+    char plural[PLURALNAME_SIZE];
+    pluralname(count, first, plural);
+    snprintf(out, PLURALNAME_SIZE, "%s of %s", plural, rest);
+    return;
+  }
+  // 2.
+  for (const fixedplural &f : fixedplurals)
+    if (strcmp(name, f.name) == 0) {
+      snprintf(out, PLURALNAME_SIZE, "%s", f.plural);
+      return;
+    }
+  if (strncmp(name, "Favored of", 10) == 0) {
+    snprintf(out, PLURALNAME_SIZE, "%s", name);
+    return;
+  }
+  if (strncmp(name, "Magister ", 9) == 0) {
+    snprintf(out, PLURALNAME_SIZE, "Magisters %s", name + 9);
+    return;
+  }
+  // 3.
+  snprintf(out, PLURALNAME_SIZE, "%s", name);
+  pluralending(out, strlen(out));
+}
 
 // Name lists by what they name.
 constexpr int32_t NL_COMMON = 0;

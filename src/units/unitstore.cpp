@@ -199,6 +199,7 @@ int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mn
     comtab[stale].unr = -1;
   }
   // 10.
+  resetunitfollowercount(u);
   n.hp = static_cast<int16_t>(getmaxhp(u));
   return u;
 }
@@ -288,6 +289,7 @@ void killunit(int32_t unr) {
   u.hp = UNIT_REMOVED;
   if (u.x >= 0 && u.y >= 0 && u.x < MAPW && u.y < MAPH && squnits[u.x][u.y] > 0 && u.owner != PL_TERRAIN)
     squnits[u.x][u.y]--;
+  resetunitfollowercount(unr);
   u.fol = u.x = u.y = -1;
   // 5. Nothing waits to release a temporary unit.
   if (u.flags & UST_TEMPORARY) {

@@ -16,6 +16,7 @@
 #include "units/items.h"
 #include "units/spritefile.h"
 #include "units/unitstore.h"
+#include "world/occupancy.h"
 #include "world/terrain.h"
 
 // Test templates live in rows the compiled-in table leaves free; their
@@ -24,6 +25,7 @@ static std::vector<uint8_t> unitfile;
 static int32_t firstextrasprite;
 static std::vector<std::pair<int32_t, int32_t>> extrasizes;
 static std::vector<int32_t> compiledsprites;
+static std::vector<itemdef> compileditems;
 
 // Start-up's order: labels resolved, then the pristine copies taken.
 static void startuponce() {
@@ -36,6 +38,7 @@ static void startuponce() {
   firstextrasprite = (unitfile[4] << 8) | unitfile[5];
   takepristinecopies();
   compiledsprites.assign(monsprorig, monsprorig + MAXMONSTERS);
+  compileditems.assign(itemtab, itemtab + MAXITEMS);
   done = true;
 }
 
@@ -54,6 +57,7 @@ void unitworld::SetUp() {
   memset(itemtab, 0, sizeof itemtab);
   snprintf(itemtab[0].name, ITEMNAME_SIZE, "end");
   itemtab[0].spr = ITEMEND_SPR;
+  itemlast = -1;
   for (player &p : playertab) memset(p.blessfx, 0, sizeof p.blessfx);
   seedrnd(12345);
 }
@@ -138,4 +142,23 @@ void plaintemplate(int32_t m, const char *name, int32_t spritew, int32_t spriteh
   file[4] = static_cast<uint8_t>(count >> 8);
   file[5] = static_cast<uint8_t>(count);
   setunitspritesizes(file.data(), static_cast<int64_t>(file.size()));
+}
+
+int32_t putunit(int32_t x, int32_t y, int32_t p, int32_t mnr, int32_t follow) {
+  const int32_t u = newunit(x, y, p, follow, mnr);
+  EXPECT_GE(u, 0);
+  updatesqarmy(x, y);
+  return u;
+}
+
+int32_t putcom(int32_t x, int32_t y, int32_t p, int32_t mnr) {
+  const int32_t c = newcom(x, y, p, mnr);
+  EXPECT_GE(c, 0);
+  updatesqarmy(x, y);
+  return c;
+}
+
+void usecompileditems() {
+  std::copy(compileditems.begin(), compileditems.end(), itemtab);
+  countitems();
 }

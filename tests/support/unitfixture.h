@@ -23,6 +23,8 @@ class unitworld : public ::testing::Test {
 
 // The template of a name (the first row); fails the test when there is none.
 int32_t tmpl(const char *name);
+// The compiled-in item table as start-up counts it, in place of no items.
+void usecompileditems();
 // Item n with ability pairs and bit words; returns n.
 int32_t makeitem(int32_t n, std::initializer_list<fxpair> fx, uint64_t spec = 0, uint64_t aff = 0,
                  uint64_t bonus = 0, uint64_t move = 0);
@@ -34,3 +36,9 @@ std::vector<uint8_t> spritefilebytes(std::initializer_list<std::pair<int32_t, in
 // A test template: row m becomes a plain template of that name with no
 // abilities, bits or attacks, and a sprite of the given size.
 void plaintemplate(int32_t m, const char *name, int32_t spritew = 40, int32_t spriteh = 40);
+// A unit of template mnr for player p on (x, y), following commander follow
+// (-1 nobody); the square is recounted. Its number.
+int32_t putunit(int32_t x, int32_t y, int32_t p, int32_t mnr, int32_t follow = -1);
+// A commander of template mnr for player p on (x, y), the square recounted.
+// Its commander number.
+int32_t putcom(int32_t x, int32_t y, int32_t p, int32_t mnr);

@@ -218,7 +218,8 @@ TEST_F(Unitstore, NewcomStartsAFreshCommander) {
   EXPECT_EQ(k.insanity, 0);
   EXPECT_GE(k.comid, 0);
   EXPECT_LT(k.comid, MAXCOMID);
-  EXPECT_STREQ(k.name, "???");  // the name lists are still empty
+  EXPECT_GT(strlen(k.name), 0u);  // a personal name from the template's name list
+  EXPECT_STRNE(k.name, "???");
   EXPECT_EQ(complan[c][PLAN_KIND], 0);
   EXPECT_EQ(complan[c][PLAN_WORD4], -1);
   EXPECT_EQ(comexplorex[c], -1);
@@ -284,7 +285,7 @@ TEST_F(Unitstore, GrowingTemplateStartsFromItsGrowthValue) {
 }
 
 TEST_F(Unitstore, NamedUnitsAreCountedRemovedAndConverted) {
-  const int32_t spear = tmpl("Spearman"), sword = tmpl("Swordsman");
+  const int32_t spear = tmpl("Spearman");
   for (int32_t i = 0; i < 5; i++) newunit(2, 2, 1, -1, spear);
   newunit(3, 3, 4, -1, spear);
   EXPECT_EQ(countnamedunits(2, 2, "Spearman"), 5);
@@ -298,7 +299,8 @@ TEST_F(Unitstore, NamedUnitsAreCountedRemovedAndConverted) {
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], 1);
   EXPECT_EQ(out[2], -1);
-  EXPECT_EQ(unittab[0].mnr, sword);
+  // Several rows share the name; the conversion may take any of them.
+  EXPECT_STREQ(montab[unittab[0].mnr].name, "Swordsman");
   EXPECT_EQ(unittab[2].mnr, spear);
   EXPECT_EQ(convertnamedunits(1, 2, 2, "Spearman", "No Such Thing", 9, 0, out, 4), 0);
   EXPECT_EQ(out[0], -1);

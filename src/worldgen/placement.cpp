@@ -1,0 +1,210 @@
+#include "worldgen/placement.h"
+
+#include <cstdio>
+
+#include "classes/players.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/followers.h"
+#include "units/items.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/names.h"
+#include "units/unitrules.h"
+#include "units/unitstore.h"
+#include "world/conquest.h"
+#include "world/occupancy.h"
+#include "world/squares.h"
+
+int32_t lastpopcom = -1;
+int32_t lastpopunit = -1;
+int32_t lastpopcount = 0;
+
+// A unique template that already walks the world is picked again, so that a
+// name shared with other templates can place one of those.
+constexpr int32_t POPULATEREPICKS = 100;
+constexpr int32_t POPCOMMANDERREPICKS = 25;
+
+static bool alivetemplate(int32_t mnr) {
+  for (int32_t u = 0; u <= unitlast; u++)
+    if (unittab[u].mnr == mnr && unittab[u].hp > 0) return true;
+  return false;
+}
+
+static int32_t pickfresh(const char *name, int32_t repicks) {
+  int32_t m = mn2n(name, 1);
+  for (int32_t i = 0; i < repicks && m >= 0 && monability(m, FX_UNIQUE) > 0 && alivetemplate(m); i++)
+    m = mn2n(name, 1);
+  return m;
+}
+
+static bool validplayer(int32_t p, const char *name) {
+  if (p >= 0 && p < MAXPLAYERS) return true;
+  logwarning("*** Bad owner for '%s'\n", name);
+  return false;
+}
+
+static bool isstationary(int32_t unr) { return (gmtor(unr, "isst") & MV_STATIONARY) != 0; }
+
+// The new units of the unit form, n times the template looked up anew.
+static int32_t placeunits(int32_t x, int32_t y, const char *name, int32_t n, int32_t owner, int32_t cmdr) {
+  int32_t last = -1;
+  for (int32_t i = 0; i < n; i++) {
+    const int32_t u = newunit(x, y, owner, FOL_NONE, mn2n(name, 1));
+    if (u < 0) continue;
+    updateshape(u);
+    if (!isstationary(u)) {
+      unittab[u].fol = cmdr;
+      resetunitfollowercount(u);
+    }
+    last = u;
+    lastpopcount++;
+  }
+  return last;
+}
+
+int32_t populate(int32_t x, int32_t y, const char *name, int32_t n, int32_t owner, int32_t cmdr) {
+  lastpopcount = 0;
+  // 1.
+  if (!validplayer(owner, name)) return -1;
+  if (x < 0 || y < 0 || x >= scanwidth || y >= worldh || x >= MAPW || y >= MAPH) {
+    logdebug1("*** populate failed at %d,%d (ws %d, rws %d)\n", x, y, worldw, scanwidth);
+    return -1;
+  }
+  if (n <= 0 && n != POP_COMMANDER) return -1;
+  int32_t last;
+  if (n == POP_COMMANDER) {
+    // 2.
+    lastpopcom = newcom(x, y, owner, pickfresh(name, POPULATEREPICKS));
+    if (lastpopcom < 0 || lastpopcom > comlast) {
+      lastpopunit = -1;
+      return -1;
+    }
+    last = comtab[lastpopcom].unr;
+    updateshape(last);
+    lastpopcount = 1;
+  } else {
+    // 3.
+    last = placeunits(x, y, name, n, owner, cmdr);
+    if (last < 0) {
+      lastpopunit = -1;
+      return -1;
+    }
+  }
+  lastpopunit = last;
+  // 4-5. A pending battle gets its attacker.
+  updatesqarmy(x, y);
+  checkconqsq(x, y);
+  if (squnits[x][y] == -1 && squares[x][y].attacker == -1) squares[x][y].attacker = static_cast<int16_t>(owner);
+  return last;
+}
+
+int32_t popcommander(const char *name, int32_t player, int32_t x, int32_t y, const char *persname) {
+  // 1-2.
+  if (!validplayer(player, name)) return -1;
+  lastpopcom = lastpopunit = -1;
+  const int32_t m = pickfresh(name, POPCOMMANDERREPICKS);
+  if (m < 0 || x < 0 || y < 0 || x >= MAPW || y >= MAPH) return -1;
+  // 3.
+  lastpopcom = newcom(x, y, player, m);
+  if (lastpopcom < 0) {
+    checkconqsq(x, y);
+    return lastpopcom;
+  }
+  lastpopunit = comtab[lastpopcom].unr;
+  updateshape(lastpopunit);
+  // 4-5.
+  if (persname && persname[0]) snprintf(comtab[lastpopcom].name, COMNAME_SIZE, "%s", persname);
+  checkconqsq(x, y);
+  return lastpopcom;
+}
+
+constexpr uint64_t SEAGOING = MV_FLYING | MV_WATER | MV_FLOAT;
+
+int32_t popfollowers(int32_t unr, const char *name, int32_t n) {
+  // 1.
+  if (unr == -2) unr = lastpopcom >= 0 && lastpopcom <= comlast ? comtab[lastpopcom].unr : -1;
+  if (n < 1 || unr < 0 || unr >= MAXUNITS) return -1;
+  const unit &u = unittab[unr];
+  // 2. The top of the hierarchy leads the newcomers.
+  int32_t leader = u.fol >= 0 ? u.fol : unitcom(unr);
+  if (leader >= MAXCOMS) leader = -1;
+  if (leader >= 0) {
+    const int32_t lu = comtab[leader].unr;
+    const int32_t lowner = lu >= 0 && lu < MAXUNITS ? unittab[lu].owner : -1;
+    if (lowner != u.owner) {
+      logdebug1("*** warning: popfollowers, bad com owner %d %s %s\n", lowner, name, unitname(unr));
+      leader = -1;
+    }
+  }
+  // 3. Only what flies, swims or floats joins an army at sea.
+  if (!onmap(u.x, u.y) || sqiswater(u.x, u.y) == 1) {
+    const int32_t m = mn2n(name, 0);
+    if (m < 0 || !(montab[m].move & SEAGOING)) {
+      logdebug1("popfollowers failed due to sea (%s)\n", name);
+      return -1;
+    }
+  }
+  // 4.
+  if (isstationary(unr)) leader = -1;
+  return populate(u.x, u.y, name, n, u.owner, leader);
+}
+
+void gatherfollowers(int32_t cnr) {
+  if (cnr < 0 || cnr > comlast) return;
+  const int32_t own = comtab[cnr].unr;
+  if (own < 0 || own > unitlast || !onmap(unittab[own].x, unittab[own].y)) return;
+  const unit &c = unittab[own];
+  for (int32_t u = 0; u <= unitlast; u++) {
+    unit &s = unittab[u];
+    if (s.hp <= 0 || s.x != c.x || s.y != c.y || s.owner != c.owner || s.fol != FOL_NONE || unitcom(u) >= 0) continue;
+    if (isstationary(u) || (gmtor(u, "iss") & MV_STUPIDGROUP)) continue;
+    s.fol = cnr;
+    resetfollowercount(cnr);
+  }
+}
+
+void setholdit(int32_t x, int32_t y, int32_t on) {
+  if (!onmap(x, y)) {
+    logwarning("*** bad setholdit %d,%d  %d\n", x, y, on);
+    return;
+  }
+  uint32_t &spec = squares[x][y].spec;
+  if (on) {
+    spec |= SQ_HOLD;
+  } else if (spec & SQ_HOLD) {
+    logdebug1("setholdit 0 on %s\n", sqname(x, y));
+    spec &= ~SQ_HOLD;
+  }
+}
+
+// A fungus lair: which fungus and how many of a lair's strength.
+struct funguskind {
+  const char *name;
+  int32_t divisor;  // the strength divided by this; a share of it is at least 1
+};
+static const funguskind funguskinds[] = {
+    {"Giant Mushroom", 5}, {"Death Fungus", 2}, {"Blood Fungus", 1}, {"Blood Fungus", 1},
+    {"Devil Fungus", 2},   {"Blue Giant", 4},   {"Giant Morel", 4},
+};
+
+void popfungus(int32_t x, int32_t y, int32_t strength) {
+  if (!onmap(x, y) || sqiswater(x, y) == 1) return;
+  // Cold ground grows snow fungus half the time.
+  if (squares[x][y].temp < 1 && rnd(100) < 50) {
+    populate(x, y, "Snow Fungus", (strength + 2) / 3, PL_INDEPENDENTS, -1);
+    return;
+  }
+  const funguskind &k = funguskinds[rnd(7)];
+  const int32_t n = strength / k.divisor;
+  populate(x, y, k.name, k.divisor > 1 && n < 1 ? 1 : n, PL_INDEPENDENTS, -1);
+}
+
+void givepopitem(const char *name) {
+  rnddraw();
+  const int32_t item = itemnamed(name);
+  if (item < 0) logwarning("*** No item called %s", name);
+  if (item <= 0 || lastpopunit < 0) return;
+  giveitem(lastpopunit, item, nullptr);
+  enforceitems(lastpopunit);
+}

@@ -1,0 +1,269 @@
+// Combat values computed from the unit, its template, items and states.
+#include <gtest/gtest.h>
+
+#include "battle/weapon.h"
+#include "support/unitfixture.h"
+#include "support/worldfixture.h"
+#include "units/ability.h"
+#include "units/combat.h"
+#include "units/items.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+#include "worldgen/planes.h"
+
+using Combat = unitworld;
+using CombatDeath = unitworld;
+
+constexpr int32_t SOLDIER = 10;
+
+static int32_t soldier(int32_t x = 3, int32_t y = 3, int32_t owner = 0) {
+  plaintemplate(SOLDIER, "Soldier");
+  return newunit(x, y, owner, -1, SOLDIER);
+}
+
+TEST_F(Combat, MaximumHitPoints) {
+  const struct {
+    const char *what;
+    uint64_t status, bonus;
+    int16_t xp;
+    int32_t hp;
+  } cases[] = {
+      {"plain", 0, 0, 0, 10},
+      {"chest wound", UST_CHESTWOUND, 0, 0, 8},
+      {"both wounds", UST_CHESTWOUND | UST_NEVERHEAL, 0, 0, 6},
+      {"wounded primal", UST_CHESTWOUND | UST_NEVERHEAL, BONUS_PRIMAL, 0, 9},
+      {"veteran", 0, 0, 200, 15},
+      {"third step", 0, 0, 120, 13},
+      {"champion", 0, BONUS_CHAMPION, 0, 12},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = soldier();
+    unittab[u].flags = c.status;
+    unittab[u].flags2 = c.bonus;
+    unittab[u].xp = c.xp;
+    EXPECT_EQ(getmaxhp(u), c.hp);
+  }
+  const int32_t u = soldier();
+  setextraability(u, 112, 3);
+  EXPECT_EQ(getmaxhp(u), 10 + 3 + 1);
+  setextraability(u, 20, -50);
+  EXPECT_EQ(getmaxhp(u), 1);
+  EXPECT_EQ(getmaxhp(-1), 0);
+}
+
+TEST_F(Combat, ArmourMoraleAndMagicResistance) {
+  const int32_t u = soldier();
+  montab[SOLDIER].armor = 3;
+  EXPECT_EQ(getarmor(u), 3);
+  setextraability(u, 19, 5);
+  EXPECT_EQ(getarmor(u), 5);
+  unittab[u].flags = UST_GOLD | UST_ICE;
+  unittab[u].flags2 = BONUS_ARMOR1;
+  EXPECT_EQ(getarmor(u), 9);
+  unittab[u].flags = 0;
+  EXPECT_EQ(getarmor(u), 6);
+  setextraability(u, 27, 2);
+  EXPECT_EQ(getarmor(u), 8);
+  EXPECT_EQ(getarmor(unitlast + 1), 0);
+
+  unittab[u].flags2 = BONUS_MR2 | BONUS_PRIMAL;
+  unittab[u].flags = UST_FEEBLEMINDED;
+  unittab[u].xp = 200;
+  EXPECT_EQ(getmagicres(u), 5 + 1 + 2 - 2 + 3);
+  montab[SOLDIER].mr = -20;
+  EXPECT_EQ(getmagicres(u), 1);
+}
+
+TEST_F(Combat, MoraleOfLeadersStatesAndPlaces) {
+  plaintemplate(11, "Captain");
+  setmonability(11, fxid("leadership"), 3);
+  const int32_t c = newcom(3, 3, 0, 11);
+  const int32_t u = soldier();
+  EXPECT_EQ(getmorale(u), 10);
+  unittab[u].fol = c;
+  EXPECT_EQ(getmorale(u), 13);
+  unittab[u].xp = 120;
+  unittab[u].flags = UST_BATTLEFRIGHT;
+  EXPECT_EQ(getmorale(u), 13 + 2 - 2);
+  unittab[u].flags2 = BONUS_CHAMPION;
+  EXPECT_EQ(getmorale(u), 13 + 2 - 2 + 10);
+  // A mindless unit keeps its 99 whatever happens.
+  montab[SOLDIER].mor = 99;
+  EXPECT_EQ(getmorale(u), 99);
+  EXPECT_EQ(getmorale(unitlast + 1), 0);
+}
+
+TEST_F(Combat, FrightfulPlacesShakeAllButTrollsAndGoblins) {
+  int32_t scary = -1;
+  for (int32_t t = 0; t <= terrainlast && scary < 0; t++)
+    if (terrainprop(t, TPROP_SCARY) > 0) scary = t;
+  if (scary < 0) GTEST_SKIP() << "no frightful terrain in the table";
+  paint(3, 3, 1, 1, static_cast<int16_t>(scary));
+  const int32_t u = soldier();
+  const int32_t fear = static_cast<int32_t>(terrainprop(scary, TPROP_SCARY));
+  EXPECT_EQ(getmorale(u), 10 - fear);
+  playerclass[0] = 14;
+  EXPECT_EQ(getmorale(u), 10);
+}
+
+TEST_F(Combat, RankAndFright) {
+  plaintemplate(11, "Captain");
+  const int32_t c = newcom(3, 3, 0, 11);
+  const int32_t u = soldier();
+  const int32_t own = comtab[c].unr;
+  EXPECT_EQ(getrank(u), 0);
+  unittab[u].flags = UST_BATTLEFRIGHT;
+  unittab[own].flags = UST_BATTLEFRIGHT;
+  EXPECT_EQ(getrank(u), 0);
+  EXPECT_EQ(getrank(own), -1);
+  montab[SOLDIER].rank = 1;
+  EXPECT_EQ(getrank(u), 0);
+  unittab[u].flags = UST_DEATHWISH;
+  EXPECT_EQ(getrank(u), 1);
+  unittab[u].flags2 = BONUS_CHAMPION;
+  montab[SOLDIER].rank = -1;
+  EXPECT_EQ(getrank(u), 1);
+}
+
+TEST_F(Combat, StrengthBonus) {
+  const int32_t u = soldier();
+  montab[SOLDIER].str = 10;
+  setmonability(SOLDIER, fxid("str"), 2);
+  EXPECT_EQ(gdd(u), 2);
+  unittab[u].xp = 60;
+  EXPECT_EQ(gdd(u), 3);
+  unittab[u].flags = UST_DISEASED | UST_WEAKENED | UST_CHESTWOUND | UST_EXHAUSTED | UST_NUMBNESS;
+  EXPECT_EQ(gdd(u), 3 - 1 - 2 - 3);
+  montab[SOLDIER].spec = SPEC_UNDEAD;
+  EXPECT_EQ(gdd(u), 3 - 2 - 3);
+  unittab[u].flags = UST_DEBILITATED | UST_DEATHWISH;
+  unittab[u].flags2 = BONUS_STRENGTH2 | BONUS_PRIMAL | BONUS_CHAMPION;
+  EXPECT_EQ(gdd(u), 3 - 5 + 1 + 2 + 1 + 1);
+  EXPECT_EQ(gdd(unitlast + 1), 0);
+}
+
+TEST_F(CombatDeath, StrengthOfAUnitWithoutTemplateIsFatal) {
+  const int32_t u = soldier();
+  unittab[u].mnr = -1;
+  EXPECT_DEATH(gdd(u), "gdd: bad mnr");
+  EXPECT_DEATH(iru(u), "iru");
+  EXPECT_DEATH(hasrangeatleast(u, 1, 0), "iru");
+  EXPECT_DEATH(ib(u), "ib: bad m");
+}
+
+TEST_F(Combat, ResistancesAndRegeneration) {
+  const int32_t u = soldier();
+  montab[SOLDIER].spec = SPEC_FIREIMMUNE;
+  unittab[u].flags = UST_TREE;
+  setmonability(SOLDIER, fxid("fireres"), 25);
+  EXPECT_EQ(fireres(u), 75);
+  setmonability(SOLDIER, fxid("coldres"), 10);
+  EXPECT_EQ(coldres(u), 10);
+  montab[SOLDIER].spec |= SPEC_SHOCKIMMUNE | SPEC_POISONIMMUNE;
+  EXPECT_EQ(shockres(u), 100);
+  EXPECT_EQ(poisonres(u), 100);
+  // The dead resist as the living do.
+  unittab[u].hp = 0;
+  EXPECT_EQ(poisonres(u), 100);
+
+  montab[SOLDIER].spec = SPEC_REGENERATION;
+  setmonability(SOLDIER, fxid("varregen"), 3);
+  EXPECT_EQ(getregeneration(u), 8);
+  montab[SOLDIER].spec = SPEC_NOHEAL | SPEC_REGENERATION;
+  EXPECT_EQ(getregeneration(u), 0);
+  setmonability(SOLDIER, fxid("falselife"), 1);
+  EXPECT_EQ(getregeneration(u), 8);
+}
+
+// Weapons of a test: a bow of range 12 and a sword.
+static int32_t weaponnamed(const char *name) {
+  for (int32_t w = 0; w < MAXWEAPONS && weapontab[w].trgrank != WEAPONEND; w++)
+    if (strcmp(weapontab[w].name, name) == 0) return w;
+  return -1;
+}
+
+TEST_F(Combat, SpellAndRangedAttacks) {
+  const int32_t bow = weaponnamed("Long Bow"), sword = weaponnamed("Broadsword");
+  ASSERT_GE(bow, 0);
+  ASSERT_GE(sword, 0);
+  const int32_t u = soldier();
+  montab[SOLDIER].weapons[0] = {1, sword, 1};
+  EXPECT_EQ(iru(u), 0);
+  EXPECT_EQ(hasrangeatleast(u, 1, 1), 0);
+  montab[SOLDIER].weapons[1] = {2, bow, 1};
+  EXPECT_EQ(hasrangeatleast(u, weapontab[bow].range, 0), 1);
+  EXPECT_EQ(hasrangeatleast(u, weapontab[bow].range + 1, 0), 0);
+  montab[SOLDIER].weapons[2] = {3, 29, 2};
+  EXPECT_EQ(iru(u), 1);
+  EXPECT_EQ(hasrangeatleast(u, 99, 1), 1);
+  // A slot without weapon ends the list.
+  montab[SOLDIER].weapons[1] = {2, -1, 1};
+  EXPECT_EQ(iru(u), 0);
+  // The front row never counts as shooting.
+  montab[SOLDIER].weapons[1] = {2, bow, 1};
+  montab[SOLDIER].rank = 1;
+  EXPECT_EQ(iru(u), 0);
+  EXPECT_EQ(hasrangeatleast(u, 1, 1), 0);
+  EXPECT_EQ(iru(-1), 0);
+}
+
+TEST_F(Combat, AWieldedWeaponReplacesTheFirstMeleeWeapon) {
+  const int32_t sword = weaponnamed("Broadsword"), bolt = weaponnamed("Fire Bolt");
+  ASSERT_GE(bolt, 0);
+  const int32_t u = soldier();
+  montab[SOLDIER].weapons[0] = {1, sword, 1};
+  makeitem(1, {});
+  itemtab[1].type = IT_MISC;
+  itemtab[1].wep = bolt;
+  itemlast = 1;
+  unittab[u].items[6] = 1;
+  monattack a;
+  ASSERT_TRUE(unitattack(u, 0, a));
+  EXPECT_EQ(a.wnr, bolt);
+  EXPECT_FALSE(unitattack(u, 1, a));
+}
+
+TEST_F(Combat, RangeBonus) {
+  const int32_t bow = weaponnamed("Long Bow"), sword = weaponnamed("Broadsword");
+  const int32_t u = soldier();
+  setmonability(SOLDIER, 199, 2);
+  setmonability(SOLDIER, fxid("spellrange"), 3);
+  EXPECT_EQ(rangebonus(u, 2, bow), 2);
+  unittab[u].flags2 = BONUS_WINDGUIDE;
+  const bool arrow = (weapontab[bow].wspec & wspecbit("arrow")) != 0;
+  EXPECT_EQ(rangebonus(u, 2, bow), 2 + (arrow ? 1 : 0));
+  EXPECT_EQ(rangebonus(u, 1, sword), 0);
+  EXPECT_EQ(rangebonus(u, 3, sword), 3);
+  EXPECT_EQ(rangebonus(u, 3, bow), 3 + 2);
+  EXPECT_EQ(rangebonus(-1, 2, bow), 0);
+  EXPECT_EQ(rangebonus(u, 2, -1), 0);
+}
+
+TEST_F(Combat, BanishmentAndPrimalForms) {
+  const int32_t inferno = PLANE_INFERNO;
+  makeworld({{20, 20, TERR_PLAIN}, {20, 20, TERR_PLAIN}, {20, 20, TERR_PLAIN}, {20, 20, TERR_PLAIN},
+             {20, 20, TERR_PLAIN}, {20, 20, TERR_PLAIN}});
+  const int32_t u = soldier();
+  EXPECT_EQ(ib(u), 0);
+  montab[SOLDIER].spec = SPEC_DEMONIC;
+  EXPECT_EQ(ib(u), 2);
+  montab[SOLDIER].spec = SPEC_DEMONIC | SPEC_BANISHSURV;
+  EXPECT_EQ(ib(u), 1);
+  const int32_t home = soldier(planes[inferno].x0 + 3, 3);
+  montab[SOLDIER].spec = SPEC_DEMONIC | SPEC_BANISHSURV;
+  EXPECT_EQ(ib(home), 0);
+  montab[SOLDIER].spec = SPEC_UNDEAD;
+  EXPECT_EQ(ib(home), 2);
+  unittab[home].x = planes[PLANE_HADES].x0 + 3;
+  EXPECT_EQ(ib(home), 0);
+
+  montab[SOLDIER].spec = SPEC_ANIMAL;
+  EXPECT_EQ(canbeprimal(u), 1);
+  montab[SOLDIER].mr = 6;
+  EXPECT_EQ(canbeprimal(u), 0);
+  montab[SOLDIER].mr = 5;
+  setmonability(SOLDIER, fxid("primable"), -1);
+  EXPECT_EQ(canbeprimal(u), 0);
+}
