@@ -1,8 +1,26 @@
-// Alliances between player slots: the one test that every rule comparing two
-// owners uses.
+// Teams: players who share a team number of 1 or more are allies. Every rule
+// that compares two owners asks sameteam; the victory check and the new-game
+// screens count the players of a team.
 #pragma once
 #include <cstdint>
 
+constexpr int16_t DEFAULTTEAMBASE = 100;  // a slot stands alone on team 100 + slot
+
+// Every slot whose team is negative gets its own default team.
+void defaultteams();
 // 1 when a and b are the same slot or share a team of 1 or more; 0 for a slot
 // outside 0..31.
 bool sameteam(int32_t a, int32_t b);
+// Slots 0..23 on the team whose controller is human, computer or this
+// program's own network seat.
+int32_t countteamplayers(int32_t team);
+// Slots 0..23 on the team whatever their controller; 0 for a negative team.
+int32_t teamsize(int32_t team);
+// 1 when a slot 0..23 that takes part in the game (controller other than
+// CTRL_NONE) is on the team.
+int32_t teamused(int32_t team);
+// Human slots 0..23 (at this machine or its network seat) on the player's
+// team; 0 for a player outside 0..23.
+int32_t teamhumans(int32_t player);
+// The first slot in the game whose main commander is cnr, -1 none.
+int32_t playerofleader(int32_t cnr);

@@ -5,16 +5,15 @@
 
 #include "magic/enchant.h"
 #include "runtime/log.h"
+#include "runtime/rng.h"
 #include "runtime/textutil.h"
 #include "turn/gameloop.h"
 #include "world/ground.h"
+#include "world/setterrain.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
 
-static constexpr int16_t SEASON_SUMMER = 0;
-static constexpr int16_t SEASON_AUTUMN = 1;
-static constexpr int16_t SEASON_WINTER = 2;
 static constexpr int32_t ALLSEALS = 7;
 static constexpr int32_t NONE = 1 << 30;  // no square found
 
@@ -24,10 +23,11 @@ static constexpr int32_t NONE = 1 << 30;  // no square found
 template <typename F>
 static int32_t nearest(int32_t x, int32_t y, int32_t r, int32_t p, F test, int32_t *fx = nullptr,
                        int32_t *fy = nullptr) {
+  const plane &pl = planes[p];
   int32_t best = NONE;
-  for (int32_t i = x - r; i <= x + r; i++)
-    for (int32_t j = y - r; j <= y + r; j++) {
-      if (!onmap(i, j) || getplane(i, j) != p || !test(i, j)) continue;
+  for (int32_t i = std::max(x - r, pl.x0); i <= std::min(x + r, pl.x0 + pl.w - 1); i++)
+    for (int32_t j = std::max(y - r, pl.y0); j <= std::min(y + r, pl.y0 + pl.h - 1); j++) {
+      if (!test(i, j)) continue;
       const int32_t d = (i - x) * (i - x) + (j - y) * (j - y);
       if (d < best) {
         best = d;
@@ -90,6 +90,100 @@ int32_t sqtemp(int32_t x, int32_t y) {
   }
   if (terrainhas(sq.terrain, TSPEC_NEVERCOLD) && t < 26) return 25;
   return t;
+}
+
+static constexpr int16_t TERR_SHALLOWSEA = 69;
+static constexpr int16_t TERR_FROZENSEA = 346;   // frozen shallow sea
+static constexpr int16_t TERR_FROZENSEA2 = 347;  // frozen open sea
+static constexpr int16_t TERR_SAVANNA = 119;
+static constexpr int32_t SEAFREEZES = -49;   // the open sea freezes below this
+static constexpr int32_t SCORCHING = 101;    // from here land may turn to desert
+static constexpr int32_t PARCHING = 66;      // from here land may dry
+static constexpr int32_t ARID = 76;          // dried land becomes desert rather than savanna
+static constexpr int32_t TEMPMODLIMIT = 100;
+static constexpr int32_t TEMPMODKEEP = 66;   // percent of the units' warming left after a month
+
+// The terrain cold turns a square into; the terrain itself when it stays.
+static int32_t frozen(int32_t t, int32_t c) {
+  switch (t) {
+    case TERR_LAKE: return TERR_FROZENLAKE;
+    case TERR_LAKE2: return TERR_FROZENLAKE2;
+    case TERR_RIVER: return TERR_FROZENRIVER;
+    case TERR_SHALLOWSEA: return TERR_FROZENSEA;
+    case TERR_SEA: case TERR_FROZENSEA2: return c < SEAFREEZES ? TERR_FROZENSEA2 : TERR_SEA;
+    default: return t;
+  }
+}
+
+static int32_t thawed(int32_t t) {
+  switch (t) {
+    case TERR_FROZENRIVER: return TERR_RIVER;
+    case TERR_FROZENLAKE: return TERR_LAKE;
+    case TERR_FROZENLAKE2: return TERR_LAKE2;
+    case TERR_FROZENSEA: return TERR_SHALLOWSEA;
+    case TERR_FROZENSEA2: return TERR_SEA;
+    default: return t;
+  }
+}
+
+// Sets the terrain a change of the weather brings; 1 when it was a change.
+static int32_t weatherchange(int32_t x, int32_t y, int32_t t) {
+  if (t == squares[x][y].terrain) return 0;
+  const char *label = sqname(x, y);
+  setterrain(x, y, t);
+  logdebug1("tempchange: %s changed to %s\n", label, terraintab[t].name);
+  return 1;
+}
+
+// Sets a dried square's ground, inside a plane; 1 when it was set.
+static int32_t dryground(int32_t x, int32_t y, int16_t g) {
+  if (getplane(x, y) < 0) return 0;
+  setsqground(x, y, g);
+  return 1;
+}
+
+// Hot land dries: to desert where it scorches, else forest and plain to
+// savanna or desert and grass to drier ground. The number of changes.
+static int32_t drying(int32_t x, int32_t y, int32_t c) {
+  const int32_t t = squares[x][y].terrain;
+  if (iswatersq(x, y) != 0 || issea(x, y) || terrainhas(t, TSPEC_TEMPIMMUNE)) return 0;
+  if (c >= SCORCHING && rnd(100) < c - 100 && t != TERR_DESERT &&
+      !(terraintab[t].spec & (TSPEC_CITADEL | TSPEC_MOUNTAIN | TSPEC_DESERTOK))) {
+    const int32_t n = weatherchange(x, y, TERR_DESERT);
+    dryground(x, y, GR_SAND);
+    return n;
+  }
+  if (c < PARCHING || rnd(100) >= c - 65) return 0;
+  // Grass dries with its land, whatever ground the new terrain brings.
+  const bool grass = squares[x][y].ground == GR_GRASS;
+  int32_t n = 0;
+  if (t == TERR_FOREST) n += weatherchange(x, y, TERR_SAVANNA);
+  else if (t == TERR_PLAIN) n += weatherchange(x, y, c < ARID ? TERR_SAVANNA : TERR_DESERT);
+  if (grass) n += dryground(x, y, c < ARID ? GR_SAVANNA : GR_SAND);
+  return n;
+}
+
+int32_t tempchange() {
+  int32_t changes = 0;
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      const int32_t t = sqterrain(x, y);
+      if (t < 0) continue;
+      const int32_t c = sqtemp(x, y);
+      if (c < 1) {
+        changes += weatherchange(x, y, frozen(t, c));
+      } else {
+        changes += weatherchange(x, y, thawed(t));
+        changes += drying(x, y, c);
+      }
+    }
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      int16_t &m = squares[x][y].tempmod;
+      m = static_cast<int16_t>(std::clamp<int32_t>(m, -TEMPMODLIMIT, TEMPMODLIMIT) * TEMPMODKEEP / 100);
+    }
+  logdebug1("tempchange: %d\n", changes);
+  return changes;
 }
 
 static bool isport(int32_t t) {

@@ -3,6 +3,12 @@
 #pragma once
 #include <cstdint>
 
+// Values of season.
+constexpr int16_t SEASON_SUMMER = 0;
+constexpr int16_t SEASON_AUTUMN = 1;
+constexpr int16_t SEASON_WINTER = 2;
+constexpr int16_t SEASON_SPRING = 3;
+
 // The current temperature: the base temperature changed by the season,
 // cold and season-turning sites nearby, the units' changes, second suns and
 // the apocalypse; 25 off the map, in no plane or without terrain.
@@ -10,5 +16,8 @@ int32_t sqtemp(int32_t x, int32_t y);
 // The nearest Infernal Pit of the 21x21 box around the square in its plane;
 // -1, -1 when there is none.
 void nearestinfernalpit(int32_t x, int32_t y, int32_t &px, int32_t &py);
+// The month's freezing, thawing and drying over the whole world; the number
+// of changes made.
+int32_t tempchange();
 // Brings the ground classes of the rectangle in step with the temperature.
 void adjustforsnow(int32_t x, int32_t y, int32_t w, int32_t h);

@@ -78,3 +78,13 @@ int32_t drawssince(const randstate &s) {
   randxor = now.xr;
   return n;
 }
+
+std::vector<std::string> knowngrid(int32_t p, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+  std::vector<std::string> rows;
+  for (int32_t y = y0; y < y0 + h; y++) {
+    std::string row;
+    for (int32_t x = x0; x < x0 + w; x++) row += static_cast<char>('0' + squares[x][y].known[p]);
+    rows.push_back(row);
+  }
+  return rows;
+}

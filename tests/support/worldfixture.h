@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "runtime/rng.h"
 
@@ -27,3 +29,7 @@ int32_t putench(int32_t type, int32_t owner, int32_t x, int32_t y, int32_t ritua
 randstate rngstate();
 // Draws made since the generator stood in state s (at most 100,000).
 int32_t drawssince(const randstate &s);
+
+// A player's knowledge of a block of squares, one text per row from y0 down,
+// one digit per square from x0 on: "0" never seen .. "3" magical sight.
+std::vector<std::string> knowngrid(int32_t p, int32_t x0, int32_t y0, int32_t w, int32_t h);

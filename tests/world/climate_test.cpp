@@ -173,3 +173,133 @@ TEST(Climate, SnowFollowsTheTemperature) {
   adjustforsnow(5, 40, 1, 1);
   EXPECT_EQ(squares[5][40].ground, GR_GRASS);
 }
+
+namespace {
+
+// One square of plane 0 at (5, 5) whose temperature this autumn is temp.
+void weather(int16_t terrain, int16_t temp, int16_t ground = GR_GRASS) {
+  climateworld();
+  season = 1;
+  squares[5][5].terrain = terrain;
+  squares[5][5].temp = temp;
+  squares[5][5].ground = ground;
+}
+
+// The value the next rnd(n) will give, without taking it.
+int32_t nextdraw(int32_t n) {
+  const randstate s = rngstate();
+  const int32_t v = rnd(n);
+  randpos = s.pos;
+  randrot = s.rot;
+  randxor = s.xr;
+  return v;
+}
+
+}  // namespace
+
+TEST(Climate, WaterFreezesAndThaws) {
+  const struct {
+    int16_t from, temp, to;
+  } cases[] = {
+      {TERR_LAKE, 0, TERR_FROZENLAKE}, {TERR_LAKE2, 0, TERR_FROZENLAKE2}, {TERR_RIVER, -5, TERR_FROZENRIVER},
+      {69, 0, 346},                    {TERR_SEA, -30, TERR_SEA},         {TERR_SEA, -50, 347},
+      {347, -30, TERR_SEA},            {347, -60, 347},                   {TERR_LAKE, 1, TERR_LAKE},
+      {TERR_FROZENRIVER, 1, TERR_RIVER}, {TERR_FROZENLAKE, 5, TERR_LAKE}, {TERR_FROZENLAKE2, 5, TERR_LAKE2},
+      {346, 5, 69},                    {347, 5, TERR_SEA},                {346, -70, 346},
+      {TERR_PLAIN, -40, TERR_PLAIN},   {SWAMP, -40, SWAMP},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " at " << c.temp);
+    weather(c.from, c.temp);
+    EXPECT_EQ(tempchange(), c.to != c.from);
+    EXPECT_EQ(squares[5][5].terrain, c.to);
+  }
+  // Winter takes 49 from the main world.
+  weather(TERR_LAKE, 40);
+  season = 2;
+  tempchange();
+  EXPECT_EQ(squares[5][5].terrain, TERR_FROZENLAKE);
+}
+
+TEST(Climate, ScorchingLandTurnsToDesert) {
+  const struct {
+    const char *what;
+    int16_t from, ground;
+    uint32_t flags;
+    int16_t to, groundafter;
+    int32_t changes;
+  } cases[] = {
+      {"plain", TERR_PLAIN, GR_GRASS, 0, TERR_DESERT, GR_SAND, 1},
+      {"forest", TERR_FOREST, GR_GRASS, 0, TERR_DESERT, GR_SAND, 1},
+      {"a mountain only dries its grass", 12, GR_GRASS, 0, 12, GR_SAND, 1},
+      {"a citadel likewise", 22, GR_GRASS, 0, 22, GR_SAND, 1},
+      {"a desert stays", TERR_DESERT, GR_SAND, 0, TERR_DESERT, GR_SAND, 0},
+      {"a flooded plain never dries", TERR_PLAIN, GR_GRASS, SQ_FLOODED, TERR_PLAIN, GR_GRASS, 0},
+      {"water does not dry", TERR_LAKE, 11, 0, TERR_LAKE, 11, 0},
+      {"a port neither", 79, 11, 0, 79, 11, 0},
+      {"nor what the heat cannot touch", 197, GR_GRASS, 0, 197, GR_GRASS, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    weather(c.from, 200, c.ground);  // hot enough for every draw to come up
+    squares[5][5].spec = c.flags;
+    EXPECT_EQ(tempchange(), c.changes);
+    EXPECT_EQ(squares[5][5].terrain, c.to);
+    EXPECT_EQ(squares[5][5].ground, c.groundafter);
+  }
+}
+
+TEST(Climate, HotLandDriesByChance) {
+  const struct {
+    const char *what;
+    int16_t from, temp, to, groundafter;
+    int32_t changes;
+  } cases[] = {
+      {"a warm plain to savanna", TERR_PLAIN, 75, 119, GR_SAVANNA, 2},
+      {"a hot plain to desert", TERR_PLAIN, 100, TERR_DESERT, GR_SAND, 2},
+      {"a forest to savanna", TERR_FOREST, 90, 119, GR_SAND, 2},
+      {"grass under a village", 18, 70, 18, GR_SAVANNA, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    // The draw comes up at some seed; the land dries exactly then.
+    bool dried = false, kept = false;
+    for (uint32_t seed = 1; seed < 200 && !(dried && kept); seed++) {
+      weather(c.from, c.temp);
+      seedrnd(seed);
+      const bool comesup = nextdraw(100) < c.temp - 65;
+      const int32_t changes = tempchange();
+      if (comesup) {
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(squares[5][5].terrain, c.to);
+        EXPECT_EQ(squares[5][5].ground, c.groundafter);
+        dried = true;
+      } else {
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(squares[5][5].terrain, c.from);
+        kept = true;
+      }
+    }
+    EXPECT_TRUE(dried && kept);
+  }
+  weather(TERR_PLAIN, 65);
+  const randstate before = rngstate();
+  tempchange();
+  EXPECT_EQ(drawssince(before), 0);  // too cool to dry: no draw
+}
+
+TEST(Climate, TheUnitsWarmthFadesMonthByMonth) {
+  const struct {
+    int16_t mod;
+    std::initializer_list<int16_t> after;
+  } cases[] = {{150, {66, 43, 28}}, {-150, {-66, -43, -28}}, {7, {4, 2, 1}}, {-1, {0}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mod);
+    weather(TERR_PLAIN, 25);
+    squares[5][5].tempmod = c.mod;
+    for (int16_t v : c.after) {
+      tempchange();
+      EXPECT_EQ(squares[5][5].tempmod, v);
+    }
+  }
+}

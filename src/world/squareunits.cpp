@@ -1,0 +1,33 @@
+#include "world/squareunits.h"
+
+#include <algorithm>
+
+#include "units/unitstore.h"
+#include "world/squares.h"
+
+static int32_t first[MAPW][MAPH];
+static int32_t next[MAXUNITS];
+static int32_t ix1, iy1, ix2 = -1, iy2 = -1;  // the indexed rectangle
+
+void indexunits(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ix1 = std::max(x1, 0);
+  iy1 = std::max(y1, 0);
+  ix2 = std::min(x2, MAPW - 1);
+  iy2 = std::min(y2, MAPH - 1);
+  for (int32_t x = ix1; x <= ix2; x++)
+    for (int32_t y = iy1; y <= iy2; y++) first[x][y] = -1;
+  // Backwards, so that each square's chain runs in unit order.
+  for (int32_t u = unitlast; u >= 0; u--) {
+    const unit &s = unittab[u];
+    if (s.hp < 1 || s.x < ix1 || s.x > ix2 || s.y < iy1 || s.y > iy2) continue;
+    next[u] = first[s.x][s.y];
+    first[s.x][s.y] = u;
+  }
+}
+
+int32_t firstunitat(int32_t x, int32_t y) {
+  if (x < ix1 || x > ix2 || y < iy1 || y > iy2) return -1;
+  return first[x][y];
+}
+
+int32_t nextunitat(int32_t unr) { return next[unr]; }

@@ -1,0 +1,343 @@
+#include "world/vision.h"
+
+#include <algorithm>
+#include <array>
+
+#include "classes/players.h"
+#include "classes/teams.h"
+#include "magic/enchant.h"
+#include "units/ability.h"
+#include "units/finders.h"
+#include "units/predicates.h"
+#include "units/unitrules.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+#include "world/squareunits.h"
+#include "world/terrain.h"
+#include "world/worldservices.h"
+#include "worldgen/planes.h"
+
+static constexpr int32_t FX_FARSIGHT = fxid("farsight");
+static constexpr int16_t TERR_DISPERSINGCLOUDS = 306;
+static constexpr int32_t FARVISRANGE = 3;  // far-visible squares are seen from this far
+static constexpr int32_t WIDERANGE = 2;    // the block a farsighted source sees
+
+// A sight line from a source: up to three steps out, each seen only while
+// the one before lets the eye pass (sea, rivers, bridges ...).
+struct sightray {
+  int8_t dx[3], dy[3];
+};
+
+// Rays toward every square of the ring of radius 256 / 256 in steps of
+// spacing / 256, i outer, j inner, each step truncated toward zero.
+template <int N>
+static constexpr std::array<sightray, N> makerays(int32_t spacing) {
+  std::array<sightray, N> rays{};
+  int n = 0;
+  for (int32_t i = -256; i <= 256; i += spacing)
+    for (int32_t j = -256; j <= 256; j += spacing) {
+      if (i != 256 && i != -256 && j != 256 && j != -256) continue;
+      auto steps = [](int32_t v) { return std::array<int8_t, 3>{int8_t(v / 256), int8_t(v / 128), int8_t(3 * v / 256)}; };
+      const auto sx = steps(i), sy = steps(j);
+      rays[n++] = sightray{{sx[0], sx[1], sx[2]}, {sy[0], sy[1], sy[2]}};
+    }
+  return rays;
+}
+
+static constexpr auto NEARRAYS = makerays<16>(128);  // two steps: the neighbours, past water the next ring
+static constexpr auto SEARAYS = makerays<32>(64);    // three steps: sea sight
+
+static bool inrect(const plane *pl, int32_t x, int32_t y) {
+  return pl && x >= pl->x0 && x < pl->x0 + pl->w && y >= pl->y0 && y < pl->y0 + pl->h;
+}
+
+static const plane *planeof(int32_t x, int32_t y) {
+  const int32_t p = getplane(x, y);
+  return p < 0 ? nullptr : &planes[p];
+}
+
+static bool inmist(int32_t x, int32_t y) { return squares[x][y].spec & SQ_MIST; }
+static bool terrainflag(int32_t x, int32_t y, uint64_t flag) { return terrainhas(squares[x][y].terrain, flag); }
+
+// Raises q's knowledge of a square on the map to v.
+static void raise(int32_t q, int32_t x, int32_t y, int8_t v) {
+  int8_t &k = squares[x][y].known[q];
+  if (k < v) k = v;
+}
+
+// The first living unit of q's side on an indexed square, -1 none.
+static int32_t firstsideunit(int32_t q, int32_t x, int32_t y) {
+  for (int32_t u = firstunitat(x, y); u >= 0; u = nextunitat(u))
+    if (sameteam(unittab[u].owner, q)) return u;
+  return -1;
+}
+
+static void castray(int32_t q, int32_t x, int32_t y, const plane *pl, const sightray &r, int32_t steps) {
+  raise(q, x, y, KNOWN_INVIEW);
+  for (int32_t k = 0; k < steps; k++) {
+    const int32_t sx = x + r.dx[k], sy = y + r.dy[k];
+    if (!inrect(pl, sx, sy)) return;
+    raise(q, sx, sy, KNOWN_INVIEW);
+    if (!terrainflag(sx, sy, TSPEC_SEEPAST)) return;
+  }
+}
+
+// The neighbours in view, and two squares out where water lies between.
+static void nearpattern(int32_t q, int32_t x, int32_t y, const plane *pl) {
+  for (const sightray &r : NEARRAYS) castray(q, x, y, pl, r, 2);
+}
+
+static void searays(int32_t q, int32_t x, int32_t y, const plane *pl) {
+  for (const sightray &r : SEARAYS) castray(q, x, y, pl, r, 3);
+}
+
+// Raises the box of radius d around (x, y), within the plane, to v.
+static void block(int32_t q, int32_t x, int32_t y, const plane *pl, int32_t d, int8_t v) {
+  for (int32_t i = x - d; i <= x + d; i++)
+    for (int32_t j = y - d; j <= y + d; j++)
+      if (inrect(pl, i, j)) raise(q, i, j, v);
+}
+
+// 2. A square of q's side sees its neighbours, unless it is hidden in
+// woods or mist, where it only knows itself.
+static void ownedsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
+  if (!sameteam(squares[x][y].owner, q)) return;
+  if (terrainflag(x, y, TSPEC_NOSIGHT) || inmist(x, y)) {
+    raise(q, x, y, KNOWN_INVIEW);
+    return;
+  }
+  nearpattern(q, x, y, pl);
+}
+
+// The highest farsight of q's side among the units from first on, the first
+// of equals becoming sightunit.
+static int32_t bestfarsight(int32_t q, int32_t first) {
+  sightunit = -1;
+  int32_t best = 0;
+  for (int32_t u = first; u >= 0; u = nextunitat(u)) {
+    if (!sameteam(unittab[u].owner, q)) continue;
+    const int32_t v = unitability(u, FX_FARSIGHT, FXBEST, nullptr, 0, nullptr);
+    if (sightunit < 0 || v > best) {
+      best = v;
+      sightunit = u;
+    }
+  }
+  return best;
+}
+
+// The best sea sight of the commanders of q's side on the square, as
+// bestcomsightonsq gives it (with sightunit); that scan of every commander is
+// made only when a unit of the side there has sea sight at all.
+static int32_t seasight(int32_t q, int32_t x, int32_t y, int32_t first) {
+  for (int32_t u = first; u >= 0; u = nextunitat(u))
+    if (sameteam(unittab[u].owner, q) && unitability(u, FX_FARSIGHTSEA, FXBEST, nullptr, 0, nullptr) > 0)
+      return bestcomsightonsq(q, x, y);
+  sightunit = -1;
+  return 0;
+}
+
+// 4. The units of q's side standing on the square.
+static void unitsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
+  const square &sq = squares[x][y];
+  if (squnits[x][y] == 0) return;
+  if (squnits[x][y] != -1 && sq.defender != -1 && !sameteam(sq.defender, q)) return;
+  const int32_t first = firstsideunit(q, x, y);
+  if (first < 0) return;
+  bool allblind = true;
+  for (int32_t u = first; u >= 0 && allblind; u = nextunitat(u))
+    allblind = !sameteam(unittab[u].owner, q) || blindlevel(u) == 2;
+  if (inmist(x, y) || allblind) {
+    raise(q, x, y, KNOWN_INVIEW);
+    block(q, x, y, pl, 1, KNOWN_REMEMBERED);
+    return;
+  }
+  nearpattern(q, x, y, pl);
+  // A farsight site of the side always sees the wide block; elsewhere it
+  // takes a farsighted unit.
+  const bool lookout = sameteam(sq.owner, q) && terrainflag(x, y, TSPEC_FARSIGHT);
+  const int32_t far = lookout ? 1 : bestfarsight(q, first);
+  const int32_t sea = seasight(q, x, y, first);
+  if (far >= 1) block(q, x, y, pl, WIDERANGE, KNOWN_INVIEW);
+  if (sea > 0) searays(q, x, y, pl);
+}
+
+// 5. A far-visible square is seen from a square of q's side near it.
+static void farvisible(int32_t q, int32_t x, int32_t y) {
+  if (squares[x][y].known[q] >= KNOWN_INVIEW || !terrainflag(x, y, TSPEC_FARVIS)) return;
+  for (int32_t i = x - FARVISRANGE; i <= x + FARVISRANGE; i++)
+    for (int32_t j = y - FARVISRANGE; j <= y + FARVISRANGE; j++) {
+      if (sqterrain(i, j) < 0) continue;
+      const square &s = squares[i][j];
+      const bool owned = sameteam(s.owner, q) && !terrainflag(i, j, TSPEC_NOSIGHT);
+      const bool held = (squnits[i][j] == -1 || (s.defender != -1 && sameteam(s.defender, q))) &&
+                        firstsideunit(q, i, j) >= 0;
+      if (!owned && !held) continue;
+      if (!inmist(x, y)) raise(q, x, y, KNOWN_INVIEW);
+      return;
+    }
+}
+
+// Is q a viewer of an update for p.
+static bool viewerof(int32_t q, int32_t p) { return p == -1 || q == p || sameteam(q, p); }
+
+// 8. Open sky in view shows the land below it as remembered.
+static void skystep(int32_t p, int32_t x1, int32_t x2) {
+  if (planelast < PLANE_SKY) return;
+  const plane &sky = planes[PLANE_SKY], &main = planes[PLANE_VELTMARK];
+  if (x1 > x2 || x2 < sky.x0 || x1 > sky.x0 + sky.w - 1) return;
+  for (int32_t q = 0; q < MAXPLAYERS; q++) {
+    if (!viewerof(q, p)) continue;
+    for (int32_t x = sky.x0; x < sky.x0 + sky.w; x++)
+      for (int32_t y = sky.y0; y < sky.y0 + sky.h; y++) {
+        const square &s = squares[x][y];
+        if ((s.terrain != TERR_SKY && s.terrain != TERR_DISPERSINGCLOUDS) || s.known[q] < KNOWN_INVIEW || inmist(x, y))
+          continue;
+        const int32_t bx = x - sky.x0 + main.x0, by = y - sky.y0 + main.y0;
+        if (inrect(&main, bx, by)) raise(q, bx, by, KNOWN_REMEMBERED);
+      }
+  }
+}
+
+// 9. The map view redraws what the viewer now knows.
+static void viewrefresh(int32_t p) {
+  if (p >= 0) {
+    for (int8_t &g : groundstate[p]) g = GROUNDSTALE;
+    if (controller[p] != CTRL_HUMAN && controller[p] != CTRL_DEFEATED && controller[p] != CTRL_NETSEAT) return;
+  } else {
+    for (auto &player : groundstate)
+      for (int8_t &g : player) g = GROUNDSTALE;
+  }
+  updatedrawsq(p);
+  validateground(-1, p);
+}
+
+void updatevision(int32_t p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (p < -1 || p >= MAXPLAYERS) return;
+  // 1. A world without squares has an empty rectangle.
+  const bool world = scanwidth >= 1 && worldh >= 1;
+  if (world) {
+    x1 = std::clamp(x1, 0, scanwidth - 1);
+    x2 = std::clamp(x2, 0, scanwidth - 1);
+    y1 = std::clamp(y1, 0, worldh - 1);
+    y2 = std::clamp(y2, 0, worldh - 1);
+  }
+  if (world && x1 <= x2 && y1 <= y2) {
+    // The far-visible squares look at the units up to FARVISRANGE outside.
+    indexunits(x1 - FARVISRANGE, y1 - FARVISRANGE, x2 + FARVISRANGE, y2 + FARVISRANGE);
+    for (int32_t q = 0; q < MAXPLAYERS; q++) {
+      if (!viewerof(q, p)) continue;
+      for (int32_t x = x1; x <= x2; x++)
+        for (int32_t y = y1; y <= y2; y++) {
+          if (sqterrain(x, y) < 0) continue;
+          const plane *pl = planeof(x, y);
+          ownedsource(q, x, y, pl);
+          unitsource(q, x, y, pl);
+          farvisible(q, x, y);
+        }
+    }
+  }
+  skystep(p, x1, x2);
+  viewrefresh(p);
+}
+
+void refreshvision(int32_t p) {
+  if (p < 0 || p >= MAXPLAYERS) return;
+  // 1. What the active players of the side have seen.
+  for (int32_t q = 0; q < MAXHUMANSLOTS; q++) {
+    if (q == p || !sameteam(q, p) || (controller[q] != CTRL_HUMAN && controller[q] != CTRL_COMPUTER)) continue;
+    for (int32_t x = 0; x < scanwidth; x++)
+      for (int32_t y = 0; y < worldh; y++) raise(p, x, y, squares[x][y].known[q]);
+  }
+  // 2. Nothing stays in view by itself.
+  for (int32_t x = 0; x < scanwidth; x++)
+    for (int32_t y = 0; y < worldh; y++)
+      if (squares[x][y].known[p] > KNOWN_REMEMBERED) squares[x][y].known[p] = KNOWN_REMEMBERED;
+  // 3.
+  updatevision(p, 0, 0, scanwidth - 1, worldh - 1);
+  // 4.
+  for (int32_t x = 0; x < scanwidth; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      square &sq = squares[x][y];
+      if (sq.known[p] >= KNOWN_REMEMBERED && sq.trueseen[p] < 1 && !disguisedsq(p, x, y, nullptr)) sq.trueseen[p] = 1;
+    }
+}
+
+void revealarea(int32_t x, int32_t y, int32_t p, int32_t d, int32_t v) {
+  if (p < 0 || p >= MAXPLAYERS) return;
+  const plane *pl = planeof(x, y);
+  block(p, x, y, pl, d, static_cast<int8_t>(v));
+}
+
+void revealcircle(int32_t p, int32_t x, int32_t y, int32_t v, float r) {
+  if (p < -1 || p >= MAXPLAYERS) return;
+  const plane *pl = planeof(x, y);
+  const int32_t box = static_cast<int32_t>(r + 0.99f);
+  for (int32_t i = x - box; i <= x + box; i++)
+    for (int32_t j = y - box; j <= y + box; j++) {
+      if (!inrect(pl, i, j) || static_cast<float>((i - x) * (i - x) + (j - y) * (j - y)) > r * r) continue;
+      for (int32_t q = 0; q < MAXPLAYERS; q++)
+        if (viewerof(q, p)) squares[i][j].known[q] = static_cast<int8_t>(v);
+    }
+}
+
+void revealmap(int32_t p, int32_t planenr) {
+  if (p < 0 || p >= MAXPLAYERS) return;
+  // The whole map is every column the world loops scan; one plane is its rectangle.
+  int32_t x1 = 0, y1 = 0, x2 = scanwidth - 1, y2 = worldh - 1;
+  if (planenr != -1) {
+    if (planenr < 0 || planenr > planelast) x2 = -1;
+    else {
+      const plane &pl = planes[planenr];
+      x1 = pl.x0;
+      y1 = pl.y0;
+      x2 = pl.x0 + pl.w - 1;
+      y2 = pl.y0 + pl.h - 1;
+    }
+  }
+  for (int32_t x = x1; x <= x2; x++)
+    for (int32_t y = y1; y <= y2; y++) {
+      squares[x][y].known[p] = KNOWN_INVIEW;
+      squares[x][y].ownedago[p] = -1;
+    }
+  updatevision(p, 0, 0, scanwidth - 1, worldh - 1);
+}
+
+// The terrain a disguised square shows: a crossing shows the river, other
+// squares the plain land of their kind.
+static int32_t falseterrainof(int32_t x, int32_t y) {
+  const int32_t t = squares[x][y].terrain;
+  if (t == 48 || t == 49 || t == 168 || t == 169 || t == 280 || t == 281) return TERR_RIVER;
+  static constexpr struct {
+    uint64_t flag;
+    int16_t shown;
+  } byflag[] = {{TSPEC_MOUNTAIN, 12}, {TSPEC_FOREST, TERR_FOREST}, {TSPEC_JUNGLE, TERR_JUNGLE},
+                {TSPEC_DESERT, TERR_DESERT}, {TSPEC_REALPORT, 69}, {TSPEC_WATER, TERR_SEA}};
+  for (const auto &f : byflag)
+    if (terrainhas(t, f.flag)) return f.shown;
+  switch (squares[x][y].ground) {
+    case 2: return TERR_JUNGLE;
+    case GR_SAVANNA: return 119;
+    case GR_SAND: return TERR_DESERT;
+    default: return TERR_PLAIN;
+  }
+}
+
+// Does p see through a disguise laid by owner on the square.
+static bool seesthrough(int32_t p, int32_t owner, int32_t x, int32_t y) {
+  const square &sq = squares[x][y];
+  if (sq.owner == p || sq.known[p] >= KNOWN_MAGICAL) return true;
+  if (sq.known[p] == KNOWN_INVIEW)
+    for (int32_t i = x - 1; i <= x + 1; i++)
+      for (int32_t j = y - 1; j <= y + 1; j++)
+        if (squarehasflagunit(p, i, j, SPEC_SPIRITSIGHT)) return true;
+  return sameteam(p, owner) && squnits[x][y] != 0 && firstownunitonsq(p, x, y) >= 0;
+}
+
+int32_t disguisedsq(int32_t p, int32_t x, int32_t y, int32_t *falseterrain) {
+  if (sqterrain(x, y) < 0 || p >= MAXPLAYERS) return 0;
+  const int32_t e = findench(-1, ENCH_DISGUISE, x, y);
+  if (e < 0 || enchs[e].owner == p) return 0;
+  if (p >= 0 && seesthrough(p, enchs[e].owner, x, y)) return 0;
+  if (falseterrain) *falseterrain = falseterrainof(x, y);
+  return 1;
+}

@@ -1,0 +1,396 @@
+// Each player's knowledge of the map: sight from squares and units, far
+// sight, the fog of war at the turn's start, reveals and disguised squares.
+#include "world/vision.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classes/players.h"
+#include "support/unitfixture.h"
+#include "support/worldfixture.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/occupancy.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+#include "world/worldservices.h"
+#include "worldgen/planes.h"
+
+namespace {
+
+constexpr int32_t BODY = 1900;
+constexpr int32_t EYE = 1901;  // a farsighted template
+constexpr int16_t VILLAGE = 18;
+constexpr int16_t WATCHTOWER = 72;
+constexpr int16_t COLOSSUS = 94;  // visible from afar
+constexpr int16_t BRIDGE = 48;
+constexpr int16_t DISPERSINGCLOUDS = 306;
+
+using grid = std::vector<std::string>;
+
+// Plane 0 is 12 x 10 plain at columns 0..11, plane 1 6 x 6 plain at 12..17,
+// plane 2 (the Sky) 12 x 10 at 18..29.
+class Vision : public unitworld {
+ protected:
+  void SetUp() override {
+    unitworld::SetUp();
+    makeworld({{12, 10, TERR_PLAIN}, {6, 6, TERR_PLAIN}, {12, 10, TERR_SKY}});
+    plaintemplate(BODY, "Test Body");
+    plaintemplate(EYE, "Test Eye");
+    monlast = EYE;  // their abilities can be set
+    setmonability(EYE, 146, 1);
+    for (int16_t &c : controller) c = CTRL_COMPUTER;
+  }
+  void TearDown() override {
+    updatedrawsqhook = nullptr;
+    validategroundhook = nullptr;
+    unitworld::TearDown();
+  }
+};
+
+// The whole map in view of p's side.
+void lookall(int32_t p) { updatevision(p, 0, 0, scanwidth - 1, worldh - 1); }
+
+}  // namespace
+
+TEST_F(Vision, AnOwnedSquareSeesItsNeighbours) {
+  squares[5][5].owner = 0;
+  updatevision(0, 5, 5, 5, 5);
+  EXPECT_EQ(knowngrid(0, 2, 2, 7, 7),
+            (grid{"0000000", "0000000", "0022200", "0022200", "0022200", "0000000", "0000000"}));
+  EXPECT_EQ(knowngrid(1, 2, 2, 7, 7)[3], "0000000");
+}
+
+TEST_F(Vision, WaterBesideASourceLetsTheEyeTwoSquaresOut) {
+  const struct {
+    const char *what;
+    int32_t wx, wy;
+    grid seen;  // x 2..8, y 2..8
+  } cases[] = {
+      {"east", 6, 5, {"0000000", "0000000", "0022220", "0022220", "0022220", "0000000", "0000000"}},
+      {"south-east", 6, 6, {"0000000", "0000000", "0022200", "0022200", "0022200", "0000020", "0000000"}},
+      {"north", 5, 4, {"0000000", "0022200", "0022200", "0022200", "0022200", "0000000", "0000000"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    squares[5][5].owner = 0;
+    squares[c.wx][c.wy].terrain = TERR_SEA;
+    updatevision(0, 5, 5, 5, 5);
+    EXPECT_EQ(knowngrid(0, 2, 2, 7, 7), c.seen);
+  }
+}
+
+TEST_F(Vision, AnOwnedForestSeesOnlyItselfButAnArmyInItSeesAround) {
+  paint(5, 5, 1, 1, TERR_FOREST);
+  squares[5][5].owner = 0;
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 4, 4, 3, 3), (grid{"000", "020", "000"}));
+  putunit(5, 5, 0, BODY);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 4, 4, 3, 3), (grid{"222", "222", "222"}));
+}
+
+TEST_F(Vision, SightStopsAtTheEdgeOfThePlane) {
+  squares[11][5].owner = 0;
+  paint(10, 0, 2, 10, TERR_SEA);  // water would carry the eye on
+  putunit(11, 5, 0, EYE);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 9, 4, 5, 3), (grid{"22200", "22200", "22200"}));
+}
+
+TEST_F(Vision, ABlindArmyKnowsOnlyItsSquare) {
+  const int32_t u = putunit(5, 5, 0, BODY);
+  unittab[u].flags = UST_BLIND;
+  squares[4][6].known[0] = 2;
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 3, 3, 5, 5), (grid{"00000", "01110", "01210", "02110", "00000"}));
+  putunit(5, 5, 0, BODY);  // one seeing unit is enough
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 3, 3, 5, 5), (grid{"00000", "02220", "02220", "02220", "00000"}));
+}
+
+TEST_F(Vision, StrangeMistBlindsTheArmyInIt) {
+  putunit(5, 5, 0, EYE);
+  squares[5][5].spec |= SQ_MIST;
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 3, 3, 5, 5), (grid{"00000", "01110", "01210", "01110", "00000"}));
+}
+
+TEST_F(Vision, FarSightSeesTwoSquaresAround) {
+  putunit(5, 5, 0, EYE);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 2, 2, 7, 7),
+            (grid{"0000000", "0222220", "0222220", "0222220", "0222220", "0222220", "0000000"}));
+}
+
+TEST_F(Vision, AWatchTowerOfTheSideSeesFarForAnyArmy) {
+  paint(5, 5, 1, 1, WATCHTOWER);
+  putunit(5, 5, 0, BODY);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 3, 5, 5, 1), (grid{"02220"}));  // not ours: the army sees its neighbours
+  squares[5][5].owner = 0;
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 3, 5, 5, 1), (grid{"22222"}));
+}
+
+TEST_F(Vision, SeaSightReachesThreeSquaresOverWater) {
+  paint(0, 0, 12, 10, TERR_SEA);
+  putcom(5, 5, 0, BODY);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 1, 1, 9, 9)[4], "002222200");
+  setmonability(BODY, 1291, 1);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 1, 1, 9, 9),
+            (grid{"000000000", "022222220", "022222220", "022222220", "022222220", "022222220", "022222220",
+                  "022222220", "000000000"}));
+  // Land stops the look out to sea.
+  SetUp();
+  paint(0, 0, 12, 10, TERR_SEA);
+  paint(6, 5, 1, 1, TERR_PLAIN);
+  setmonability(BODY, 1291, 1);
+  putcom(5, 5, 0, BODY);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 5, 5, 4, 1), (grid{"2200"}));
+  EXPECT_EQ(knowngrid(0, 5, 2, 4, 1), (grid{"2222"}));
+}
+
+TEST_F(Vision, AnArmyOnASquareHeldByStrangersSeesNothing) {
+  plaintemplate(BODY + 2, "Test Spy");
+  montab[BODY + 2].spec = SPEC_NOCOMBAT;
+  putunit(5, 5, 0, BODY + 2);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 4, 5, 3, 1), (grid{"222"}));  // nobody holds the square: the spy looks around
+  SetUp();
+  plaintemplate(BODY + 2, "Test Spy");
+  montab[BODY + 2].spec = SPEC_NOCOMBAT;
+  putunit(5, 5, 1, BODY);
+  putunit(5, 5, 0, BODY + 2);
+  ASSERT_EQ(squares[5][5].defender, 1);
+  ASSERT_GT(squnits[5][5], 0);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 4, 4, 3, 3), (grid{"000", "000", "000"}));
+  // Where a battle is pending every side looks.
+  putunit(5, 5, 0, BODY);
+  ASSERT_EQ(squnits[5][5], -1);
+  lookall(0);
+  EXPECT_EQ(knowngrid(0, 4, 4, 3, 3), (grid{"222", "222", "222"}));
+}
+
+TEST_F(Vision, AlliesSeeForEachOther) {
+  ally(0, 3);
+  squares[5][5].owner = 3;
+  putunit(9, 2, 3, BODY);
+  updatevision(0, 0, 0, scanwidth - 1, worldh - 1);
+  EXPECT_EQ(knowngrid(0, 4, 5, 3, 1), (grid{"222"}));
+  EXPECT_EQ(knowngrid(3, 4, 5, 3, 1), (grid{"222"}));  // the ally's knowledge grows too
+  EXPECT_EQ(squares[9][2].known[0], 2);
+  EXPECT_EQ(squares[9][2].known[1], 0);
+}
+
+TEST_F(Vision, AFarVisibleSiteIsSeenFromThreeSquares) {
+  const struct {
+    int32_t villagex;
+    bool mist;
+    int8_t seen;
+  } cases[] = {{5, false, 2}, {4, false, 0}, {5, true, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "village at " << c.villagex << (c.mist ? " in mist" : ""));
+    SetUp();
+    paint(8, 5, 1, 1, COLOSSUS);
+    paint(c.villagex, 5, 1, 1, VILLAGE);
+    squares[c.villagex][5].owner = 0;
+    if (c.mist) squares[8][5].spec |= SQ_MIST;
+    lookall(0);
+    EXPECT_EQ(squares[8][5].known[0], c.seen);
+  }
+}
+
+TEST_F(Vision, OpenSkyInViewShowsTheLandBelowAsRemembered) {
+  const int32_t sx = planes[2].x0;
+  squares[sx + 3][4].known[0] = 2;
+  squares[sx + 6][4].known[0] = 2;
+  squares[sx + 6][4].terrain = TERR_PLAIN;
+  squares[sx + 8][4].known[0] = 2;
+  squares[sx + 8][4].terrain = DISPERSINGCLOUDS;
+  squares[sx + 9][4].known[0] = 2;
+  squares[sx + 9][4].spec |= SQ_MIST;
+  updatevision(0, 0, 0, 11, 9);  // the rectangle does not reach the Sky
+  EXPECT_EQ(squares[3][4].known[0], 0);
+  updatevision(0, sx, 0, sx, 0);
+  EXPECT_EQ(knowngrid(0, 3, 4, 7, 1), (grid{"1000010"}));
+  squares[3][4].known[0] = 0;
+  updatevision(0, 0, 0, 29, 9);
+  EXPECT_EQ(squares[3][4].known[0], 1);  // remembered, never in view
+  EXPECT_EQ(squares[3][4].known[1], 0);
+}
+
+TEST_F(Vision, TheTurnStartForgetsWhatIsOutOfView) {
+  ally(0, 1);
+  ally(0, 2);
+  controller[0] = CTRL_HUMAN;
+  controller[1] = CTRL_COMPUTER;
+  controller[2] = CTRL_SPECIAL;  // not an active player: its knowledge stays its own
+  squares[1][1].known[0] = 2;
+  squares[2][1].known[0] = 3;
+  squares[3][1].known[1] = 2;
+  squares[4][1].known[2] = 2;
+  squares[8][8].owner = 0;
+  refreshvision(0);
+  EXPECT_EQ(knowngrid(0, 1, 1, 4, 1), (grid{"1110"}));
+  EXPECT_EQ(knowngrid(0, 7, 8, 3, 1), (grid{"222"}));
+  EXPECT_EQ(squares[1][1].trueseen[0], 1);
+  EXPECT_EQ(squares[4][1].trueseen[0], 0);
+  EXPECT_EQ(squares[3][1].known[1], 2);  // the others keep theirs
+}
+
+TEST_F(Vision, RevealingAnArea) {
+  revealarea(11, 5, 0, 1, 2);
+  EXPECT_EQ(knowngrid(0, 10, 4, 3, 3), (grid{"220", "220", "220"}));
+  squares[10][4].known[0] = 3;
+  revealarea(11, 5, 0, 1, 1);  // it only raises
+  EXPECT_EQ(squares[10][4].known[0], 3);
+  revealarea(11, 5, -1, 1, 2);
+  revealarea(11, 5, 32, 1, 2);
+}
+
+TEST_F(Vision, RevealingACircleOverwrites) {
+  const struct {
+    float r;
+    grid seen;
+  } cases[] = {
+      {0.5f, {"22222", "22222", "22122", "22222", "22222"}},
+      {1.0f, {"22222", "22122", "21112", "22122", "22222"}},
+      {1.5f, {"22222", "21112", "21112", "21112", "22222"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.r);
+    SetUp();
+    for (int32_t x = 3; x <= 7; x++)
+      for (int32_t y = 3; y <= 7; y++) squares[x][y].known[0] = 2;
+    revealcircle(0, 5, 5, 1, c.r);
+    EXPECT_EQ(knowngrid(0, 3, 3, 5, 5), c.seen);
+  }
+  SetUp();
+  ally(2, 4);
+  revealcircle(2, 5, 5, 3, 0.5f);
+  EXPECT_EQ(squares[5][5].known[2], 3);
+  EXPECT_EQ(squares[5][5].known[4], 3);
+  EXPECT_EQ(squares[5][5].known[0], 0);
+  revealcircle(-1, 11, 5, 1, 1.0f);
+  for (int32_t q = 0; q < MAXPLAYERS; q++) EXPECT_EQ(squares[11][5].known[q], 1);
+  EXPECT_EQ(squares[12][5].known[0], 0);  // the next plane is not revealed
+}
+
+TEST_F(Vision, RevealingTheMap) {
+  squares[3][3].ownedago[1] = 4;
+  revealmap(1, 1);
+  EXPECT_EQ(squares[12][0].known[1], 2);
+  EXPECT_EQ(squares[17][5].known[1], 2);
+  EXPECT_EQ(squares[3][3].known[1], 0);
+  EXPECT_EQ(squares[3][3].ownedago[1], 4);
+  revealmap(1, -1);
+  EXPECT_EQ(squares[3][3].known[1], 2);
+  EXPECT_EQ(squares[3][3].ownedago[1], -1);
+  EXPECT_EQ(squares[29][9].known[1], 2);
+}
+
+namespace {
+
+int32_t drawcalls, groundcalls, lastground;
+void countdraw(int32_t) { drawcalls++; }
+void countground(int32_t, int32_t p) {
+  groundcalls++;
+  lastground = p;
+}
+
+}  // namespace
+
+TEST_F(Vision, TheMapViewHearsOfItsViewersOnly) {
+  updatedrawsqhook = countdraw;
+  validategroundhook = countground;
+  const struct {
+    int32_t p;
+    int16_t ctrl;
+    int32_t calls;
+  } cases[] = {{3, CTRL_HUMAN, 1}, {3, CTRL_DEFEATED, 1}, {3, CTRL_NETSEAT, 1}, {3, CTRL_COMPUTER, 0},
+               {3, CTRL_ELIMINATED, 0}, {-1, CTRL_COMPUTER, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.p << " " << c.ctrl);
+    drawcalls = groundcalls = 0;
+    lastground = 99;
+    for (auto &g : groundstate) g[4] = 0;
+    if (c.p >= 0) controller[c.p] = c.ctrl;
+    updatevision(c.p, 5, 5, 4, 4);  // an empty rectangle still tells the map view
+    EXPECT_EQ(drawcalls, c.calls);
+    EXPECT_EQ(groundcalls, c.calls);
+    if (c.calls) {
+      EXPECT_EQ(lastground, c.p);
+    }
+    EXPECT_EQ(groundstate[c.p < 0 ? 7 : c.p][4], GROUNDSTALE);
+    EXPECT_EQ(groundstate[c.p < 0 ? 7 : 8][4], c.p < 0 ? GROUNDSTALE : 0);
+  }
+}
+
+TEST_F(Vision, DisguisedSquaresShowAFalseTerrain) {
+  const struct {
+    int16_t terrain, ground;
+    int32_t shown;
+  } cases[] = {
+      {BRIDGE, 0, TERR_RIVER},           {281, 0, TERR_RIVER},       {12, 0, 12},
+      {VILLAGE, 0, TERR_PLAIN},          {VILLAGE, 3, 119},          {VILLAGE, 2, TERR_JUNGLE},
+      {TERR_FOREST, 0, TERR_FOREST},     {TERR_JUNGLE, 0, TERR_JUNGLE}, {79, 0, 69},
+      {TERR_LAKE, 0, TERR_SEA},          {166, 0, TERR_DESERT},      {TERR_PLAIN, 4, TERR_DESERT},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.terrain);
+    SetUp();
+    paint(5, 5, 1, 1, c.terrain);
+    squares[5][5].ground = c.ground;
+    putench(ENCH_DISGUISE, 1, 5, 5);
+    int32_t shown = -1;
+    EXPECT_EQ(disguisedsq(0, 5, 5, &shown), 1);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(disguisedsq(-1, 5, 5, nullptr), 1);
+  }
+}
+
+TEST_F(Vision, WhoSeesThroughADisguise) {
+  putench(ENCH_DISGUISE, 1, 5, 5);
+  EXPECT_EQ(disguisedsq(1, 5, 5, nullptr), 0);  // its owner
+  EXPECT_EQ(disguisedsq(0, 5, 6, nullptr), 0);  // no disguise there
+  squares[5][5].known[0] = 3;
+  EXPECT_EQ(disguisedsq(0, 5, 5, nullptr), 0);  // magical sight
+  squares[5][5].known[0] = 2;
+  EXPECT_EQ(disguisedsq(0, 5, 5, nullptr), 1);
+  montab[BODY].spec = SPEC_SPIRITSIGHT;
+  const int32_t seer = putunit(6, 6, 0, BODY);
+  EXPECT_EQ(disguisedsq(0, 5, 5, nullptr), 0);  // spirit sight next to it
+  squares[5][5].known[0] = 1;
+  EXPECT_EQ(disguisedsq(0, 5, 5, nullptr), 1);  // only while in view
+  killunit(seer);
+  squares[5][5].owner = 0;
+  EXPECT_EQ(disguisedsq(0, 5, 5, nullptr), 0);  // its own square
+}
+
+TEST_F(Vision, AnAllysDisguiseHoldsUntilAUnitStandsOnIt) {
+  ally(0, 1);
+  putench(ENCH_DISGUISE, 1, 5, 5);
+  EXPECT_EQ(disguisedsq(0, 5, 5, nullptr), 1);
+  putunit(5, 5, 1, BODY);
+  EXPECT_EQ(disguisedsq(0, 5, 5, nullptr), 1);
+  putunit(5, 5, 0, BODY);
+  EXPECT_EQ(disguisedsq(0, 5, 5, nullptr), 0);
+  EXPECT_EQ(disguisedsq(2, 5, 5, nullptr), 1);
+}
+
+TEST_F(Vision, TheTurnStartMarksSquaresSeenWithoutDisguise) {
+  putench(ENCH_DISGUISE, 1, 5, 5);
+  squares[5][5].known[0] = 1;
+  squares[6][5].known[0] = 1;
+  refreshvision(0);
+  EXPECT_EQ(squares[5][5].trueseen[0], 0);
+  EXPECT_EQ(squares[6][5].trueseen[0], 1);
+}
