@@ -1,12 +1,14 @@
 #include "worldgen/blobs.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
 #include "world/terrain.h"
+#include "worldgen/planes.h"
 
 // After these steps a walk starts again from the centre.
 static bool restartstep(int32_t step) {
@@ -59,5 +61,51 @@ void specblob(int32_t x, int32_t y, int32_t hc, int32_t vc, int32_t count, int32
     squares[px][py].spec |= flags;
     initcorpses(px, py);
     initgems(px, py);
+  }
+}
+
+// The rectangle a blob's walks stay in: the plane of the centre, or the map
+// when no plane holds it.
+struct blobbounds {
+  int32_t x0, y0, x1, y1;
+  void clamp(int32_t &x, int32_t &y) const {
+    x = std::clamp(x, x0, x1);
+    y = std::clamp(y, y0, y1);
+  }
+};
+
+static blobbounds boundsaround(int32_t x, int32_t y) {
+  const int32_t p = getplane(x, y);
+  if (p < 0) return {0, 0, worldw - 1, worldh - 1};
+  const plane &pl = planes[p];
+  return {pl.x0, pl.y0, pl.x0 + pl.w - 1, pl.y0 + pl.h - 1};
+}
+
+void terrblob(int32_t t, int32_t x, int32_t y, int32_t size, int32_t on, int32_t maxdist) {
+  if (worldw < 1 || worldh < 1) return;
+  // 1. and 2.
+  const blobbounds b = boundsaround(x, y);
+  int32_t cx = x, cy = y;
+  b.clamp(cx, cy);
+  const bool verbose = maxdist <= TERRBLOB_VERBOSEDIST;
+  if (verbose) logdebug2("terrblob %d on %d, loc %s, maxdist %d, size %d", t, on, sqname(cx, cy), maxdist, size);
+  // 3.
+  int32_t put = 0;
+  for (int32_t n = 0; n < size; n++) {
+    int32_t px = cx, py = cy;
+    for (int32_t step = 1; sqterrain(px, py) != on; step++) {
+      if (verbose) logdebug2("terrblob bad try at %s (%d/%d)", sqname(px, py), step, TERRBLOB_STEPS + 1);
+      if (step > TERRBLOB_STEPS) break;
+      const int32_t dir = (rnddraw() & 1) ? 1 : -1;
+      if ((rnddraw() & 1) == 0) px += dir;
+      else py += dir;
+      if (std::abs(px - cx) > maxdist) px = cx;
+      if (std::abs(py - cy) > maxdist) py = cy;
+      b.clamp(px, py);
+    }
+    if (sqterrain(px, py) != on || !onmap(px, py) || !validterrain(t)) continue;
+    squares[px][py].terrain = static_cast<int16_t>(t);
+    put++;
+    if (verbose) logdebug2("terrblob put %d on %s (%d/%d)", t, sqname(px, py), put, size);
   }
 }

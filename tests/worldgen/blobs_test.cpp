@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "runtime/rng.h"
 #include "support/worldfixture.h"
 #include "world/squares.h"
 #include "world/terrain.h"
+#include "worldgen/worldterrains.h"
 
 namespace {
 
@@ -78,4 +81,58 @@ TEST(Blobs, NothingForABadCentreOrCount) {
   specblob(4, 4, 50, 50, 0, TERR_DESERT, TERR_DESERT, 0, 0);
   EXPECT_EQ(drawssince(s), 0);
   EXPECT_EQ(count(TERR_DESERT), 0);
+}
+
+TEST(Blobs, TerrainBlobGrowsFromTheCentre) {
+  for (uint32_t seed = 1; seed <= 5; seed++) {
+    SCOPED_TRACE(seed);
+    makeworld({{30, 30, TERR_SEA}});
+    seedrnd(seed);
+    terrblob(TERR_KELPFOREST, 15, 15, 6, TERR_SEA, 25);
+    EXPECT_EQ(count(TERR_KELPFOREST), 6);
+    EXPECT_EQ(squares[15][15].terrain, TERR_KELPFOREST);
+  }
+}
+
+TEST(Blobs, TerrainBlobKeepsWithinItsDistanceAndPlane) {
+  makeworld({{30, 30, TERR_SEA}, {30, 30, TERR_SEA}});
+  seedrnd(37);
+  terrblob(TERR_KELPFOREST, 28, 15, 80, TERR_SEA, 2);
+  int32_t n = 0;
+  for (int32_t x = 0; x < 60; x++)
+    for (int32_t y = 0; y < 30; y++) {
+      if (squares[x][y].terrain != TERR_KELPFOREST) continue;
+      n++;
+      EXPECT_LE(std::abs(x - 28), 2) << x << "," << y;
+      EXPECT_LE(std::abs(y - 15), 2) << x << "," << y;
+      EXPECT_LT(x, 30) << "crossed into the next plane";
+    }
+  EXPECT_GT(n, 10);
+  EXPECT_LE(n, 20);  // the 5 x 5 box cut by the plane's edge
+}
+
+TEST(Blobs, TerrainBlobEdgeCases) {
+  // Already its terrain: every placement lands on the centre, no walking.
+  makeworld({{20, 20, TERR_PLAIN}});
+  seedrnd(38);
+  randstate s = rngstate();
+  terrblob(TERR_PLAIN, 5, 5, 10, TERR_PLAIN, 3);
+  EXPECT_EQ(drawssince(s), 0);
+  // Distance 0: only the centre could qualify; each placement walks its 24
+  // steps of two draws and gives up.
+  s = rngstate();
+  terrblob(TERR_KELPFOREST, 5, 5, 3, TERR_SEA, 0);
+  EXPECT_EQ(drawssince(s), 3 * TERRBLOB_STEPS * 2);
+  EXPECT_EQ(count(TERR_KELPFOREST), 0);
+  // Size 0 does nothing.
+  s = rngstate();
+  terrblob(TERR_KELPFOREST, 5, 5, 0, TERR_PLAIN, 3);
+  EXPECT_EQ(drawssince(s), 0);
+  EXPECT_EQ(count(TERR_KELPFOREST), 0);
+  // A centre outside every plane is clamped to the map's edge.
+  terrblob(TERR_KELPFOREST, 500, 7, 1, TERR_PLAIN, 3);
+  EXPECT_EQ(squares[19][7].terrain, TERR_KELPFOREST);
+  // No such terrain: found but not written.
+  terrblob(terrainlast + 1, 5, 5, 1, TERR_PLAIN, 3);
+  EXPECT_EQ(squares[5][5].terrain, TERR_PLAIN);
 }

@@ -1,0 +1,61 @@
+// A whole new world: the random main world of each map size, then the ten
+// further planes with their special sites and portals. Run from the build
+// folder (or with VRK5_DATA set), where the data directory with the fixed
+// planes' map files lies.
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+
+#include "classes/newgame.h"
+#include "content/maploader.h"
+#include "runtime/dirs.h"
+#include "runtime/rng.h"
+#include "runtime/textutil.h"
+#include "units/items.h"
+#include "world/terrain.h"
+#include "worldgen/extraplanes.h"
+#include "worldgen/mapsettings.h"
+
+static void startup() {
+  initlookuptables();
+  countterrains();
+  countitems();
+  finddatadir();
+  mapfilepath[0] = '\0';
+  gamesociety = SOC_AGRICULTURAL;
+}
+
+static void seedworld(uint32_t seed) {
+  seedrnd(seed);
+  srand(seed);
+}
+
+// The main world alone, for comparison.
+static void BM_MainWorld(benchmark::State &state) {
+  startup();
+  const int32_t w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    seedworld(seed++);
+    newgame(w, h, NEWGAME_MAINONLY);
+  }
+}
+
+static void BM_WholeWorld(benchmark::State &state) {
+  startup();
+  const int32_t w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    seedworld(seed++);
+    newgame(w, h, NEWGAME_MAINONLY);
+    createextraplanes(w, h);
+    createallspecterr(0);
+  }
+}
+
+// The five map sizes of the random map settings.
+static void eachmapsize(benchmark::internal::Benchmark *b) {
+  for (const mapsize &m : mapsizes) b->Args({m.w, m.h});
+}
+BENCHMARK(BM_MainWorld)->Apply(eachmapsize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeWorld)->Apply(eachmapsize)->Unit(benchmark::kMillisecond);

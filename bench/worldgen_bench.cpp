@@ -1,0 +1,58 @@
+// The random main world at every size of the settings screen: the land and
+// its features alone, and the whole new-game world with its settlements and
+// sites. Every iteration draws a new world, so that the figures include the
+// attempts that are thrown away.
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+
+#include "classes/newgame.h"
+#include "runtime/rng.h"
+#include "runtime/textutil.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+#include "worldgen/mapsettings.h"
+#include "worldgen/planes.h"
+#include "worldgen/randommap.h"
+
+static void startworlds() {
+  initlookuptables();
+  countterrains();
+  gamesociety = SOC_DARKAGES;
+  northpart = southpart = -1;
+}
+
+static void seedworld(uint32_t seed) {
+  seedrnd(seed);
+  srand(seed);
+}
+
+static void BM_CreateRandomMap(benchmark::State &state) {
+  startworlds();
+  const mapsize &size = mapsizes[state.range(0)];
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    seedworld(seed++);
+    clearplanes();
+    worldw = size.w;
+    worldh = size.h;
+    createrandommap();
+    benchmark::DoNotOptimize(squares[worldw / 2][worldh / 2].terrain);
+  }
+  state.SetLabel(size.name);
+}
+BENCHMARK(BM_CreateRandomMap)->DenseRange(0, MAPSIZES - 1)->Unit(benchmark::kMillisecond);
+
+static void BM_NewMainWorld(benchmark::State &state) {
+  startworlds();
+  const mapsize &size = mapsizes[state.range(0)];
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    seedworld(seed++);
+    clearplanes();
+    newgame(size.w, size.h, NEWGAME_MAINONLY);
+    benchmark::DoNotOptimize(squares[worldw / 2][worldh / 2].terrain);
+  }
+  state.SetLabel(size.name);
+}
+BENCHMARK(BM_NewMainWorld)->DenseRange(0, MAPSIZES - 1)->Unit(benchmark::kMillisecond);

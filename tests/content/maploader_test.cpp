@@ -1,0 +1,267 @@
+#include "content/maploader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "support/testdirs.h"
+#include "support/worldfixture.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+#include "worldgen/planes.h"
+
+namespace {
+
+class mapfiles : public ::testing::Test {
+ protected:
+  testdirs dirs;
+  void SetUp() override { makeworld({{6, 5, TERR_PLAIN}}); }
+  // Writes a map file and reads it as the plane "Test" with the wanted plane.
+  int32_t load(const std::string &text, int32_t wanted = MAPREAD_WHOLEFILE) {
+    const std::string path = dirs.root + "/test.vrkm";
+    writetestfile(path, text);
+    return loadmapplane(path.c_str(), "Test", wanted);
+  }
+};
+
+}  // namespace
+
+using Maploader = mapfiles;
+
+TEST_F(Maploader, ArgnumReadsTheNthNumberOutsideQuotes) {
+  struct numcase {
+    const char *text;
+    int32_t n;
+    int64_t value;
+  } const cases[] = {
+      {"a -3,x", 0, -3},
+      {"7 \"8\" 9", 1, 9},
+      {"7 \"8\" 9", 2, -1},
+      {"", 0, -1},
+      {"\"12 13", 0, -1},        // a quote that never closes hides everything
+      {"5\"a\"6", 0, 5},         // the closing quote ends the first number
+      {"5\"a\"6", 1, 6},
+      {"12-5", 0, 12},           // a token reads up to its first other character
+      {"- 4", 0, 0},             // a lone '-' is a token worth 0
+      {"- 4", 1, 4},
+      {"3,10,69", 2, 69},        // the editor's commas separate like blanks
+      {"\"x 12\" 3 4", 1, 4},    // a square name's digits are never counted
+  };
+  for (const numcase &c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.n));
+    EXPECT_EQ(argnum(c.text, c.n), c.value);
+  }
+}
+
+TEST_F(Maploader, ArgstrCopiesTheNthQuotedText) {
+  char buf[8];
+  EXPECT_EQ(argstr("1 2 \"\" \"b\"", 0, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(argstr("1 2 \"\" \"b\"", 1, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "b");
+  EXPECT_EQ(argstr("\"a long name\"", 0, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "a long ");  // cut to the buffer
+  strcpy(buf, "old");
+  EXPECT_EQ(argstr("\"open", 0, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(argstr("\"a\"", 1, buf, sizeof buf), 0);
+}
+
+
+TEST_F(Maploader, APlaneIsAppendedWithItsSquares) {
+  ASSERT_EQ(load("# a comment\n"
+                 "  version 5  \n"
+                 "mapsize 4,3\n"
+                 "terrainrow 0 2,4,10,12\n"
+                 "terrainrow 2 12\n"
+                 "groundrow 1 3 4 5 6\n"
+                 "temprow 1 -7 0 25 60\n"
+                 "squarename 1 0 \"Green 12 Hill\"\n"
+                 "squarespec 2 1 16\n"
+                 "squarespec 2 1 64\n"
+                 "portal 3 2 -31\n"
+                 "portal 9 9 5\n"
+                 "\n"
+                 "squareevent 1 1\n"
+                 "this line belongs to the event language\n"
+                 "endevent\n"),
+            1);
+  ASSERT_EQ(planelast, 1);
+  const plane &pl = planes[1];
+  EXPECT_STREQ(pl.name, "Test");
+  EXPECT_EQ(pl.x0, 6);
+  EXPECT_EQ(pl.w, 4);
+  EXPECT_EQ(pl.h, 3);
+  EXPECT_EQ(worldw, 10);
+  const int32_t x0 = pl.x0;
+  const int16_t row0[4] = {TERR_FOREST, TERR_ANCIENTFOREST, TERR_LAKE, 12};
+  for (int32_t x = 0; x < 4; x++) EXPECT_EQ(squares[x0 + x][0].terrain, row0[x]);
+  // A row that runs short is filled with Shallow Sea.
+  EXPECT_EQ(squares[x0][2].terrain, 12);
+  for (int32_t x = 1; x < 4; x++) EXPECT_EQ(squares[x0 + x][2].terrain, 69);
+  const int16_t ground[4] = {3, 4, 5, 6}, temps[4] = {-7, 0, 25, 60};
+  for (int32_t x = 0; x < 4; x++) {
+    EXPECT_EQ(squares[x0 + x][1].ground, ground[x]);
+    EXPECT_EQ(squares[x0 + x][1].temp, temps[x]);
+  }
+  EXPECT_STREQ(squares[x0 + 1][0].name, "Green 12 Hill");
+  EXPECT_EQ(squares[x0 + 2][1].spec, 16u | 64u);
+  EXPECT_EQ(squares[x0 + 3][2].portal, -31);
+  EXPECT_EQ(mapeventskip, 0);
+}
+
+TEST_F(Maploader, TerrainsOutsideTheTableBecomeShallowSea) {
+  ASSERT_EQ(load("mapsize 3 1\nterrainrow 0 -5 " + std::to_string(terrainlast + 1) + " " +
+                 std::to_string(terrainlast) + "\n"),
+            1);
+  const int32_t x0 = planes[1].x0;
+  EXPECT_EQ(squares[x0][0].terrain, 69);
+  EXPECT_EQ(squares[x0 + 1][0].terrain, 69);
+  EXPECT_EQ(squares[x0 + 2][0].terrain, terrainlast);
+}
+
+TEST_F(Maploader, OlderGroundNumbersAreConverted) {
+  struct groundcase {
+    int32_t version, value, stored;
+  } const cases[] = {
+      {1, 19, 24}, {1, 1, 1}, {2, 2, 3}, {4, 16, 17}, {4, 15, 15}, {5, 28, 28}, {5, 29, 0}, {5, -3, 0},
+  };
+  for (const groundcase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + ": " + std::to_string(c.value));
+    makeworld({{6, 5, TERR_PLAIN}});
+    ASSERT_EQ(load("version " + std::to_string(c.version) + "\nmapsize 1 1\ngroundrow 0 " + std::to_string(c.value) +
+                   "\n"),
+              1);
+    EXPECT_EQ(squares[planes[1].x0][0].ground, c.stored);
+  }
+}
+
+TEST_F(Maploader, SectionsFollowTheWantedPlane) {
+  const std::string twoplanes = "version 5\nplane 0\nmapsize 2 2\nterrainrow 0 2 2\nplane 2\nmapsize 3 3\nterrainrow 0 12 12 12\n";
+  // Every section into an empty world, with an empty plane for the number
+  // the file skips.
+  makeworld({});
+  ASSERT_EQ(load(twoplanes, MAPREAD_ALLPLANES), 1);
+  ASSERT_EQ(planelast, 2);
+  EXPECT_EQ(planes[0].w, 2);
+  EXPECT_EQ(planes[1].w, 0);
+  EXPECT_STREQ(planes[1].name, "");
+  EXPECT_EQ(planes[2].w, 3);
+  EXPECT_EQ(planes[2].x0, 2);
+  // Only the wanted section.
+  makeworld({{6, 5, TERR_PLAIN}});
+  ASSERT_EQ(load(twoplanes, 2), 1);
+  ASSERT_EQ(planelast, 1);
+  EXPECT_EQ(planes[1].w, 3);
+  EXPECT_EQ(squares[planes[1].x0][0].terrain, 12);
+  // Either way the file's sections are noted.
+  for (int32_t p = 0; p < MAXPLANES; p++) EXPECT_EQ(planeinfile[p], p == 0 || p == 2) << p;
+  // The next file starts afresh.
+  ASSERT_EQ(load("mapsize 1 1\n", 0), 1);
+  for (int32_t p = 0; p < MAXPLANES; p++) EXPECT_EQ(planeinfile[p], 0) << p;
+}
+
+// A broken file never ends the program: the read stops with the file, the
+// line and the problem.
+TEST_F(Maploader, BadLinesAreRefusedWithFileAndLine) {
+  struct badcase {
+    const char *text;
+    const char *problem;
+  } const cases[] = {
+      {"version 5\n\nfrobnicate 1\n", ":3: unknown map command: frobnicate"},
+      {"terrainrow 0 1 2\n", ":1: missing mapsize command"},
+      {"plane 10\n", ":1: bad command 'plane 10'"},
+      {"plane\n", ":1: bad command 'plane -1'"},
+      {"mapsize 0 5\n", ":1: mapsize: bad width"},
+      {"mapsize 1000 5\n", ":1: mapsize: bad width"},
+      {"mapsize 5 160\n", ":1: mapsize: bad height"},
+      {"mapsize 5\n", ":1: mapsize: bad height"},
+      {"mapsize 995 5\n", ":1: world too wide"},
+      {"mapsize 1 1\nmapsize 1 1\nmapsize 1 1\nmapsize 1 1\nmapsize 1 1\nmapsize 1 1\nmapsize 1 1\nmapsize 1 "
+       "1\nmapsize 1 1\nmapsize 1 1\nmapsize 1 1\n",
+       ":11: out of planes"},
+  };
+  for (const badcase &c : cases) {
+    SCOPED_TRACE(c.text);
+    makeworld({{6, 5, TERR_PLAIN}});
+    EXPECT_EQ(load(c.text), MAPERR_LINE);
+    const std::string expected = dirs.root + "/test.vrkm" + c.problem;
+    EXPECT_STREQ(maperror, expected.c_str());
+  }
+  // Plane 9 is a good section number.
+  makeworld({{6, 5, TERR_PLAIN}});
+  EXPECT_EQ(load("plane 9\n"), 1);
+}
+
+TEST_F(Maploader, AMissingFileAddsNothing) {
+  const std::string path = dirs.root + "/nothere.vrkm";
+  EXPECT_EQ(loadmapplane(path.c_str(), "Test", MAPREAD_WHOLEFILE), MAPERR_OPEN);
+  EXPECT_EQ(planelast, 0);
+  EXPECT_EQ("Could not open map: " + path, std::string(maperror));
+  EXPECT_EQ(loadmap(path.c_str(), 0, 0), 0);
+  EXPECT_EQ(planelast, 0);
+}
+
+TEST_F(Maploader, AWholeMapReplacesTheWorldAndSettlesItsChanceSquares) {
+  squares[2][2].portal = 7;
+  ASSERT_EQ(load("version 5\nplane 0\nmapsize 3 2\nterrainrow 0 35 35 35\nterrainrow 1 0 0 0\n"
+                 "plane 1\nmapsize 2 2\n",
+                 MAPREAD_ALLPLANES),
+            1);
+  const std::string path = dirs.root + "/test.vrkm";
+  ASSERT_EQ(loadmap(path.c_str(), 0, 0), 1);
+  ASSERT_EQ(planelast, 0);
+  EXPECT_EQ(planes[0].w, 3);
+  EXPECT_EQ(squares[2][2].portal, 0);
+  // "?" squares became land of their own.
+  for (int32_t x = 0; x < 3; x++) EXPECT_NE(squares[x][0].terrain, TERR_RANDOMBASIC);
+  // Read for the editor, they stay.
+  ASSERT_EQ(loadmap(path.c_str(), 1, MAPREAD_ALLPLANES), 1);
+  EXPECT_EQ(planelast, 1);
+  for (int32_t x = 0; x < 3; x++) EXPECT_EQ(squares[x][0].terrain, TERR_RANDOMBASIC);
+}
+
+// The fixed planes that ship in the data directory are good maps and hold
+// the sites their peoples and gods need.
+TEST_F(Maploader, TheShippedPlanesReadWhole) {
+  struct shipped {
+    const char *file;
+    int32_t w, h;
+    std::set<int32_t> sites;       // terrains that must be there
+    std::set<int32_t> portals;     // the portal numbers it carries
+  } const maps[] = {
+      {"aztlan.vrkm", 52, 40,
+       {287, 288, 289, 290, 291, 292, 296, 297, 298, 299, 300, 301, 302, 303, 204, 194, 254, 261, 262, 263, 144, 145,
+        147, 150, 56, 107, 115, 2, 5, 7, 18, 19, 78},
+       {34, 30, -31}},
+      {"primal.vrkm", 60, 46,
+       {284, 286, 222, 294, 295, 238, 156, 114, 24, 119, 351, 352, 353, 329, 334, 34, 293, 4, 89, 90, 91, 116, 349,
+        196, 170, 171, 172, 173, 10, 11, 12, 73, 107, 5, 7, 18},
+       {15, 29, 20}},
+  };
+  for (const shipped &m : maps) {
+    SCOPED_TRACE(m.file);
+    makeworld({{6, 5, TERR_PLAIN}});
+    const std::string path = std::string(VRK5_TEST_DATA_DIR) + "/" + m.file;
+    ASSERT_EQ(loadmapplane(path.c_str(), "Shipped", MAPREAD_WHOLEFILE), 1) << maperror;
+    ASSERT_EQ(planelast, 1);
+    const plane &pl = planes[1];
+    EXPECT_EQ(pl.w, m.w);
+    EXPECT_EQ(pl.h, m.h);
+    std::set<int32_t> found, portals;
+    for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++)
+      for (int32_t y = 0; y < pl.h; y++) {
+        const square &sq = squares[x][y];
+        EXPECT_TRUE(validterrain(sq.terrain));
+        EXPECT_NE(sq.terrain, TERR_RANDOMBASIC);
+        EXPECT_NE(sq.terrain, TERR_RANDOMRARE);
+        EXPECT_GE(sq.ground, 0);
+        found.insert(sq.terrain);
+        if (sq.portal) portals.insert(sq.portal);
+      }
+    for (int32_t t : m.sites) EXPECT_TRUE(found.count(t)) << "no terrain " << t;
+    EXPECT_EQ(portals, m.portals);
+  }
+}
