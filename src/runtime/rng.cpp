@@ -80,34 +80,11 @@ uint32_t randxor = 0;
 randstate randseedstack[RANDSEEDSTACKSIZE];
 int32_t randseedcount = 0;
 
-uint32_t rnddraw() {
-  const uint32_t t = randtab[randpos];
-  const uint32_t r = static_cast<uint32_t>(randrot);
-  // Shifting left by 30 - r rather than 32 - r is deliberate: the spilled bits
-  // land in bits 30 and 31 and are ORed in, so this is not a true rotation.
-  const uint32_t value = ((t >> r) | (t << (30 - r))) ^ randxor;
-  const int32_t oldpos = randpos++;
-  if (oldpos >= RANDTABSIZE - 1) {
-    randpos = 0;
-    const int32_t oldrot = randrot++;
-    if (oldrot >= 29) {
-      randrot = 0;
-      randxor += 4129;
-    }
-  }
-  return value;
-}
-
 void seedrnd(uint32_t seed) {
   randpos = static_cast<int32_t>(seed & 511);
   if (randpos >= RANDTABSIZE) randpos -= RANDTABSIZE;
   randrot = static_cast<int32_t>((seed >> 10) & 15);
   randxor = seed;
-}
-
-int32_t rnd(int32_t n) {
-  if (n < 2) return 0;
-  return static_cast<int32_t>(rnddraw() % static_cast<uint32_t>(n));
 }
 
 int32_t rolldie(int32_t n) {
