@@ -35,6 +35,22 @@ inline constexpr namedvalue classfxnames[] = {
     {"classcitterr", 243},   {"classtune", 244},      {"otherplanar", 245},
 };
 
+consteval int32_t classfxkey(std::string_view name) {
+  return namedvalueof(classfxnames, static_cast<int>(std::size(classfxnames)), name);
+}
+
+// The class parameters the rules read.
+constexpr int32_t CLASSFX_NOLISTING = classfxkey("aiclass");  // keeps a class out of the choice and the listing
+constexpr int32_t CLASSFX_STANDARDTROOPS = classfxkey("stdtroops");
+constexpr int32_t CLASSFX_MINEPERCENT = 216;    // percent more gold and iron from a mine
+constexpr int32_t CLASSFX_FLATPERSQUARE = 217;  // gold and iron added on a square without a mine
+constexpr int32_t CLASSFX_OWNTERRAIN = 226;     // terrain requirements a class wants to own
+// Parameters that make more kinds of square citadels.
+constexpr int32_t CLASSFX_WOODENCITADELS = classfxkey("classwoodencit");
+constexpr int32_t CLASSFX_FORESTCITADELS = classfxkey("classforestcit");
+constexpr int32_t CLASSFX_MINECITADELS = classfxkey("classminecit");
+constexpr int32_t CLASSFX_CITADELTERRAIN = classfxkey("classcitterr");
+
 struct classdef {
   char name[CLASSNAME_SIZE];
   char maincom[CLASSMAINCOM_SIZE];     // the main commander's template name

@@ -1,5 +1,6 @@
 // Player slots: the player records, who controls each slot and its class.
 #pragma once
+#include <array>
 #include <cstdint>
 
 constexpr int MAXPLAYERS = 32;       // slots 0..31
@@ -14,6 +15,7 @@ constexpr int PL_EMPIRE = 30;
 constexpr int PL_TERRAIN = 31;       // walls, gates and trees on battlefields
 constexpr int MAXBLESSFX = 24;
 constexpr int PLAYERNAME_SIZE = 48;
+constexpr int32_t INCOMEKINDS = 14;  // resource kinds 0..13 held by a player
 
 // Who plays a slot.
 constexpr int16_t CTRL_HUMAN = 0;
@@ -40,7 +42,13 @@ struct player {
 extern player playertab[MAXPLAYERS];
 extern int16_t controller[MAXPLAYERS];
 extern int16_t playerclass[MAXPLAYERS];  // negative: no class
+// Home squares, -1 none.
+extern std::array<int16_t, MAXPLAYERS> homex, homey;
+// Monthly incomes per resource kind, -1 not computed.
+extern int32_t incomecache[MAXPLAYERS][INCOMEKINDS];
 
 // Start-up defaults of every slot: AI level 2, plan 0 and the one blessing
 // "morale" 1.
 void initplayerdefaults();
+// Marks every cached income as not computed.
+void resetincomecache();

@@ -6,8 +6,6 @@
 #include "units/ability.h"
 #include "units/unitstore.h"
 
-static constexpr uint64_t RSPEC_GATHERGEMS = 1024;
-
 // Does the commander's unit have any of the abilities.
 static bool comhasany(int32_t cnr, std::initializer_list<int32_t> ids) {
   if (cnr < 0 || cnr > comlast) return false;

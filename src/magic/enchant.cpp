@@ -2,6 +2,7 @@
 
 #include "classes/teams.h"
 #include "magic/rituals.h"
+#include "runtime/log.h"
 #include "world/squares.h"
 
 ench enchs[MAXENCHS];
@@ -89,4 +90,20 @@ int64_t sumteamenchfx(int32_t p, int32_t x, int32_t y, int32_t code) {
     if (atsquare(e, p, x, y, CODES_EXACT)) sum += getritualfx(e.ritual, code, 0, 0);
   }
   return sum;
+}
+
+void conquerench(int32_t p, int32_t x, int32_t y) {
+  for (int32_t i = 0; i <= enchlast; i++) {
+    ench &e = enchs[i];
+    if (e.type == 0 || e.x != x || e.y != y || sameteam(e.owner, p)) continue;
+    logdebug1("ceq: ench type %d own %d destroyed at %d,%d by p %d", e.type, e.owner, x, y, p);
+    e.type = 0;
+  }
+  // The enchanted flag of every square follows the table again.
+  for (auto &column : squares)
+    for (square &sq : column) sq.spec &= ~SQ_ENCHANTED;
+  for (int32_t i = 0; i <= enchlast; i++) {
+    const ench &e = enchs[i];
+    if (e.type != 0 && e.x >= 0 && e.x < MAPW && e.y >= 0 && e.y < MAPH) squares[e.x][e.y].spec |= SQ_ENCHANTED;
+  }
 }

@@ -41,3 +41,5 @@ int64_t sumenchfx(int32_t owner, int32_t x, int32_t y, int32_t code);
 // The same over the enchantments of p and its team mates (p 0..999), of the
 // players not on the side of p - 1000 (1000..1999), or of everybody (2000 on).
 int64_t sumteamenchfx(int32_t p, int32_t x, int32_t y, int32_t code);
+// The conqueror p of a square destroys the enchantments of its enemies there.
+void conquerench(int32_t p, int32_t x, int32_t y);

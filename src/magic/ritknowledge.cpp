@@ -1,6 +1,8 @@
 #include "magic/ritknowledge.h"
 
-int32_t pathlast = 569;
+#include "magic/rituals.h"
+
+int32_t pathlast = BUILTINPATHLAST;
 
 void getstartrituals(int32_t) {}
 

@@ -6,7 +6,7 @@
 
 constexpr int32_t FIRSTPATHPOWER = 501;  // the ability of magic path n is 500 + n
 
-// The highest path power id: 569 built in, raised by mods that add paths.
+// The highest path power id: BUILTINPATHLAST built in, raised by mods that add paths.
 extern int32_t pathlast;
 
 // The commander learns the rituals its path levels give.

@@ -24,6 +24,12 @@ inline constexpr namedbits rspecnames[] = {
     {"nofemale", bit(8)},   {"afterprev", bit(9)}, {"gathergems", bit(10)},
 };
 
+consteval uint64_t rspecbit(std::string_view name) {
+  return namedbitsof(rspecnames, static_cast<int>(std::size(rspecnames)), name);
+}
+
+constexpr uint64_t RSPEC_GATHERGEMS = rspecbit("gathergems");
+
 struct ritualeffect {
   int32_t code;  // 0 or below ends the list
   int64_t value;

@@ -55,8 +55,6 @@ constexpr standardtroop standardtroops[] = {
     {5, "Crossbowman", 50, 5},   {5, "Heavy Infantry", 50, 25}, {1, "Catapult", 25, 50},
 };
 
-constexpr int CLASSFX_NOLISTING = 203;      // keeps a class out of the choice and the listing
-constexpr int CLASSFX_STANDARDTROOPS = 222;
 constexpr int32_t RECRUIT_CONDITIONAL = 0x80 | 0x100 | 0x400 | 0x800;
 constexpr int32_t LISTEDATTACKS = 10;
 constexpr int32_t ATTACK_SIEGE = 13;

@@ -8,17 +8,25 @@
 
 void (*boxmsghook)(const char *title, const char *text) = nullptr;
 void (*showmsghook)(int ms, const char *text) = nullptr;
+void (*fadingmsghook)(int32_t sample, const char *text) = nullptr;
+uint8_t turnscreenrunning;
 
 // Translations keep the original's conversion specifiers, so a translated
 // format takes the same arguments.
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
-void boxmsg(const char *fmt, ...) {
-  char format[TRANSBUF_SIZE], text[LOGLINE_SIZE];
+// The text of the translated format with the arguments.
+static void translatedtext(char (&text)[LOGLINE_SIZE], const char *fmt, va_list ap) {
+  char format[TRANSBUF_SIZE];
   translate(fmt, format, sizeof format);
+  vsnprintf(text, sizeof text, format, ap);
+}
+
+void boxmsg(const char *fmt, ...) {
+  char text[LOGLINE_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, format, ap);
+  translatedtext(text, fmt, ap);
   va_end(ap);
   if (boxmsghook) {
     boxmsghook("", text);
@@ -30,11 +38,20 @@ void boxmsg(const char *fmt, ...) {
 
 void showmsg(int ms, const char *fmt, ...) {
   if (!showmsghook) return;  // progress lines have no text form
-  char format[TRANSBUF_SIZE], text[LOGLINE_SIZE];
-  translate(fmt, format, sizeof format);
+  char text[LOGLINE_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, format, ap);
+  translatedtext(text, fmt, ap);
   va_end(ap);
   showmsghook(ms, text);
+}
+
+void fadingmsg(int32_t sample, const char *fmt, ...) {
+  if (!fadingmsghook) return;
+  char text[FADINGTEXT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  fadingmsghook(sample, text);
 }

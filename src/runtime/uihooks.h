@@ -1,12 +1,22 @@
-// What the rules ask of the screen: message boxes and progress lines. Each
-// has a text form for the server and automatic mode; the display layer
-// installs the drawn form when a window is open.
+// What the rules ask of the screen: message boxes, progress lines and fading
+// lines. The display layer installs their drawn forms when a window is open;
+// without one (the server, automatic mode) a box is printed and the others
+// show nothing.
 #pragma once
+#include <cstdint>
+
+constexpr int FADINGTEXT_SIZE = 2048;  // a longer fading line is cut
 
 // A modal message box with Ok; printed in text-only mode.
 void boxmsg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // A message shown while frames keep running; ms -1 shows it for one frame.
 void showmsg(int ms, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// A line on the map screen that fades away, with a sound sample.
+void fadingmsg(int32_t sample, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Non-zero while a human player's turn screen runs; the turn screen sets it.
+extern uint8_t turnscreenrunning;
 
 extern void (*boxmsghook)(const char *title, const char *text);
 extern void (*showmsghook)(int ms, const char *text);
+extern void (*fadingmsghook)(int32_t sample, const char *text);

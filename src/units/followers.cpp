@@ -1,16 +1,18 @@
 #include "units/followers.h"
 
+#include "net/netsync.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/actionpoints.h"
 #include "units/montab.h"
 #include "units/movetype.h"
+#include "units/planetransit.h"
 #include "units/unitstore.h"
+#include "world/mapviewhooks.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
-#include "world/worldservices.h"
 #include "worldgen/planes.h"
 #include "worldgen/planeshift.h"
 
@@ -228,14 +230,6 @@ void flyplanes(int32_t cnr, int32_t dir) {
   }
 }
 
-// Grounds a tunnel may open into: plain, tundra, rock ground, frozen waste,
-// infernal waste, ash field, desert and savanna.
-static bool isopenground(int32_t t) {
-  static constexpr int16_t open[] = {TERR_PLAIN, 44, 47, TERR_FROZENWASTE, 55, 56, TERR_DESERT, 119};
-  for (int16_t o : open)
-    if (t == o) return true;
-  return false;
-}
 constexpr int16_t TERR_PIT = 104;
 constexpr int32_t TUNNELFIRST = 1000;
 constexpr int32_t TUNNELNUMBERS = 10000;

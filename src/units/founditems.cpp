@@ -1,6 +1,5 @@
 #include "units/founditems.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "classes/players.h"
@@ -8,6 +7,7 @@
 #include "runtime/settings.h"
 #include "runtime/uihooks.h"
 #include "turn/gameloop.h"
+#include "turn/messages.h"
 #include "units/finders.h"
 #include "units/items.h"
 #include "units/names.h"
@@ -15,27 +15,6 @@
 
 constexpr int32_t FINDTRIES = 100;
 constexpr int FINDERNAME_SIZE = 200;
-
-void (*fadingmsghook)(int32_t sample, const char *text) = nullptr;
-
-void msg(int32_t, int32_t to, int32_t, int32_t, int32_t, int32_t, const char *, const char *fmt, ...) {
-  char text[MSGTEXT_SIZE];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  logdebug1("msg to %d: '%s'\n", to, text);
-}
-
-void fadingmsg(int32_t sample, const char *fmt, ...) {
-  if (!fadingmsghook) return;
-  char text[MSGTEXT_SIZE];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  fadingmsghook(sample, text);
-}
 
 static bool tryitem(int32_t unr, int32_t item) {
   const int32_t slot = giveitem(unr, item, nullptr);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "turn/messages.h"
+
 // How a find is announced.
 constexpr int32_t FOUND_MESSAGE = 1;  // a message in the owner's message list
 constexpr int32_t FOUND_FADING = 2;   // a fading line on the map screen
@@ -14,16 +16,7 @@ constexpr int32_t MSGTYPE_FIND = 1;      // a find; the extra data is the finder
 constexpr int32_t MSGTYPE_UNITLOST = 4;  // a unit found and killed
 constexpr int32_t MSGTYPE_FINDAT = 6;    // a find with extra data of the caller's own
 constexpr int32_t SAMPLE_TREASURE = 29;
-constexpr int32_t MSGTEXT_SIZE = 2048;
 
 // Gives the item to a unit on the square and announces it in textmode; value
 // above 0 is the extra data of the message. 1 when the item was placed.
 int32_t founditem(int32_t x, int32_t y, int32_t item, int32_t textmode, int32_t value);
-
-// The notices the rules send. So far their least forms: a message is only
-// logged ("msg to %d: '%s'"), and a fading line goes to the hook that the map
-// screen installs (nothing without one).
-void msg(int32_t from, int32_t to, int32_t x, int32_t y, int32_t type, int32_t extra, const char *title,
-         const char *fmt, ...) __attribute__((format(printf, 8, 9)));
-void fadingmsg(int32_t sample, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-extern void (*fadingmsghook)(int32_t sample, const char *text);

@@ -17,7 +17,6 @@
 #include "world/randloc.h"
 #include "world/squares.h"
 #include "world/treq.h"
-#include "world/worldservices.h"
 #include "worldgen/placement.h"
 #include "worldgen/planes.h"
 

@@ -6,14 +6,14 @@
 #include "world/terrain.h"
 #include "worldgen/planes.h"
 
-// Open grounds a tunnel may start from or come out on.
+// The open grounds besides plain, frozen waste and desert.
 constexpr int16_t TERR_TUNDRA = 44;
 constexpr int16_t TERR_ROCKGROUND = 47;
 constexpr int16_t TERR_INFERNALWASTE = 55;
 constexpr int16_t TERR_ASHFIELD = 56;
 constexpr int16_t TERR_SAVANNA = 119;
 
-static bool isopenground(int32_t t) {
+bool isopenground(int32_t t) {
   return t == TERR_PLAIN || t == TERR_TUNDRA || t == TERR_ROCKGROUND || t == TERR_FROZENWASTE ||
          t == TERR_INFERNALWASTE || t == TERR_ASHFIELD || t == TERR_DESERT || t == TERR_SAVANNA;
 }

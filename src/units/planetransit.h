@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+// Is the terrain open ground, where a tunnel or a passage through the earth
+// may start or come out: plain, tundra, rock ground, frozen waste, infernal
+// waste, ash field, desert or savanna.
+bool isopenground(int32_t t);
 // May the army pass through the earth up (dir 1) or down (dir -1).
 int32_t canpassearth(int32_t cnr, int32_t dir);
 // Is the way up (dir 1) or down (dir -1) between the main world and the Sky

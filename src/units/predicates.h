@@ -5,10 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "units/fx.h"
-
 constexpr int16_t MINDLESSMORALE = 99;        // monster.mor of a mindless template
-constexpr uint64_t BONUS_DISGUISED = bit(39);  // unit.flags2: shown to strangers as another creature
 
 // The random pick every finder shares: -1 without candidates, the only one
 // without a draw, else one draw among them.

@@ -14,7 +14,6 @@
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "world/treq.h"
-#include "world/worldservices.h"
 #include "worldgen/planes.h"
 
 int32_t unledcount;

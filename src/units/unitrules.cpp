@@ -7,6 +7,8 @@
 #include "magic/spells.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/uihooks.h"
+#include "turn/messages.h"
 #include "units/ability.h"
 #include "units/combat.h"
 #include "units/founditems.h"
@@ -21,6 +23,7 @@
 #include "world/terrain.h"
 #include "world/terrainchange.h"
 #include "world/treq.h"
+#include "world/vision.h"
 #include "worldgen/planes.h"
 
 constexpr int32_t FX_SECONDSHAPE = fxid("secondshape");
@@ -39,9 +42,6 @@ constexpr int16_t TERR_GEMDEPOSIT_LAST = 43;
 constexpr int32_t HIDE_NONE = 0;
 constexpr int32_t HIDE_STEALTH = 1;    // seen by keen or spirit senses
 constexpr int32_t HIDE_INVISIBLE = 2;  // seen by spirit senses only
-
-constexpr int32_t KNOWN_INVIEW = 2;
-constexpr int32_t KNOWN_FULLVIEW = 3;
 
 static int32_t summed(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
 
@@ -117,7 +117,7 @@ int32_t canseeunit(int32_t player, int32_t unr, int32_t x, int32_t y) {
   if (player >= 0) {
     if (player >= MAXPLAYERS || !onmap(x, y)) return 0;
     const int32_t known = squares[x][y].known[player];
-    if (known >= KNOWN_FULLVIEW) return 1;
+    if (known >= KNOWN_MAGICAL) return 1;
     if (known < KNOWN_INVIEW) return 0;
   }
   const uint64_t senses = h == HIDE_STEALTH ? SPEC_ACUTESENSES | SPEC_SPIRITSIGHT : SPEC_SPIRITSIGHT;

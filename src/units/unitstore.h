@@ -91,6 +91,7 @@ constexpr uint64_t BONUS_HARDSKIN = bit(24);
 constexpr uint64_t BONUS_SIMULACRUM = bit(28);
 constexpr uint64_t BONUS_PRIMAL = bit(31);
 constexpr uint64_t BONUS_WINDGUIDE = bit(33);
+constexpr uint64_t BONUS_DISGUISED = bit(39);  // shown to strangers as another creature
 constexpr uint64_t BONUS_HALFSTEP = bit(40);
 
 struct unit {

@@ -3,13 +3,16 @@
 #include "battle/battlestate.h"
 #include "classes/players.h"
 #include "classes/teams.h"
+#include "magic/enchant.h"
+#include "net/netsync.h"
 #include "runtime/log.h"
+#include "runtime/uihooks.h"
+#include "turn/victory.h"
 #include "units/checker.h"
 #include "units/founditems.h"
 #include "units/squarequeries.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
-#include "world/worldservices.h"
 #include "worldgen/placement.h"
 
 void checkconqsq(int32_t x, int32_t y) {

@@ -4,15 +4,14 @@
 #include <cstdlib>
 
 #include "classes/classdata.h"
+#include "classes/classfx.h"
 #include "classes/players.h"
 #include "classes/resourceusers.h"
-#include "classes/teams.h"
 #include "magic/enchant.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "runtime/uihooks.h"
 #include "turn/gameloop.h"
-#include "units/ability.h"
 #include "units/unitstore.h"
 #include "world/climate.h"
 #include "world/ground.h"
@@ -21,7 +20,6 @@
 #include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
-#include "world/worldservices.h"
 #include "worldgen/placement.h"
 #include "worldgen/planes.h"
 
@@ -56,8 +54,6 @@ static constexpr int32_t FX_LIMITTRADE = fxid("limittrade");
 static constexpr int32_t FX_LAIRGOLDPEN = fxid("lairgoldpen");
 static constexpr int32_t FX_LOCALGOLDBONUS = fxid("localgoldbonus");
 static constexpr int32_t FX_LOCALIRONBONUS = fxid("localironbonus");
-static constexpr int32_t CLASSFX_MINEPERCENT = 216;
-static constexpr int32_t CLASSFX_FLATPERSQUARE = 217;
 static constexpr int32_t FX_GOLDBONUS = fxid("goldbonus"), FX_IRONBONUS = fxid("ironbonus");
 static constexpr int32_t FX_TRADEBONUS = fxid("tradebonus");
 static constexpr int32_t FX_GOLD = fxid("gold"), FX_IRON = fxid("iron"), FX_TRADE = fxid("trade");
@@ -145,32 +141,19 @@ struct wholemapindex {
   wholemapindex &operator=(const wholemapindex &) = delete;
 };
 
-// The summed ability of the living units of p's side on the square (as
-// sqteamability sums it), or with best the highest single value of them, at
-// least 0.
-static int32_t sideability(int32_t p, int32_t x, int32_t y, int32_t id, bool best = false) {
-  int32_t v = 0;
-  for (int32_t u = firstunitat(x, y); u >= 0; u = nextunitat(u)) {
-    if (!sameteam(unittab[u].owner, p)) continue;
-    const int32_t w = unitability(u, id, FXSUM, nullptr, 0, nullptr);
-    v = best ? std::max(v, w) : v + w;
-  }
-  return v;
-}
-
 // 6. The units of the owner's side standing on the square.
 static int32_t unitsthere(int32_t u, int32_t p, int32_t x, int32_t y, int32_t k, uint64_t spec) {
   const bool mine = spec & TSPEC_MINE;
   if (x < scanwidth && squnits[x][y] != 0) {
     if (!wholemapindexed) indexunits(x, y, x, y);
-    auto limited = [&](int32_t id) { return u + std::min(u, 100 * sideability(p, x, y, id)); };
+    auto limited = [&](int32_t id) { return u + std::min(u, 100 * sideability(p, x, y, id, false)); };
     if (k == RES_GOLD) {
       u = limited(FX_LIMITGOLD);
       if (u > 0) u -= u * sideability(p, x, y, FX_LAIRGOLDPEN, true) / 100;
-      if (mine) u = percent(u, sideability(p, x, y, FX_LOCALGOLDBONUS));
+      if (mine) u = percent(u, sideability(p, x, y, FX_LOCALGOLDBONUS, false));
     } else if (k == RES_IRON) {
       u = limited(FX_LIMITIRON);
-      if (mine) u = percent(u, sideability(p, x, y, FX_LOCALIRONBONUS));
+      if (mine) u = percent(u, sideability(p, x, y, FX_LOCALIRONBONUS, false));
     } else if (isgem(k)) {
       u = limited(FX_LIMITGEMS);
     } else if (k == RES_TRADE) {

@@ -14,7 +14,6 @@
 #include "world/treq.h"
 #include "worldgen/planes.h"
 
-static constexpr int32_t CLASSFX_OWNTERRAIN = 226;  // terrain requirements a class wants to own
 static constexpr int32_t OWNTERRAINS = 10;
 
 void setterrain(int32_t x, int32_t y, int32_t t) {

@@ -9,6 +9,7 @@
 #include "units/ability.h"
 #include "units/unitstore.h"
 #include "world/climate.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/treq.h"
 #include "worldgen/planes.h"
@@ -25,18 +26,19 @@ int32_t sqterrain(int32_t x, int32_t y) {
 }
 
 void clearsquares() {
-  memset(squares, 0, sizeof squares);
+  // One fresh square copied over the whole grid: the grid is large, so it
+  // is written once rather than cleared and then set field by field.
+  square fresh;
+  memset(&fresh, 0, sizeof fresh);
+  fresh.defender = -1;
+  fresh.attacker = -1;
+  fresh.owner = PL_INDEPENDENTS;
+  memset(fresh.ownedago, -1, sizeof fresh.ownedago);
+  for (int32_t &s : fresh.laststr) s = -1;
+  for (auto &column : squares)
+    for (square &sq : column) memcpy(&sq, &fresh, sizeof sq);  // padding included
   memset(squnits, 0, sizeof squnits);
-  for (int32_t x = 0; x < MAPW; x++)
-    for (int32_t y = 0; y < MAPH; y++) {
-      square &sq = squares[x][y];
-      sq.defender = -1;
-      sq.attacker = -1;
-      sq.owner = PL_INDEPENDENTS;
-      memset(sq.ownedago, -1, sizeof sq.ownedago);
-      for (int32_t &s : sq.laststr) s = -1;
-      for (int16_t &item : sqitems[x][y]) item = -1;
-    }
+  memset(sqitems, -1, sizeof sqitems);  // every byte set: -1 in each 16-bit slot
 }
 
 // The next of the rotating label buffers.
@@ -188,10 +190,12 @@ int32_t countnearby(int32_t x, int32_t y, int32_t treq, int32_t d) {
   const int32_t p = getplane(x, y);
   if (p < 0) return 0;
   const plane &pl = planes[p];
+  // The box lies in plane p, so a terrain code needs no plane per square.
+  const bool terraincode = treq >= 0 && treq < MAXTERRAINS;
   int32_t n = 0;
   for (int32_t i = std::max(x - d, pl.x0); i <= std::min(x + d, pl.x0 + pl.w - 1); i++)
     for (int32_t j = std::max(y - d, pl.y0); j <= std::min(y + d, pl.y0 + pl.h - 1); j++)
-      if (checktreq(treq, i, j)) n++;
+      if (terraincode ? terrainnamedat(treq, i, j) : checktreq(treq, i, j) != 0) n++;
   return n;
 }
 
@@ -256,12 +260,6 @@ int32_t sqfort(int32_t x, int32_t y) {
 
 int32_t sqteamability(int32_t p, int32_t x, int32_t y, int32_t ability) {
   if (x < 0 || x >= scanwidth || y < 0 || y >= worldh || squnits[x][y] == 0) return 0;
-  int32_t sum = 0;
-  for (int32_t u = 0; u <= unitlast; u++) {
-    const unit &un = unittab[u];
-    if (un.hp < 1 || un.x != x || un.y != y) continue;
-    if (p != -1 && !sameteam(un.owner, p)) continue;
-    sum += unitability(u, ability, FXSUM, nullptr, 0, nullptr);
-  }
-  return sum;
+  indexunits(x, y, x, y);
+  return sideability(p, x, y, ability, false);
 }

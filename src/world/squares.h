@@ -108,5 +108,6 @@ int32_t issnowy(int32_t x, int32_t y);
 // The effective fortification word: the terrain's, changed by enchantments
 // and the units on the square.
 int32_t sqfort(int32_t x, int32_t y);
-// Summed ability of the living units of p and its allies on the square (p -1: all).
+// Summed ability of the living units of p and its allies on the square (p -1:
+// all). It indexes the units of that square alone, replacing any index.
 int32_t sqteamability(int32_t p, int32_t x, int32_t y, int32_t ability);

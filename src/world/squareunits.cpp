@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "classes/teams.h"
+#include "units/ability.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 
@@ -31,3 +33,13 @@ int32_t firstunitat(int32_t x, int32_t y) {
 }
 
 int32_t nextunitat(int32_t unr) { return next[unr]; }
+
+int32_t sideability(int32_t p, int32_t x, int32_t y, int32_t ability, bool best) {
+  int32_t v = 0;
+  for (int32_t u = firstunitat(x, y); u >= 0; u = nextunitat(u)) {
+    if (p != -1 && !sameteam(unittab[u].owner, p)) continue;
+    const int32_t w = unitability(u, ability, FXSUM, nullptr, 0, nullptr);
+    v = best ? std::max(v, w) : v + w;
+  }
+  return v;
+}

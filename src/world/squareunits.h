@@ -12,3 +12,6 @@ void indexunits(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int32_t firstunitat(int32_t x, int32_t y);
 // The indexed unit after unr on its square, -1 none.
 int32_t nextunitat(int32_t unr);
+// The ability of the indexed units of p and its allies (p -1: of everybody)
+// on the square: summed, or with best the highest of them and at least 0.
+int32_t sideability(int32_t p, int32_t x, int32_t y, int32_t ability, bool best);

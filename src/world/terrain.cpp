@@ -13,6 +13,7 @@ void countterrains() {
   int32_t t = 0;
   while (t < MAXTERRAINS - 1 && terraintab[t].gold != TERRAINEND_GOLD) t++;
   terrainlast = t - 1;
+  indexterrainnames();
 }
 
 bool terrainhas(int32_t t, uint64_t bits) { return validterrain(t) && (terraintab[t].spec & bits) == bits; }

@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "classes/players.h"
+#include "net/netsync.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "world/ground.h"
+#include "world/mapviewhooks.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
 #include "world/terrain.h"
-#include "world/worldservices.h"
 #include "worldgen/placement.h"
 #include "worldgen/planes.h"
 

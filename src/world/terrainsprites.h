@@ -1,7 +1,6 @@
 // Terrain sprites at start-up: the terrain sprite file must hold a picture for
 // every terrain of the table, and terrains whose picture shows nothing are
-// marked so that the map view skips them. Also the sprite decoders that turn
-// a sprite's compressed pixels into RGBA, which the rules need for that check.
+// marked so that the map view skips them.
 #pragma once
 #include <cstdint>
 
@@ -21,10 +20,3 @@ extern void (*resetterrainsprite)(int32_t terrain);
 // filever. 2", "no terrain sprite for %s\n"; in text-only mode the table may be
 // longer than the usable sprites, but every sprite is still checked.
 void initterrain(const uint8_t *spritefile, int64_t length);
-
-// Decode the compressed pixels at data (len bytes from there to the end of
-// the file) into a width x height RGBA buffer, rows from the top, zeroed
-// first: the run form of sprite files before version 4, and the packed form
-// from version 4. 0 when done, -1 when the pixels run past the data.
-int32_t UnpackSpriteRuns(const uint8_t *data, int64_t len, uint8_t *pixels, int32_t width, int32_t height);
-int32_t UnpackSpritePacked(const uint8_t *data, int64_t len, uint8_t *pixels, int32_t width, int32_t height);

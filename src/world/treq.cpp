@@ -1,8 +1,11 @@
 #include "world/treq.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <numeric>
 
 #include "magic/enchant.h"
 #include "runtime/log.h"
@@ -321,15 +324,45 @@ static int32_t checkclass(int32_t code, int32_t x, int32_t y, int32_t t, int32_t
   }
 }
 
+// Terrain numbers that carry the same name share a class: the lowest of
+// them. World creation matches names millions of times, so they are
+// compared once here instead of at every match.
+static int16_t nameclass[MAXTERRAINS];
+static bool namesindexed;
+
+void indexterrainnames() {
+  std::array<int16_t, MAXTERRAINS> order;
+  std::iota(order.begin(), order.end(), int16_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [](int16_t a, int16_t b) { return strcmp(terraintab[a].name, terraintab[b].name) < 0; });
+  for (int32_t i = 0; i < MAXTERRAINS; i++) {
+    const int16_t t = order[i];
+    const bool likeprev = i > 0 && strcmp(terraintab[order[i - 1]].name, terraintab[t].name) == 0;
+    nameclass[t] = likeprev ? nameclass[order[i - 1]] : t;
+  }
+  namesindexed = true;
+}
+
+bool sameterrainname(int32_t a, int32_t b) {
+  if (!namesindexed) indexterrainnames();
+  return nameclass[a] == nameclass[b];
+}
+
+bool terrainnamedat(int32_t treq, int32_t x, int32_t y) {
+  if (x < 0 || x >= scanwidth || x >= worldw || y < 0 || y >= worldh) return false;
+  const int32_t t = squares[x][y].terrain;
+  return t >= 0 && t < MAXTERRAINS && sameterrainname(t, treq);
+}
+
 int32_t checktreq(int32_t treq, int32_t x, int32_t y) {
   if (treq >= TREQ_NEGFIRST && treq <= TREQ_NEGLAST) return !checktreq(treq - TREQ_NEGATE, x, y);
   if (treq < TREQ_LOWEST || treq >= MAXTERRAINS) fatalexitf("bad treq %d", treq);
+  if (treq >= 0) return getplane(x, y) >= 0 && terrainnamedat(treq, x, y);
   if (x < 0 || x >= scanwidth || x >= worldw || y < 0 || y >= worldh) return 0;
   const int32_t t = squares[x][y].terrain;
   if (t < 0 || t >= MAXTERRAINS) return 0;
   const int32_t p = getplane(x, y);
   if (p < 0) return 0;
-  if (treq >= 0) return strcmp(terraintab[t].name, terraintab[treq].name) == 0;
   if (isgroup(treq)) return terrgroups[TREQ_GROUP0 - treq][t];
   return checkclass(treq, x, y, t, p);
 }

@@ -31,6 +31,14 @@ extern char terrgroupnames[TERRGROUPS][TERRGROUPNAME_SIZE];
 // their codes with it, so that a bad code in a file is refused with a
 // message instead of ending the program.
 bool validtreq(int32_t code);
+// Indexes the terrain names that checktreq matches terrains by; countterrains
+// runs it, and anything that renames terrains afterwards must run it again.
+void indexterrainnames();
+// Whether terrains a and b (0..MAXTERRAINS-1) carry the same name.
+bool sameterrainname(int32_t a, int32_t b);
+// checktreq for a terrain code treq (0..MAXTERRAINS-1) on a square already
+// known to lie in a plane.
+bool terrainnamedat(int32_t treq, int32_t x, int32_t y);
 // Non-zero when square (x, y) meets the requirement; a square off the map,
 // without terrain or in no plane meets none. An invalid code is fatal.
 int32_t checktreq(int32_t treq, int32_t x, int32_t y);

@@ -11,10 +11,10 @@
 #include "units/predicates.h"
 #include "units/unitrules.h"
 #include "units/unitstore.h"
+#include "world/mapviewhooks.h"
 #include "world/squares.h"
 #include "world/squareunits.h"
 #include "world/terrain.h"
-#include "world/worldservices.h"
 #include "worldgen/planes.h"
 
 static constexpr int32_t FX_FARSIGHT = fxid("farsight");

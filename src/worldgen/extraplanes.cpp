@@ -124,6 +124,7 @@ static void voidreturnsite() {
 static void namesites() {
   const plane &main = planes[PLANE_VELTMARK];
   const plane &hades = planes[PLANE_HADES];
+  startsitenames();
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < worldw; x++) {
       if (squares[x][y].terrain < 1) continue;
@@ -132,14 +133,15 @@ static void namesites() {
       char name[SITENAME_SIZE];
       makesitename(x, y, name);
       if (!name[0]) continue;
-      snprintf(squares[x][y].name, sizeof squares[x][y].name, "%s", name);
+      setsitename(x, y, name);
       if (p != PLANE_VELTMARK) continue;
       const int32_t hx = hades.x0 + x - main.x0, hy = hades.y0 + y - main.y0;
       if (!onmap(hx, hy) || !ghostnamed(squares[hx][hy].terrain)) continue;
       char alias[SITENAME_SIZE];
       namealias(name, alias, sizeof alias);
-      snprintf(squares[hx][hy].name, sizeof squares[hx][hy].name, "%s", alias);
+      setsitename(hx, hy, alias);
     }
+  endsitenames();
 }
 
 void createallspecterr(int32_t mainonly) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "runtime/log.h"
 #include "runtime/rng.h"
@@ -25,6 +27,48 @@ static void putterrain(int32_t x, int32_t y, int32_t t) {
   if (validterrain(t)) squares[x][y].terrain = static_cast<int16_t>(t);
 }
 
+// Moves the game generator on by n draws without drawing them: the table
+// position runs 0..RANDTABSIZE-1, each wrap turns the rotation, and each
+// wrap of the rotation (30 turns) adds 4129 to the xor word.
+static void skipdraws(int64_t n) {
+  constexpr int64_t ROTATIONS = 30;
+  const int64_t at = randpos + static_cast<int64_t>(randrot) * RANDTABSIZE + n;
+  const int64_t turns = at / RANDTABSIZE;
+  randpos = static_cast<int32_t>(at % RANDTABSIZE);
+  randrot = static_cast<int32_t>(turns % ROTATIONS);
+  randxor += static_cast<uint32_t>(4129 * (turns / ROTATIONS));
+}
+
+// Whether a walk standing on (cx, cy) can ever reach a square not marked
+// mark. A step goes to the square tried unless a cave's treq sends it back;
+// a step off the kept area is clamped back at the start of the next step.
+static bool walkcanplace(int32_t cx, int32_t cy, int32_t mark, int32_t lo, int32_t xhi, int32_t yhi, int32_t treq) {
+  constexpr int32_t steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  const int32_t w = xhi - lo + 1;
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * static_cast<size_t>(yhi - lo + 1), 0);
+  std::vector<std::pair<int32_t, int32_t>> todo{{cx, cy}};
+  seen[static_cast<size_t>((cy - lo) * w + cx - lo)] = 1;
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    if (markmap[x][y] != mark) return true;
+    for (const auto &s : steps) {
+      const int32_t nx = x + s[0], ny = y + s[1];
+      if (treq >= 0 && countnearby(nx, ny, treq, 1) < 9) continue;
+      const int32_t tx = std::clamp(nx, lo, xhi), ty = std::clamp(ny, lo, yhi);
+      uint8_t &was = seen[static_cast<size_t>((ty - lo) * w + tx - lo)];
+      if (was) continue;
+      was = 1;
+      todo.emplace_back(tx, ty);
+    }
+  }
+  return false;
+}
+
+// Steps without a new square after which a walk is checked for being shut
+// in among its own marks; the wait doubles each time it is not.
+constexpr int32_t MARKWALK_STUCKCHECK = 4096;
+
 // The shared walk of blobs and caves: every newly marked square sends the
 // walk back to the centre, so the shape grows as a compact cluster. lo is
 // the distance from the world's edge the walk keeps; a cave with treq >= 0
@@ -32,7 +76,7 @@ static void putterrain(int32_t x, int32_t y, int32_t t) {
 static bool markwalk(int32_t x, int32_t y, int32_t count, int32_t mark, int32_t lo, int32_t treq) {
   const int32_t xhi = worldw - 1 - lo, yhi = worldh - 1 - lo;
   if (xhi < lo || yhi < lo) return count <= 0;
-  int32_t cx = x, cy = y, placed = 0;
+  int32_t cx = x, cy = y, placed = 0, idle = 0, patience = MARKWALK_STUCKCHECK;
   for (int32_t i = 0; i < MARKMAPBLOB_STEPS; i++) {
     if (placed >= count) return true;
     cx = std::clamp(cx, lo, xhi);
@@ -42,6 +86,16 @@ static bool markwalk(int32_t x, int32_t y, int32_t count, int32_t mark, int32_t 
       placed++;
       cx = x;
       cy = y;
+      idle = 0;
+    } else if (++idle == patience) {
+      if (!walkcanplace(cx, cy, mark, lo, xhi, yhi, treq)) {
+        // Nothing changes any more, but the walk still owes the game
+        // generator its two draws per remaining step.
+        skipdraws(2 * static_cast<int64_t>(MARKMAPBLOB_STEPS - i));
+        return false;
+      }
+      idle = 0;
+      patience *= 2;
     }
     const int32_t px = cx, py = cy;
     const bool alongx = rnd(100) < 50;

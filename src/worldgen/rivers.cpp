@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <queue>
+#include <vector>
 
 #include "runtime/log.h"
 #include "runtime/mem.h"
 #include "runtime/rng.h"
 #include "world/squares.h"
 #include "world/terrain.h"
+#include "world/treq.h"
 #include "worldgen/markmap.h"
 #include "worldgen/planes.h"
 #include "worldgen/planeterrains.h"
@@ -35,16 +39,56 @@ static bool blocksriver(int32_t x, int32_t y) {
          terrainhas(t, TSPEC_NOSTART);
 }
 
-// The cost of entering the square: two draws, then the ground.
-static int32_t rivercostof(int32_t x, int32_t y, int32_t type) {
+// The plane of every square of the world (-1 none), and for a path through
+// cave rock how many of Cave Wall and Magma River each square is: filled
+// once per path, so that the ground cost of a square reads them instead of
+// looking up planes and neighbourhoods.
+static int8_t planeof[MAPW][MAPH];
+static int8_t rockof[MAPW][MAPH];
+
+static void fillplaneof() {
+  for (int32_t x = 0; x < worldw; x++) memset(planeof[x], -1, static_cast<size_t>(worldh));
+  // Backwards, so that where planes overlap the first one holds the square.
+  for (int32_t p = planelast; p >= 0; p--) {
+    const plane &pl = planes[p];
+    for (int32_t x = std::max(pl.x0, 0); x < std::min(pl.x0 + pl.w, worldw); x++)
+      for (int32_t y = std::max(pl.y0, 0); y < std::min(pl.y0 + pl.h, worldh); y++) planeof[x][y] = static_cast<int8_t>(p);
+  }
+}
+
+static void fillrockof() {
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++)
+      rockof[x][y] = static_cast<int8_t>(terrainnamedat(TERR_CAVEWALL, x, y) + terrainnamedat(TERR_MAGMARIVER, x, y));
+}
+
+// Cave Wall and Magma River squares of the 3x3 block, within the square's
+// plane.
+static int32_t rockaround(int32_t x, int32_t y) {
+  const int32_t p = planeof[x][y];
+  if (p < 0) return 0;
+  const plane &pl = planes[p];
+  int32_t n = 0;
+  for (int32_t i = std::max(x - 1, pl.x0); i <= std::min(x + 1, pl.x0 + pl.w - 1); i++)
+    for (int32_t j = std::max(y - 1, pl.y0); j <= std::min(y + 1, pl.y0 + pl.h - 1); j++) n += rockof[i][j];
+  return n;
+}
+
+// The drawn part of the cost of entering a square: two draws.
+static int32_t randomcost() {
   int32_t c = 1 + rnd(20);
   if (rnd(100) < 20) c += COST_DETOUR;
+  return c;
+}
+
+// The ground's part of the cost of entering the square.
+static int32_t groundcost(int32_t x, int32_t y, int32_t type) {
+  int32_t c = 0;
   const int32_t t = squares[x][y].terrain;
   if (type == RIVER_OPENCAVE && (t == TERR_CAVEWALL || t == TERR_MOISTCAVEWALL)) c += COST_CAVEWALL;
-  if (type == RIVER_CAVEROCK && countnearby(x, y, TERR_CAVEWALL, 1) + countnearby(x, y, TERR_MAGMARIVER, 1) < 9)
-    c += COST_OUTSIDEROCK;
+  if (type == RIVER_CAVEROCK && rockaround(x, y) < 9) c += COST_OUTSIDEROCK;
   if (!rockterrain(t) && blocksriver(x, y)) c += COST_WATER;
-  const int32_t p = getplane(x, y);
+  const int32_t p = planeof[x][y];
   if (p >= 0) {
     const plane &pl = planes[p];
     if (x <= pl.x0 || x >= pl.x0 + pl.w - 1 || y == 0 || y >= pl.h - 1) c += COST_PLANEEDGE;
@@ -52,25 +96,34 @@ static int32_t rivercostof(int32_t x, int32_t y, int32_t type) {
   return c;
 }
 
-// Sweeps in scan order until nothing changes: every inner square that the
-// path has reached offers its neighbours its distance plus their cost.
+// Every inner square that the path has reached offers its neighbours its
+// distance plus their cost, until no offer is better: the cheapest
+// distances from the target, found nearest first. Squares never get below
+// their start value by other means, so the order of the offers does not
+// change the result.
 static void spreaddistances() {
   if (worldw < 3 || worldh < 3) return;
   static constexpr int32_t dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, -1, 1};
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int32_t y = 1; y <= worldh - 2; y++)
-      for (int32_t x = 1; x <= worldw - 2; x++) {
-        const int32_t d = riverdist[x][y];
-        if (d >= RIVERDIST_UNREACHED) continue;
-        for (int32_t k = 0; k < 4; k++) {
-          const int32_t nx = x + dx[k], ny = y + dy[k];
-          const int32_t v = std::min(d + rivercost[nx][ny], RIVERDIST_CAP);
-          if (v >= riverdist[nx][ny]) continue;
-          riverdist[nx][ny] = static_cast<int16_t>(v);
-          changed = true;
-        }
-      }
+  struct offer {
+    int32_t d, x, y;
+    bool operator>(const offer &o) const { return d > o.d; }
+  };
+  std::priority_queue<offer, std::vector<offer>, std::greater<offer>> todo;
+  for (int32_t y = 1; y <= worldh - 2; y++)
+    for (int32_t x = 1; x <= worldw - 2; x++)
+      if (riverdist[x][y] < RIVERDIST_UNREACHED) todo.push({riverdist[x][y], x, y});
+  while (!todo.empty()) {
+    const offer o = todo.top();
+    todo.pop();
+    if (o.d != riverdist[o.x][o.y]) continue;  // bettered since
+    if (o.x < 1 || o.x > worldw - 2 || o.y < 1 || o.y > worldh - 2) continue;  // edges pass nothing on
+    for (int32_t k = 0; k < 4; k++) {
+      const int32_t nx = o.x + dx[k], ny = o.y + dy[k];
+      const int32_t v = std::min(o.d + rivercost[nx][ny], RIVERDIST_CAP);
+      if (v >= riverdist[nx][ny]) continue;
+      riverdist[nx][ny] = static_cast<int16_t>(v);
+      todo.push({v, nx, ny});
+    }
   }
 }
 
@@ -79,12 +132,16 @@ void mapmarkriver(int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t mark, 
   const int32_t p = getplane(sx, sy);
   if (p < 0) fatalexit("mmr: bad plane");
   logdebug1("mapmarkriver %d,%d - %d,%d (plane %d (x=%d))\n", sx, sy, tx, ty, p, planes[p].x0);
-  // 2. Costs, in scan order so that the draws repeat.
+  // 2. Costs: the draws in scan order so that they repeat, then the ground.
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < worldw; x++) {
-      rivercost[x][y] = static_cast<int16_t>(rivercostof(x, y, type));
+      rivercost[x][y] = static_cast<int16_t>(randomcost());
       riverdist[x][y] = RIVERDIST_UNREACHED;
     }
+  fillplaneof();
+  if (type == RIVER_CAVEROCK) fillrockof();
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) rivercost[x][y] = static_cast<int16_t>(rivercost[x][y] + groundcost(x, y, type));
   // 3. and 4.
   if (onmap(tx, ty)) riverdist[tx][ty] = 0;
   spreaddistances();

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "runtime/rng.h"
 #include "runtime/textutil.h"
@@ -67,7 +69,37 @@ void namealias(const char *name, char *out, int32_t size) {
     }
 }
 
+// While the sites of a world are named in a row, the names on the map with
+// how many squares carry each, so that a new name is not looked for square
+// by square over the whole world.
+static std::map<std::string, int32_t> namesinuse;
+static bool namesindexed;
+
+void startsitenames() {
+  namesinuse.clear();
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++)
+      if (squares[x][y].name[0]) namesinuse[squares[x][y].name]++;
+  namesindexed = true;
+}
+
+void endsitenames() {
+  namesinuse.clear();
+  namesindexed = false;
+}
+
+void setsitename(int32_t x, int32_t y, const char *name) {
+  char *own = squares[x][y].name;
+  if (namesindexed && own[0]) {
+    const auto was = namesinuse.find(own);
+    if (was != namesinuse.end() && --was->second == 0) namesinuse.erase(was);
+  }
+  snprintf(own, sizeof squares[x][y].name, "%s", name);
+  if (namesindexed && own[0]) namesinuse[own]++;
+}
+
 static bool nameonmap(const char *name) {
+  if (namesindexed) return namesinuse.count(name) > 0;
   for (int32_t x = 0; x < worldw; x++)
     for (int32_t y = 0; y < worldh; y++)
       if (strcmp(squares[x][y].name, name) == 0) return true;

@@ -18,6 +18,13 @@ constexpr int32_t NL_CASTLES = 59;
 constexpr int32_t NL_INFERNALTOWERS = 60;
 constexpr int32_t NL_CAPITALS = 61;
 
+// Between these two calls the names on the map are kept in an index, which
+// makes naming many sites in a row fast; the names must then be written with
+// setsitename, which keeps the index up to date.
+void startsitenames();
+void endsitenames();
+// Writes the square's own name (cut to its field).
+void setsitename(int32_t x, int32_t y, const char *name);
 // The name for the square's site, empty when its terrain has none.
 void makesitename(int32_t x, int32_t y, char out[SITENAME_SIZE]);
 // A name from the list that suits the square, empty when 1,000 draws find none.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "runtime/translate.h"
 #include "runtime/uihooks.h"
 
@@ -21,6 +23,25 @@ TEST(Uihooks, DrawnFormReceivesTheFormattedText) {
   boxmsg("%d of %s", 2, "three");
   boxmsghook = nullptr;
   EXPECT_EQ(shown, "2 of three");
+}
+
+TEST(Uihooks, FadingLinesGoToTheHookOnlyAndAreCut) {
+  testing::internal::CaptureStdout();
+  fadingmsg(3, "%s found it.", "nobody");  // no hook: no text form
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  static std::string shown;
+  static int32_t sample;
+  fadingmsghook = [](int32_t s, const char *text) {
+    sample = s;
+    shown = text;
+  };
+  fadingmsg(29, "%s found %d.", "Olaf", 2);
+  EXPECT_EQ(sample, 29);
+  EXPECT_EQ(shown, "Olaf found 2.");
+  const std::string longtext(FADINGTEXT_SIZE + 10, 'x');
+  fadingmsg(1, "%s", longtext.c_str());
+  EXPECT_EQ(shown, longtext.substr(0, FADINGTEXT_SIZE - 1));
+  fadingmsghook = nullptr;
 }
 
 }  // namespace

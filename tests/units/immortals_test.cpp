@@ -16,7 +16,6 @@
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
-#include "world/worldservices.h"
 #include "worldgen/planes.h"
 
 constexpr int32_t BODY = 10;

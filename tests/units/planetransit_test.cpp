@@ -1,6 +1,9 @@
 // Passing between planes: through the earth, to and from the Sky, tunnels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "units/fx.h"
@@ -105,4 +108,14 @@ TEST_F(Planetransit, ArmiesTunnelWithATunneller) {
   squares[3][3].terrain = TERR_FOREST;
   EXPECT_EQ(cantunnel(c, -1), 0);
   EXPECT_EQ(cantunnel(-1, 0), 0);
+}
+
+TEST_F(Planetransit, OpenGroundIsExactlyTheEightGrounds) {
+  // Plain, tundra, rock ground, frozen waste, infernal waste, ash field,
+  // desert and savanna.
+  const int32_t open[] = {0, 44, 47, 54, 55, 56, 117, 119};
+  for (int32_t t = -1; t <= MAXTERRAINS; t++) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(isopenground(t), std::find(std::begin(open), std::end(open), t) != std::end(open));
+  }
 }

@@ -8,6 +8,7 @@
 #include "classes/players.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/uihooks.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "units/ability.h"
@@ -21,7 +22,6 @@
 #include "world/occupancy.h"
 #include "world/squares.h"
 #include "world/terrain.h"
-#include "world/worldservices.h"
 #include "worldgen/planes.h"
 
 // Test templates: BASE and the forms after it, a spy and a watcher.

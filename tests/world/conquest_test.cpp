@@ -13,7 +13,6 @@
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
-#include "world/worldservices.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
-#include "world/worldservices.h"
 #include "worldgen/planes.h"
 
 namespace {

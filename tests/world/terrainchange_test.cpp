@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "classes/players.h"
 #include "support/worldfixture.h"
 #include "world/ground.h"
+#include "world/mapviewhooks.h"
 #include "world/squares.h"
 #include "world/terrain.h"
-#include "world/worldservices.h"
 #include "worldgen/planes.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "support/worldfixture.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/mapviewhooks.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
 #include "world/terrain.h"
-#include "world/worldservices.h"
 #include "worldgen/planes.h"
 
 namespace {

@@ -1,0 +1,13 @@
+// What the game rules send through the network layer when they change the
+// world. In a game on one machine each acts at once or does nothing.
+#pragma once
+#include <cstdint>
+
+// A terrain change a player causes: made when the square's terrain is one of
+// the expected two (expected -1 any); 1 when made.
+int32_t alterterrainonserver(int32_t player, int32_t x, int32_t y, int32_t expected, int32_t expected2,
+                             int32_t target);
+// A network client sends a changed square, or a dug square's new ground, to
+// the server; nothing in a game on one machine.
+void sendsquarealteration(int32_t player, int32_t x, int32_t y);
+void sendgroundchange(int32_t player, int32_t x, int32_t y, int32_t ground);

@@ -1,0 +1,3 @@
+#include "turn/victory.h"
+
+void removedeadplayers() {}

@@ -1,0 +1,71 @@
+// A player's value of an effect key: the class parameter alone, and with the
+// abilities of the player's living units summed or as the largest.
+#include <csignal>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "classes/classdata.h"
+#include "classes/classfx.h"
+#include "classes/players.h"
+#include "support/unitfixture.h"
+#include "units/ability.h"
+#include "units/unitstore.h"
+
+namespace {
+
+constexpr int FREECLASS = 150;  // a class row the compiled-in classes leave free
+constexpr int32_t PLAYER = 3, OTHER = 4;
+constexpr int32_t KEY = 216;
+constexpr int32_t BODY = 10;
+
+class Classfx : public unitworld {
+ protected:
+  void SetUp() override {
+    unitworld::SetUp();
+    savedclass = classtab[FREECLASS];
+    savedplayerclass = playerclass[PLAYER];
+    memset(classtab[FREECLASS].classfx, 0, sizeof classtab[FREECLASS].classfx);
+    playerclass[PLAYER] = FREECLASS;
+    plaintemplate(BODY, "Test Body");
+  }
+  void TearDown() override {
+    classtab[FREECLASS] = savedclass;
+    playerclass[PLAYER] = savedplayerclass;
+    unitworld::TearDown();
+  }
+  static void classvalue(int32_t value) {
+    classtab[FREECLASS].classfx[0][0] = KEY;
+    classtab[FREECLASS].classfx[0][1] = value;
+  }
+  static int32_t unitwith(int32_t owner, int32_t value) {
+    const int32_t u = putunit(1, 1, owner, BODY);
+    setextraability(u, KEY, value);
+    return u;
+  }
+  classdef savedclass;
+  int16_t savedplayerclass;
+};
+
+TEST_F(Classfx, ClassValueWithTheUnitsSummedOrTheLargest) {
+  classvalue(5);
+  unitwith(PLAYER, 2);
+  unitwith(PLAYER, 7);
+  unitwith(OTHER, 100);                   // another player's unit
+  unittab[unitwith(PLAYER, 50)].hp = 0;  // a dead unit
+  EXPECT_EQ(playerclassfx(PLAYER, KEY), 5);
+  EXPECT_EQ(gpfx(PLAYER, KEY, 1), 14);
+  EXPECT_EQ(gpfx(PLAYER, KEY, 0), 7);
+  classvalue(9);
+  EXPECT_EQ(gpfx(PLAYER, KEY, 0), 9);
+}
+
+TEST_F(Classfx, NegativePlayersHaveNothingAndSlotsPastTheLastAreFatal) {
+  classvalue(5);
+  EXPECT_EQ(playerclassfx(-1, KEY), 0);
+  EXPECT_EQ(gpfx(-1, KEY, 1), 0);
+  EXPECT_EXIT(gpfx(MAXPLAYERS, KEY, 0), testing::KilledBySignal(SIGABRT), "gpfx: bad p 32");
+  EXPECT_EXIT(playerclassfx(MAXPLAYERS, KEY), testing::KilledBySignal(SIGABRT), "gpfx: bad p 32");
+}
+
+}  // namespace

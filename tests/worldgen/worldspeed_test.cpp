@@ -1,0 +1,98 @@
+// Whole eleven-plane worlds pinned square by square, together with where
+// both generators stand afterwards: any change in how world creation gets
+// its result, however much faster, must leave these values as they are.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "classes/newgame.h"
+#include "fullworld.h"
+#include "runtime/rng.h"
+#include "support/unitfixture.h"
+#include "world/squares.h"
+#include "worldgen/planes.h"
+
+namespace {
+
+// FNV-1a over everything world creation writes, then over the state of the
+// game generator and the next value of the standard one, so that a draw
+// skipped or added anywhere shows even when the squares come out alike.
+uint64_t wholeworldchecksum() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void *p, size_t n) {
+    const auto *b = static_cast<const unsigned char *>(p);
+    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      const square &sq = squares[x][y];
+      mix(&sq.terrain, sizeof sq.terrain);
+      mix(&sq.ground, sizeof sq.ground);
+      mix(&sq.temp, sizeof sq.temp);
+      mix(&sq.spec, sizeof sq.spec);
+      mix(&sq.portal, sizeof sq.portal);
+      mix(sq.gems, sizeof sq.gems);
+      mix(sq.corpses, sizeof sq.corpses);
+      mix(sq.name, strlen(sq.name));
+      mix(sqitems[x][y], sizeof sqitems[x][y]);
+    }
+  for (int32_t p = 0; p <= planelast; p++) mix(&planes[p], sizeof planes[p]);
+  mix(&randpos, sizeof randpos);
+  mix(&randrot, sizeof randrot);
+  mix(&randxor, sizeof randxor);
+  const int32_t next = rand();
+  mix(&next, sizeof next);
+  return h;
+}
+
+struct pinnedworld {
+  int32_t w, h;
+  uint32_t seed;
+  uint64_t checksum;
+};
+
+}  // namespace
+
+// The way the benchmarks and the plane tests build a world: the main world
+// first, then the further planes and their sites.
+TEST(Worldspeed, WholeWorldsInStepsKeepTheirSquares) {
+  const pinnedworld cases[] = {
+      {50, 36, 21, 3010859935449150619ull},
+      {80, 60, 22, 8842902515753232910ull},
+  };
+  // The statue of Dvalin draws its treasure from the item table, which unit
+  // tests before this one may have emptied.
+  usecompileditems();
+  for (const pinnedworld &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " seed " << c.seed);
+    makefullworld(c.w, c.h, c.seed);
+    ASSERT_EQ(planelast, MAXPLANES - 1);
+    const uint64_t sum = wholeworldchecksum();
+    EXPECT_EQ(sum, c.checksum) << sum;
+  }
+}
+
+// A new game makes the whole world in one call.
+TEST(Worldspeed, NewGameMakesTheWholeWorldAlike) {
+  const pinnedworld cases[] = {
+      {40, 28, 31, 4198682334456532506ull},
+      {60, 44, 32, 6604490286073014972ull},
+  };
+  usetestdata();
+  // The statue of Dvalin draws its treasure from the item table, which unit
+  // tests before this one may have emptied.
+  usecompileditems();
+  for (const pinnedworld &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " seed " << c.seed);
+    makeworld({});
+    gamesociety = SOC_AGRICULTURAL;
+    northpart = southpart = -1;
+    seedworld(c.seed);
+    ASSERT_EQ(newgame(c.w, c.h, 0), 0);
+    ASSERT_EQ(planelast, MAXPLANES - 1);
+    const uint64_t sum = wholeworldchecksum();
+    EXPECT_EQ(sum, c.checksum) << sum;
+  }
+}
