@@ -20,17 +20,6 @@ int templeftovers(const programenv &env) {
   return n;
 }
 
-// Checks that the lines appear in this order in the text.
-void expectinorder(const std::string &text, const std::vector<std::string> &lines) {
-  size_t pos = 0;
-  for (const std::string &l : lines) {
-    size_t at = text.find(l, pos);
-    EXPECT_NE(at, std::string::npos) << "missing or out of order: " << l << "\nin:\n" << text;
-    if (at == std::string::npos) return;
-    pos = at + l.size();
-  }
-}
-
 TEST(Startup, TextOnlyRunsWholeStartupAndWarns) {
   programenv env;
   programrun r = runvrk5(env, {"-t"});

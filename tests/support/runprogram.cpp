@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "support/testdirs.h"
 
 programenv::programenv() : root(maketempfolder()) {
@@ -48,4 +50,14 @@ programrun runvrk5(const programenv &env, const std::vector<std::string> &args) 
   r.out = readtestfile(outpath);
   r.err = readtestfile(errpath);
   return r;
+}
+
+void expectinorder(const std::string &text, const std::vector<std::string> &lines) {
+  size_t pos = 0;
+  for (const std::string &l : lines) {
+    size_t at = text.find(l, pos);
+    EXPECT_NE(at, std::string::npos) << "missing or out of order: " << l << "\nin:\n" << text;
+    if (at == std::string::npos) return;
+    pos = at + l.size();
+  }
 }

@@ -22,3 +22,6 @@ struct programenv {
 };
 
 programrun runvrk5(const programenv &env, const std::vector<std::string> &args);
+
+// Checks that the lines appear in this order in the text.
+void expectinorder(const std::string &text, const std::vector<std::string> &lines);
