@@ -93,8 +93,10 @@ int32_t newgame(int32_t width, int32_t height, int32_t flag) {
     showmsg(-1, "New World");
     for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++) putraresquare(x, y);
   }
-  // Sites, gems, corpses and names last, when the squares have their final
-  // terrain.
+  // The special sites last, after the rare squares rather than before them:
+  // createallspecterr is what names the settlements and gives every square
+  // its gems and corpses, so it must see the settlements the rare squares
+  // have just made.
   createallspecterr(flag == NEWGAME_MAINONLY);
   return 0;
 }

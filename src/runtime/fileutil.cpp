@@ -9,7 +9,7 @@
 #include "runtime/log.h"
 #include "runtime/mem.h"
 
-thread_local int64_t loadedlen;
+constinit thread_local int64_t loadedlen = 0;
 
 // Paths given to the size and checksum helpers may be built from two full
 // directory paths, so they get the larger buffer.

@@ -7,7 +7,7 @@ constexpr int FILEPATH_SIZE = 2500;
 
 // Bytes read by this thread's last myloadmalloc; per thread because the
 // image loaders load files at the same time as the main thread.
-extern thread_local int64_t loadedlen;
+extern constinit thread_local int64_t loadedlen;
 
 int fileexists(const char *path);
 int fileexistsf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <queue>
 #include <vector>
 
 #include "runtime/log.h"
@@ -52,7 +50,8 @@ static void fillplaneof() {
   for (int32_t p = planelast; p >= 0; p--) {
     const plane &pl = planes[p];
     for (int32_t x = std::max(pl.x0, 0); x < std::min(pl.x0 + pl.w, worldw); x++)
-      for (int32_t y = std::max(pl.y0, 0); y < std::min(pl.y0 + pl.h, worldh); y++) planeof[x][y] = static_cast<int8_t>(p);
+      for (int32_t y = std::max(pl.y0, 0); y < std::min(pl.y0 + pl.h, worldh); y++)
+        planeof[x][y] = static_cast<int8_t>(p);
   }
 }
 
@@ -100,30 +99,31 @@ static int32_t groundcost(int32_t x, int32_t y, int32_t type) {
 // distance plus their cost, until no offer is better: the cheapest
 // distances from the target, found nearest first. Squares never get below
 // their start value by other means, so the order of the offers does not
-// change the result.
+// change the result. Distances are small whole numbers and costs at least
+// 1, so the squares wait in one bucket per distance; a square at
+// RIVERDIST_UNREACHED or more passes nothing on.
 static void spreaddistances() {
   if (worldw < 3 || worldh < 3) return;
   static constexpr int32_t dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, -1, 1};
-  struct offer {
-    int32_t d, x, y;
-    bool operator>(const offer &o) const { return d > o.d; }
-  };
-  std::priority_queue<offer, std::vector<offer>, std::greater<offer>> todo;
+  static std::vector<std::vector<int32_t>> waiting(RIVERDIST_UNREACHED);  // x * MAPH + y by distance
   for (int32_t y = 1; y <= worldh - 2; y++)
     for (int32_t x = 1; x <= worldw - 2; x++)
-      if (riverdist[x][y] < RIVERDIST_UNREACHED) todo.push({riverdist[x][y], x, y});
-  while (!todo.empty()) {
-    const offer o = todo.top();
-    todo.pop();
-    if (o.d != riverdist[o.x][o.y]) continue;  // bettered since
-    if (o.x < 1 || o.x > worldw - 2 || o.y < 1 || o.y > worldh - 2) continue;  // edges pass nothing on
-    for (int32_t k = 0; k < 4; k++) {
-      const int32_t nx = o.x + dx[k], ny = o.y + dy[k];
-      const int32_t v = std::min(o.d + rivercost[nx][ny], RIVERDIST_CAP);
-      if (v >= riverdist[nx][ny]) continue;
-      riverdist[nx][ny] = static_cast<int16_t>(v);
-      todo.push({v, nx, ny});
+      if (riverdist[x][y] < RIVERDIST_UNREACHED) waiting[static_cast<size_t>(riverdist[x][y])].push_back(x * MAPH + y);
+  for (int32_t d = 0; d < RIVERDIST_UNREACHED; d++) {
+    std::vector<int32_t> &bucket = waiting[static_cast<size_t>(d)];
+    for (const int32_t at : bucket) {
+      const int32_t x = at / MAPH, y = at % MAPH;
+      if (riverdist[x][y] != d) continue;  // bettered since
+      if (x < 1 || x > worldw - 2 || y < 1 || y > worldh - 2) continue;  // edges pass nothing on
+      for (int32_t k = 0; k < 4; k++) {
+        const int32_t nx = x + dx[k], ny = y + dy[k];
+        const int32_t v = std::min(d + rivercost[nx][ny], RIVERDIST_CAP);
+        if (v >= riverdist[nx][ny]) continue;
+        riverdist[nx][ny] = static_cast<int16_t>(v);
+        if (v < RIVERDIST_UNREACHED) waiting[static_cast<size_t>(v)].push_back(nx * MAPH + ny);
+      }
     }
+    bucket.clear();
   }
 }
 
@@ -141,7 +141,8 @@ void mapmarkriver(int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t mark, 
   fillplaneof();
   if (type == RIVER_CAVEROCK) fillrockof();
   for (int32_t x = 0; x < worldw; x++)
-    for (int32_t y = 0; y < worldh; y++) rivercost[x][y] = static_cast<int16_t>(rivercost[x][y] + groundcost(x, y, type));
+    for (int32_t y = 0; y < worldh; y++)
+      rivercost[x][y] = static_cast<int16_t>(rivercost[x][y] + groundcost(x, y, type));
   // 3. and 4.
   if (onmap(tx, ty)) riverdist[tx][ty] = 0;
   spreaddistances();

@@ -210,18 +210,8 @@ TEST(DisplayProgram, TextOnlyModeNeedsNoDisplayAndNoSound) {
 TEST(DisplayProgram, OpensItsWindowAndReachesDispatch) {
   if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
   programenv env;
-#if defined(__SANITIZE_ADDRESS__)
-  // The window's system libraries are unloaded on the way out, and with them
-  // the names that the leak suppressions match; the window tests of test_gui
-  // check for leaks with those libraries kept.
-  const char *had = getenv("ASAN_OPTIONS");
-  const std::string saved = had ? had : "";
-  setenv("ASAN_OPTIONS", (saved + ":detect_leaks=0").c_str(), 1);
-#endif
+  env.opensawindow = true;
   programrun r = runvrk5(env, {"-d", "nosuchgame"});
-#if defined(__SANITIZE_ADDRESS__)
-  setenv("ASAN_OPTIONS", saved.c_str(), 1);
-#endif
   EXPECT_EQ(r.code, 0) << r.err;
   expectinorder(r.out, {"use display nbr: -1\n", "Create window ", "OpenGL MAJOR ", "Number of game controllers: ",
                         "-- InitGLStuff --\n", "supported_ARB_texture_non_power_of_two = ", "Renderer (",

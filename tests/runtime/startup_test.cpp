@@ -97,6 +97,7 @@ TEST(Startup, MissingBenchmarkFileIsFatal) {
 TEST(Startup, SavedGameThatCannotBeLoadedIsReportedAndEndsNormally) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
   programenv env;
+  env.opensawindow = true;
   programrun r = runvrk5(env, {"-w", "--winres=320*240", "-s", "  nosuchgame  "});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Failed to load '" + env.save + "/saves/nosuchgame'"), std::string::npos) << r.out;

@@ -35,6 +35,10 @@ programrun runvrk5(const programenv &env, const std::vector<std::string> &args) 
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("TEMP");
+    if (env.opensawindow) {
+      const char *asan = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    }
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(VRK5_PROGRAM));
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));

@@ -15,6 +15,10 @@ struct programenv {
   std::string save;     // VRK5_SAVE
   std::string data;     // VRK5_DATA
   std::string tmp;      // TMP
+  // The run opens a window. Its system libraries are unloaded on the way out,
+  // and with them the names that the leak suppressions match, so leak checks
+  // are left to the window tests that keep those libraries loaded.
+  bool opensawindow = false;
   programenv();         // makes the folders
   ~programenv();
   programenv(const programenv &) = delete;

@@ -12,7 +12,9 @@
 #include "runtime/rng.h"
 #include "support/unitfixture.h"
 #include "world/squares.h"
+#include "worldgen/markmap.h"
 #include "worldgen/planes.h"
+#include "worldgen/worldterrains.h"
 
 namespace {
 
@@ -94,5 +96,39 @@ TEST(Worldspeed, NewGameMakesTheWholeWorldAlike) {
     ASSERT_EQ(planelast, MAXPLANES - 1);
     const uint64_t sum = wholeworldchecksum();
     EXPECT_EQ(sum, c.checksum) << sum;
+  }
+}
+
+// A walk that can never reach an unmarked square ends early, but leaves the
+// game generator exactly where all its steps, two draws each, would have.
+TEST(Worldspeed, ShutInWalksOweAllTheirDraws) {
+  struct walkcase {
+    const char *what;
+    bool cave;
+  };
+  const walkcase cases[] = {
+      {"cave walk that no step may leave", true},
+      {"blob walk wandering over its own marks", false},
+  };
+  for (const walkcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    makeworld({{12, 10, TERR_PLAIN}});
+    clearmarkmap();
+    markmaprect(0, 0, worldw, worldh, 7);
+    seedrnd(99);
+    const randstate start = rngstate();
+    for (int64_t i = 0; i < 2 * int64_t{MARKMAPBLOB_STEPS}; i++) rnddraw();
+    const randstate owed = rngstate();
+    randpos = start.pos;
+    randrot = start.rot;
+    randxor = start.xr;
+    // The cave needs Deep Sea all around every step, and there is none.
+    if (c.cave)
+      markmapcave(5, 5, TERR_DEEPSEA, 3, 7);
+    else
+      markmapblob(5, 5, 3, 7);
+    EXPECT_EQ(randpos, owed.pos);
+    EXPECT_EQ(randrot, owed.rot);
+    EXPECT_EQ(randxor, owed.xr);
   }
 }
