@@ -19,10 +19,13 @@ static constexpr float SEALEVEL_STEP = 1.0f;
 static constexpr double SEAFRACTION_MIN = 0.2;
 static constexpr float COAST_DEPTH = 3.0f;  // the edge line ends this far below the sea level
 static constexpr int32_t SEARING = 2;       // rows and columns of water around the world
+static constexpr int32_t SMALLTOP_MAXR = 8;  // tops up to this radius skip the row buffer
 
 // The board of the current attempt and the copy of its heights that the
-// cut-out samples.
+// cut-out samples. One row's worth of cells past the board holds what a top
+// adds along a row, shared by its two mirrored rows.
 static float *randboard = nullptr;
+static float *topline = nullptr;
 static int32_t boardw, boardh;
 static float *heightcopy = nullptr;
 
@@ -39,6 +42,7 @@ static float randfraction() { return static_cast<float>(rnd(50001) * 0.00002); }
 void releaserandboard() {
   if (randboard) myfree(randboard);
   randboard = nullptr;
+  topline = nullptr;
 }
 
 static void releaseheightcopy() {
@@ -49,7 +53,8 @@ static void releaseheightcopy() {
 void InitRandboard(int32_t w, int32_t h) {
   if (w < 1 || h < 1) fatalexit("InitRandboard, bad!\n");
   releaserandboard();
-  randboard = static_cast<float *>(mymalloc(int64_t{w} * h * static_cast<int64_t>(sizeof(float))));
+  randboard = static_cast<float *>(mymalloc((int64_t{w} * h + w) * static_cast<int64_t>(sizeof(float))));
+  topline = randboard + int64_t{w} * h;
   boardw = w;
   boardh = h;
   for (int64_t i = 0; i < int64_t{w} * h; i++) randboard[i] = static_cast<float>(99.97 + 0.06 * randfraction());
@@ -61,38 +66,83 @@ float GetLevel(int32_t x, int32_t y) {
   return randboard[int64_t{y} * boardw + x];
 }
 
-// Adds the top's share to the cells x0..x1 of row y, dy2 being the row's
-// squared distance from the centre. Four cells at a time: the same
-// single-precision operations per cell, so the board is the same as cell by
-// cell, in a fraction of the time.
-static void raiserow(int32_t y, int32_t x0, int32_t x1, int32_t cx, int32_t dy2, int32_t rr, float a) {
-  float *row = randboard + int64_t{y} * boardw;
+// Fills topline[x - x0] for the cells from..to with the top's share, dy2
+// being the row's squared distance from the centre. Four cells at a time:
+// the same single-precision operations per cell, so the values are the same
+// as cell by cell, in a fraction of the time.
+static void fillline(int32_t x0, int32_t from, int32_t to, int32_t cx, int32_t dy2, int32_t rr, float a) {
+  float *line = topline - x0;
   const float frr = static_cast<float>(rr);
-  int32_t x = x0;
-  for (; x + 3 <= x1; x += 4) {
+  int32_t x = from;
+  for (; x + 3 <= to; x += 4) {
     const v4i dx = v4i{x, x + 1, x + 2, x + 3} - cx;
-    v4f cells;
-    memcpy(&cells, row + x, sizeof cells);
-    cells += __builtin_convertvector(rr - (dx * dx + dy2), v4f) * a / frr;
-    memcpy(row + x, &cells, sizeof cells);
+    const v4f share = __builtin_convertvector(rr - (dx * dx + dy2), v4f) * a / frr;
+    memcpy(line + x, &share, sizeof share);
   }
-  for (; x <= x1; x++) row[x] += static_cast<float>(rr - ((x - cx) * (x - cx) + dy2)) * a / frr;
+  for (; x <= to; x++) line[x] = static_cast<float>(rr - ((x - cx) * (x - cx) + dy2)) * a / frr;
+}
+
+// The top's shares for the cells x0..x1 of a row. A cell and its mirror
+// across the centre column get the same share from the same operations, so
+// the west half copies what the east half worked out.
+static void topshares(int32_t x0, int32_t x1, int32_t cx, int32_t dy2, int32_t rr, float a) {
+  const int32_t mid = std::clamp(cx, x0, x1 + 1);              // the first cell east of the centre or on it
+  const int32_t mirrored = std::clamp(2 * cx - x1, x0, mid);   // west cells from here have their mirror
+  fillline(x0, mid, x1, cx, dy2, rr, a);
+  for (int32_t x = mirrored; x < mid; x++) topline[x - x0] = topline[2 * cx - x - x0];
+  fillline(x0, x0, mirrored - 1, cx, dy2, rr, a);
+}
+
+static void raiserow(int32_t y, int32_t x0, int32_t x1) {
+  float *row = randboard + int64_t{y} * boardw + x0;
+  for (int32_t i = 0; i <= x1 - x0; i++) row[i] += topline[i];
+}
+
+// A small top wholly on the board, the bulk of the hill clusters: per call
+// the row set-up would cost more than the cells, so the shares go straight
+// onto the four mirrored cells they belong to.
+static void smalltop(int32_t cx, int32_t cy, int32_t r, float a) {
+  const int32_t rr = r * r;
+  const float frr = static_cast<float>(rr);
+  float *centre = randboard + int64_t{cy} * boardw + cx;
+  int32_t m = r - 1;
+  for (int32_t dy = 0; dy < r; dy++) {
+    const int32_t dy2 = dy * dy;
+    while (m * m >= rr - dy2) m--;
+    float *south = centre + int64_t{dy} * boardw, *north = centre - int64_t{dy} * boardw;
+    for (int32_t dx = 0; dx <= m; dx++) {
+      const float share = static_cast<float>(rr - (dx * dx + dy2)) * a / frr;
+      south[dx] += share;
+      if (dx > 0) south[-dx] += share;
+      if (dy == 0) continue;
+      north[dx] += share;
+      if (dx > 0) north[-dx] += share;
+    }
+  }
 }
 
 void CreateTop(int32_t cx, int32_t cy, int32_t r, float a) {
   if (!randboard) fatalexit("CreateTop: init randboard first");
   if (r < 1) return;
+  if (r <= SMALLTOP_MAXR && cx >= r - 1 && cx + r - 1 < boardw && cy >= r - 1 && cy + r - 1 < boardh) {
+    smalltop(cx, cy, r, a);
+    return;
+  }
   const int32_t rr = r * r;
   // Row by row outward from the centre row: the half-width m of the cells
-  // strictly inside the circle (m * m < rr - dy * dy) only shrinks.
+  // strictly inside the circle (m * m < rr - dy * dy) only shrinks. The rows
+  // dy above and below the centre get the same shares.
   int32_t m = r - 1;
   for (int32_t dy = 0; dy < r; dy++) {
     const int32_t dy2 = dy * dy;
     while (m * m >= rr - dy2) m--;
     const int32_t x0 = std::max(cx - m, 0), x1 = std::min(cx + m, boardw - 1);
     if (x0 > x1) continue;
-    if (cy + dy >= 0 && cy + dy < boardh) raiserow(cy + dy, x0, x1, cx, dy2, rr, a);
-    if (dy > 0 && cy - dy >= 0 && cy - dy < boardh) raiserow(cy - dy, x0, x1, cx, dy2, rr, a);
+    const bool south = cy + dy >= 0 && cy + dy < boardh, north = dy > 0 && cy - dy >= 0 && cy - dy < boardh;
+    if (!south && !north) continue;
+    topshares(x0, x1, cx, dy2, rr, a);
+    if (south) raiserow(cy + dy, x0, x1);
+    if (north) raiserow(cy - dy, x0, x1);
   }
 }
 

@@ -37,6 +37,18 @@ static bool blocksriver(int32_t x, int32_t y) {
          terrainhas(t, TSPEC_NOSTART);
 }
 
+// Whether each terrain blocks a river, -1 not yet asked: apart from a flood
+// the answer hangs on the terrain alone, so a path asks once per terrain.
+static int8_t blockingterrain[MAXTERRAINS];
+
+static bool waterground(int32_t x, int32_t y) {
+  const int32_t t = squares[x][y].terrain;
+  if (rockterrain(t)) return false;
+  if (t < 0 || t >= MAXTERRAINS || (squares[x][y].spec & SQ_FLOODED)) return blocksriver(x, y);
+  if (blockingterrain[t] < 0) blockingterrain[t] = blocksriver(x, y);
+  return blockingterrain[t];
+}
+
 // The plane of every square of the world (-1 none), and for a path through
 // cave rock how many of Cave Wall and Magma River each square is: filled
 // once per path, so that the ground cost of a square reads them instead of
@@ -55,10 +67,16 @@ static void fillplaneof() {
   }
 }
 
+// Names are compared once per terrain rather than once per square.
 static void fillrockof() {
+  static int8_t rockname[MAXTERRAINS];
+  for (int32_t t = 0; t < MAXTERRAINS; t++)
+    rockname[t] = static_cast<int8_t>(sameterrainname(t, TERR_CAVEWALL) + sameterrainname(t, TERR_MAGMARIVER));
   for (int32_t x = 0; x < worldw; x++)
-    for (int32_t y = 0; y < worldh; y++)
-      rockof[x][y] = static_cast<int8_t>(terrainnamedat(TERR_CAVEWALL, x, y) + terrainnamedat(TERR_MAGMARIVER, x, y));
+    for (int32_t y = 0; y < worldh; y++) {
+      const int32_t t = squares[x][y].terrain;
+      rockof[x][y] = x < scanwidth && t >= 0 && t < MAXTERRAINS ? rockname[t] : 0;
+    }
 }
 
 // Cave Wall and Magma River squares of the 3x3 block, within the square's
@@ -86,7 +104,7 @@ static int32_t groundcost(int32_t x, int32_t y, int32_t type) {
   const int32_t t = squares[x][y].terrain;
   if (type == RIVER_OPENCAVE && (t == TERR_CAVEWALL || t == TERR_MOISTCAVEWALL)) c += COST_CAVEWALL;
   if (type == RIVER_CAVEROCK && rockaround(x, y) < 9) c += COST_OUTSIDEROCK;
-  if (!rockterrain(t) && blocksriver(x, y)) c += COST_WATER;
+  if (waterground(x, y)) c += COST_WATER;
   const int32_t p = planeof[x][y];
   if (p >= 0) {
     const plane &pl = planes[p];
@@ -139,6 +157,7 @@ void mapmarkriver(int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t mark, 
       riverdist[x][y] = RIVERDIST_UNREACHED;
     }
   fillplaneof();
+  memset(blockingterrain, -1, sizeof blockingterrain);
   if (type == RIVER_CAVEROCK) fillrockof();
   for (int32_t x = 0; x < worldw; x++)
     for (int32_t y = 0; y < worldh; y++)
