@@ -21,28 +21,10 @@
 
 namespace {
 
-// FNV-1a over everything world creation writes into the squares.
 uint64_t worldchecksum() {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void *p, size_t n) {
-    const auto *b = static_cast<const unsigned char *>(p);
-    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
-  };
-  for (int32_t x = 0; x < worldw; x++)
-    for (int32_t y = 0; y < worldh; y++) {
-      const square &sq = squares[x][y];
-      mix(&sq.terrain, sizeof sq.terrain);
-      mix(&sq.ground, sizeof sq.ground);
-      mix(&sq.temp, sizeof sq.temp);
-      mix(&sq.spec, sizeof sq.spec);
-      mix(&sq.portal, sizeof sq.portal);
-      mix(sq.gems, sizeof sq.gems);
-      mix(sq.corpses, sizeof sq.corpses);
-      mix(sq.name, strlen(sq.name));
-      mix(sqitems[x][y], sizeof sqitems[x][y]);
-    }
-  for (int32_t p = 0; p <= planelast; p++) mix(&planes[p], sizeof planes[p]);
-  return h;
+  worldhash w;
+  w.mixworld();
+  return w.h;
 }
 
 int32_t namedsquares() {

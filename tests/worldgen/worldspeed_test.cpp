@@ -22,31 +22,15 @@ namespace {
 // game generator and the next value of the standard one, so that a draw
 // skipped or added anywhere shows even when the squares come out alike.
 uint64_t wholeworldchecksum() {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void *p, size_t n) {
-    const auto *b = static_cast<const unsigned char *>(p);
-    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
-  };
-  for (int32_t x = 0; x < worldw; x++)
-    for (int32_t y = 0; y < worldh; y++) {
-      const square &sq = squares[x][y];
-      mix(&sq.terrain, sizeof sq.terrain);
-      mix(&sq.ground, sizeof sq.ground);
-      mix(&sq.temp, sizeof sq.temp);
-      mix(&sq.spec, sizeof sq.spec);
-      mix(&sq.portal, sizeof sq.portal);
-      mix(sq.gems, sizeof sq.gems);
-      mix(sq.corpses, sizeof sq.corpses);
-      mix(sq.name, strlen(sq.name));
-      mix(sqitems[x][y], sizeof sqitems[x][y]);
-    }
-  for (int32_t p = 0; p <= planelast; p++) mix(&planes[p], sizeof planes[p]);
+  worldhash w;
+  w.mixworld();
+  auto mix = [&w](const void *p, size_t n) { w.mix(p, n); };
   mix(&randpos, sizeof randpos);
   mix(&randrot, sizeof randrot);
   mix(&randxor, sizeof randxor);
   const int32_t next = rand();
   mix(&next, sizeof next);
-  return h;
+  return w.h;
 }
 
 struct pinnedworld {
