@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "turn/messages.h"
 
 // How a find is announced.
 constexpr int32_t FOUND_MESSAGE = 1;  // a message in the owner's message list

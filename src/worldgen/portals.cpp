@@ -3,13 +3,13 @@
 #include <cstdlib>
 
 #include "classes/players.h"
+#include "net/netsync.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
-#include "units/founditems.h"
+#include "turn/messages.h"
 #include "units/names.h"
 #include "world/squares.h"
 #include "world/terrainchange.h"
-#include "world/worldservices.h"
 #include "worldgen/planes.h"
 #include "worldgen/planeterrains.h"
 
