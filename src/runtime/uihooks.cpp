@@ -16,17 +16,17 @@ uint8_t turnscreenrunning;
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
 // The text of the translated format with the arguments.
-static void translatedtext(char (&text)[LOGLINE_SIZE], const char *fmt, va_list ap) {
+static void translatedtext(char *text, int size, const char *fmt, va_list ap) {
   char format[TRANSBUF_SIZE];
   translate(fmt, format, sizeof format);
-  vsnprintf(text, sizeof text, format, ap);
+  vsnprintf(text, size, format, ap);
 }
 
 void boxmsg(const char *fmt, ...) {
   char text[LOGLINE_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  translatedtext(text, fmt, ap);
+  translatedtext(text, sizeof text, fmt, ap);
   va_end(ap);
   if (boxmsghook) {
     boxmsghook("", text);
@@ -41,7 +41,7 @@ void showmsg(int ms, const char *fmt, ...) {
   char text[LOGLINE_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  translatedtext(text, fmt, ap);
+  translatedtext(text, sizeof text, fmt, ap);
   va_end(ap);
   showmsghook(ms, text);
 }
@@ -51,7 +51,7 @@ void fadingmsg(int32_t sample, const char *fmt, ...) {
   char text[FADINGTEXT_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  translatedtext(text, sizeof text, fmt, ap);
   va_end(ap);
   fadingmsghook(sample, text);
 }

@@ -41,6 +41,11 @@ TEST(Uihooks, FadingLinesGoToTheHookOnlyAndAreCut) {
   const std::string longtext(FADINGTEXT_SIZE + 10, 'x');
   fadingmsg(1, "%s", longtext.c_str());
   EXPECT_EQ(shown, longtext.substr(0, FADINGTEXT_SIZE - 1));
+  cleartranslations();
+  ASSERT_EQ(addtranslation("%s found %d.", "%s fand %d."), 0);
+  fadingmsg(29, "%s found %d.", "Olaf", 2);
+  EXPECT_EQ(shown, "Olaf fand 2.");
+  cleartranslations();
   fadingmsghook = nullptr;
 }
 
