@@ -258,12 +258,12 @@ int32_t abilityid(const tablerow &row, const std::string &key) {
   return 0;
 }
 
-static void monsterabilities(const tablerow &row, monster &m) {
-  if (row.cols[M_ABILITIES] == "-") return;
-  int32_t n = 0;
-  for (const std::string &pair : splitfield(row.cols[M_ABILITIES], ' ')) {
+std::vector<abilitypair> abilitypairs(const tablerow &row, const std::string &text) {
+  std::vector<abilitypair> pairs;
+  if (text == "-") return pairs;
+  for (const std::string &pair : splitfield(text, ' ')) {
     if (pair.empty()) continue;
-    size_t eq = pair.find('=');
+    const size_t eq = pair.find('=');
     if (eq == std::string::npos) {
       rowerror(row, "abilities", "'%s' is not ability=value", pair.c_str());
       continue;
@@ -276,10 +276,18 @@ static void monsterabilities(const tablerow &row, monster &m) {
       rowerror(row, "abilities", "'%s' has the value 0, which means absent", pair.c_str());
       continue;
     }
+    pairs.push_back({id, static_cast<int32_t>(value)});
+  }
+  return pairs;
+}
+
+static void monsterabilities(const tablerow &row, monster &m) {
+  int32_t n = 0;
+  for (const abilitypair &p : abilitypairs(row, row.cols[M_ABILITIES])) {
     bool twice = false;
-    for (int32_t i = 0; i < n; i++) twice = twice || m.fx[i].id == id;
+    for (int32_t i = 0; i < n; i++) twice = twice || m.fx[i].id == p.id;
     if (twice) {
-      rowerror(row, "abilities", "ability %d is given twice", id);
+      rowerror(row, "abilities", "ability %d is given twice", p.id);
       continue;
     }
     // The list must keep a terminating pair.
@@ -287,7 +295,7 @@ static void monsterabilities(const tablerow &row, monster &m) {
       rowerror(row, "abilities", "more than %d abilities", MAXMONFX - 1);
       return;
     }
-    m.fx[n++] = {id, static_cast<int32_t>(value)};
+    m.fx[n++] = {p.id, p.value};
   }
 }
 

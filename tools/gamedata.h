@@ -52,6 +52,14 @@ int32_t findweapon(const std::vector<weapon> &weapons, const std::string &name);
 // The id of an ability key of a row: a keyword, "power" and a magic path, or a
 // bare id; 0 after reporting a bad key.
 int32_t abilityid(const tablerow &row, const std::string &key);
+
+struct abilitypair {
+  int32_t id;
+  int32_t value;
+};
+// The ability=value pairs of a field ("-" for none); a malformed pair, an
+// unknown ability or a value of 0 is reported and left out.
+std::vector<abilitypair> abilitypairs(const tablerow &row, const std::string &text);
 bool loadspritesections(const std::string &dir, std::vector<spritesection> &sections);
 bool loadmonsters(const std::string &dir, const std::vector<weapon> &weapons,
                   const std::vector<spritesection> &sections, std::vector<monsterrow> &monsters);

@@ -47,27 +47,13 @@ constexpr int32_t ITEMFORGEMASK = 31;  // the forging rituals read bits 1, 2, 4,
 // and the path boosters read later occurrences); a list of twenty pairs has
 // no end marker.
 static void itemabilities(const tablerow &row, itemdef &item) {
-  if (row.cols[I_ABILITIES] == "-") return;
   int32_t n = 0;
-  for (const std::string &pair : splitfield(row.cols[I_ABILITIES], ' ')) {
-    if (pair.empty()) continue;
-    const size_t eq = pair.find('=');
-    if (eq == std::string::npos) {
-      rowerror(row, "abilities", "'%s' is not ability=value", pair.c_str());
-      continue;
-    }
-    const int32_t id = abilityid(row, pair.substr(0, eq));
-    int64_t value = 0;
-    if (id <= 0 || !fieldint(row, pair.substr(eq + 1), "abilities", INT32_MIN, INT32_MAX, value)) continue;
-    if (value == 0) {
-      rowerror(row, "abilities", "'%s' has the value 0, which means absent", pair.c_str());
-      continue;
-    }
+  for (const abilitypair &p : abilitypairs(row, row.cols[I_ABILITIES])) {
     if (n == MAXITEMFX) {
       rowerror(row, "abilities", "more than %d abilities", MAXITEMFX);
       return;
     }
-    item.fx[n++] = {id, static_cast<int32_t>(value)};
+    item.fx[n++] = {p.id, p.value};
   }
 }
 
