@@ -27,18 +27,6 @@ static void putterrain(int32_t x, int32_t y, int32_t t) {
   if (validterrain(t)) squares[x][y].terrain = static_cast<int16_t>(t);
 }
 
-// Moves the game generator on by n draws without drawing them: the table
-// position runs 0..RANDTABSIZE-1, each wrap turns the rotation, and each
-// wrap of the rotation (30 turns) adds 4129 to the xor word.
-static void skipdraws(int64_t n) {
-  constexpr int64_t ROTATIONS = 30;
-  const int64_t at = randpos + static_cast<int64_t>(randrot) * RANDTABSIZE + n;
-  const int64_t turns = at / RANDTABSIZE;
-  randpos = static_cast<int32_t>(at % RANDTABSIZE);
-  randrot = static_cast<int32_t>(turns % ROTATIONS);
-  randxor += static_cast<uint32_t>(4129 * (turns / ROTATIONS));
-}
-
 // Whether a walk standing on (cx, cy) can ever reach a square not marked
 // mark. A step goes to the square tried unless a cave's treq sends it back;
 // a step off the kept area is clamped back at the start of the next step.
@@ -91,7 +79,7 @@ static bool markwalk(int32_t x, int32_t y, int32_t count, int32_t mark, int32_t 
       if (!walkcanplace(cx, cy, mark, lo, xhi, yhi, treq)) {
         // Nothing changes any more, but the walk still owes the game
         // generator its two draws per remaining step.
-        skipdraws(2 * static_cast<int64_t>(MARKMAPBLOB_STEPS - i));
+        skiprnd(2 * static_cast<int64_t>(MARKMAPBLOB_STEPS - i));
         return false;
       }
       idle = 0;

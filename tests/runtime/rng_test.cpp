@@ -147,6 +147,30 @@ TEST(Rng, WrapsAfter500AndRekeysAfter15000Draws) {
   expectstate(0, 0, 4128);
 }
 
+// Skipping n draws lands where drawing them one by one does, across the
+// table's wrap, the rotation's wrap and the key's 32-bit overflow.
+TEST(Rng, SkippingDrawsMatchesDrawingThem) {
+  struct skipcase {
+    randstate from;
+    int64_t n;
+  };
+  const skipcase cases[] = {
+      {{0, 0, 1}, 0},          {{17, 3, 99}, 1},         {{499, 0, 5}, 1},
+      {{499, 29, 7}, 1},       {{250, 12, 0}, 14999},    {{0, 0, 0xFFFFF000u}, 45001},
+      {{123, 15, 42}, 100000},
+  };
+  for (const skipcase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.pos << "," << c.from.rot << "," << c.from.xr << " +" << c.n);
+    setrndstate(c.from);
+    for (int64_t i = 0; i < c.n; i++) rnddraw();
+    const randstate drawn = rndstate();
+    const randstate skipped = rndstateafter(c.from, c.n);
+    EXPECT_EQ(skipped.pos, drawn.pos);
+    EXPECT_EQ(skipped.rot, drawn.rot);
+    EXPECT_EQ(skipped.xr, drawn.xr);
+  }
+}
+
 TEST(Rng, SeedSetsTheWholeState) {
   struct seedcase {
     uint32_t seed;

@@ -61,21 +61,15 @@ int32_t putench(int32_t type, int32_t owner, int32_t x, int32_t y, int32_t ritua
   return slot;
 }
 
-randstate rngstate() { return {randpos, randrot, randxor}; }
-
 int32_t drawssince(const randstate &s) {
-  const randstate now = rngstate();
-  randpos = s.pos;
-  randrot = s.rot;
-  randxor = s.xr;
+  const randstate now = rndstate();
+  setrndstate(s);
   int32_t n = 0;
   while ((randpos != now.pos || randrot != now.rot || randxor != now.xr) && n < 100000) {
     rnddraw();
     n++;
   }
-  randpos = now.pos;
-  randrot = now.rot;
-  randxor = now.xr;
+  setrndstate(now);
   return n;
 }
 

@@ -25,8 +25,6 @@ void ally(int32_t a, int32_t b);
 // the enchantment table keeps it; its slot.
 int32_t putench(int32_t type, int32_t owner, int32_t x, int32_t y, int32_t ritual = 0);
 
-// The generator's whole state, to count the draws a rule makes.
-randstate rngstate();
 // Draws made since the generator stood in state s (at most 100,000).
 int32_t drawssince(const randstate &s);
 

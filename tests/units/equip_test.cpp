@@ -61,12 +61,12 @@ TEST_F(Equip, AMissingItemIsOnlyWarnedAbout) {
 
 TEST_F(Equip, DrawsOfAPlainNewUnit) {
   plaintemplate(PLAIN, "Peasant");
-  randstate before = rngstate();
+  randstate before = rndstate();
   const int32_t u = newunit(3, 3, 0, -1, PLAIN);
   // The random item, weapon and trinket rolls, and one roll of afflictions.
   EXPECT_EQ(drawssince(before), 4);
   EXPECT_EQ(countafflictions(u), 0);
-  before = rngstate();
+  before = rndstate();
   newunit(3, 3, PL_INDEPENDENTS, -1, PLAIN);
   EXPECT_EQ(drawssince(before), 5);
 }

@@ -43,7 +43,7 @@ using FindersDeath = Finders;
 // The number of draws a call makes.
 template <typename F>
 int32_t draws(F f) {
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   f();
   return drawssince(before);
 }

@@ -76,10 +76,10 @@ static outcome reform(int32_t u, int32_t deathplane, int32_t doit) {
 static outcome reformboth(int32_t u, int32_t deathplane) {
   unit before;
   memcpy(&before, &unittab[u], sizeof before);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   const outcome asked = reform(u, deathplane, 0);
   EXPECT_EQ(memcmp(&before, &unittab[u], sizeof before), 0) << "asking changed the unit";
-  randpos = s.pos, randrot = s.rot, randxor = s.xr;
+  setrndstate(s);
   const outcome done = reform(u, deathplane, 1);
   EXPECT_EQ(asked, done);
   return done;
@@ -275,7 +275,7 @@ TEST_F(Immortals, AGhostHauntsAnyGraveyardWhenItsSideHasNone) {
 
 TEST_F(Immortals, AncestorsGoToHades) {
   const int32_t u = fallen(0, BONUS_ANCESTRAL);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   const outcome asked = reform(u, PLANE_VELTMARK, 0);
   EXPECT_GE(asked.x, 140);
   EXPECT_LT(asked.x, 160);
@@ -283,7 +283,7 @@ TEST_F(Immortals, AncestorsGoToHades) {
   EXPECT_EQ(asked.owner, -1);
   EXPECT_EQ(unittab[u].flags2, BONUS_ANCESTRAL);
   EXPECT_EQ(drawssince(s), 2);  // the first square of Hades will do
-  randpos = s.pos, randrot = s.rot, randxor = s.xr;
+  setrndstate(s);
   const int32_t before = unitlast;
   EXPECT_EQ(reform(u, PLANE_VELTMARK, 1), asked);
   EXPECT_EQ(unittab[u].flags2, 0u);  // the call is answered once

@@ -250,7 +250,7 @@ TEST_F(Items, SoulContractsSkipTheSoulless) {
 TEST_F(Items, ADrawOfAMissingTypeGivesUp) {
   typeditem(0, IT_MISC);
   typeditem(1, IT_MISC);
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   EXPECT_EQ(randomitem(-1, IT_BOOTS, 0, 0, 0), -1);
   EXPECT_EQ(drawssince(before), 1 + RANDOMITEMDRAWS);
 }

@@ -162,7 +162,7 @@ TEST_F(Names, ListsHoldTheirCountsOfDistinctNames) {
 
 TEST_F(Names, RandomNamesComeFromTheListBeforeTheirSecondForm) {
   char name[PERSONALNAME_SIZE];
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   randomname(7, name);
   EXPECT_EQ(drawssince(before), 1);
   bool found = false;
@@ -177,7 +177,7 @@ TEST_F(Names, RandomNamesComeFromTheListBeforeTheirSecondForm) {
 
 TEST_F(Names, EmptyListsNameNobodyAndDrawNothing) {
   char name[PERSONALNAME_SIZE] = "x";
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   randomname(27, name);
   EXPECT_STREQ(name, "???");
   randomname(38, name);

@@ -230,10 +230,10 @@ TEST_F(Predicates, RandomTemplatesByAbility) {
   EXPECT_EQ(randommonbyability(ID, -5, 0), 2);  // a value of 0 never counts
   EXPECT_EQ(randommonbyability(ID, 8, 9), -1);
   EXPECT_EQ(randommonbyability(0, 1, 5), -1);
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   EXPECT_EQ(randommonbyability(ID, 7, 7), 3);
   EXPECT_EQ(drawssince(before), 0);  // one candidate: no draw
-  const randstate again = rngstate();
+  const randstate again = rndstate();
   randommonbyability(ID, 1, 3);
   EXPECT_EQ(drawssince(again), 1);
 }

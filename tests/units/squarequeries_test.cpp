@@ -132,7 +132,7 @@ TEST_F(Sqqueries, RandomUnitsOfATemplate) {
   EXPECT_EQ(randomunitofmon(-1, BODY), -1);
   const int32_t a = putunit(3, 3, 1, BODY);
   putunit(planes[1].x0 + 3, 25, 1, BODY);  // below plane 1: in no plane
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   EXPECT_EQ(randomunitofmon(-1, BODY), a);
   EXPECT_EQ(drawssince(before), 0);
   const int32_t b = putunit(3, 4, 2, BODY);
@@ -166,7 +166,7 @@ TEST_F(Sqqueries, AFriendlyLocationAtHome) {
   homex[3] = 7;
   homey[3] = 8;
   squares[7][8].owner = 3;
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   EXPECT_EQ(getfriendlylocation(3, 1, 0, 0, -1, -1, -1, -1, x, y), 1);
   EXPECT_EQ(drawssince(before), 0);
   EXPECT_EQ(x, 7);

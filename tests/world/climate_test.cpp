@@ -187,11 +187,9 @@ void weather(int16_t terrain, int16_t temp, int16_t ground = GR_GRASS) {
 
 // The value the next rnd(n) will give, without taking it.
 int32_t nextdraw(int32_t n) {
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   const int32_t v = rnd(n);
-  randpos = s.pos;
-  randrot = s.rot;
-  randxor = s.xr;
+  setrndstate(s);
   return v;
 }
 
@@ -283,7 +281,7 @@ TEST(Climate, HotLandDriesByChance) {
     EXPECT_TRUE(dried && kept);
   }
   weather(TERR_PLAIN, 65);
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   tempchange();
   EXPECT_EQ(drawssince(before), 0);  // too cool to dry: no draw
 }

@@ -10,7 +10,7 @@
 
 TEST(Fractal, RepeatsForTheSameSeedAndLeavesTheGameGeneratorAlone) {
   seedrnd(5);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   std::vector<int32_t> a(64, 12), b(64, 12);
   srand(77);
   midpointfractal(a.data(), 0, 63, 12.8f, 0.5f);

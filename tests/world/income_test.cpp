@@ -337,7 +337,7 @@ TEST_F(Income, BuildingsOfPowerDrawLifeforce) {
   EXPECT_EQ(lifeforceincome(1, 0), (pillar + pyramid + 50) / 100);
   squares[10][10].owner = PL_INDEPENDENTS;
   EXPECT_EQ(lifeforceincome(PL_INDEPENDENTS, 0), 0);
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   lifeforceincome(1, 0);
   EXPECT_EQ(drawssince(before), 0);  // without desolation nothing is drawn
 }
@@ -345,7 +345,7 @@ TEST_F(Income, BuildingsOfPowerDrawLifeforce) {
 TEST_F(Income, DesolationAtTheCentre) {
   // With radius 0 every try takes the square itself and draws no square.
   paint(5, 5, 1, 1, TERR_PLAIN);
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   spreaddesolation(1, 5, 5, 0, 4);
   const int32_t hits = squares[5][5].desolation;
   EXPECT_GE(hits, 1);

@@ -37,11 +37,9 @@ TEST(Randloc, FindsTheOnlySquareThatQualifies) {
 TEST(Randloc, DrawsXThenY) {
   makeworld({{20, 10, TERR_PLAIN}});
   seedrnd(11);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   const int32_t ex = rnd(20), ey = rnd(10);
-  randpos = s.pos;
-  randrot = s.rot;
-  randxor = s.xr;
+  setrndstate(s);
   int32_t x, y;
   ASSERT_EQ(randloc(0, TREQ_ANYWHERE, x, y), 1);
   EXPECT_EQ(x, ex);
@@ -52,7 +50,7 @@ TEST(Randloc, DrawsXThenY) {
 TEST(Randloc, APlaneOneSquareWideDrawsOnlyY) {
   makeworld({{5, 10, TERR_PLAIN}, {1, 10, TERR_PLAIN}});
   seedrnd(3);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   int32_t x, y;
   ASSERT_EQ(randloc(1, TREQ_ANYWHERE, x, y), 1);
   EXPECT_EQ(x, 5);
@@ -68,7 +66,7 @@ TEST(Randloc, MainPlanesDrawTheirPlaneEachTry) {
     EXPECT_NE(getplane(x, y), 1);  // the Celestial Plane is not a main plane
   }
   // One try: the plane, then x and y.
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   int32_t x, y;
   randloc(PLANES_MAIN, TREQ_ANYWHERE, x, y);
   EXPECT_EQ(drawssince(s), 3);
@@ -138,15 +136,15 @@ TEST(Randloc, OwnedLocationDrawsOnlyAmongSeveral) {
   makeworld({{10, 10, TERR_PLAIN}});
   squares[3][3].owner = 6;
   seedrnd(8);
-  randstate s = rngstate();
+  randstate s = rndstate();
   int32_t x, y;
   randownedloc(6, 0, TREQ_ANYWHERE, &x, &y);
   EXPECT_EQ(drawssince(s), 0);
   squares[4][4].owner = 6;
-  s = rngstate();
+  s = rndstate();
   randownedloc(6, 0, TREQ_ANYWHERE, &x, &y);
   EXPECT_EQ(drawssince(s), 1);
-  s = rngstate();
+  s = rndstate();
   randownedloc(6, 0, TREQ_ANYWHERE, nullptr, nullptr);
   EXPECT_EQ(drawssince(s), 0);
 }
@@ -167,7 +165,7 @@ TEST(Randloc, NearLocationWithOneCandidateDrawsOnce) {
   makeworld({{20, 20, TERR_PLAIN}});
   squares[15][2].terrain = TERR_FOREST;
   seedrnd(6);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   int32_t x, y;
   ASSERT_EQ(nearrandloc(0, TERR_FOREST, 0, 0, x, y), 1);
   EXPECT_EQ(x, 15);

@@ -106,7 +106,7 @@ TEST_F(Setterrain, GemsAreRolledOrKept) {
 
 TEST_F(Setterrain, AnAbandonedMineRunsDry) {
   setgems(5, 5, 0, 3, 1, 7);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   setterrain(5, 5, TERR_ABANDONEDMINE);
   EXPECT_EQ(squares[5][5].gems[0], 0);
   EXPECT_EQ(squares[5][5].gems[1], 2);
@@ -141,7 +141,7 @@ TEST_F(Setterrain, InitialGems) {
   // the first. Four numbers: kind, roll, kind, roll.
   squares[6][6].terrain = GOLDMINE;
   for (int i = 0; i < 20; i++) {
-    const randstate s = rngstate();
+    const randstate s = rndstate();
     initgems(6, 6);
     EXPECT_EQ(drawssince(s), 4);
     int set = 0;
@@ -156,7 +156,7 @@ TEST_F(Setterrain, InitialGems) {
   }
   // Without a gem specification: cleared, and no numbers.
   setgems(7, 7, 2, 2, 2, 2);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   initgems(7, 7);
   EXPECT_EQ(drawssince(s), 0);
   for (int k = 0; k < 4; k++) EXPECT_EQ(squares[7][7].gems[k], 0);
@@ -165,7 +165,7 @@ TEST_F(Setterrain, InitialGems) {
 TEST_F(Setterrain, InitialCorpses) {
   // Plain: no dead, but the battlefield draw is made.
   squares[5][5].corpses[3] = 9;
-  randstate s = rngstate();
+  randstate s = rndstate();
   initcorpses(5, 5);
   EXPECT_EQ(drawssince(s), 1);
   for (int k = 0; k < CORPSEKINDS; k++) EXPECT_EQ(squares[5][5].corpses[k], 0);

@@ -52,7 +52,7 @@ TEST(Temperature, OtherPlanesAreNeutralButFrozenWaste) {
   squares[47][5].terrain = TERR_JUNGLE;
   squares[48][5].temp = -50;
   seedrnd(1);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   settemp(40, 0, 20, 20);
   EXPECT_EQ(drawssince(s), 0);  // no mountain, no game numbers
   EXPECT_EQ(squares[45][5].temp, -10);

@@ -75,7 +75,7 @@ TEST(Terrainchange, SettlementsAreSackedOneStep) {
 
 TEST(Terrainchange, AHoburgVillageFallsToAFarm) {
   site(70);
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   EXPECT_EQ(reducesettlement(-1, 5, 5, 0), 1);
   EXPECT_EQ(drawssince(before), 0);
   bool seen[2] = {};

@@ -54,7 +54,7 @@ TEST(Blobs, NeverPaintsWaterOrSites) {
 TEST(Blobs, HotOnlyFindsButSparesCoolSquares) {
   makeworld({{20, 20, TERR_PLAIN}});
   seedrnd(34);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   specblob(10, 10, SPECBLOB_RANDOMWALK, SPECBLOB_RANDOMWALK, 3, TERR_DESERT, TERR_DESERT, 0, 1);
   EXPECT_EQ(count(TERR_DESERT), 0);
   // Two numbers per step and at least one step per square, but no terrain draw.
@@ -66,7 +66,7 @@ TEST(Blobs, HotOnlyFindsButSparesCoolSquares) {
 TEST(Blobs, GivingUpStopsTheWholeBlob) {
   makeworld({{9, 9, TERR_SEA}});
   seedrnd(35);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   specblob(4, 4, SPECBLOB_RANDOMWALK, SPECBLOB_RANDOMWALK, 3, TERR_DESERT, TERR_DESERT, 0, 0);
   EXPECT_EQ(count(TERR_DESERT), 0);
   EXPECT_EQ(drawssince(s), 2 * SPECBLOB_MAXSTEPS);  // one walk, then no more numbers
@@ -75,7 +75,7 @@ TEST(Blobs, GivingUpStopsTheWholeBlob) {
 TEST(Blobs, NothingForABadCentreOrCount) {
   makeworld({{9, 9, TERR_PLAIN}});
   seedrnd(36);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   specblob(-1, 4, 50, 50, 3, TERR_DESERT, TERR_DESERT, 0, 0);
   specblob(4, -1, 50, 50, 3, TERR_DESERT, TERR_DESERT, 0, 0);
   specblob(4, 4, 50, 50, 0, TERR_DESERT, TERR_DESERT, 0, 0);
@@ -115,17 +115,17 @@ TEST(Blobs, TerrainBlobEdgeCases) {
   // Already its terrain: every placement lands on the centre, no walking.
   makeworld({{20, 20, TERR_PLAIN}});
   seedrnd(38);
-  randstate s = rngstate();
+  randstate s = rndstate();
   terrblob(TERR_PLAIN, 5, 5, 10, TERR_PLAIN, 3);
   EXPECT_EQ(drawssince(s), 0);
   // Distance 0: only the centre could qualify; each placement walks its 24
   // steps of two draws and gives up.
-  s = rngstate();
+  s = rndstate();
   terrblob(TERR_KELPFOREST, 5, 5, 3, TERR_SEA, 0);
   EXPECT_EQ(drawssince(s), 3 * TERRBLOB_STEPS * 2);
   EXPECT_EQ(count(TERR_KELPFOREST), 0);
   // Size 0 does nothing.
-  s = rngstate();
+  s = rndstate();
   terrblob(TERR_KELPFOREST, 5, 5, 0, TERR_PLAIN, 3);
   EXPECT_EQ(drawssince(s), 0);
   EXPECT_EQ(count(TERR_KELPFOREST), 0);

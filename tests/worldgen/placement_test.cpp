@@ -185,7 +185,7 @@ TEST_F(Placement, ItemsGoToTheUnitPlacedLast) {
   givepopitem("obol");
   EXPECT_EQ(unittab[lastpopunit].items[6], itemnr("Obol"));
   // Item 0 is never given by name, but the draw is still made.
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   givepopitem("Frost Brand");
   EXPECT_EQ(drawssince(before), 1);
   EXPECT_EQ(unittab[lastpopunit].items[0], -1);

@@ -156,7 +156,7 @@ TEST_F(Planeshift, NoSquareChanceMovesNothingButDrawsPerSquare) {
              {20, 20, TERR_PLAIN}});
   const int32_t hx = planes[PLANE_HADES].x0;
   const int32_t a = putunit(hx + 3, 3, PL_HADES, spirit);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   planeshiftmonsters(0, 100, "Dispossessed Spirit");
   EXPECT_EQ(drawssince(s), 20 * 20);
   EXPECT_EQ(unittab[a].x, hx + 3);

@@ -54,14 +54,14 @@ TEST_F(Portals, ANewLinkGetsAFreeRandomNumber) {
 TEST_F(Portals, ANumberInUseIsDrawnAgain) {
   const int32_t taken = nextdraw();
   squares[5][5].portal = static_cast<int16_t>(-taken);  // an exit counts as a use
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   createportal(1, 1, 2, 2, 1);
   EXPECT_NE(squares[1][1].portal, taken);
   EXPECT_EQ(drawssince(before), 2);
 }
 
 TEST_F(Portals, SquaresOutsideTheScannedWorldGetNothing) {
-  const randstate before = rngstate();
+  const randstate before = rndstate();
   createportal(1, 1, 40, 3, 1);
   EXPECT_EQ(squares[1][1].portal, 0);
   EXPECT_EQ(drawssince(before), 1);  // the number is drawn all the same

@@ -148,14 +148,14 @@ TEST(Raresquares, WaterVoidAndRiverAreLeftAlone) {
     makeworld({{20, 20, TERR_PLAIN}});
     squares[10][10].terrain = t;
     seedworld(65);
-    const randstate s = rngstate();
+    const randstate s = rndstate();
     putraresquare(10, 10);
     EXPECT_EQ(squares[10][10].terrain, t);
     EXPECT_EQ(drawssince(s), 0);
   }
   makeworld({{20, 20, TERR_PLAIN}});
   seedworld(66);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   putraresquare(-1, 3);
   putraresquare(20, 3);
   EXPECT_EQ(drawssince(s), 0);

@@ -100,7 +100,7 @@ TEST(Sitenames, NoNameOffTheMapOrWithoutTerrain) {
   makeworld({{10, 10, TERR_PLAIN}});
   squares[3][3].terrain = -1;
   seedworld(72);
-  const randstate s = rngstate();
+  const randstate s = rndstate();
   EXPECT_EQ(sitename(3, 3), "");
   EXPECT_EQ(sitename(-1, 3), "");
   EXPECT_EQ(sitename(3, 10), "");

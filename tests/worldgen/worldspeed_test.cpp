@@ -100,12 +100,10 @@ TEST(Worldspeed, ShutInWalksOweAllTheirDraws) {
     clearmarkmap();
     markmaprect(0, 0, worldw, worldh, 7);
     seedrnd(99);
-    const randstate start = rngstate();
+    const randstate start = rndstate();
     for (int64_t i = 0; i < 2 * int64_t{MARKMAPBLOB_STEPS}; i++) rnddraw();
-    const randstate owed = rngstate();
-    randpos = start.pos;
-    randrot = start.rot;
-    randxor = start.xr;
+    const randstate owed = rndstate();
+    setrndstate(start);
     // The cave needs Deep Sea all around every step, and there is none.
     if (c.cave)
       markmapcave(5, 5, TERR_DEEPSEA, 3, 7);
