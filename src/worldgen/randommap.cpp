@@ -1,6 +1,7 @@
 #include "worldgen/randommap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -19,7 +20,7 @@ static constexpr float SEALEVEL_STEP = 1.0f;
 static constexpr double SEAFRACTION_MIN = 0.2;
 static constexpr float COAST_DEPTH = 3.0f;  // the edge line ends this far below the sea level
 static constexpr int32_t SEARING = 2;       // rows and columns of water around the world
-static constexpr int32_t SMALLTOP_MAXR = 8;  // tops up to this radius skip the row buffer
+static constexpr int32_t SMALLTOP_MAXR = 8;  // tops up to this radius are added as vectors of rows
 
 // The board of the current attempt and the copy of its heights that the
 // cut-out samples. One row's worth of cells past the board holds what a top
@@ -29,6 +30,13 @@ static float *topline = nullptr;
 static int32_t boardw, boardh;
 static float *heightcopy = nullptr;
 
+// The one block of cells that the board and then the height copy live in:
+// the copy takes the finished board's cells over instead of copying them,
+// and the next attempt's board takes the copy's block back, so that an
+// attempt neither copies the field nor has the system hand it fresh pages.
+static float *cellblock = nullptr;
+static int64_t cellblocksize = 0;  // cells
+
 using v4f = float __attribute__((vector_size(16)));
 using v4i = int32_t __attribute__((vector_size(16)));
 
@@ -37,27 +45,36 @@ using v4i = int32_t __attribute__((vector_size(16)));
 static uint8_t bestsea[MAPW][MAPH];
 
 // A fraction 0..1 in steps of 1/50,000, in single precision.
-static float randfraction() { return static_cast<float>(rnd(50001) * 0.00002); }
+static float fractionfrom(randstate &s) { return static_cast<float>(rndfrom(s, 50001) * 0.00002); }
 
-void releaserandboard() {
-  if (randboard) myfree(randboard);
-  randboard = nullptr;
-  topline = nullptr;
+static void releasecells() {
+  if (cellblock) myfree(cellblock);
+  cellblock = randboard = topline = heightcopy = nullptr;
+  cellblocksize = 0;
 }
 
-static void releaseheightcopy() {
-  if (heightcopy) myfree(heightcopy);
-  heightcopy = nullptr;
+void releaserandboard() {
+  randboard = topline = nullptr;
+  if (!heightcopy) releasecells();
 }
 
 void InitRandboard(int32_t w, int32_t h) {
   if (w < 1 || h < 1) fatalexit("InitRandboard, bad!\n");
-  releaserandboard();
-  randboard = static_cast<float *>(mymalloc((int64_t{w} * h + w) * static_cast<int64_t>(sizeof(float))));
+  // The new board replaces the old one and any height copy, in their block.
+  randboard = topline = heightcopy = nullptr;
+  const int64_t cells = int64_t{w} * h + w;
+  if (cells > cellblocksize) {
+    releasecells();
+    cellblock = static_cast<float *>(mymalloc(cells * static_cast<int64_t>(sizeof(float))));
+    cellblocksize = cells;
+  }
+  randboard = cellblock;
   topline = randboard + int64_t{w} * h;
   boardw = w;
   boardh = h;
-  for (int64_t i = 0; i < int64_t{w} * h; i++) randboard[i] = static_cast<float>(99.97 + 0.06 * randfraction());
+  randstate s = rndstate();
+  for (int64_t i = 0; i < int64_t{w} * h; i++) randboard[i] = static_cast<float>(99.97 + 0.06 * fractionfrom(s));
+  setrndstate(s);
 }
 
 float GetLevel(int32_t x, int32_t y) {
@@ -98,33 +115,64 @@ static void raiserow(int32_t y, int32_t x0, int32_t x1) {
   for (int32_t i = 0; i <= x1 - x0; i++) row[i] += topline[i];
 }
 
-// A small top wholly on the board, the bulk of the hill clusters: per call
-// the row set-up would cost more than the cells, so the shares go straight
-// onto the four mirrored cells they belong to.
+// The small tops, the bulk of the hill clusters, are added as whole rows of
+// vectors from the top's west end: lane i of row |dy| holds rr - d² of its
+// cell, or 0 outside the circle. A share of 0 leaves a cell as it is (a level
+// is never -0.0), so the cells beyond the circle may take part.
+static constexpr int32_t SMALLTOP_LANES = 16;
+static constexpr int32_t SMALLTOP_VECTORS[SMALLTOP_MAXR + 1] = {0, 1, 1, 2, 2, 3, 3, 4, 4};  // 4 lanes each
+using smalltoprow = std::array<float, SMALLTOP_LANES>;
+static constexpr auto smalltopweights = [] {
+  std::array<std::array<smalltoprow, SMALLTOP_MAXR>, SMALLTOP_MAXR + 1> t{};
+  for (int32_t r = 1; r <= SMALLTOP_MAXR; r++)
+    for (int32_t dy = 0; dy < r; dy++)
+      for (int32_t i = 0; i < SMALLTOP_LANES; i++) {
+        const int32_t dx = i - (r - 1), k = r * r - (dx * dx + dy * dy);
+        t[r][dy][i] = static_cast<float>(k > 0 ? k : 0);
+      }
+  return t;
+}();
+
+// Whether the small top's rows of vectors lie wholly on the board.
+static bool smalltopfits(int32_t cx, int32_t cy, int32_t r) {
+  return r <= SMALLTOP_MAXR && cx >= r - 1 && cx - (r - 1) + 4 * SMALLTOP_VECTORS[r] <= boardw && cy >= r - 1 &&
+         cy + r - 1 < boardh;
+}
+
+static void addshares(float *cells, v4f share) {
+  v4f level;
+  memcpy(&level, cells, sizeof level);
+  level += share;
+  memcpy(cells, &level, sizeof level);
+}
+
 static void smalltop(int32_t cx, int32_t cy, int32_t r, float a) {
-  const int32_t rr = r * r;
-  const float frr = static_cast<float>(rr);
-  float *centre = randboard + int64_t{cy} * boardw + cx;
-  int32_t m = r - 1;
+  const v4f va = {a, a, a, a};
+  const float frr = static_cast<float>(r * r);
+  const v4f vrr = {frr, frr, frr, frr};
+  float *west = randboard + int64_t{cy} * boardw + cx - (r - 1);
   for (int32_t dy = 0; dy < r; dy++) {
-    const int32_t dy2 = dy * dy;
-    while (m * m >= rr - dy2) m--;
-    float *south = centre + int64_t{dy} * boardw, *north = centre - int64_t{dy} * boardw;
-    for (int32_t dx = 0; dx <= m; dx++) {
-      const float share = static_cast<float>(rr - (dx * dx + dy2)) * a / frr;
-      south[dx] += share;
-      if (dx > 0) south[-dx] += share;
-      if (dy == 0) continue;
-      north[dx] += share;
-      if (dx > 0) north[-dx] += share;
+    const float *k = smalltopweights[r][dy].data();
+    float *south = west + int64_t{dy} * boardw, *north = west - int64_t{dy} * boardw;
+    for (int32_t v = 0; v < 4 * SMALLTOP_VECTORS[r]; v += 4) {
+      v4f share;
+      memcpy(&share, k + v, sizeof share);
+      share = share * va / vrr;
+      addshares(south + v, share);
+      if (dy > 0) addshares(north + v, share);
     }
   }
 }
 
-void CreateTop(int32_t cx, int32_t cy, int32_t r, float a) {
-  if (!randboard) fatalexit("CreateTop: init randboard first");
+// CreateTop on a board that exists. A top of radius 1 adds its whole
+// amplitude to its one cell: (1 - 0) * a / 1 is a.
+static void raisetop(int32_t cx, int32_t cy, int32_t r, float a) {
   if (r < 1) return;
-  if (r <= SMALLTOP_MAXR && cx >= r - 1 && cx + r - 1 < boardw && cy >= r - 1 && cy + r - 1 < boardh) {
+  if (r == 1) {
+    if (cx >= 0 && cx < boardw && cy >= 0 && cy < boardh) randboard[int64_t{cy} * boardw + cx] += a;
+    return;
+  }
+  if (smalltopfits(cx, cy, r)) {
     smalltop(cx, cy, r, a);
     return;
   }
@@ -146,33 +194,41 @@ void CreateTop(int32_t cx, int32_t cy, int32_t r, float a) {
   }
 }
 
+void CreateTop(int32_t cx, int32_t cy, int32_t r, float a) {
+  if (!randboard) fatalexit("CreateTop: init randboard first");
+  raisetop(cx, cy, r, a);
+}
+
 // 5. Tops of halving radius and four times the number per level, down to
 // single cells.
 static void addtops(int32_t w, int32_t h) {
+  randstate rs = rndstate();
   int32_t big = std::max(w, h), count = 1;
   for (;;) {
     const int32_t r = big / 2;
     for (int32_t i = 0; i < std::max(count, 1); i++) {
-      const int32_t cx = rnd(w);
-      const int32_t cy = rnd(h);
-      const float u = randfraction();
-      CreateTop(cx, cy, r, 2.0f * (0.3f * static_cast<float>(r)) * (u - 0.5f));
+      const int32_t cx = rndfrom(rs, w);
+      const int32_t cy = rndfrom(rs, h);
+      const float u = fractionfrom(rs);
+      raisetop(cx, cy, r, 2.0f * (0.3f * static_cast<float>(r)) * (u - 0.5f));
     }
     count *= 4;
-    if (big <= 3) return;
+    if (big <= 3) break;
     big = r;
   }
+  setrndstate(rs);
 }
 
 // 6. Clusters of hills: one top at a centre, then three times as many of
 // half the radius scattered within the cluster's size, and so on.
 static void addhillclusters(int32_t w, int32_t h) {
   if (w * h < 100) return;
+  randstate rs = rndstate();
   const int32_t clusters = w * h / 100;
   for (int32_t c = 0; c < clusters; c++) {
-    const int32_t ox = rnd(static_cast<int32_t>(0.8 * w));
-    const int32_t oy = rnd(static_cast<int32_t>(0.8 * h));
-    const float u = randfraction();
+    const int32_t ox = rndfrom(rs, static_cast<int32_t>(0.8 * w));
+    const int32_t oy = rndfrom(rs, static_cast<int32_t>(0.8 * h));
+    const float u = fractionfrom(rs);
     const int32_t size = static_cast<int32_t>((u * 0.09 + 0.01) * std::min(w, h));
     if (size < 1) continue;
     const int32_t cx = static_cast<int32_t>(0.1 * w + ox), cy = static_cast<int32_t>(0.1 * h + oy);
@@ -183,16 +239,17 @@ static void addhillclusters(int32_t w, int32_t h) {
       for (int32_t i = 0; i < std::max(count, 1); i++) {
         int32_t x = cx - half, y = cy - half;
         if (span >= 2) {
-          x += rnd(span);
-          y += rnd(span);
+          x += rndfrom(rs, span);
+          y += rndfrom(rs, span);
         }
-        CreateTop(x, y, r, amp * (randfraction() - 0.5f));
+        raisetop(x, y, r, amp * (fractionfrom(rs) - 0.5f));
       }
       if (r <= 1) break;
       r /= 2;
       count *= 3;
     }
   }
+  setrndstate(rs);
 }
 
 // 7. The lowest level plus a half, raised in whole steps until at least a
@@ -322,12 +379,9 @@ static worldshape makeattempt(bool first) {
   showmsg(-1, "New World");
   clearworld(first);
   // 3. and 4.
-  releaseheightcopy();
   logdebug1("CRH\n");
   logdebug1("InitRandboard %d %d\n", w, h);
   InitRandboard(w, h);
-  heightcopy = static_cast<float *>(mymalloc_nofail(int64_t{w} * h * static_cast<int64_t>(sizeof(float))));
-  if (!heightcopy) fatalexit("CRH: bad array");
   // 5. to 8.
   addtops(w, h);
   addhillclusters(w, h);
@@ -335,7 +389,7 @@ static worldshape makeattempt(bool first) {
   sinkcoasts(s, w, h);
   // 9.
   logdebug1("maybebonushills spec %d\n", 1);
-  memcpy(heightcopy, randboard, int64_t{w} * h * sizeof(float));
+  heightcopy = randboard;
   releaserandboard();
   showmsg(-1, "New World");
   auto height = [w](int32_t x, int32_t y) { return heightcopy[int64_t{y} * w + x]; };
@@ -423,5 +477,5 @@ void createrandommap() {
     }
   }
   addworldfeatures();
-  releaseheightcopy();
+  releasecells();
 }
