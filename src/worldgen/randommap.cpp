@@ -23,10 +23,8 @@ static constexpr int32_t SEARING = 2;       // rows and columns of water around 
 static constexpr int32_t SMALLTOP_MAXR = 8;  // tops up to this radius are added as vectors of rows
 
 // The board of the current attempt and the copy of its heights that the
-// cut-out samples. One row's worth of cells past the board holds what a top
-// adds along a row, shared by its two mirrored rows.
+// cut-out samples.
 static float *randboard = nullptr;
-static float *topline = nullptr;
 static int32_t boardw, boardh;
 static float *heightcopy = nullptr;
 
@@ -37,8 +35,11 @@ static float *heightcopy = nullptr;
 static float *cellblock = nullptr;
 static int64_t cellblocksize = 0;  // cells
 
-using v4f = float __attribute__((vector_size(16)));
-using v4i = int32_t __attribute__((vector_size(16)));
+// Tops are added eight cells at a time, with the same single-precision
+// operations per cell as one by one, so the levels come out the same.
+constexpr int32_t LANES = 8;
+using vf = float __attribute__((vector_size(4 * LANES)));
+using vi = int32_t __attribute__((vector_size(4 * LANES)));
 
 // Where the best world so far had sea, kept for the case that no attempt
 // passes.
@@ -49,27 +50,26 @@ static float fractionfrom(randstate &s) { return static_cast<float>(rndfrom(s, 5
 
 static void releasecells() {
   if (cellblock) myfree(cellblock);
-  cellblock = randboard = topline = heightcopy = nullptr;
+  cellblock = randboard = heightcopy = nullptr;
   cellblocksize = 0;
 }
 
 void releaserandboard() {
-  randboard = topline = nullptr;
+  randboard = nullptr;
   if (!heightcopy) releasecells();
 }
 
 void InitRandboard(int32_t w, int32_t h) {
   if (w < 1 || h < 1) fatalexit("InitRandboard, bad!\n");
   // The new board replaces the old one and any height copy, in their block.
-  randboard = topline = heightcopy = nullptr;
-  const int64_t cells = int64_t{w} * h + w;
+  randboard = heightcopy = nullptr;
+  const int64_t cells = int64_t{w} * h;
   if (cells > cellblocksize) {
     releasecells();
     cellblock = static_cast<float *>(mymalloc(cells * static_cast<int64_t>(sizeof(float))));
     cellblocksize = cells;
   }
   randboard = cellblock;
-  topline = randboard + int64_t{w} * h;
   boardw = w;
   boardh = h;
   randstate s = rndstate();
@@ -83,44 +83,40 @@ float GetLevel(int32_t x, int32_t y) {
   return randboard[int64_t{y} * boardw + x];
 }
 
-// Fills topline[x - x0] for the cells from..to with the top's share, dy2
-// being the row's squared distance from the centre. Four cells at a time:
-// the same single-precision operations per cell, so the values are the same
-// as cell by cell, in a fraction of the time.
-static void fillline(int32_t x0, int32_t from, int32_t to, int32_t cx, int32_t dy2, int32_t rr, float a) {
-  float *line = topline - x0;
+static inline void addshares(float *cells, const vf &share) {
+  vf level;
+  memcpy(&level, cells, sizeof level);
+  level += share;
+  memcpy(cells, &level, sizeof level);
+}
+
+// Adds the top's shares to the cells x0..x1 of one row or of the two rows
+// (south, north) dy above and below its centre, dy2 = dy * dy.
+static inline __attribute__((always_inline)) void raiserows(float *south, float *north, int32_t x0, int32_t x1,
+                                                            int32_t cx, int32_t dy2, int32_t rr, float a) {
   const float frr = static_cast<float>(rr);
-  int32_t x = from;
-  for (; x + 3 <= to; x += 4) {
-    const v4i dx = v4i{x, x + 1, x + 2, x + 3} - cx;
-    const v4f share = __builtin_convertvector(rr - (dx * dx + dy2), v4f) * a / frr;
-    memcpy(line + x, &share, sizeof share);
+  int32_t x = x0;
+  for (; x + LANES - 1 <= x1; x += LANES) {
+    vi dx = {0, 1, 2, 3, 4, 5, 6, 7};
+    dx += x - cx;
+    const vf share = __builtin_convertvector(rr - (dx * dx + dy2), vf) * a / frr;
+    if (south) addshares(south + x, share);
+    if (north) addshares(north + x, share);
   }
-  for (; x <= to; x++) line[x] = static_cast<float>(rr - ((x - cx) * (x - cx) + dy2)) * a / frr;
-}
-
-// The top's shares for the cells x0..x1 of a row. A cell and its mirror
-// across the centre column get the same share from the same operations, so
-// the west half copies what the east half worked out.
-static void topshares(int32_t x0, int32_t x1, int32_t cx, int32_t dy2, int32_t rr, float a) {
-  const int32_t mid = std::clamp(cx, x0, x1 + 1);              // the first cell east of the centre or on it
-  const int32_t mirrored = std::clamp(2 * cx - x1, x0, mid);   // west cells from here have their mirror
-  fillline(x0, mid, x1, cx, dy2, rr, a);
-  for (int32_t x = mirrored; x < mid; x++) topline[x - x0] = topline[2 * cx - x - x0];
-  fillline(x0, x0, mirrored - 1, cx, dy2, rr, a);
-}
-
-static void raiserow(int32_t y, int32_t x0, int32_t x1) {
-  float *row = randboard + int64_t{y} * boardw + x0;
-  for (int32_t i = 0; i <= x1 - x0; i++) row[i] += topline[i];
+  for (; x <= x1; x++) {
+    const float share = static_cast<float>(rr - ((x - cx) * (x - cx) + dy2)) * a / frr;
+    if (south) south[x] += share;
+    if (north) north[x] += share;
+  }
 }
 
 // The small tops, the bulk of the hill clusters, are added as whole rows of
 // vectors from the top's west end: lane i of row |dy| holds rr - d² of its
 // cell, or 0 outside the circle. A share of 0 leaves a cell as it is (a level
 // is never -0.0), so the cells beyond the circle may take part.
-static constexpr int32_t SMALLTOP_LANES = 16;
-static constexpr int32_t SMALLTOP_VECTORS[SMALLTOP_MAXR + 1] = {0, 1, 1, 2, 2, 3, 3, 4, 4};  // 4 lanes each
+static constexpr int32_t SMALLTOP_LANES = 2 * LANES;
+static constexpr int32_t SMALLTOP_VECTORS[SMALLTOP_MAXR + 1] = {0, 1, 1, 1, 1, 2, 2, 2, 2};
+static_assert(2 * SMALLTOP_MAXR - 1 <= SMALLTOP_LANES);
 using smalltoprow = std::array<float, SMALLTOP_LANES>;
 static constexpr auto smalltopweights = [] {
   std::array<std::array<smalltoprow, SMALLTOP_MAXR>, SMALLTOP_MAXR + 1> t{};
@@ -135,29 +131,20 @@ static constexpr auto smalltopweights = [] {
 
 // Whether the small top's rows of vectors lie wholly on the board.
 static bool smalltopfits(int32_t cx, int32_t cy, int32_t r) {
-  return r <= SMALLTOP_MAXR && cx >= r - 1 && cx - (r - 1) + 4 * SMALLTOP_VECTORS[r] <= boardw && cy >= r - 1 &&
-         cy + r - 1 < boardh;
+  return r <= SMALLTOP_MAXR && cx >= r - 1 && cx - (r - 1) + LANES * SMALLTOP_VECTORS[r] <= boardw &&
+         cy >= r - 1 && cy + r - 1 < boardh;
 }
 
-static void addshares(float *cells, v4f share) {
-  v4f level;
-  memcpy(&level, cells, sizeof level);
-  level += share;
-  memcpy(cells, &level, sizeof level);
-}
-
-static void smalltop(int32_t cx, int32_t cy, int32_t r, float a) {
-  const v4f va = {a, a, a, a};
+static inline __attribute__((always_inline)) void smalltop(int32_t cx, int32_t cy, int32_t r, float a) {
   const float frr = static_cast<float>(r * r);
-  const v4f vrr = {frr, frr, frr, frr};
   float *west = randboard + int64_t{cy} * boardw + cx - (r - 1);
   for (int32_t dy = 0; dy < r; dy++) {
     const float *k = smalltopweights[r][dy].data();
     float *south = west + int64_t{dy} * boardw, *north = west - int64_t{dy} * boardw;
-    for (int32_t v = 0; v < 4 * SMALLTOP_VECTORS[r]; v += 4) {
-      v4f share;
+    for (int32_t v = 0; v < LANES * SMALLTOP_VECTORS[r]; v += LANES) {
+      vf share;
       memcpy(&share, k + v, sizeof share);
-      share = share * va / vrr;
+      share = share * a / frr;
       addshares(south + v, share);
       if (dy > 0) addshares(north + v, share);
     }
@@ -166,7 +153,7 @@ static void smalltop(int32_t cx, int32_t cy, int32_t r, float a) {
 
 // CreateTop on a board that exists. A top of radius 1 adds its whole
 // amplitude to its one cell: (1 - 0) * a / 1 is a.
-static void raisetop(int32_t cx, int32_t cy, int32_t r, float a) {
+static inline __attribute__((always_inline)) void raisetop(int32_t cx, int32_t cy, int32_t r, float a) {
   if (r < 1) return;
   if (r == 1) {
     if (cx >= 0 && cx < boardw && cy >= 0 && cy < boardh) randboard[int64_t{cy} * boardw + cx] += a;
@@ -178,8 +165,7 @@ static void raisetop(int32_t cx, int32_t cy, int32_t r, float a) {
   }
   const int32_t rr = r * r;
   // Row by row outward from the centre row: the half-width m of the cells
-  // strictly inside the circle (m * m < rr - dy * dy) only shrinks. The rows
-  // dy above and below the centre get the same shares.
+  // strictly inside the circle (m * m < rr - dy * dy) only shrinks.
   int32_t m = r - 1;
   for (int32_t dy = 0; dy < r; dy++) {
     const int32_t dy2 = dy * dy;
@@ -188,9 +174,8 @@ static void raisetop(int32_t cx, int32_t cy, int32_t r, float a) {
     if (x0 > x1) continue;
     const bool south = cy + dy >= 0 && cy + dy < boardh, north = dy > 0 && cy - dy >= 0 && cy - dy < boardh;
     if (!south && !north) continue;
-    topshares(x0, x1, cx, dy2, rr, a);
-    if (south) raiserow(cy + dy, x0, x1);
-    if (north) raiserow(cy - dy, x0, x1);
+    raiserows(south ? randboard + int64_t{cy + dy} * boardw : nullptr,
+              north ? randboard + int64_t{cy - dy} * boardw : nullptr, x0, x1, cx, dy2, rr, a);
   }
 }
 
@@ -199,9 +184,14 @@ void CreateTop(int32_t cx, int32_t cy, int32_t r, float a) {
   raisetop(cx, cy, r, a);
 }
 
+// The two callers of raisetop are built twice: for processors with AVX2, whose
+// eight-lane vectors add a row of cells in one step, and for any other. The
+// operations per cell are the same, so the levels are too.
+#define TOPS_TARGETS __attribute__((target_clones("avx2", "default")))
+
 // 5. Tops of halving radius and four times the number per level, down to
 // single cells.
-static void addtops(int32_t w, int32_t h) {
+TOPS_TARGETS static void addtops(int32_t w, int32_t h) {
   randstate rs = rndstate();
   int32_t big = std::max(w, h), count = 1;
   for (;;) {
@@ -221,7 +211,7 @@ static void addtops(int32_t w, int32_t h) {
 
 // 6. Clusters of hills: one top at a centre, then three times as many of
 // half the radius scattered within the cluster's size, and so on.
-static void addhillclusters(int32_t w, int32_t h) {
+TOPS_TARGETS static void addhillclusters(int32_t w, int32_t h) {
   if (w * h < 100) return;
   randstate rs = rndstate();
   const int32_t clusters = w * h / 100;
