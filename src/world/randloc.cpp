@@ -21,6 +21,18 @@ static void drawinplane(int32_t p, int32_t &x, int32_t &y) {
   y = pl.y0 + drawoffset(pl.h);
 }
 
+// A rectangle of squares that the draws of a picker can land on.
+struct drawarea {
+  int32_t x0, y0, w, h;  // w and h at least 1
+};
+
+// The squares drawinplane draws from, and how many draws it makes.
+static drawarea planearea(int32_t p) {
+  const plane &pl = planes[p];
+  return {pl.x0, pl.y0, std::max(pl.w, 1), std::max(pl.h, 1)};
+}
+static int32_t planedraws(int32_t p) { return (planes[p].w > 1) + (planes[p].h > 1); }
+
 // A square of a plane or a plane code; the main planes draw their plane anew
 // each time, the Sky and Agartha a quarter of the time each.
 static void drawsquare(int32_t p, int32_t &x, int32_t &y) {
@@ -35,38 +47,101 @@ static void drawsquare(int32_t p, int32_t &x, int32_t &y) {
   }
 }
 
-int32_t randloc(int32_t plane, int32_t treq, int32_t &x, int32_t &y) {
-  x = y = -1;
-  for (int32_t i = 0; i < RANDLOC_TRIES; i++) {
+// The squares drawsquare can land on, at most three areas; the draws of
+// one try, -1 when they vary from try to try.
+static int32_t drawareas(int32_t p, drawarea areas[3], int32_t &draws) {
+  if (p >= 0) {
+    areas[0] = planearea(p);
+    draws = planedraws(p);
+    return 1;
+  }
+  if (p == PLANES_MAIN) {
+    const int32_t main[3] = {PLANE_VELTMARK, PLANE_SKY, PLANE_AGARTHA};
+    for (int32_t i = 0; i < 3; i++) areas[i] = planearea(main[i]);
+    const int32_t d = planedraws(PLANE_VELTMARK);
+    draws = d == planedraws(PLANE_SKY) && d == planedraws(PLANE_AGARTHA) ? 1 + d : -1;
+    return 3;
+  }
+  areas[0] = {0, 0, std::max(scanwidth, 1), std::max(worldh, 1)};
+  draws = (scanwidth > 1) + (worldh > 1);
+  return 1;
+}
+
+// Which squares of a picker's areas pass its test, filled once a picker has
+// missed for long.
+static uint8_t fitmap[MAPW][MAPH];
+
+// The tries of a picker: each try draws a square and tests it; the first
+// that passes is the pick. A picker that misses for long would ask the same
+// squares again and again, so from then on each square of its areas is
+// tested once and the tries only look up the answer; when no square passes,
+// the draws of the remaining tries are skipped without being made.
+// A test that could end the program (an invalid code) is never asked of
+// squares the tries do not draw: nareas 0 keeps to the tries.
+template <typename Draw, typename Fits>
+static bool picksquare(int32_t tries, const drawarea *areas, int32_t nareas, int32_t drawspertry, Draw draw,
+                       Fits fits, int32_t &x, int32_t &y) {
+  int64_t squaresin = 0;
+  for (int32_t a = 0; a < nareas; a++) squaresin += int64_t{areas[a].w} * areas[a].h;
+  const int32_t direct =
+      nareas == 0 ? tries : static_cast<int32_t>(std::min<int64_t>(tries, std::max<int64_t>(16, squaresin / 4)));
+  for (int32_t i = 0; i < direct; i++) {
     int32_t cx, cy;
-    drawsquare(plane, cx, cy);
-    if (checktreq(treq, cx, cy)) {
+    draw(cx, cy);
+    if (fits(cx, cy)) {
       x = cx;
       y = cy;
-      return 1;
+      return true;
     }
   }
-  return 0;
+  if (direct == tries) return false;
+  int64_t hits = 0;
+  for (int32_t a = 0; a < nareas; a++)
+    for (int32_t i = areas[a].x0; i < areas[a].x0 + areas[a].w; i++)
+      for (int32_t j = areas[a].y0; j < areas[a].y0 + areas[a].h; j++) hits += fitmap[i][j] = fits(i, j);
+  if (hits == 0 && drawspertry >= 0) {
+    skiprnd(int64_t{drawspertry} * (tries - direct));
+    return false;
+  }
+  for (int32_t i = direct; i < tries; i++) {
+    int32_t cx, cy;
+    draw(cx, cy);
+    if (fitmap[cx][cy]) {
+      x = cx;
+      y = cy;
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t randloc(int32_t plane, int32_t treq, int32_t &x, int32_t &y) {
+  x = y = -1;
+  drawarea areas[3];
+  int32_t draws = -1;
+  const int32_t n = drawareas(plane, areas, draws);
+  return picksquare(
+      RANDLOC_TRIES, areas, n, draws, [plane](int32_t &cx, int32_t &cy) { drawsquare(plane, cx, cy); },
+      [treq](int32_t cx, int32_t cy) { return checktreq(treq, cx, cy) != 0; }, x, y);
 }
 
 int32_t randlocnbors(int32_t plane, int32_t treqa, int32_t treqb, int32_t min, int32_t max, int32_t &x,
                      int32_t &y) {
   x = y = -1;
-  for (int32_t i = 0; i < RANDLOC_TRIES; i++) {
-    int32_t cx, cy;
-    drawsquare(plane, cx, cy);
-    if (!checktreq(treqa, cx, cy)) continue;
-    int32_t n = 0;
+  drawarea areas[3];
+  int32_t draws = -1;
+  // An invalid treqb ends the program only once a square meeting treqa is drawn.
+  const int32_t n = validtreq(treqb) ? drawareas(plane, areas, draws) : 0;
+  auto fits = [=](int32_t cx, int32_t cy) {
+    if (!checktreq(treqa, cx, cy)) return false;
+    int32_t around = 0;
     for (int32_t nx = cx - 1; nx <= cx + 1; nx++)
       for (int32_t ny = cy - 1; ny <= cy + 1; ny++)
-        if (checktreq(treqb, nx, ny)) n++;
-    if (n >= min && n <= max) {
-      x = cx;
-      y = cy;
-      return 1;
-    }
-  }
-  return 0;
+        if (checktreq(treqb, nx, ny)) around++;
+    return around >= min && around <= max;
+  };
+  return picksquare(
+      RANDLOC_TRIES, areas, n, draws, [plane](int32_t &cx, int32_t &cy) { drawsquare(plane, cx, cy); }, fits, x, y);
 }
 
 int32_t randforeigncitadel(int32_t p, int32_t plane, int32_t &x, int32_t &y) {
@@ -140,6 +215,13 @@ static bool startroom(int32_t x, int32_t y) {
   return t >= 0 && dryland(x, y) && !terrainhas(t, TSPEC_NOSTART);
 }
 
+// Whether the square lies in plane p's rectangle; getplane answers p only there.
+static bool inplanerect(int32_t p, int32_t x, int32_t y) {
+  if (p >= MAXPLANES) return true;
+  const plane &pl = planes[p];
+  return x >= pl.x0 && x < pl.x0 + pl.w && y >= pl.y0 && y < pl.y0 + pl.h;
+}
+
 int32_t randloc2(int32_t plane, int32_t kind, int32_t nounits, int32_t size, int32_t ta, int32_t tb, int32_t &x,
                  int32_t &y) {
   const int32_t nearx = x, neary = y;
@@ -155,13 +237,13 @@ int32_t randloc2(int32_t plane, int32_t kind, int32_t nounits, int32_t size, int
     }
     const int32_t t = sqterrain(cx, cy);
     if (t < 0) fatalexit("rl2, bad t");
-    const terrain &T = terraintab[t];
-    if ((kind == RL2_DRYLAND || kind == RL2_NEAR) && (!dryland(cx, cy) || T.apcost >= 99)) continue;
-    if (kind >= RL2_PASSABLE && T.apcost >= 99) continue;
-    if (kind > RL2_ANY && t == TERR_VOID) continue;
-    if (nounits && cx < scanwidth && squnits[cx][cy] != 0) continue;
-    if (plane >= 0 && getplane(cx, cy) != plane) continue;
+    // The tests only read the world, so the cheap ones go first.
     if (ta != -1 && t != ta && t != tb) continue;
+    if (plane >= 0 && (!inplanerect(plane, cx, cy) || getplane(cx, cy) != plane)) continue;
+    const terrain &T = terraintab[t];
+    if (kind > RL2_ANY && (t == TERR_VOID || T.apcost >= 99)) continue;
+    if (nounits && cx < scanwidth && squnits[cx][cy] != 0) continue;
+    if ((kind == RL2_DRYLAND || kind == RL2_NEAR) && !dryland(cx, cy)) continue;
     if (size >= 1 && !startroom(cx, cy)) continue;
     if (size >= 4 && (!startroom(cx + 1, cy) || !startroom(cx, cy + 1) || !startroom(cx + 1, cy + 1))) continue;
     x = cx;

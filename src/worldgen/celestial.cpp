@@ -219,10 +219,30 @@ uint32_t waysearch;
 int32_t portalsq[MAPW * MAPH];   // the squares with a portal, by absolute number
 int32_t portalcount;
 
+// Snow on the squares off the Sky, asked once per square while the Sky's
+// sites are placed: the searches then change only squares of the Sky, and
+// snow on the main world asks much of the land around.
+uint32_t snowstamp[MAPW * MAPH];  // valid where the stamp is the session's
+bool snowcached[MAPW * MAPH];
+uint32_t snowsession;
+
 constexpr int32_t WAY_CLOSED = 99000;
 constexpr int32_t WAY_PORTALCOST = 1000;
 constexpr int32_t WAY_HARDAP = 9;   // a terrain that always costs nine
 constexpr int32_t WAY_WALLAP = 99;
+
+int32_t sqindex(int32_t x, int32_t y) { return x * MAPH + y; }
+
+bool snowyway(int32_t x, int32_t y) {
+  const plane &sky = planes[PLANE_SKY];
+  if (x >= sky.x0 && x < sky.x0 + sky.w) return issnowy(x, y) != 0;
+  const int32_t i = sqindex(x, y);
+  if (snowstamp[i] != snowsession) {
+    snowstamp[i] = snowsession;
+    snowcached[i] = issnowy(x, y) != 0;
+  }
+  return snowcached[i];
+}
 
 int32_t entrycost(uint64_t mt, int32_t x, int32_t y) {
   if (!onmap(x, y)) return WAY_CLOSED;
@@ -236,7 +256,7 @@ int32_t entrycost(uint64_t mt, int32_t x, int32_t y) {
   if ((T.spec & TSPEC_WATER) && !(mt & (MV_FLYING | MV_WATER | MV_SHIPMOVE))) return WAY_CLOSED;
   if (mt & MV_FLYING) return (T.spec & TSPEC_HARDFLY) ? 2000 : 1000;
   int32_t c = T.apcost * 1000;
-  if (issnowy(x, y) && !(T.spec & TSPEC_NOSNOWPEN)) c += 1000;
+  if (snowyway(x, y) && !(T.spec & TSPEC_NOSNOWPEN)) c += 1000;
   if ((mt & MV_SWAMP) && (T.spec & TSPEC_SWAMP))
     c -= 2000;
   else if (mt & MV_HUGE)
@@ -244,12 +264,16 @@ int32_t entrycost(uint64_t mt, int32_t x, int32_t y) {
   return std::max(c, 1000);
 }
 
-int32_t sqindex(int32_t x, int32_t y) { return x * MAPH + y; }
-
 int32_t portalof(int32_t sq) { return std::abs(squares[sq / MAPH][sq % MAPH].portal); }
 
-// Lists the portal squares of the scanned world, sorted by absolute number.
-void collectportals() {
+// Starts a session of searches in which only the Sky's squares change:
+// lists the portal squares of the scanned world, sorted by absolute number,
+// and forgets the snow of every square.
+void startways() {
+  if (++snowsession == 0) {  // the stamps wrapped
+    std::fill(std::begin(snowstamp), std::end(snowstamp), 0u);
+    snowsession = 1;
+  }
   portalcount = 0;
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++)
@@ -369,7 +393,7 @@ void createskyspecterr() {
   waysup();
   calcground(pl.x0, pl.y0, pl.w, pl.h, -1);
   // 4. Settlements and sites on the clouds.
-  collectportals();
+  startways();
   for (int32_t y = pl.y0; y < pl.y0 + pl.h; y++)
     for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++)
       if (sqterrain(x, y) == TERR_CLOUDS) setterr(x, y, cloudsite(x, y, pendingcities));

@@ -209,7 +209,10 @@ static void voidreturn(int32_t sx, int32_t sy, int32_t voidterr) {
 void createvoidspecterr() {
   const plane &vp = planes[PLANE_VOID];
   logdebug1("creating void spec terr %d,%d %dx%d", vp.x0, vp.y0, vp.w, vp.h);
-  // 2. Strange sites on the empty Void.
+  // 2. Strange sites on the empty Void. The Colours Out of Space on the
+  // world are counted anew only after one was placed: until then the world
+  // holds as many as at the last count.
+  int32_t colours = -1;  // -1: not counted since the last change
   for (int32_t y = vp.y0; y < vp.y0 + vp.h; y++)
     for (int32_t x = vp.x0; x < vp.x0 + vp.w; x++) {
       if (sqterrain(x, y) != TERR_VOID) continue;
@@ -220,7 +223,11 @@ void createvoidspecterr() {
       } else if (rnd(100) <= 1) {
         setterr(x, y, TERR_GLOWINGGROVE);
       } else if (rnd(1000) <= 7) {
-        if (countterrain(TERR_COLOROUTOFSPACE, -1) <= 1) setterr(x, y, TERR_COLOROUTOFSPACE);
+        if (colours < 0) colours = countterrain(TERR_COLOROUTOFSPACE, -1);
+        if (colours <= 1) {
+          setterr(x, y, TERR_COLOROUTOFSPACE);
+          colours = -1;
+        }
       }
     }
   // 3. Every void-return site of the main world, the Sky, Agartha and the

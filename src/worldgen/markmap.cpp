@@ -27,10 +27,40 @@ static void putterrain(int32_t x, int32_t y, int32_t t) {
   if (validterrain(t)) squares[x][y].terrain = static_cast<int16_t>(t);
 }
 
+// Whether a cave's walk may step onto (x, y): its whole 3x3 block in the
+// plane meets treq. A walk draws only marks, so the answer stays the same
+// for the whole walk; each square is asked once per walk and then looked up.
+class stepcheck {
+ public:
+  explicit stepcheck(int32_t treq) : treq_(treq) {
+    if (treq_ < 0) return;
+    if (++walk_ == 0) {  // the stamps wrapped: forget every old answer
+      memset(stamp_, 0, sizeof stamp_);
+      walk_ = 1;
+    }
+  }
+  bool allows(int32_t x, int32_t y) const {
+    if (treq_ < 0) return true;
+    if (x < 0 || x >= MAPW || y < 0 || y >= MAPH) return countnearby(x, y, treq_, 1) >= 9;
+    if (stamp_[x][y] != walk_) {
+      stamp_[x][y] = walk_;
+      open_[x][y] = countnearby(x, y, treq_, 1) >= 9;
+    }
+    return open_[x][y];
+  }
+
+ private:
+  int32_t treq_;
+  static inline uint32_t walk_ = 0;
+  static inline uint32_t stamp_[MAPW][MAPH];
+  static inline bool open_[MAPW][MAPH];
+};
+
 // Whether a walk standing on (cx, cy) can ever reach a square not marked
 // mark. A step goes to the square tried unless a cave's treq sends it back;
 // a step off the kept area is clamped back at the start of the next step.
-static bool walkcanplace(int32_t cx, int32_t cy, int32_t mark, int32_t lo, int32_t xhi, int32_t yhi, int32_t treq) {
+static bool walkcanplace(int32_t cx, int32_t cy, int32_t mark, int32_t lo, int32_t xhi, int32_t yhi,
+                         const stepcheck &steppable) {
   constexpr int32_t steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   const int32_t w = xhi - lo + 1;
   std::vector<uint8_t> seen(static_cast<size_t>(w) * static_cast<size_t>(yhi - lo + 1), 0);
@@ -42,7 +72,7 @@ static bool walkcanplace(int32_t cx, int32_t cy, int32_t mark, int32_t lo, int32
     if (markmap[x][y] != mark) return true;
     for (const auto &s : steps) {
       const int32_t nx = x + s[0], ny = y + s[1];
-      if (treq >= 0 && countnearby(nx, ny, treq, 1) < 9) continue;
+      if (!steppable.allows(nx, ny)) continue;
       const int32_t tx = std::clamp(nx, lo, xhi), ty = std::clamp(ny, lo, yhi);
       uint8_t &was = seen[static_cast<size_t>((ty - lo) * w + tx - lo)];
       if (was) continue;
@@ -65,6 +95,7 @@ static bool markwalk(int32_t x, int32_t y, int32_t count, int32_t mark, int32_t 
   const int32_t xhi = worldw - 1 - lo, yhi = worldh - 1 - lo;
   if (xhi < lo || yhi < lo) return count <= 0;
   int32_t cx = x, cy = y, placed = 0, idle = 0, patience = MARKWALK_STUCKCHECK;
+  const stepcheck steppable(treq);
   for (int32_t i = 0; i < MARKMAPBLOB_STEPS; i++) {
     if (placed >= count) return true;
     cx = std::clamp(cx, lo, xhi);
@@ -76,7 +107,7 @@ static bool markwalk(int32_t x, int32_t y, int32_t count, int32_t mark, int32_t 
       cy = y;
       idle = 0;
     } else if (++idle == patience) {
-      if (!walkcanplace(cx, cy, mark, lo, xhi, yhi, treq)) {
+      if (!walkcanplace(cx, cy, mark, lo, xhi, yhi, steppable)) {
         // Nothing changes any more, but the walk still owes the game
         // generator its two draws per remaining step.
         skiprnd(2 * static_cast<int64_t>(MARKMAPBLOB_STEPS - i));
@@ -90,7 +121,7 @@ static bool markwalk(int32_t x, int32_t y, int32_t count, int32_t mark, int32_t 
     const int32_t d = rnd(3) - 1;
     if (alongx) cx += d;
     else cy += d;
-    if (treq >= 0 && countnearby(cx, cy, treq, 1) < 9) {
+    if (!steppable.allows(cx, cy)) {
       cx = px;
       cy = py;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "runtime/rng.h"
 #include "runtime/textutil.h"
@@ -51,22 +52,41 @@ void randomplacename(int32_t list, int32_t x, int32_t y, char *out, int32_t size
   }
 }
 
+namespace {
+// What the first entry of the lists that carries a name says of it: whether
+// it has a second form, and that form.
+struct aliasentry {
+  bool found;
+  std::string alias;
+};
+
+// The lists never change, so every name's first entry is looked up once.
+const std::unordered_map<std::string, aliasentry> &aliasindex() {
+  static const std::unordered_map<std::string, aliasentry> index = [] {
+    std::unordered_map<std::string, aliasentry> firsts;
+    char part[NAMEPART_SIZE], alias[NAMEPART_SIZE];
+    for (int32_t l = 0; l < NAMELISTS; l++)
+      for (int32_t i = 0; i < MAXNAMELIST; i++) {
+        const char *entry = nametab[l][i];
+        if (!entry || strcmp(entry, "end") == 0) break;
+        const int found = splitstring(entry, ";", part, sizeof part, alias, sizeof alias);
+        firsts.try_emplace(part, aliasentry{found != 0, alias});
+      }
+    return firsts;
+  }();
+  return index;
+}
+}  // namespace
+
 void namealias(const char *name, char *out, int32_t size) {
   if (size < 1) return;
   snprintf(out, size, "%s", name);
   int32_t prefix = 0;
   if (name[0] == '!') prefix = isdigit(static_cast<unsigned char>(name[1])) || name[1] == '!' ? 2 : 1;
-  const char *bare = name + prefix;
-  char part[NAMEPART_SIZE], alias[NAMEPART_SIZE];
-  for (int32_t l = 0; l < NAMELISTS; l++)
-    for (int32_t i = 0; i < MAXNAMELIST; i++) {
-      const char *entry = nametab[l][i];
-      if (!entry || strcmp(entry, "end") == 0) break;
-      const int found = splitstring(entry, ";", part, sizeof part, alias, sizeof alias);
-      if (strcmp(part, bare) != 0) continue;
-      if (found) snprintf(out, size, "%.*s%s", static_cast<int>(prefix), name, alias);
-      return;
-    }
+  const auto &index = aliasindex();
+  const auto first = index.find(name + prefix);
+  if (first != index.end() && first->second.found)
+    snprintf(out, size, "%.*s%s", static_cast<int>(prefix), name, first->second.alias.c_str());
 }
 
 // While the sites of a world are named in a row, the names on the map with

@@ -84,6 +84,100 @@ TEST(Randloc, AnywhereStaysInTheScannedWorld) {
   }
 }
 
+// Where a plain search with every try made would stop on plane 0 of w x h
+// squares: the square it picks ((-1, -1) none) and the generator's state.
+template <typename F>
+static void plainsearch(int32_t w, int32_t h, F fits, int32_t &x, int32_t &y, randstate &after) {
+  x = y = -1;
+  for (int32_t i = 0; i < RANDLOC_TRIES; i++) {
+    const int32_t cx = rnd(w), cy = rnd(h);
+    if (fits(cx, cy)) {
+      x = cx;
+      y = cy;
+      break;
+    }
+  }
+  after = rndstate();
+}
+
+static bool samestate(const randstate &a, const randstate &b) {
+  return a.pos == b.pos && a.rot == b.rot && a.xr == b.xr;
+}
+
+// After many misses the search asks each square once and then only looks
+// up the answers; it picks the same square after the same draws.
+TEST(Randloc, ALongSearchPicksAsEveryTryWould) {
+  makeworld({{40, 30, TERR_PLAIN}});
+  squares[31][17].terrain = TERR_FOREST;
+  squares[4][25].terrain = TERR_FOREST;
+  int32_t long_ = 0;
+  for (uint32_t seed = 1; seed <= 30; seed++) {
+    SCOPED_TRACE(seed);
+    seedrnd(seed);
+    const randstate s = rndstate();
+    int32_t ex, ey;
+    randstate expected;
+    plainsearch(40, 30, [](int32_t x, int32_t y) { return squares[x][y].terrain == TERR_FOREST; }, ex, ey,
+                expected);
+    long_ += drawssince(s) > 2 * 300;  // past the tries made before the squares are asked
+    setrndstate(s);
+    int32_t x, y;
+    ASSERT_EQ(randloc(0, TERR_FOREST, x, y), 1);
+    EXPECT_EQ(x, ex);
+    EXPECT_EQ(y, ey);
+    EXPECT_TRUE(samestate(rndstate(), expected));
+  }
+  EXPECT_GT(long_, 10);
+}
+
+// A search that cannot succeed moves the generator on by every try's draws.
+TEST(Randloc, AFailedSearchMovesTheGeneratorByEveryTry) {
+  makeworld({{40, 30, TERR_PLAIN}, {1, 30, TERR_PLAIN}, {40, 30, TERR_PLAIN}, {40, 30, TERR_PLAIN}});
+  seedrnd(4);
+  const randstate s = rndstate();
+  int32_t x, y;
+  EXPECT_EQ(randloc(0, TERR_FOREST, x, y), 0);
+  EXPECT_EQ(x, -1);
+  EXPECT_TRUE(samestate(rndstate(), rndstateafter(s, 2 * int64_t{RANDLOC_TRIES})));
+  const randstate s1 = rndstate();
+  EXPECT_EQ(randloc(1, TERR_FOREST, x, y), 0);  // one square wide: y alone is drawn
+  EXPECT_TRUE(samestate(rndstate(), rndstateafter(s1, RANDLOC_TRIES)));
+  const randstate s2 = rndstate();
+  EXPECT_EQ(randloc(PLANES_MAIN, TERR_FOREST, x, y), 0);  // the plane, then x and y
+  EXPECT_TRUE(samestate(rndstate(), rndstateafter(s2, 3 * int64_t{RANDLOC_TRIES})));
+  const randstate s3 = rndstate();
+  EXPECT_EQ(randlocnbors(0, TERR_PLAIN, TERR_FOREST, 1, 9, x, y), 0);
+  EXPECT_TRUE(samestate(rndstate(), rndstateafter(s3, 2 * int64_t{RANDLOC_TRIES})));
+}
+
+TEST(Randloc, ALongNeighbourSearchPicksAsEveryTryWould) {
+  makeworld({{40, 30, TERR_PLAIN}});
+  paint(30, 20, 2, 1, TERR_FOREST);
+  squares[30][21].terrain = TERR_FOREST;  // (31, 21) alone has three forests around
+  auto fits = [](int32_t x, int32_t y) {
+    if (squares[x][y].terrain != TERR_PLAIN) return false;
+    int32_t n = 0;
+    for (int32_t i = x - 1; i <= x + 1; i++)
+      for (int32_t j = y - 1; j <= y + 1; j++) n += sqterrain(i, j) == TERR_FOREST;
+    return n == 3;
+  };
+  for (uint32_t seed = 1; seed <= 10; seed++) {
+    SCOPED_TRACE(seed);
+    seedrnd(seed);
+    const randstate s = rndstate();
+    int32_t ex, ey;
+    randstate expected;
+    plainsearch(40, 30, fits, ex, ey, expected);
+    ASSERT_EQ(ex, 31);
+    setrndstate(s);
+    int32_t x, y;
+    ASSERT_EQ(randlocnbors(0, TERR_PLAIN, TERR_FOREST, 3, 3, x, y), 1);
+    EXPECT_EQ(x, ex);
+    EXPECT_EQ(y, ey);
+    EXPECT_TRUE(samestate(rndstate(), expected));
+  }
+}
+
 TEST(Randloc, NeighbourCountBetweenBounds) {
   makeworld({{20, 20, TERR_PLAIN}});
   paint(5, 5, 3, 3, TERR_FOREST);  // the centre (6, 6) is the only forest with 9 forests around
