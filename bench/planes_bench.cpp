@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "worldseeds.h"
+
 #include "classes/newgame.h"
 #include "content/maploader.h"
 #include "runtime/dirs.h"
@@ -23,11 +25,6 @@ static void startup() {
   finddatadir();
   mapfilepath[0] = '\0';
   gamesociety = SOC_AGRICULTURAL;
-}
-
-static void seedworld(uint32_t seed) {
-  seedrnd(seed);
-  srand(seed);
 }
 
 // The main world alone, for comparison.
@@ -57,5 +54,5 @@ static void BM_WholeWorld(benchmark::State &state) {
 static void eachmapsize(benchmark::internal::Benchmark *b) {
   for (const mapsize &m : mapsizes) b->Args({m.w, m.h});
 }
-BENCHMARK(BM_MainWorld)->Apply(eachmapsize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeWorld)->Apply(eachmapsize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainWorld)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeWorld)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,11 @@
 // The random main world at every size of the settings screen: the land and
 // its features alone, and the whole new-game world with its settlements and
-// sites. Every iteration draws a new world, so that the figures include the
-// attempts that are thrown away.
+// sites, over the same seeds every run.
 #include <cstdlib>
 
 #include <benchmark/benchmark.h>
+
+#include "worldseeds.h"
 
 #include "classes/newgame.h"
 #include "runtime/rng.h"
@@ -22,11 +23,6 @@ static void startworlds() {
   northpart = southpart = -1;
 }
 
-static void seedworld(uint32_t seed) {
-  seedrnd(seed);
-  srand(seed);
-}
-
 static void BM_CreateRandomMap(benchmark::State &state) {
   startworlds();
   const mapsize &size = mapsizes[state.range(0)];
@@ -41,7 +37,7 @@ static void BM_CreateRandomMap(benchmark::State &state) {
   }
   state.SetLabel(size.name);
 }
-BENCHMARK(BM_CreateRandomMap)->DenseRange(0, MAPSIZES - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateRandomMap)->DenseRange(0, MAPSIZES - 1)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
 
 static void BM_NewMainWorld(benchmark::State &state) {
   startworlds();
@@ -55,4 +51,4 @@ static void BM_NewMainWorld(benchmark::State &state) {
   }
   state.SetLabel(size.name);
 }
-BENCHMARK(BM_NewMainWorld)->DenseRange(0, MAPSIZES - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewMainWorld)->DenseRange(0, MAPSIZES - 1)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
