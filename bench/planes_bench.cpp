@@ -20,6 +20,7 @@
 
 static void startup() {
   initlookuptables();
+  touchgrid();
   countterrains();
   countitems();
   finddatadir();

@@ -18,6 +18,7 @@
 
 static void startworlds() {
   initlookuptables();
+  touchgrid();
   countterrains();
   gamesociety = SOC_DARKAGES;
   northpart = southpart = -1;

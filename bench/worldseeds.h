@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runtime/rng.h"
+#include "world/squares.h"
 
 constexpr int WORLDSEEDS = 20;
 
@@ -15,3 +16,8 @@ inline void seedworld(uint32_t seed) {
   seedrnd(seed);
   srand(seed);
 }
+
+// The square grid is tens of megabytes that the system hands over page by
+// page when the first world of a process clears it; the benchmarks have that
+// done before they time anything, so that each figure is what a world costs.
+inline void touchgrid() { clearsquares(); }
