@@ -9,28 +9,12 @@
 #include "worldseeds.h"
 
 #include "classes/newgame.h"
-#include "content/maploader.h"
-#include "runtime/dirs.h"
-#include "runtime/rng.h"
-#include "runtime/textutil.h"
-#include "units/items.h"
-#include "world/terrain.h"
 #include "worldgen/extraplanes.h"
 #include "worldgen/mapsettings.h"
 
-static void startup() {
-  initlookuptables();
-  touchgrid();
-  countterrains();
-  countitems();
-  finddatadir();
-  mapfilepath[0] = '\0';
-  gamesociety = SOC_AGRICULTURAL;
-}
-
 // The main world alone, for comparison.
 static void BM_MainWorld(benchmark::State &state) {
-  startup();
+  startwholeworlds();
   const int32_t w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
   uint32_t seed = 1;
   for (auto _ : state) {
@@ -40,7 +24,7 @@ static void BM_MainWorld(benchmark::State &state) {
 }
 
 static void BM_WholeWorld(benchmark::State &state) {
-  startup();
+  startwholeworlds();
   const int32_t w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
   uint32_t seed = 1;
   for (auto _ : state) {

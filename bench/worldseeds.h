@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "content/maploader.h"
+#include "runtime/dirs.h"
 #include "runtime/rng.h"
+#include "runtime/textutil.h"
+#include "units/items.h"
 #include "world/squares.h"
+#include "world/terrain.h"
+#include "worldgen/mapsettings.h"
 
 constexpr int WORLDSEEDS = 20;
 
@@ -21,3 +27,15 @@ inline void seedworld(uint32_t seed) {
 // page when the first world of a process clears it; the benchmarks have that
 // done before they time anything, so that each figure is what a world costs.
 inline void touchgrid() { clearsquares(); }
+
+// What whole worlds need before the first: the tables, the grid, and the data
+// directory that holds the fixed planes' map files.
+inline void startwholeworlds() {
+  initlookuptables();
+  touchgrid();
+  countterrains();
+  countitems();
+  finddatadir();
+  mapfilepath[0] = '\0';
+  gamesociety = SOC_AGRICULTURAL;
+}
