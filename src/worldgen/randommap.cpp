@@ -40,6 +40,8 @@ static int64_t cellblocksize = 0;  // cells
 constexpr int32_t LANES = 8;
 using vf = float __attribute__((vector_size(4 * LANES)));
 using vi = int32_t __attribute__((vector_size(4 * LANES)));
+static constexpr vi LANEOFFSETS = {0, 1, 2, 3, 4, 5, 6, 7};
+static_assert(LANES == 8, "LANEOFFSETS lists one offset per lane");
 
 // Where the best world so far had sea, kept for the case that no attempt
 // passes.
@@ -97,8 +99,7 @@ static inline __attribute__((always_inline)) void raiserows(float *south, float 
   const float frr = static_cast<float>(rr);
   int32_t x = x0;
   for (; x + LANES - 1 <= x1; x += LANES) {
-    vi dx = {0, 1, 2, 3, 4, 5, 6, 7};
-    dx += x - cx;
+    const vi dx = LANEOFFSETS + (x - cx);
     const vf share = __builtin_convertvector(rr - (dx * dx + dy2), vf) * a / frr;
     if (south) addshares(south + x, share);
     if (north) addshares(north + x, share);

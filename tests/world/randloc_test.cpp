@@ -104,30 +104,60 @@ static bool samestate(const randstate &a, const randstate &b) {
   return a.pos == b.pos && a.rot == b.rot && a.xr == b.xr;
 }
 
-// After many misses the search asks each square once and then only looks
-// up the answers; it picks the same square after the same draws.
+// After many misses a search asks each square once and then only looks up
+// the answers: it must pick the square, after the draws, that making every
+// try would.
 TEST(Randloc, ALongSearchPicksAsEveryTryWould) {
-  makeworld({{40, 30, TERR_PLAIN}});
-  squares[31][17].terrain = TERR_FOREST;
-  squares[4][25].terrain = TERR_FOREST;
-  int32_t long_ = 0;
-  for (uint32_t seed = 1; seed <= 30; seed++) {
-    SCOPED_TRACE(seed);
-    seedrnd(seed);
-    const randstate s = rndstate();
-    int32_t ex, ey;
-    randstate expected;
-    plainsearch(40, 30, [](int32_t x, int32_t y) { return squares[x][y].terrain == TERR_FOREST; }, ex, ey,
-                expected);
-    long_ += drawssince(s) > 2 * 300;  // past the tries made before the squares are asked
-    setrndstate(s);
-    int32_t x, y;
-    ASSERT_EQ(randloc(0, TERR_FOREST, x, y), 1);
-    EXPECT_EQ(x, ex);
-    EXPECT_EQ(y, ey);
-    EXPECT_TRUE(samestate(rndstate(), expected));
+  struct searchcase {
+    const char *what;
+    void (*lay)();                       // the forests of the 40 x 30 plain
+    bool (*fits)(int32_t x, int32_t y);  // what the search looks for, written plainly
+    int32_t (*search)(int32_t &x, int32_t &y);
+  };
+  const searchcase cases[] = {
+      {"one of two forests",
+       [] {
+         squares[31][17].terrain = TERR_FOREST;
+         squares[4][25].terrain = TERR_FOREST;
+       },
+       [](int32_t x, int32_t y) { return squares[x][y].terrain == TERR_FOREST; },
+       [](int32_t &x, int32_t &y) { return randloc(0, TERR_FOREST, x, y); }},
+      {"the one plain with three forests around",  // (31, 21)
+       [] {
+         paint(30, 20, 2, 1, TERR_FOREST);
+         squares[30][21].terrain = TERR_FOREST;
+       },
+       [](int32_t x, int32_t y) {
+         if (squares[x][y].terrain != TERR_PLAIN) return false;
+         int32_t n = 0;
+         for (int32_t i = x - 1; i <= x + 1; i++)
+           for (int32_t j = y - 1; j <= y + 1; j++) n += sqterrain(i, j) == TERR_FOREST;
+         return n == 3;
+       },
+       [](int32_t &x, int32_t &y) { return randlocnbors(0, TERR_PLAIN, TERR_FOREST, 3, 3, x, y); }},
+  };
+  for (const searchcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    makeworld({{40, 30, TERR_PLAIN}});
+    c.lay();
+    int32_t long_ = 0;
+    for (uint32_t seed = 1; seed <= 30; seed++) {
+      SCOPED_TRACE(seed);
+      seedrnd(seed);
+      const randstate s = rndstate();
+      int32_t ex, ey;
+      randstate expected;
+      plainsearch(40, 30, c.fits, ex, ey, expected);
+      long_ += drawssince(s) > 2 * 300;  // past the tries made before the squares are asked
+      setrndstate(s);
+      int32_t x, y;
+      ASSERT_EQ(c.search(x, y), 1);
+      EXPECT_EQ(x, ex);
+      EXPECT_EQ(y, ey);
+      EXPECT_TRUE(samestate(rndstate(), expected));
+    }
+    EXPECT_GT(long_, 10);
   }
-  EXPECT_GT(long_, 10);
 }
 
 // A search that cannot succeed moves the generator on by every try's draws.
@@ -148,34 +178,6 @@ TEST(Randloc, AFailedSearchMovesTheGeneratorByEveryTry) {
   const randstate s3 = rndstate();
   EXPECT_EQ(randlocnbors(0, TERR_PLAIN, TERR_FOREST, 1, 9, x, y), 0);
   EXPECT_TRUE(samestate(rndstate(), rndstateafter(s3, 2 * int64_t{RANDLOC_TRIES})));
-}
-
-TEST(Randloc, ALongNeighbourSearchPicksAsEveryTryWould) {
-  makeworld({{40, 30, TERR_PLAIN}});
-  paint(30, 20, 2, 1, TERR_FOREST);
-  squares[30][21].terrain = TERR_FOREST;  // (31, 21) alone has three forests around
-  auto fits = [](int32_t x, int32_t y) {
-    if (squares[x][y].terrain != TERR_PLAIN) return false;
-    int32_t n = 0;
-    for (int32_t i = x - 1; i <= x + 1; i++)
-      for (int32_t j = y - 1; j <= y + 1; j++) n += sqterrain(i, j) == TERR_FOREST;
-    return n == 3;
-  };
-  for (uint32_t seed = 1; seed <= 10; seed++) {
-    SCOPED_TRACE(seed);
-    seedrnd(seed);
-    const randstate s = rndstate();
-    int32_t ex, ey;
-    randstate expected;
-    plainsearch(40, 30, fits, ex, ey, expected);
-    ASSERT_EQ(ex, 31);
-    setrndstate(s);
-    int32_t x, y;
-    ASSERT_EQ(randlocnbors(0, TERR_PLAIN, TERR_FOREST, 3, 3, x, y), 1);
-    EXPECT_EQ(x, ex);
-    EXPECT_EQ(y, ey);
-    EXPECT_TRUE(samestate(rndstate(), expected));
-  }
 }
 
 TEST(Randloc, NeighbourCountBetweenBounds) {
