@@ -1,6 +1,10 @@
 #include "classes/newgame.h"
 
+#include <cstdio>
+
+#include "content/maploader.h"
 #include "runtime/log.h"
+#include "runtime/settings.h"
 #include "runtime/uihooks.h"
 #include "world/squares.h"
 #include "worldgen/extraplanes.h"
@@ -99,4 +103,23 @@ int32_t newgame(int32_t width, int32_t height, int32_t flag) {
   // have just made.
   createallspecterr(flag == NEWGAME_MAINONLY);
   return 0;
+}
+
+// The main world from the chosen map file, then the planes it leaves out.
+static int32_t chosenmapworld() {
+  // The loader has said what went wrong, with the file and line.
+  const int32_t read = loadmap(loadmapname, 0, PLANE_VELTMARK);
+  if (read <= 0) return read == 0 ? 0 : -1;
+  snprintf(mapfilepath, sizeof mapfilepath, "%s", loadmapname);
+  createextraplanes(0, 0);
+  createallspecterr(0);
+  return 1;
+}
+
+int32_t chooseyourgame() {
+  mapsettingsdefaults();
+  mapfilepath[0] = '\0';
+  if (loadmapname[0]) return chosenmapworld();
+  if (!customizeworld()) return 0;
+  return newgame(worldw, worldh, 0) < 0 ? -1 : 1;
 }

@@ -1,5 +1,5 @@
-// New-game set-up of a random main world: the world parameters of the
-// chosen society, the world itself and the final form of its squares.
+// New-game set-up as far as the world: the settings, the world parameters of
+// the chosen society, the world itself and the final form of its squares.
 #pragma once
 #include <cstdint>
 
@@ -13,3 +13,11 @@ void setworldparams(int32_t society);
 // that cannot hold the world with its rings of Deep Sea and Void. Fatal
 // "ss: bad socnr" for a society above 11.
 int32_t newgame(int32_t width, int32_t height, int32_t flag);
+
+// The new-game set-up up to a whole world: the command line's society and
+// options, then the map file named there or the random world's settings, and
+// the world with all its planes and sites. 1 when the world stands; 0 when
+// the player backs out of the settings or the map file cannot be opened; -1
+// when the map file is broken (the loader's warning names the file and line)
+// or the size refused.
+int32_t chooseyourgame();

@@ -1,5 +1,6 @@
 #include "turn/gameloop.h"
 
+#include "classes/newgame.h"
 #include "classes/players.h"
 #include "runtime/log.h"
 
@@ -22,6 +23,11 @@ static int activeplayers() {
 void start(int /*arg*/) {
   starttimer();
   logdebug1("start: net %d, gamewinner %d, ubr %d, dw %d\n", 0, gamewinner, ubr, 0);
+  // A new game begins with its set-up and its world; backing out ends it.
+  if (!laddat && chooseyourgame() <= 0) {
+    stoptimer("start");
+    return;
+  }
   // The players of a game come from the new-game set-up or the saved game; a
   // loop without any active player has nobody left to win and ends at once.
   if (activeplayers() == 0) logwarning("No players in the game; nothing to play.\n");

@@ -158,32 +158,6 @@ TEST(Extraplanes, MainOnlyPlacesOneVoidReturnOnTheMainWorld) {
   EXPECT_EQ(squares[3][3].terrain, TERR_PYRAMIDS);
 }
 
-namespace {
-
-// A map file of the given sections, each plane of one terrain.
-struct section {
-  int32_t plane, w, h;
-  int16_t terrain;
-};
-
-std::string mapfile(std::initializer_list<section> sections) {
-  std::string text = "version 5\n";
-  for (const section &s : sections) {
-    text += "plane " + std::to_string(s.plane) + "\nmapsize " + std::to_string(s.w) + " " + std::to_string(s.h) + "\n";
-    for (int32_t y = 0; y < s.h; y++) {
-      text += "terrainrow " + std::to_string(y);
-      for (int32_t x = 0; x < s.w; x++) {
-        const bool edge = x < 2 || y < 2 || x >= s.w - 2 || y >= s.h - 2;
-        text += " " + std::to_string(s.plane == 0 && edge ? TERR_DEEPSEA : s.terrain);
-      }
-      text += "\n";
-    }
-  }
-  return text;
-}
-
-}  // namespace
-
 // A chosen map that defines some further planes gives those from the file,
 // with the file's sizes, and the others from their builders in the fixed
 // order; the planes after Aztlan and the Primal Plane still come from it.

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "content/maploader.h"
 #include "genworld.h"
@@ -42,6 +44,29 @@ struct worldhash {
     for (int32_t p = 0; p <= planelast; p++) mix(&planes[p], sizeof planes[p]);
   }
 };
+
+// A map file of the given sections, each plane of one terrain; plane 0 has
+// two rings of Deep Sea.
+struct mapsection {
+  int32_t plane, w, h;
+  int16_t terrain;
+};
+
+inline std::string mapfile(std::initializer_list<mapsection> sections) {
+  std::string text = "version 5\n";
+  for (const mapsection &s : sections) {
+    text += "plane " + std::to_string(s.plane) + "\nmapsize " + std::to_string(s.w) + " " + std::to_string(s.h) + "\n";
+    for (int32_t y = 0; y < s.h; y++) {
+      text += "terrainrow " + std::to_string(y);
+      for (int32_t x = 0; x < s.w; x++) {
+        const bool edge = x < 2 || y < 2 || x >= s.w - 2 || y >= s.h - 2;
+        text += " " + std::to_string(s.plane == 0 && edge ? TERR_DEEPSEA : s.terrain);
+      }
+      text += "\n";
+    }
+  }
+  return text;
+}
 
 // The data directory the build generates, which holds the fixed planes' maps.
 inline void usetestdata() {
