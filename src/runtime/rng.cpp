@@ -128,15 +128,12 @@ void pushrandseed() {
     puts("*** randseedstack overflow");
     return;
   }
-  randseedstack[randseedcount++] = {randpos, randrot, randxor};
+  randseedstack[randseedcount++] = rndstate();
 }
 
 void poprandseed() {
   if (randseedcount <= 0) return;
-  const randstate &s = randseedstack[--randseedcount];
-  randpos = s.pos;
-  randrot = s.rot;
-  randxor = s.xr;
+  setrndstate(randseedstack[--randseedcount]);
 }
 
 // Four bytes of the system random source into word; -1 when it cannot be
