@@ -59,17 +59,17 @@ static bool blessingsreach(int32_t unr) {
 }
 
 int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize, int32_t *itemout) {
-  // 1-2.
+  // The outputs start empty; bad numbers have no abilities.
   if (namebuf && namesize > 0) namebuf[0] = 0;
   if (itemout) *itemout = -1;
   if (id <= 0 || unr < 0 || unr > unitlast) return 0;
   const unit &u = unittab[unr];
   if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
-  // 3-4. Template and items.
+  // Template and items.
   int32_t v = itemsability(u, id, mode, monability(u.mnr, id), namebuf, namesize, itemout);
-  // 5. Blessings count once, in both modes.
+  // Blessings count once, in both modes.
   if (u.owner >= 0 && blessingsreach(unr)) v += getblessfx(u.owner, id);
-  // 6-7. The unit's own extra slot.
+  // The unit's own extra slot: added to the sum, or the larger of the two.
   const int32_t e = getextraability(unr, id);
   if (mode == FXSUM) return v + e;
   return e == 0 || v > e ? v : e;

@@ -52,10 +52,10 @@ void addeyestatus(int32_t unr, uint64_t bits) {
 void addaffliction(int32_t unr, uint64_t mask) {
   if (unr < 0 || unr > unitlast) return;
   unit &u = unittab[unr];
-  // 1. A second horror mark may deepen into the greater one.
+  // A second horror mark may deepen into the greater one.
   if (mask == UST_HORRORMARK && (u.flags & UST_HORRORMARK) && rnd(100) < 10)
     mask = UST_HORRORMARK | UST_GREATHORRORMARK;
-  // 2. Fire and numbness undo each other instead of adding.
+  // Fire and numbness undo each other instead of adding.
   if ((mask & UST_BURNING) && (u.flags & UST_NUMBNESS)) {
     u.flags &= ~UST_NUMBNESS;
     mask &= ~UST_BURNING;
@@ -64,15 +64,16 @@ void addaffliction(int32_t unr, uint64_t mask) {
     u.flags &= ~UST_BURNING;
     mask &= ~UST_NUMBNESS;
   }
-  // 3.
+  // The afflictions take hold, except disease on a body that resists it.
   u.flags |= mask;
   if (unitmonsterflags(unr) & SPEC_DISEASERES) u.flags &= ~UST_DISEASED;
-  // 4.
+  // A body without eyes has no eye afflictions.
   if (eyeless(unr)) u.flags &= ~UST_EYES;
-  // 5.
+  // A mindless body has no mind to afflict, and disease takes the place of
+  // festering.
   if (hastemplate(unr) && montab[u.mnr].mor == MINDLESSMORALE) u.flags &= ~UST_MENTAL;
   if (u.flags & UST_DISEASED) u.flags &= ~UST_FESTERING;
-  // 6.
+  // Resistance to entanglement frees the unit at once.
   if ((u.flags & UST_ENTANGLED) && summed(unr, FX_TANGLERES) > 0) u.flags &= ~UST_ENTANGLED;
 }
 
@@ -110,18 +111,18 @@ int32_t healaffliction(int32_t unr) {
   if (unr < 0 || unr >= MAXUNITS) return 0;
   fatalif(!hastemplate(unr), "isll");
   uint64_t &flags = unittab[unr].flags;
-  // 1. A lifeless body is rid of disease and festering together.
+  // A lifeless body is rid of disease and festering together.
   if (lifeless(unr)) {
     const bool diseased = flags & UST_DISEASED;
     flags &= ~(UST_DISEASED | UST_FESTERING);
     if (diseased) return 1;
   }
-  // 2.
+  // Disease heals before anything else.
   if (flags & UST_DISEASED) {
     flags &= ~UST_DISEASED;
     return 1;
   }
-  // 3.
+  // The other afflictions heal worst first.
   for (uint64_t b : healorder)
     if (flags & b) {
       flags &= ~b;

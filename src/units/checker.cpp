@@ -247,20 +247,20 @@ static void checksquares(const char *label) {
 }
 
 void bc(const char *label, int32_t level) {
-  // 1-2.
+  // Checks switched off run nothing; no process is server and client at once.
   if (nochecks) return;
   if (servermode && clientmode) fatalexit("server and client at once");
-  // 3.
+  // From level 2 every template is checked.
   if (level > 1) {
     logdebug2("bc [%s] lvl %d\n", label, level);
     for (int32_t m = 0; m <= monlast; m++) checktemplate(m);
   }
-  // 4.
+  // In pad mode a level-0 checkpoint stops here, leaving the commanders be.
   if (level <= 0 && padmode > 0) return;
-  // 5-6.
+  // Commanders always; units from level 1, but not while a battle holds them.
   checkcommanders(label);
   if (level > 0 && !battleinprogress) checkunits(label);
-  // 7-8.
+  // The terrain and item tables from level 2, the square counts from level 3.
   if (level > 1) checktables();
   if (level > 2) checksquares(label);
 }

@@ -66,19 +66,20 @@ int32_t getmaxhp(int32_t unr) {
   if (!hastemplate(unr)) return 0;
   const unit &u = unittab[unr];
   const int32_t base = montab[u.mnr].hp;
-  // 1-2.
+  // Experience adds to the template's hit points; each lasting wound takes a
+  // fifth away.
   int32_t h = base + xpsteps(u.xp, 1, 1, 1, 2);
   const uint64_t status = unitstatusflags(unr);
   if (status & UST_CHESTWOUND) h = h * 8 / 10;
   if (status & UST_NEVERHEAL) h = h * 8 / 10;
-  // 3-6.
+  // Then half again for a primal unit, growth, flat bonuses, and a fifth of the
+  // template's hit points for a champion.
   const uint64_t bonus = unitbonusflags(unr);
   if (bonus & BONUS_PRIMAL) h += h / 2;
   const int32_t growth = sumfx(unr, FX_HPGROWTH);
   if (growth > 0) h += growth + (base + 19) / 20;
   h += sumfx(unr, FX_HPBONUS);
   if (bonus & BONUS_CHAMPION) h += base / 5;
-  // 7.
   return h < MINMAXHP ? 1 : h;
 }
 
@@ -109,13 +110,14 @@ int32_t getmagicres(int32_t unr) {
 
 int32_t getrank(int32_t unr) {
   if (!hastemplate(unr)) return 0;
-  // 1.
+  // A champion always fights in the front row.
   if (unitbonusflags(unr) & BONUS_CHAMPION) return 1;
-  // 2-3.
+  // The template's row, moved by abilities and a death wish; battle fright
+  // pulls a front-row unit or any commander back a row.
   const uint64_t status = unitstatusflags(unr);
   int32_t n = montab[unittab[unr].mnr].rank + sumfx(unr, FX_RANK) + ((status & UST_DEATHWISH) ? 1 : 0);
   if ((status & UST_BATTLEFRIGHT) && (n > 0 || unitcom(unr) >= 0)) n--;
-  // 4.
+  // Three rows: -1 rear, 0 middle, 1 front.
   return n < -1 ? -1 : n > 1 ? 1 : n;
 }
 
@@ -124,15 +126,15 @@ int32_t getmorale(int32_t unr) {
   const unit &u = unittab[unr];
   const int32_t base = montab[u.mnr].mor;
   if (base == MINDLESSMORALE) return MINDLESSMORALE;
-  // 1.
+  // Experience, abilities and the unit's states.
   const uint64_t status = unitstatusflags(unr);
   int32_t m = base + xpsteps(u.xp, 1, 0, 1, 0) + sumfx(unr, FX_MORALE);
   if (status & UST_BATTLEFRIGHT) m -= 2;
   if (status & UST_FEEBLEMINDED) m += 2;
   if (unitbonusflags(unr) & BONUS_CHAMPION) m += 10;
-  // 2. The leader's presence.
+  // The leader's presence.
   if (u.fol >= 0 && u.fol <= comlast) m += sumfx(comtab[u.fol].unr, FX_LEADERSHIP);
-  // 3. A frightful place, except for the armies that live in such places.
+  // A frightful place, except for the armies that live in such places.
   if (onmap(u.x, u.y)) {
     const int16_t cl = u.owner >= 0 && u.owner < MAXPLAYERS ? playerclass[u.owner] : -1;
     if (cl != CLASS_TROLLKING && cl != CLASS_GOBLINKING)
@@ -211,11 +213,12 @@ int32_t hasrangeatleast(int32_t unr, int32_t n, int32_t withspells) {
 
 int32_t rangebonus(int32_t unr, int32_t kind, int32_t weapon) {
   if (unr < 0 || weapon < 0 || weapon >= MAXWEAPONS) return 0;
-  // 1. Towers and walls lend range only on a battleground, which the
+  // Towers and walls lend range only on a battleground, which the
   // battlefield grid will give; on the map the bonus starts at 0.
   int32_t bonus = 0;
   const int32_t range = weapontab[weapon].range;
-  // 2-3.
+  // Spells reach further by the caster's ability; past that, a weapon or
+  // spell of range below 2 gains nothing.
   if (isspellkind(kind)) {
     bonus += sumfx(unr, FX_SPELLRANGE);
     if (range < 2) return bonus;
@@ -223,7 +226,7 @@ int32_t rangebonus(int32_t unr, int32_t kind, int32_t weapon) {
     if (range < 2) return bonus;
     if ((weapontab[weapon].wspec & wspecbit("arrow")) && (unitbonusflags(unr) & BONUS_WINDGUIDE)) bonus += 1;  // a guiding wind carries arrows further
   }
-  // 4.
+  // Range abilities add to any weapon or spell of range 2 or more.
   return bonus + sumfx(unr, FX_RANGE);
 }
 

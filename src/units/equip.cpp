@@ -211,26 +211,27 @@ constexpr int32_t RARECHANCE_NEWUNIT = 2;
 void equipnewunit(int32_t unr) {
   const bool real = unr >= 0 && unr <= unitlast && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
   if (real) {
-    // 1-2. Independents carry the treasure of the wilds.
+    // Independents carry the treasure of the wilds.
     logdebug2("equipnewunit %s\n", montab[unittab[unr].mnr].name);
     if (unittab[unr].owner >= PL_INDEPENDENTS)
       equiprandomitem(unr, -1, unitability(unr, FX_INDEPITEM, FXSUM, nullptr, 0, nullptr), RARECHANCE_NEWUNIT);
-    // 3-5.
+    // The template's chances of a random item, weapon or other item, and of a
+    // rare one.
     equiprandomitem(unr, -1, unitability(unr, FX_RANDOMITEM, FXSUM, nullptr, 0, nullptr), RARECHANCE_NEWUNIT);
     if (rnd(100) < unitability(unr, FX_RANDOMWEAPON, FXSUM, nullptr, 0, nullptr)) giverolled(unr, IT_WEAPON, RARECHANCE_NEWUNIT);
     if (rnd(100) < unitability(unr, FX_RANDOMMISC, FXSUM, nullptr, 0, nullptr)) giverolled(unr, IT_MISC, RARECHANCE_NEWUNIT);
     const int32_t rare = unitability(unr, FX_RANDOMRARE, FXSUM, nullptr, 0, nullptr);
     if (rare > 0) equiprandomitem(unr, -1, 100, rare);
-    // 6-7.
+    // Items the template always brings: by its name, and by the numbers its
+    // abilities hold.
     givefixeditems(unr);
     for (int32_t id = FX_GIVENITEM1; id < FX_GIVENITEM1 + GIVENITEMS; id++) {
       const int32_t item = unitability(unr, id, FXSUM, nullptr, 0, nullptr);
       if (item > 0) equipitem(unr, item);
     }
-    // 8.
     boosterexchange(unr);
   }
-  // 9-10. Spells, and the wear of a hard life.
+  // Spells, and the wear of a hard life.
   givestartspells(unr);
   for (int32_t m = unitability(unr, FX_MINORSTARTAFF, FXSUM, nullptr, 0, nullptr); rnd(100) < m; m -= 100)
     randomaffliction(unr);
@@ -262,7 +263,8 @@ static int32_t makecommander(int32_t player, int32_t unr, int32_t mnr) {
 }
 
 void convertunit2(int32_t player, int32_t unr, int32_t mnr, int32_t tocommander) {
-  // 1-3.
+  // Nothing to do without a unit or template. The power of a commander that
+  // is no simulacrum is noted, to tell which rituals the change brings.
   if (unr < 0 || mnr < 0) return;
   fatalif(unr >= MAXUNITS, "eu: bad unr");
   int32_t c = unitcom(unr);
@@ -272,13 +274,13 @@ void convertunit2(int32_t player, int32_t unr, int32_t mnr, int32_t tocommander)
     oldpow = unitability(unr, powtype, FXBEST, nullptr, 0, nullptr);
   }
   logdebug1("convertunit2 %s to %d (powtype %d, oldpow %d)\n", unitname(unr), mnr, powtype, oldpow);
-  // 4.
+  // The new body, at full health, with the spells it knows.
   unittab[unr].mnr = static_cast<int16_t>(mnr);
   unittab[unr].hp = static_cast<int16_t>(getmaxhp(unr));
   givestartspells(unr);
-  // 5.
+  // A unit that is to lead and does not yet gets a commander of its own.
   if (tocommander && c < 0) c = makecommander(player, unr, mnr);
-  // 6-7. A commander learns the rituals its new power brings.
+  // A commander learns the rituals its new power brings.
   int32_t newpow = 0;
   if (powtype > 0) {
     newpow = unitability(unr, powtype, FXBEST, nullptr, 0, nullptr);
@@ -288,7 +290,7 @@ void convertunit2(int32_t player, int32_t unr, int32_t mnr, int32_t tocommander)
     if (comtab[c].rituals[0] == 0) getstartrituals(c);
     else if (newpow > oldpow) learnrituals(c, powtype, newpow);
   }
-  // 8. A follower may no longer be able to follow.
+  // A follower may no longer be able to follow.
   unit &u = unittab[unr];
   if (u.fol >= 0 && u.fol < MAXCOMS) {
     const int32_t leader = comtab[u.fol].unr;
@@ -301,7 +303,8 @@ void convertunit2(int32_t player, int32_t unr, int32_t mnr, int32_t tocommander)
       u.fol = FOL_NONE;
     }
   }
-  // 9. The network client's upload of the changed unit comes with the client.
+  // The new body may not carry every item nor keep every spell in memory. The
+  // network client's upload of the changed unit comes with the client.
   enforceitems(unr);
   updatememspells(unr);
 }

@@ -81,23 +81,25 @@ static int32_t comowner(int32_t cnr) {
 }
 
 int32_t canfollow(int32_t cnr, int32_t unr) {
-  // 1-3.
+  // Never a bad number, the commander's own unit, a unit that cannot move, or
+  // another player's unit.
   if (cnr < 0 || unr < 0 || cnr >= MAXCOMS || unr >= MAXUNITS || comtab[cnr].unr == unr) return -1;
   if (isstationary(unr)) return -1;
   if (unittab[unr].owner != comowner(cnr)) return -1;
-  // 4.
+  // A stupid unit can follow, but not by order.
   return isstupid(unr) ? 0 : 1;
 }
 
 int32_t joincom(int32_t unr, int32_t cnr) {
-  // 1-2.
+  // Refused: bad numbers, a unit that could not follow by order, and a
+  // commander's unit that keeps its place in the hierarchy.
   if (unr < 0 || unr >= MAXUNITS || cnr >= MAXCOMS) return 0;
   unit &u = unittab[unr];
   if (cnr >= 0) {
     if (comtab[cnr].unr == unr || isstationary(unr) || u.owner != comowner(cnr) || isstupid(unr)) return 0;
     if ((u.flags & UST_NOREORDER) && unitcom(unr) >= 0) return 0;
   }
-  // 3. Wanderers and the stupid keep their followers.
+  // Wanderers and the stupid keep their followers.
   const int32_t old = u.fol;
   if (old >= 0) {
     fatalif(old >= MAXCOMS, "gfol");
@@ -108,7 +110,7 @@ int32_t joincom(int32_t unr, int32_t cnr) {
     invalidate(old);
   }
   u.fol = cnr;
-  // 4.
+  // The army the unit joins counts its members anew.
   if (cnr >= 0) invalidate(cnr);
   return 1;
 }
@@ -244,29 +246,29 @@ static void openpit(int32_t owner, int32_t x, int32_t y) {
 }
 
 void tunnelplanes(int32_t cnr, int32_t dir, int32_t chargeap) {
-  // 1.
+  // Only a commander standing on the map digs.
   const int32_t u = comunit(cnr);
   if (u < 0 || !onmap(unittab[u].x, unittab[u].y)) return;
   const int32_t owner = unittab[u].owner;
   const int32_t sx = unittab[u].x, sy = unittab[u].y;
   const int32_t from = getplane(sx, sy);
   const int32_t target = shifttargetplane(cnr, dir);
-  // 2-3. Both ends of the tunnel carry its number.
+  // Both ends of the tunnel carry its number.
   const int16_t tunnel = static_cast<int16_t>(TUNNELFIRST + rnd(TUNNELNUMBERS));
   squares[sx][sy].portal = tunnel;
   sendsquarealteration(owner, sx, sy);
   if (dir == -1) openpit(owner, sx, sy);
-  // 4-5.
+  // The army goes through and pays for the months of digging.
   planeshiftcom(cnr, target, 0, 0, 0);
   if (chargeap) chargearmy(cnr, tunnelcost);
-  // 6.
+  // The far end, where the army now stands, is dug out and marked the same way.
   const int32_t dx = unittab[u].x, dy = unittab[u].y;
   if (!onmap(dx, dy)) fatalexit("tunneling failed");
   digsquare(owner, dx, dy);
   squares[dx][dy].portal = tunnel;
   sendsquarealteration(owner, dx, dy);
   if (dir == 1) openpit(owner, dx, dy);
-  // 7.
+  // The ground tiles of both planes are checked again for the digger.
   validateground(from, owner);
   validateground(target, owner);
 }

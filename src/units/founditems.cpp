@@ -45,24 +45,25 @@ static int32_t finder(int32_t x, int32_t y, int32_t item) {
 }
 
 int32_t founditem(int32_t x, int32_t y, int32_t item, int32_t textmode, int32_t value) {
-  // 1. A server has no screen of its own: it sends messages.
+  // A bad item finds nobody. A server has no screen of its own: it sends
+  // messages.
   if (item < 0 || item >= MAXITEMS) return 0;
   const char *itemname = itemtab[item].name;
   logdebug1("founditem, %s, textmsg %d\n", itemname, textmode);
   if (servermode && textmode >= FOUND_FADING && textmode <= FOUND_BOX) textmode = FOUND_MESSAGE;
-  // 2-3.
+  // A commander of the square takes the item if one can, else any unit there.
   const int32_t u = finder(x, y, item);
   if (u < 0) return 0;
-  // 4. Only a human at this machine or at its own network seat hears of it.
+  // Only a human at this machine or at its own network seat hears of it.
   const int32_t owner = unittab[u].owner;
   if (owner < 0 || owner >= MAXPLAYERS || (controller[owner] != CTRL_HUMAN && controller[owner] != CTRL_NETSEAT))
     return 1;
-  // 5.
+  // The news names a commander with its title, any other unit by its kind.
   const int32_t cnr = unitcom(u);
   char name[FINDERNAME_SIZE];
   if (cnr >= 0) snprintf(name, sizeof name, "%s the %s", comname(cnr), unitname(u));
   else snprintf(name, sizeof name, "A %s", unitname(u));
-  // 6.
+  // The game flag picks message or box; then the news goes out in that form.
   if (textmode == FOUND_BYFLAG) textmode = ubr ? FOUND_MESSAGE : FOUND_BOX;
   if (textmode == FOUND_BOX) {
     boxmsg("%s has found a magic item.\nIt was a %s.", name, itemname);

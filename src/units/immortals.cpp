@@ -108,7 +108,7 @@ struct reform {
   int32_t &x, &y, &mnr, &owner;
 };
 
-// 0. A sold soul goes to a random living unit of its master's template and
+// A sold soul goes to a random living unit of its master's template and
 // serves that unit's owner; without one it is lost. False when the unit has
 // sold no soul.
 static bool soulmaster(int32_t unr, bool doit, reform &r) {
@@ -133,7 +133,7 @@ static bool soulmaster(int32_t unr, bool doit, reform &r) {
   return true;
 }
 
-// 2. The living simulacrum of the same owner and template (and, for a
+// The living simulacrum of the same owner and template (and, for a
 // commander, of the same name) gives up its body.
 static bool simulacrum(int32_t unr, bool doit, reform &r) {
   const unit &u = unittab[unr];
@@ -164,7 +164,7 @@ static int32_t pathvariant(const char *name, int32_t level) {
   return m + (level < 2 ? 0 : level == 2 ? 1 : 2);
 }
 
-// 3. A ghost haunts a place of the dead; a corpse rises at its creation square.
+// A ghost haunts a place of the dead; a corpse rises at its creation square.
 static bool ghostorcorpse(int32_t unr, int32_t deathplane, reform &r) {
   const unit &u = unittab[unr];
   const int32_t death = monability(u.mnr, FX_DEATHPATH);
@@ -181,7 +181,7 @@ static bool ghostorcorpse(int32_t unr, int32_t deathplane, reform &r) {
   return true;
 }
 
-// 4. An ancestor returns to Hades with an honour guard.
+// An ancestor returns to Hades with an honour guard.
 static bool ancestral(int32_t unr, bool doit, reform &r) {
   if (planelast < PLANE_HADES) return false;
   const plane &h = planes[PLANE_HADES];
@@ -205,7 +205,7 @@ static bool ancestral(int32_t unr, bool doit, reform &r) {
   return false;
 }
 
-// 6. A reincarnated unit is born again on its side's land, healed.
+// A reincarnated unit is born again on its side's land, healed.
 static bool reincarnation(int32_t unr, int32_t deathplane, bool doit, reform &r) {
   unit &u = unittab[unr];
   if (!randownedloc(u.owner, deathplane, TREQ_REINCARNATION, &r.x, &r.y)) return false;
@@ -218,7 +218,7 @@ static bool reincarnation(int32_t unr, int32_t deathplane, bool doit, reform &r)
   return true;
 }
 
-// 7. A being of another plane goes home unless it died there.
+// A being of another plane goes home unless it died there.
 static void homeplane(int32_t unr, int32_t deathplane, reform &r) {
   const int32_t h = best(unr, FX_HOMEPLANE);
   if (deathplane == h || compatibleplanes(deathplane, h)) return;
@@ -233,23 +233,26 @@ void immortalreformloc(int32_t unr, int32_t deathplane, int32_t &x, int32_t &y, 
   if (unr < 0 || unr > unitlast || unittab[unr].owner < 0) return;
   reform r{x, y, newmnr, newowner};
   unit &u = unittab[unr];
-  // 0.
+  // The ways back are tried in turn and the first that finds a square decides.
+  // A sold soul settles it even when its master is gone.
   if (soulmaster(unr, doit, r)) return;
-  // 1.
+  // An immortal re-forms at its standard square when there is one.
   if (unitmonsterflags(unr) & SPEC_IMMORTAL) {
     immortalhome(u.owner, unr, deathplane, x, y);
     if (x >= 0) return;
   }
-  // 2.
+  // A simulacrum gives up its body.
   if ((u.flags2 & BONUS_HASSIMULACRUM) && simulacrum(unr, doit, r)) return;
-  // 3.
+  // Only a body that was not undead already returns as a ghost or a corpse.
   if ((u.flags2 & BONUS_GHOSTRETURN) && !isundeadtemplate(unr) && ghostorcorpse(unr, deathplane, r)) return;
-  // 4. The ancestors' call is answered once.
+  // The ancestors' call is answered once.
   if ((u.flags2 & BONUS_ANCESTRAL) && deathplane != PLANE_HADES) {
     if (doit) u.flags2 &= ~BONUS_ANCESTRAL;
     if (ancestral(unr, doit, r)) return;
   }
-  // 5.
+  // A living body rises as a bog witch in a bog of its side: on the plane of
+  // death when that is the Celestial Plane or lies past Agartha, else on the
+  // main world.
   if ((u.flags2 & BONUS_BOGRETURN) && !isundeadtemplate(unr)) {
     const int32_t plane = deathplane == PLANE_CELESTIAL || deathplane > PLANE_AGARTHA ? deathplane : PLANES_MAIN;
     if (randownedloc(u.owner, plane, TREQ_BOG, &x, &y)) {
@@ -257,8 +260,8 @@ void immortalreformloc(int32_t unr, int32_t deathplane, int32_t &x, int32_t &y, 
       return;
     }
   }
-  // 6.
+  // A mindless body is not reincarnated.
   if (best(unr, FX_REINCARNATION) > 0 && !isml(unr) && reincarnation(unr, deathplane, doit, r)) return;
-  // 7.
+  // Failing all else, a being of another plane may still go home.
   if (best(unr, FX_HOMEPLANE) > 0) homeplane(unr, deathplane, r);
 }

@@ -117,17 +117,16 @@ static int32_t freeslot(int32_t unr, int16_t type) {
 }
 
 int32_t canequipitem(int32_t unr, int32_t item) {
-  // 1.
   if (unr < 0 || unr >= MAXUNITS || !validitem(item)) return -1;
   logdebug2("canequipitem %d %s", unr, itemtab[item].name);
-  // 2. An eye item needs an eye socket.
+  // An eye item needs an eye socket.
   if (itemability(item, FX_EYEITEM, 0) > 0 &&
       (unitability(unr, fxid("noeyes"), FXSUM, nullptr, 0, nullptr) > 0 ||
        unitability(unr, fxid("extraeyes"), FXSUM, nullptr, 0, nullptr) < -1)) {
     logdebug2("  no eye slot");
     return -1;
   }
-  // 3. A heart item needs a living body.
+  // A heart item needs a living body.
   if (itemability(item, FX_HEARTITEM, 0) == 1) {
     const int32_t mnr = unittab[unr].mnr;
     if (mnr < 0 || mnr >= MAXMONSTERS) fatalexit("isll");
@@ -136,26 +135,26 @@ int32_t canequipitem(int32_t unr, int32_t item) {
       return -1;
     }
   }
-  // 4.
+  // The first empty slot of its type, -1 when none is free.
   const int32_t slot = freeslot(unr, itemtab[item].type);
   if (slot >= 0) logdebug2("  can be equipped in slot %d", slot);
   return slot;
 }
 
 int32_t giveitem(int32_t unr, int32_t item, int32_t *spill) {
-  // 1.
+  // Nothing is spilled unless an item has to make room.
   if (spill) *spill = -1;
   if (unr < 0 || unr >= MAXUNITS || item < 0 || item > itemlast) return -1;
   logdebug1("giveitem %d %s", unr, itemtab[item].name);
   unit &u = unittab[unr];
   const int16_t type = itemtab[item].type;
-  // 2. An empty slot that takes it.
+  // An empty slot that takes it.
   int32_t slot = freeslot(unr, type);
   if (slot >= 0) {
     u.items[slot] = static_cast<int16_t>(item);
     logdebug1("  equipped in slot %d", slot);
   } else {
-    // 3-4. Or, when asked, the place of an unbound item of its kind.
+    // Or, when asked, the place of an unbound item of its kind.
     for (int32_t s = 0; spill && s < UNITITEMS && slot < 0; s++) {
       const int32_t old = u.items[s];
       if (old >= 0 && old < MAXITEMS && slottype(unr, s) == type && !(itemtab[old].spec & SPEC_CURSEDITEM)) slot = s;
@@ -168,7 +167,7 @@ int32_t giveitem(int32_t unr, int32_t item, int32_t *spill) {
     u.items[slot] = static_cast<int16_t>(item);
     logdebug1("  equipped in slot %d, spilled %d", slot, *spill);
   }
-  // 5. The item may change how the army moves.
+  // The item may change how the army moves.
   equipeffects(unr, item);
   resetunitfollowercount(unr);
   return slot;
@@ -221,25 +220,25 @@ static bool carried(int32_t item) {
 }
 
 int32_t randomitem(int32_t unr, int32_t type, int32_t rarechance, int32_t fxid, int32_t fxval) {
-  // 1. One roll decides how rare the item may be.
+  // One roll decides how rare the item may be.
   const int16_t rarest = rnd(100) < rarechance ? RARITY_UNIQUE : RARITY_COMMON;
   for (int32_t draw = 0; draw < RANDOMITEMDRAWS; draw++) {
-    // 2-3.
+    // A random row: a real item of the type, no rarer than the roll allows.
     const int32_t i = itemlast < 1 ? 0 : rnd(itemlast + 1);
     const itemdef &d = itemtab[i];
     if (d.name[0] == 0 || d.rarity > rarest || (type != -1 && type != d.type)) continue;
-    // 4. Souls that cannot be bound.
+    // Souls that cannot be bound.
     if (unr >= 0 && itemability(i, FX_SOULBOUND, 0) >= 1) {
       const int32_t mnr = unr < MAXUNITS ? unittab[unr].mnr : -1;
       if (mnr < 0 || mnr >= MAXMONSTERS) fatalexit("isml");
       const monster &t = montab[mnr];
       if (t.mor == MINDLESSMORALE || (t.spec & (SPEC_UNDEAD | SPEC_DEMONIC))) continue;
     }
-    // 5-6.
+    // The asked ability value; an item with a put-back chance may go back.
     if (fxid > 0 && itemability(i, fxid, 0) != fxval) continue;
     const int32_t putback = itemability(i, FX_PUTBACK, 0);
     if (putback >= 1 && rnd(100) < putback) continue;
-    // 7.
+    // A unique item turns up only while no living unit carries it.
     if (d.rarity == RARITY_UNIQUE && carried(i)) continue;
     return i;
   }
@@ -336,7 +335,7 @@ static bool carriesnamed(const unit &u, const char *name) {
 }
 
 int32_t randomitemcarrier(int32_t player, int32_t x, int32_t y, const char *name) {
-  // 1. On a square the army there must be the player's or an ally's.
+  // On a square the army there must be the player's or an ally's.
   if (x >= 0) {
     if (!onmap(x, y) || squnits[x][y] == 0) return -1;
     const int32_t army = squares[x][y].defender;
@@ -344,7 +343,8 @@ int32_t randomitemcarrier(int32_t player, int32_t x, int32_t y, const char *name
         (player >= MAXPLAYERS || army < 0 || army >= MAXPLAYERS || !sameteam(army, player)))
       return -1;
   }
-  // 2-3.
+  // A random living unit of the player (any with -1) on the square (anywhere
+  // with x -1) that carries an item of the name.
   static int32_t candidates[MAXCARRIERS];
   int32_t n = 0;
   for (int32_t u = 0; u <= unitlast && n < MAXCARRIERS; u++) {

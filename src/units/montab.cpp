@@ -28,7 +28,13 @@ void applyspritelabels(const int32_t labels[]) {
     monsprorig[m] = spr;
     if (spr < MONLABELSTEP) continue;
     if (spr >= MONMAXSPRVALUE) fatalexit("bad label");
-    spr = spr % MONLABELSTEP + labels[spr / MONLABELSTEP];
+    // A label comes from the sprite file and may lie near the top of the
+    // 32-bit range, where adding the offset would wrap: sum in 64 bits and
+    // refuse a sum that no sprite number can be (a negative one could even
+    // pass for the end marker).
+    const int64_t resolved = spr % MONLABELSTEP + static_cast<int64_t>(labels[spr / MONLABELSTEP]);
+    if (resolved < 0 || resolved > INT32_MAX) fatalexit("bad label");
+    spr = static_cast<int32_t>(resolved);
   }
 }
 
@@ -65,19 +71,19 @@ void setmonability(int32_t mnr, int32_t id, int32_t value) {
   fxpair *fx = montab[mnr].fx;
   int32_t end = 0;
   while (end < MAXMONFX && fx[end].id != 0) end++;
-  // 1. The id is listed: only its value changes.
+  // The id is listed: only its value changes.
   for (int32_t i = 0; i < end; i++)
     if (fx[i].id == id) {
       fx[i].value = value;
       return;
     }
-  // 2. A pair whose value became 0 is free to reuse.
+  // A pair whose value became 0 is free to reuse.
   for (int32_t i = 0; i < end; i++)
     if (fx[i].value == 0) {
       fx[i] = {id, value};
       return;
     }
-  // 3. Append, keeping a terminator while there is room; a full list takes nothing.
+  // Append, keeping a terminator while there is room; a full list takes nothing.
   if (end == MAXMONFX) return;
   fx[end] = {id, value};
   if (end + 1 < MAXMONFX) fx[end + 1].id = 0;
@@ -101,7 +107,7 @@ static int32_t mn2nmatches(const char *name, bool skipgrowing, int32_t matches[M
 
 int32_t mn2n(const char *name, int32_t mode) {
   if (!name || name[0] == 0) return -1;
-  // 2. A position prefix "n:" or "nn:" picks the n-th match.
+  // A position prefix "n:" or "nn:" picks the n-th match.
   int32_t index = -1;
   int prefix = 0;
   if (name[1] == ':') {
@@ -113,12 +119,12 @@ int32_t mn2n(const char *name, int32_t mode) {
   }
   char buffer[MN2NBUFFER];
   snprintf(buffer, sizeof buffer, "%s", name + prefix);
-  // 3-4. Growing forms count only when nothing else has the name.
+  // Growing forms count only when nothing else has the name.
   int32_t matches[MN2NMATCHES];
   int32_t count = mn2nmatches(buffer, true, matches);
   if (count == 0) count = mn2nmatches(buffer, false, matches);
   if (count == 0) {
-    // 5. Two old names of the Golden Dawn's wizards.
+    // Two old names of the Golden Dawn's wizards.
     const char *alias = nullptr;
     if (strcmp(buffer, "Golden Wizard") == 0) alias = "Wizard of the Golden Dawn";
     else if (strcmp(buffer, "Master Arch Wizard") == 0) alias = "Arch Wizard of the Golden Dawn";
@@ -130,7 +136,8 @@ int32_t mn2n(const char *name, int32_t mode) {
     snprintf(aliased, sizeof aliased, "%.*s%s", prefix, name, alias);
     return mn2n(aliased, mode);
   }
-  // 6. The chosen match.
+  // A position picks its match; otherwise mode 1 draws among several, mode 0
+  // takes the first.
   if (index >= 0) return index < count ? matches[index] : -1;
   if (mode == 1 && count >= 2) return matches[rnd(count)];
   return matches[0];

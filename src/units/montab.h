@@ -75,7 +75,9 @@ void resolvespritelabels(const uint8_t *spritefile, int64_t length);
 // spradr" without its bytes, "sfs: bad sprite header" for a wrong magic.
 void readunitsprites(const uint8_t *spritefile, int64_t length, int32_t labels[]);
 // Replaces every sprite value of label form (label * 1000 + offset) by the
-// label's value plus the offset, keeping the values as compiled in.
+// label's value plus the offset, keeping the values as compiled in; fatal
+// "bad label" for a value of MONMAXSPRVALUE or more, and for a sum that is
+// negative or past INT32_MAX.
 void applyspritelabels(const int32_t labels[]);
 // The number of the end marker's row (monster.spr MONEND_SPR); fatal with
 // the tag when no row before MAXMONSTERS is one.

@@ -22,16 +22,16 @@ uint64_t gmtor(int32_t unr, const char *tag) {
   if (unr < 0) return 0;
   if (!hastemplate(unr)) fatalexit(tag);
   const unit &u = unittab[unr];
-  // 1.
+  // The template's bits and its items'; a rooted unit cannot move.
   uint64_t w = montab[u.mnr].move;
   for (int16_t item : u.items)
     if (item >= 0 && item < MAXITEMS) w |= itemtab[item].move;
   if (unitstatusflags(unr) & UST_ROOTED) w |= MV_STATIONARY;
-  // 2. Bits derived from others.
+  // Bits derived from others.
   if (w & (MV_HUGE | MV_SNOW)) w |= MV_SNOWWALKER;
   if (w & (MV_HUGE | MV_MOUNTAIN)) w |= MV_MOUNTAINWALKER;
   if (w & (MV_FLYING | MV_FLOAT | MV_TELEPORT)) w |= MV_TERRAINFREE;
-  // 3. The blessing of swift feet.
+  // The blessing of swift feet.
   if (blessingeligible(unr, montab[u.mnr].spec) && getblessfx(u.owner, FX_FASTBLESS) != 0) w |= MV_FAST;
   return w;
 }
@@ -67,11 +67,11 @@ uint64_t armymovetype(int32_t cnr) {
   if (cnr < 0 || cnr > comlast) return 0;
   const int32_t own = comtab[cnr].unr;
   if (own < 0 || own > unitlast) return 0;
-  // 1-2.
+  // The army starts from its commander's own word.
   const uint64_t owngmt = gmt(own);
   uint64_t army = expandmove(owngmt);
   bool noland = false, ship = (owngmt & MV_SHIPMOVE) != 0, slow = (owngmt & MV_SLOW) != 0;
-  // 3. Each follower's word narrows the army's.
+  // Each follower's word narrows the army's.
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
     if (u == own || s.hp <= 0 || s.fol != cnr) continue;
@@ -83,10 +83,10 @@ uint64_t armymovetype(int32_t cnr) {
     ship = ship || (e & MV_SHIPMOVE);
     slow = slow || (e & MV_SLOW);
   }
-  // 4. One follower bound to water, or one slow member, binds the army.
+  // One follower bound to water, or one slow member, binds the army.
   if (noland) army |= MV_NOLAND;
   if (slow) army |= MV_SLOW;
-  // 5. An army with ships sails when they carry everyone who cannot swim.
+  // An army with ships sails when they carry everyone who cannot swim.
   if (!ship) return army;
   return shipscarry(cnr, own) ? army | MV_SHIPMOVE | MV_WATER : army & ~MV_SHIPMOVE;
 }

@@ -52,7 +52,8 @@ static int32_t statueof(int32_t unr) {
 
 const char *unitname(int32_t unr) {
   char *out = unitnames.next();
-  // 1-2.
+  // A number outside the store, or a unit without a template, is no one; the
+  // debug form says which.
   if (unr < 0 || unr > unitlast) {
     if (debuglevel > 0) snprintf(out, NAMEBUFFER_SIZE, "No one (u%d)", unr);
     else snprintf(out, NAMEBUFFER_SIZE, "No one");
@@ -63,9 +64,8 @@ const char *unitname(int32_t unr) {
     snprintf(out, NAMEBUFFER_SIZE, "No one (u%d,m%d)", unr, mnr);
     return out;
   }
-  // 3.
   plainunitname(unr, out);
-  // 4. A statue is named after whom it shows.
+  // A statue is named after whom it shows.
   const int32_t shown = statueof(unr);
   if (shown >= 0) {
     const int32_t c = shown < MAXUNITS ? unitcom(shown) : -1;
@@ -160,7 +160,7 @@ void pluralname(int32_t count, const char *name, char out[PLURALNAME_SIZE]) {
     snprintf(out, PLURALNAME_SIZE, "%s", name);
     return;
   }
-  // 1. "Priest of the Sun": the first part takes the plural.
+  // "Priest of the Sun": the first part takes the plural.
   char first[PLURALNAME_SIZE], rest[PLURALNAME_SIZE];
   if (splitstring(name, " of ", first, PLURALNAME_SIZE, rest, PLURALNAME_SIZE)) {
     char plural[PLURALNAME_SIZE];
@@ -168,7 +168,7 @@ void pluralname(int32_t count, const char *name, char out[PLURALNAME_SIZE]) {
     snprintf(out, PLURALNAME_SIZE, "%s of %s", plural, rest);
     return;
   }
-  // 2.
+  // Names whose plural no rule makes, and the titles that keep or move theirs.
   for (const fixedplural &f : fixedplurals)
     if (strcmp(name, f.name) == 0) {
       snprintf(out, PLURALNAME_SIZE, "%s", f.plural);
@@ -182,7 +182,7 @@ void pluralname(int32_t count, const char *name, char out[PLURALNAME_SIZE]) {
     snprintf(out, PLURALNAME_SIZE, "Magisters %s", name + 9);
     return;
   }
-  // 3.
+  // Otherwise the ending decides.
   snprintf(out, PLURALNAME_SIZE, "%s", name);
   pluralending(out, strlen(out));
 }

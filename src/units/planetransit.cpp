@@ -63,17 +63,18 @@ static int32_t planeabove(int32_t p) {
 
 int32_t cantunnelsq(int32_t x, int32_t y, int32_t dir) {
   const int32_t p = getplane(x, y);
-  // 1.
+  // The Void has no ground to tunnel through; a tunnel within its plane may
+  // start anywhere.
   if (p == PLANE_VOID) return 0;
   if (dir != 1 && dir != -1) return 1;
   // A square off the grid has no ground to dig.
   if (x < 0 || y < 0 || x >= MAPW || y >= MAPH || squares[x][y].portal != 0) return 0;
-  // 3. Down through the ground the square stands on.
+  // Down through the ground the square stands on.
   if (dir == -1) return isopenground(sqterrain(x, y));
-  // 4. Up from below, where a cave wall is near, onto open ground.
+  // Up from below, where a cave wall is near, onto open ground.
   if (p == PLANE_VELTMARK || p == PLANE_CELESTIAL || p == PLANE_SKY || p == PLANE_HADES || p == PLANE_PRIMAL) return 0;
   if (countnearby(x, y, TERR_CAVEWALL, 1) + countnearby(x, y, TERR_MOISTCAVEWALL, 1) == 0) return 0;
-  // 2. The same relative square of the plane above.
+  // The same relative square of the plane above must be open ground.
   int32_t tx = x, ty = y;
   coordtoplane(planeabove(p), tx, ty);
   return isopenground(sqterrain(tx, ty));

@@ -89,7 +89,7 @@ int32_t blindlevel(int32_t unr) {
 int32_t getlookslike(int32_t unr, int32_t viewer) {
   if (unr < 0 || unr > unitlast || unittab[unr].mnr < 0 || unittab[unr].mnr >= MAXMONSTERS) return -1;
   const unit &u = unittab[unr];
-  // 2. A doppelganger shows the template v rows on, except on the one plane
+  // A doppelganger shows the template v rows on, except on the one plane
   // where it gives up its camouflage.
   int32_t look = -1;
   const int32_t v = unitability(unr, FX_LOOKSLIKEX, FXBEST, nullptr, 0, nullptr);
@@ -100,7 +100,7 @@ int32_t getlookslike(int32_t unr, int32_t viewer) {
       fatalif(look < 0 || look >= MAXMONSTERS, "bad doppel, mnr%d", u.mnr);
     }
   }
-  // 3. A disguise fools everybody but its owner playing at this machine.
+  // A disguise fools everybody but its owner playing at this machine.
   const bool ownerhere = viewer == u.owner && viewer >= 0 && viewer < MAXPLAYERS &&
                          (controller[viewer] == CTRL_HUMAN || controller[viewer] == CTRL_NETSEAT);
   if ((u.flags2 & BONUS_DISGUISED) && !ownerhere) {

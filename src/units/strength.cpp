@@ -69,7 +69,7 @@ static int32_t attackvalue(const monattack &a) {
   if (isspellkind(a.kind)) return spellvalue(a.wnr, a.nbr);
   if (a.wnr >= MAXWEAPONS) return 0;
   const weapon &w = weapontab[a.wnr];
-  // 1. Damage.
+  // Damage over the weapon's area, capped.
   const int32_t area = clampi(w.aoe % 1000, 1, MAXAREA);
   int32_t v = 5;
   if (w.dmgtype <= DT_ACID) {
@@ -79,13 +79,14 @@ static int32_t attackvalue(const monattack &a) {
   }
   v += static_cast<int32_t>(w.dmg) * area;
   const int32_t m = v < MAXATTACKVALUE ? v : MAXATTACKVALUE;
-  // 2. Follow-up and soul-hungry weapons.
+  // Follow-up and soul-hungry weapons.
   int32_t f = w.next == -1 ? 0 : w.next == WEAPON_SHOCKWAVE ? 20 : 3;
   if (w.next == WEAPON_BURN) f = w.nextdmg / 2 < 15 ? static_cast<int32_t>(w.nextdmg / 2) : 15;
   for (uint64_t b : soulhungry)
     if (w.wspec & b) f += v < 20 ? v : 20;
   if (area > 1 && f > 0) f += area * f / 2;
-  // 3.
+  // A ranged bonus attack counts a quarter more, a special melee attack not at
+  // all.
   if (a.kind == 5) return f + m * 5 / 4;
   if (a.kind == 8) return 0;
   return f + m;
@@ -96,25 +97,25 @@ int32_t unitstrength(int32_t unr, int32_t mnr, int32_t hp) {
   if (hp <= 0 || mnr < 0 || mnr >= MAXMONSTERS) return 0;
   const monster &t = montab[mnr];
   const bool real = unr >= 0 && unr < MAXUNITS;
-  // 1. A ship is carried, not counted.
+  // A ship is carried, not counted.
   if (monability(mnr, fxid("ship")) >= 1) return 1;
-  // 2-3.
+  // Hit points, worth more the better the armour a real unit wears.
   const uint64_t attr = real ? unitmonsterflags(unr) : t.spec;
   const uint64_t status = real ? unitstatusflags(unr) : 0;
   int32_t s = ((real ? getarmor(unr) : 0) * 40 + 100) * hp / 100;
-  // 4.
+  // Regeneration, resistances and invulnerability.
   if (attr & SPEC_REGENERATION) s = s * 140 / 100;
   if (attr & SPEC_PIERCERES) s = s * 12 / 10;
   if (attr & SPEC_BLUNTRES) s = s * 11 / 10;
   if (attr & SPEC_SLASHRES) s = s * 11 / 10;
   if (attr & (SPEC_INVUL | SPEC_NONMAGINVUL)) s += 200;
-  // 5.
+  // Fear and the auras that hurt whoever comes near.
   const int32_t fear = monability(mnr, fxid("fear"));
   s += 50 * ((attr & SPEC_FEARSOME) && fear < 1 ? 1 : fear);
   for (const aura &a : auras) s += hp * monability(mnr, a.id) / a.divisor;
   const int32_t seduce = monability(mnr, FX_SEDUCEAURA);
   s += hp * (monability(mnr, FX_PETRIAURA) + 3 * (seduce < 4 ? seduce : 4));
-  // 6. Mirror images still to come.
+  // Mirror images still to come.
   if (real) {
     const unit &u = unittab[unr];
     int32_t z = 0;
@@ -128,19 +129,18 @@ int32_t unitstrength(int32_t unr, int32_t mnr, int32_t hp) {
       s = unitability(unr, FX_MIRRORUSED, FXSUM, nullptr, 0, nullptr) / 3 < z ? s + x : (s + x) / 2;
     }
   }
-  // 7.
+  // Awe keeps blows away.
   if (monability(mnr, fxid("awe")) > 0) s += s / 7;
-  // 8.
+  // Every attack before the list ends.
   for (const monattack &a : t.weapons) {
     if (a.kind < 1 || a.wnr < 0) break;
     s += attackvalue(a);
   }
-  // 9-10.
+  // Body kinds, a curse and poor sight.
   for (const bodyfactor &b : bodyfactors)
     if (attr & b.bit) s = s * b.percent / 100;
   if (status & UST_CURSED) s -= s / 8;
   if ((status & UST_LOSTEYE && status & UST_LOSTEYE2) || (status & UST_BLIND)) s /= 2;
-  // 11.
   return clampi(s, 0, MAXUNITSTRENGTH);
 }
 
@@ -149,9 +149,8 @@ static bool livingon(const unit &u, int32_t x, int32_t y) { return u.hp > 0 && u
 static bool allied(const unit &u, int32_t player) { return player == -1 || (player < MAXPLAYERS && sameteam(u.owner, player)); }
 
 int32_t armystrength(int32_t player, int32_t x, int32_t y, int32_t fortified) {
-  // 1.
   if (!onmap(x, y) || squnits[x][y] == 0) return 0;
-  // 2.
+  // The side's living units, as shooters (range 4 and up, or spells) or not.
   int32_t sum = 0, ranged = 0, melee = 0;
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
@@ -160,7 +159,7 @@ int32_t armystrength(int32_t player, int32_t x, int32_t y, int32_t fortified) {
     if (hasrangeatleast(u, 4, 1)) ranged++;
     else melee++;
   }
-  // 3. Walls and gates shelter the shooters.
+  // Walls and gates shelter the shooters.
   if (fortified) {
     const int32_t fort = sqfort(x, y);
     sum += 10 * ranged;
@@ -168,7 +167,7 @@ int32_t armystrength(int32_t player, int32_t x, int32_t y, int32_t fortified) {
     if (fort & fortbit("irongate")) sum += clampi(20 * ranged, 0, 100);
     if (fort & fortbit("enchantedgate")) sum += clampi(30 * ranged, 0, 150);
   }
-  // 4.
+  // The fewer shooters among the others, the less the army counts.
   if (ranged + melee == 0) return 0;
   if (melee > 10 * ranged) return sum * 40 / 100;
   if (melee > 5 * ranged) return sum * 60 / 100;
@@ -177,7 +176,8 @@ int32_t armystrength(int32_t player, int32_t x, int32_t y, int32_t fortified) {
 
 int32_t seenarmystrength(int32_t viewer, int32_t x, int32_t y) {
   if (!onmap(x, y)) return 0;
-  // 1-2.
+  // The viewer's own units count as they are; another side's as the template
+  // they show, with no more hit points than it has.
   int32_t sum = 0, counted = 0, ranged = 0;
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
@@ -193,7 +193,7 @@ int32_t seenarmystrength(int32_t viewer, int32_t x, int32_t y) {
       sum += unitstrength(-1, look, s.hp < montab[look].hp ? s.hp : montab[look].hp);
     }
   }
-  // 3. Walls count only for an army with shooters to man them.
+  // Walls count only for an army with shooters to man them.
   if (counted / 10 >= ranged) return sum;
   const int32_t fort = sqfort(x, y);
   if (!(fort & WALL_WALLS)) return sum;

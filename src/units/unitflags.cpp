@@ -39,9 +39,9 @@ uint64_t unitbonusflags(int32_t unr) {
 uint64_t unitmonsterflags(int32_t unr) {
   if (!hastemplate(unr)) return 0;
   const unit &u = unittab[unr];
-  // 1.
+  // The template's attributes and those its items lend.
   uint64_t w = montab[u.mnr].spec | itemwords(u, &itemdef::spec);
-  // 2. Bonus states that act as attributes.
+  // Bonus states that act as attributes.
   const uint64_t bonus = unitbonusflags(unr);
   if (bonus & BONUS_INVULNERABLE) w |= SPEC_INVUL;
   if (bonus & BONUS_NONMAGINVUL) w |= SPEC_NONMAGINVUL;
@@ -50,14 +50,14 @@ uint64_t unitmonsterflags(int32_t unr) {
   if (bonus & BONUS_POISONIMMUNE) w |= SPEC_POISONIMMUNE;
   if (bonus & BONUS_SHOCKIMMUNE) w |= SPEC_SHOCKIMMUNE;
   if (bonus & BONUS_ETHEREAL) w |= SPEC_ETHEREAL;
-  // 3. A hardened skin: trolls shrug off mundane weapons, others resist blows.
+  // A hardened skin: trolls shrug off mundane weapons, others resist blows.
   if (bonus & BONUS_HARDSKIN)
     w |= monability(u.mnr, FX_TROLL) > 0 ? SPEC_NONMAGINVUL : SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
-  // 4. Bodies of wood or gold.
+  // Bodies of wood or gold.
   const uint64_t status = unitstatusflags(unr);
   if (status & UST_TREE) w |= SPEC_BLUNTRES | SPEC_PIERCERES;
   if (status & UST_GOLD) w |= SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
-  // 5. Blessings; a holy item makes its wearer holy for them.
+  // Blessings; a holy item makes its wearer holy for them.
   if (blessingeligible(unr, w)) {
     if (getblessfx(u.owner, FX_PIERCERESBLESS) != 0) w |= SPEC_PIERCERES;
     if (getblessfx(u.owner, FX_SLASHRESBLESS) != 0) w |= SPEC_SLASHRES;

@@ -59,12 +59,12 @@ void updateshape(int32_t unr) {
   if (unr < 0 || unr > unitlast || unittab[unr].hp <= 0 || !hastemplate(unr)) return;
   unit &u = unittab[unr];
   const int32_t x = u.x, y = u.y;
-  // 1.
+  // A second shape falls back to the first, the row before it.
   if (unitability(unr, FX_SECONDSHAPE, FXBEST, nullptr, 0, nullptr) > 0) {
     u.mnr--;
     u.hp = static_cast<int16_t>(std::min<int32_t>(u.hp, getmaxhp(unr)));
   }
-  // 2-3. Off the map counts as water.
+  // Off the map counts as water.
   const bool on = onmap(x, y);
   const bool wet = !on || terrainhas(squares[x][y].terrain, TSPEC_WATER) || (squares[x][y].spec & SQ_FLOODED);
   const int32_t land = monability(u.mnr, FX_LANDSHAPE);
@@ -77,7 +77,7 @@ void updateshape(int32_t unr) {
     fatalif(water < -MAXSHAPESHIFT || water > MAXSHAPESHIFT, "bad watershape");
     shiftshape(u, unr, water);
   }
-  // 4.
+  // A plane may hold a shape of its own.
   const int32_t p = getplane(x, y);
   const int32_t planeshape = p >= 0 ? monability(u.mnr, FX_PLANESHAPE0 + p) : 0;
   if (planeshape != 0) shiftshape(u, unr, planeshape);
@@ -107,13 +107,13 @@ static int32_t hidinglevel(int32_t unr) {
 }
 
 int32_t canseeunit(int32_t player, int32_t unr, int32_t x, int32_t y) {
-  // 1.
+  // A unit off the map is never seen; its owner always sees it.
   if (x < 0 || y < 0 || unr < 0 || unr > unitlast) return 0;
   if (unittab[unr].owner == player) return 1;
-  // 2.
+  // A unit that does not hide is seen.
   const int32_t h = hidinglevel(unr);
   if (h == HIDE_NONE) return 1;
-  // 3. What the player sees in full, it sees; what it does not see, it does not.
+  // What the player sees in full, it sees; what it does not see, it does not.
   if (player >= 0) {
     if (player >= MAXPLAYERS || !onmap(x, y)) return 0;
     const int32_t known = squares[x][y].known[player];
@@ -201,13 +201,14 @@ static int32_t destroychance(int32_t unr) {
 
 static void returnimmortal(int32_t unr) {
   unit &u = unittab[unr];
-  // 1-3.
+  // Where and as what it re-forms; the chance that the return ruins the square
+  // is read first, from the unit as it fell.
   const int32_t cnr = unitcom(unr), o = u.owner;
   const int32_t deathx = u.deathx, deathy = u.deathy;
   const int32_t destroy = destroychance(unr);
   int32_t x, y, newmnr, newowner;
   immortalreformloc(unr, getplane(deathx, deathy), x, y, newmnr, newowner, 1);
-  // 4-5.
+  // An ownerless unit, or one with nowhere to go, stays dead.
   logdebug1("returnimmortal: %s p%d (%s) to %s (newmnr %d)\n", fullunitname(unr), o, sqname(deathx, deathy),
             sqname(x, y), newmnr);
   if (o < 0 || x < 0) {
@@ -215,7 +216,8 @@ static void returnimmortal(int32_t unr) {
     killunit(unr);
     return;
   }
-  // 6.
+  // It re-forms at full health, perhaps in a new form or for a new owner; the
+  // square may be ruined, and a commander gets a new identity.
   u.x = x;
   u.y = y;
   if (newmnr >= 0) {

@@ -104,13 +104,13 @@ static int32_t findslot(int32_t player, bool reservedcount, const char *what) {
 }
 
 int32_t allocunit(int32_t player) {
-  // 1-3.
+  // A slot reserved for a real player, else a released one, else a new one.
   const int32_t got = findslot(player, player >= 0, "unit");
   if (got < 0) {
     logdebug1("  out of units (player %d)\n", player);
     return -1;
   }
-  // 4. A commander still naming the slot has lost its unit long ago.
+  // A commander still naming the slot has lost its unit long ago.
   for (int32_t c = 0; c <= comlast; c++)
     if (comtab[c].unr == got) {
       logwarning("*** cnr %d has a recycled unit (unr %d)\n", c, got);
@@ -132,12 +132,12 @@ static int32_t uniqueholder(int32_t mnr) {
 static bool onsquaregrid(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < MAPW && y < MAPH; }
 
 int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr) {
-  // 1. Bad arguments.
+  // Bad arguments make no unit.
   if (mnr < 0 || ((player < 0 || player >= MAXPLAYERS) && player != NOBODYYET)) return -1;
   fatalif(mnr >= MAXMONSTERS, "bad mnr in newunit %d", mnr);
   const monster &t = montab[mnr];
   const bool temporary = follow == FOL_PREVIEW || follow == FOL_BATTLE;
-  // 2-3. A unique template never has two units: the existing one moves here.
+  // A unique template never has two units: the existing one moves here.
   int32_t u = -1;
   bool reused = false;
   if (monability(mnr, FX_UNIQUE) > 0) {
@@ -149,14 +149,14 @@ int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mn
       updatesqarmy(oldx, oldy);
     }
   }
-  // 4. Otherwise a slot: the player's own way for lasting units, no reserved
+  // Otherwise a slot: the player's own way for lasting units, no reserved
   // slots for temporary ones.
   if (u < 0) u = temporary ? findslot(player, false, "temp unit") : allocunit(player);
   if (u < 0) {
     logdebug1("*** mennen slut");
     return -1;
   }
-  // 5. The fresh record.
+  // The fresh record.
   unit &n = unittab[u];
   memset(&n, 0, sizeof n);
   n.fol = (t.move & MV_STATIONARY) ? FOL_NONE : follow;
@@ -182,23 +182,23 @@ int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mn
     const int32_t fromshrink = shrink ? shrink + 1 : 1;
     n.hp = static_cast<int16_t>(fromgrow > fromshrink ? fromgrow : fromshrink);
   }
-  // 6. Counted on its square (findslot has raised unitlast); a pending
+  // Counted on its square (findslot has raised unitlast); a pending
   // battle keeps its mark.
   if (onsquaregrid(x, y) && player != PL_TERRAIN && squnits[x][y] != -1) {
     if (squnits[x][y] == 0) squares[x][y].defender = static_cast<int16_t>(player);
     squnits[x][y]++;
   }
-  // 7-8. Spells, and for units that take part in the game their equipment.
+  // Spells, and for units that take part in the game their equipment.
   if (follow == FOL_PREVIEW) givestartspells(u);
   else equipnewunit(u);
   updatememspells(u);
-  // 9. A commander still naming this slot is stale.
+  // A commander still naming this slot is stale.
   const int32_t stale = unitcom(u);
   if (stale >= 0) {
     snprintf(comtab[stale].name, COMNAME_SIZE, "(deleted com)");
     comtab[stale].unr = -1;
   }
-  // 10.
+  // The army counts anew, and the unit starts at full health with its items on.
   resetunitfollowercount(u);
   n.hp = static_cast<int16_t>(getmaxhp(u));
   return u;
@@ -233,17 +233,17 @@ static int32_t comslot(int32_t player) {
 }
 
 int32_t newcom(int32_t x, int32_t y, int32_t player, int32_t mnr) {
-  // 1-3.
+  // A bad player or template, or a full table, makes no commander.
   if (player < 0 || mnr < 0) return -1;
   const int32_t c = comslot(player);
   if (c < 0) return -1;
   com &k = comtab[c];
-  // 4. Only a test that a unit slot exists; newunit takes its own below.
+  // Only a test that a unit slot exists; newunit takes its own below.
   if (allocunit(player) < 0) {
     logdebug1("*** enheterslut\n");
     return -1;
   }
-  // 5. A fresh record, and no unit follows the old holder of the number.
+  // A fresh record, and no unit follows the old holder of the number.
   k.reservedfor = -1;
   k.repeat = 0;
   k.sentry = 0;
@@ -252,14 +252,14 @@ int32_t newcom(int32_t x, int32_t y, int32_t player, int32_t mnr) {
   k.plannedrit = 0;
   for (int32_t u = 0; u <= unitlast; u++)
     if (unittab[u].fol == c) unittab[u].fol = FOL_NONE;
-  // 6.
+  // Some templates start out a little insane.
   k.insanity = 0;
   const int32_t s = monability(mnr, FX_STARTINSANITY);
   if (s > 0) {
     int32_t insanity = s - 2 + rnd(5);
     k.insanity = static_cast<int16_t>(insanity < 0 ? 0 : insanity > 9999 ? 9999 : insanity);
   }
-  // 7.
+  // A new identity, and no plans, exploring target or destination yet.
   k.comid = newcomid();
   complan[c][PLAN_KIND] = complan[c][PLAN_WORD2] = complan[c][PLAN_WORD3] = 0;
   complan[c][PLAN_WORD4] = complan[c][PLAN_WORD5] = -1;
@@ -267,7 +267,7 @@ int32_t newcom(int32_t x, int32_t y, int32_t player, int32_t mnr) {
   k.destx = k.desty = -1;
   k.aplcache = APLNOTCACHED;
   resetfollowercount(c);
-  // 8-11.
+  // Its unit, a name (fixed for the named templates) and its first rituals.
   k.unr = newunit(x, y, player, FOL_NONE, mnr);
   randomname(m2nt(mnr), k.name);
   if (k.unr >= 0 && unittab[k.unr].mnr >= FIRSTNAMEDTEMPLATE) setfixedcomname(c);
@@ -278,20 +278,20 @@ int32_t newcom(int32_t x, int32_t y, int32_t player, int32_t mnr) {
 void killunit(int32_t unr) {
   if (unr < 0 || unr >= MAXUNITS) return;
   unit &u = unittab[unr];
-  // 1. A commander dies with its unit and releases its army.
+  // A commander dies with its unit and releases its army.
   const int32_t c = unitcom(unr);
   if (c >= 0) {
     for (int32_t f = 0; f <= unitlast; f++)
       if (unittab[f].fol == c) unittab[f].fol = FOL_NONE;
     comtab[c].unr = -1;
   }
-  // 2-4.
+  // The body leaves the map and its square's count.
   u.hp = UNIT_REMOVED;
   if (u.x >= 0 && u.y >= 0 && u.x < MAPW && u.y < MAPH && squnits[u.x][u.y] > 0 && u.owner != PL_TERRAIN)
     squnits[u.x][u.y]--;
   resetunitfollowercount(unr);
   u.fol = u.x = u.y = -1;
-  // 5. Nothing waits to release a temporary unit.
+  // Nothing waits to release a temporary unit.
   if (u.flags & UST_TEMPORARY) {
     u.owner = -1;
     u.xp = -1;

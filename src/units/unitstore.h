@@ -39,6 +39,7 @@ constexpr uint64_t UST_ENTANGLED = bit(9);
 constexpr uint64_t UST_ICE = bit(10);
 constexpr uint64_t UST_WEAKENED = bit(11);
 constexpr uint64_t UST_TREE = bit(12);            // turned into a tree
+constexpr uint64_t UST_INSANE = bit(13);
 constexpr uint64_t UST_HORRORMARK = bit(14);
 constexpr uint64_t UST_GREATHORRORMARK = bit(15);
 constexpr uint64_t UST_TEMPORARY = bit(17);

@@ -202,6 +202,33 @@ TEST_F(MontabDeath, BadLabelAndBadFilesAreFatal) {
   EXPECT_DEATH(applyspritelabels(labels), "bad label");
 }
 
+TEST_F(MontabDeath, LabelSumsBeyondTheSpriteRangeAreFatal) {
+  // Label 99 is one no resolved sprite value reads as, so only row 10 uses it.
+  constexpr int32_t top = INT32_MAX;
+  const struct {
+    int32_t label, spr;
+    int64_t resolved;  // -1: fatal "bad label"
+  } cases[] = {
+      {top, 99000, top},             {top - 999, 99999, top},
+      {top, 99001, -1},              {top - 998, 99999, -1},
+      {top, 99999, -1},              {-1, 99000, -1},
+      {-1, 99001, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.label << " + " << c.spr % MONLABELSTEP);
+    int32_t labels[SPRLABELS] = {};
+    labels[99] = c.label;
+    montab[10].spr = c.spr;
+    if (c.resolved < 0) {
+      EXPECT_DEATH(applyspritelabels(labels), "bad label");
+    } else {
+      applyspritelabels(labels);
+      EXPECT_EQ(montab[10].spr, c.resolved);
+      EXPECT_EQ(monsprorig[10], c.spr);
+    }
+  }
+}
+
 TEST_F(Montab, TheUnitSpriteFileFitsTheTemplates) {
   // Start-up resolved the labels: every template names a picture of the file,
   // and its size matches the body the picture was drawn for.
