@@ -18,13 +18,13 @@
 void checkconqsq(int32_t x, int32_t y) {
   if (!onmap(x, y) || x >= scanwidth || squnits[x][y] <= 0) return;
   square &sq = squares[x][y];
-  // 1.
+  // Only a square where somebody has fighting units can change hands.
   const int32_t f = strongestowner(x, y);
   if (f < 0) return;
-  // 2. The strongest army holds the square unless its side already does.
+  // The strongest army holds the square unless its side already does.
   if (sq.defender < 0 || sq.defender >= MAXPLAYERS || (sq.defender != f && !sameteam(sq.defender, f)))
     sq.defender = static_cast<int16_t>(f);
-  // 3-4. An enemy loses the square at once, an ally when it has nobody left here.
+  // An enemy loses the square at once, an ally when it has nobody left here.
   const int32_t o = sq.owner;
   if ((o != f && !sameteam(o, f)) || ownermaxhp(o, x, y) <= 0) conqsq(x, y, f);
 }
@@ -47,26 +47,26 @@ static void finditems(int32_t x, int32_t y) {
 }
 
 void conqsq(int32_t x, int32_t y, int32_t p) {
-  // 1.
   logdebug2("conqsq %s by %d\n", sqname(x, y), p);
   if (!onmap(x, y) || p >= MAXPLAYERS) return;
   square &sq = squares[x][y];
-  // 2. Nobody's square that nobody wants, with nothing on it.
+  // Nobody's square that nobody wants, with nothing on it.
   if ((sq.owner == PL_INDEPENDENTS || sq.owner == -1) && !sqownable(-1, x, y) && (sq.spec & ~SQ_COLDBASE) == 0 &&
       sqitems[x][y][0] == -1) {
     logdebug2("conqsq - not necessary\n");
     return;
   }
-  // 3. A dormant computer player wakes up when it loses a square.
+  // A dormant computer player wakes up when it loses a square.
   const int32_t w = sq.owner;
   if (w >= 0 && p < MAXHUMANSLOTS && controller[w] == CTRL_DORMANT && p != w) controller[w] = CTRL_COMPUTER;
   if (p < 0) {
-    // 4.
+    // Taken by nobody, the square goes back to the independents.
     sq.defender = -1;
     sq.owner = PL_INDEPENDENTS;
     removedeadplayers();
   } else {
-    // 5.
+    // The conqueror breaks its enemies' enchantments, keeps the square when it
+    // is worth owning, and finds the items lying there.
     sq.defender = static_cast<int16_t>(p);
     conquerench(p, x, y);
     if (sq.owner != p && !sameteam(sq.owner, p)) sq.owner = PL_INDEPENDENTS;
@@ -74,7 +74,7 @@ void conqsq(int32_t x, int32_t y, int32_t p) {
     removedeadplayers();
     if (p < MAXHUMANSLOTS && sqitems[x][y][0] != -1) finditems(x, y);
   }
-  // 6.
+  // The hold flag clears, the change is sent on, and incomes are reckoned anew.
   setholdit(x, y, 0);
   sendsquarealteration(p, x, y);
   resetincomecache();

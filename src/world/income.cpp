@@ -95,7 +95,7 @@ int32_t sqbaseincome(int32_t x, int32_t y, int32_t kind) {
 static bool isgem(int32_t k) { return k >= RES_RUBIES && k <= RES_EMERALDS; }
 static bool growsinsoil(int32_t k) { return k == RES_HERBS || k == RES_FUNGUS || k == RES_WEED; }
 
-// 4. The world events of the month.
+// The world events of the month.
 static int32_t worldevents(int32_t u, int32_t k, uint64_t spec) {
   const bool harvest = spec & TSPEC_HARVEST;
   if (bumperharvest > 0 && harvest) u *= 2;
@@ -107,7 +107,7 @@ static int32_t worldevents(int32_t u, int32_t k, uint64_t spec) {
   return u;
 }
 
-// 5. The enchantments on and around the square.
+// The enchantments on and around the square.
 static int32_t enchantments(int32_t u, int32_t p, int32_t x, int32_t y, int32_t k) {
   if (k == RES_GOLD) {
     bool drained = false;
@@ -141,7 +141,7 @@ struct wholemapindex {
   wholemapindex &operator=(const wholemapindex &) = delete;
 };
 
-// 6. The units of the owner's side standing on the square.
+// The units of the owner's side standing on the square.
 static int32_t unitsthere(int32_t u, int32_t p, int32_t x, int32_t y, int32_t k, uint64_t spec) {
   const bool mine = spec & TSPEC_MINE;
   if (x < scanwidth && squnits[x][y] != 0) {
@@ -173,18 +173,18 @@ int32_t sqincome(int32_t p, int32_t x, int32_t y, int32_t k) {
   if (t < 0) return 0;
   const uint64_t spec = terraintab[t].spec;
   const bool mainworld = getplane(x, y) == PLANE_VELTMARK;
-  // 1. The seasons of the main world.
+  // The seasons of the main world.
   int32_t u = 100 * sqbaseincome(x, y, k);
   if (mainworld && ((k == RES_HERBS && season == SEASON_SUMMER) || (k == RES_FUNGUS && season == SEASON_AUTUMN)))
     u *= 2;
-  // 2.
+  // A square of plenty yields more gold.
   if (k == RES_GOLD && u > 0 && (squares[x][y].spec & SQ_PLENTY)) u += PLENTYBONUS;
-  // 3. Snow.
+  // Snow halves gold and what grows in the soil, unless the terrain bears it.
   if (!(spec & TSPEC_SNOWOK) && (k == RES_GOLD || growsinsoil(k)) && issnowy(x, y)) u /= 2;
-  // 4-5.
+  // The month's world events, then the enchantments.
   u = worldevents(u, k, spec);
   u = enchantments(u, p, x, y, k);
-  // 6-7. A player's units and class.
+  // A player's units and class.
   if (p >= 0 && p < MAXHUMANSLOTS) {
     u = unitsthere(u, p, x, y, k, spec);
     if (k == RES_GOLD || k == RES_IRON) {
@@ -336,24 +336,25 @@ void spreaddesolation(int32_t p, int32_t x, int32_t y, int32_t r, int32_t n) {
   const int32_t chance = p < 0 && n > 14 ? n / 5 : DESOLATIONCHANCE;
   int32_t affected = 0;
   for (int32_t k = 0; k < DESOLATION_TRIES && affected < n; k++) {
-    // 1.
+    // A random square within r of the centre, on its plane.
     const int32_t i = r == 0 ? x : x - r + rnd(2 * r + 1);
     const int32_t j = r == 0 ? y : y - r + rnd(2 * r + 1);
     if (getplane(i, j) != pn) continue;
-    // 2. Only living land withers.
+    // Only living land withers.
     const int32_t t = sqterrain(i, j);
     const int32_t life = t < 0 ? 0 : terraintab[t].lifeforce;
     if (life < 1 && !livingground(i, j)) continue;
-    // 3.
+    // The square grows more desolate.
     square &sq = squares[i][j];
     sq.desolation++;
-    // 4. The dead of the land rise.
+    // The dead of the land rise.
     const int32_t sacr = t < 0 ? 0 : terraintab[t].sacr;
     if (sacr >= 1) {
       const int32_t d = rnd(GHOULCHANCE);
       if (p >= 0 && d < sacr) populate(x, y, t == 1 || t == 70 ? "Little Ghoul" : "Ghoul", 1, p, -1);
     }
-    // 5.
+    // Desolate enough, living land may be laid waste a step; other ground
+    // turns to sand.
     if (sq.desolation >= 2 * life && rnd(100) < chance) {
       if (life > 0) {
         desolatesquare(i, j);
@@ -362,7 +363,7 @@ void spreaddesolation(int32_t p, int32_t x, int32_t y, int32_t r, int32_t n) {
         setsqground(i, j, GR_SAND);
       }
     }
-    // 6.
+    // One more square has withered.
     affected++;
   }
 }

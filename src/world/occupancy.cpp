@@ -31,7 +31,7 @@ void updatesqarmy(int32_t x, int32_t y) {
   if (!onmap(x, y)) return;
   square &sq = squares[x][y];
   sq.attacker = -1;
-  // 1. Count the units standing here, all and per owner.
+  // Count the units standing here, all and per owner.
   int32_t total = 0;
   int32_t count[MAXPLAYERS] = {};
   for (int32_t u = 0; u <= unitlast; u++) {
@@ -46,13 +46,13 @@ void updatesqarmy(int32_t x, int32_t y) {
     return;
   }
   squnits[x][y] = static_cast<int16_t>(total);
-  // 2. The army owner keeps the square while it has fighting units here.
+  // The army owner keeps the square while it has fighting units here.
   const int32_t first = leader(count, -1);
   const int32_t second = leader(count, first);
   if (sq.defender < 0 || sq.defender >= MAXPLAYERS || count[sq.defender] == 0)
     sq.defender = static_cast<int16_t>(first);
   if (second < 0) return;
-  // 3. The first fighting unit of a hostile owner makes a pending battle.
+  // The first fighting unit of a hostile owner makes a pending battle.
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &un = unittab[u];
     if (un.x != x || un.y != y || !counted(un) || !fights(un)) continue;

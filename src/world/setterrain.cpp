@@ -22,22 +22,22 @@ void setterrain(int32_t x, int32_t y, int32_t t) {
   const int32_t oldowner = sq.owner;
   sq.terrain = static_cast<int16_t>(t);
   const terrain &T = terraintab[t];
-  // 1. Gems: a mine running dry loses a little of each; other terrains roll
+  // Gems: a mine running dry loses a little of each; other terrains roll
   // theirs unless they keep what the square had.
   if (t == TERR_ABANDONEDMINE) {
     for (int8_t &g : sq.gems) g = g == 1 ? static_cast<int8_t>(rnd(2)) : g >= 2 ? static_cast<int8_t>(g - 1) : 0;
   } else if (!(T.gems & GEMS_KEEP)) {
     initgems(x, y);
   }
-  // 2. Owner: the old owner lets go of a square no longer worth owning; the
+  // Owner: the old owner lets go of a square no longer worth owning; the
   // army standing there, or the old owner, claims it when it is worth it.
   if (oldowner >= 0 && !sqownable(oldowner, x, y)) sq.owner = PL_INDEPENDENTS;
   const int32_t claimant = squnits[x][y] >= 1 ? sq.defender : oldowner;
   if (claimant >= 0 && claimant < MAXPLAYERS && sqownable(claimant, x, y)) sq.owner = static_cast<int8_t>(claimant);
-  // 3. Blessings of the land that the new terrain cannot carry.
+  // Blessings of the land that the new terrain cannot carry.
   if (t == TERR_PLAIN || T.gold < 1 || T.pop < 1) sq.spec &= ~SQ_EL;
   if (T.gold == 0) sq.spec &= ~SQ_PLENTY;
-  // 4. The ground follows the terrain, then the snow.
+  // The ground follows the terrain, then the snow.
   calcground(x, y, 1, 1, -1);
   adjustforsnow(x, y, 1, 1);
 }
@@ -67,7 +67,7 @@ int32_t sqownable(int32_t p, int32_t x, int32_t y) {
   if (T.spec & (TSPEC_OWNABLE | TSPEC_TEMPLE | TSPEC_LIBRARY1 | TSPEC_LIBRARY2)) return 1;
   if (countench(p, -1, x, y) > 0) return 1;
   if (p < 0) return 0;
-  // 7. The terrains the player's class wants to hold.
+  // The terrains the player's class wants to hold.
   for (int32_t k = 0; k < OWNTERRAINS; k++) {
     const int32_t treq = getclassfx(playerclass[p], CLASSFX_OWNTERRAIN, k);
     if (treq == 0) break;
@@ -116,7 +116,7 @@ void initcorpses(int32_t x, int32_t y) {
   if (!validterrain(t)) return;
   const terrain &T = terraintab[t];
   const int32_t d = T.dead;
-  // 1. Battlefields and ziggurats often hold the bones of old battles.
+  // Battlefields and ziggurats often hold the bones of old battles.
   const int32_t r = rnd(100);
   if ((t == TERR_OLDBATTLEFIELD && r < 25) || (t == TERR_ZIGGURAT && r < 75)) {
     if (d >= -1) sq.corpses[2] = static_cast<int16_t>(rolldice(6, d / 2 + 1));
@@ -126,7 +126,7 @@ void initcorpses(int32_t x, int32_t y) {
   } else {
     sq.corpses[terrainhas(t, TSPEC_HOBURG) ? 0 : 1] = static_cast<int16_t>(d >= 1 ? rolldice(6, d) : 0);
   }
-  // 2. The animals of the woods.
+  // The animals of the woods.
   if (t == TERR_ANCIENTFOREST) {
     sq.corpses[3] = static_cast<int16_t>(rolldieopen(6));
     sq.corpses[4] = static_cast<int16_t>(rolldie(3));

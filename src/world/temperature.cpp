@@ -86,7 +86,7 @@ void settemp(int32_t x, int32_t y, int32_t w, int32_t h) {
   midpointfractal(south, 0, MAPW - 1, static_cast<float>(ph / 6), 0.75f);
   if (w < 1 || h < 1) return;
 
-  // 1. The bands of the main world; the other planes are neutral.
+  // The bands of the main world; the other planes are neutral.
   if (p == PLANE_VELTMARK) {
     const int32_t n = northpart < 0 ? NORTHPART_DEFAULT : northpart;
     const int32_t s = southpart < 0 ? SOUTHPART_DEFAULT : southpart;
@@ -100,16 +100,16 @@ void settemp(int32_t x, int32_t y, int32_t w, int32_t h) {
       squares[i][j].temp = squares[i][j].terrain == TERR_FROZENWASTE ? TEMP_FROZENWASTE : TEMP_NEUTRAL;
     });
   }
-  // 2. Mountains cool their surroundings.
+  // Mountains cool their surroundings.
   eachsquare(x, y, w, h, [](int32_t i, int32_t j) {
     if (terrainhas(squares[i][j].terrain, TSPEC_MOUNTAIN)) mountaincooling(i, j);
   });
-  // 3. Deserts and jungles are warmer.
+  // Deserts and jungles are warmer.
   eachsquare(x, y, w, h, [](int32_t i, int32_t j) {
     if (squares[i][j].terrain == TERR_DESERT) squares[i][j].temp += 10;
     else if (squares[i][j].terrain == TERR_JUNGLE) squares[i][j].temp += 5;
   });
-  // 4. The cold-square flag follows the new temperature.
+  // The cold-square flag follows the new temperature.
   eachsquare(x, y, w, h, [](int32_t i, int32_t j) {
     if (getplane(i, j) < 0) return;
     if (squares[i][j].temp < 26) squares[i][j].spec |= SQ_COLDBASE;

@@ -186,17 +186,17 @@ void digsquare(int32_t player, int32_t x, int32_t y) {
   logdebug1("digsquare %d at %d,%d\n", player, x, y);
   const int32_t t = sqterrain(x, y);
   if (t != TERR_CAVEWALL && t != TERR_MOISTCAVEWALL) return;
-  // 1.
+  // The wall is dug out to Rock Ground.
   alterterrainonserver(player, x, y, -1, -1, TERR_ROCKGROUND);
   logdebug1("agos p%d (%d %d)\n", player, x, y);
-  // 2. The dug square shows its rubble where it has a ground, inside a plane.
+  // The dug square shows its rubble where it has a ground, inside a plane.
   const int32_t pn = getplane(x, y);
   if (pn >= 0) {
     sendgroundchange(player, x, y, GR_STONE);
     setsqground(x, y, GR_STONE);
     groundaltered[pn] = 1;
   }
-  // 3. The deep caves fill with the water the dig lets in.
+  // The deep caves fill with the water the dig lets in.
   if (pn == PLANE_AGARTHA) {
     int32_t flooded = 0;
     for (int32_t k = 0; k < REFLOODS; k++) {
@@ -206,7 +206,7 @@ void digsquare(int32_t player, int32_t x, int32_t y) {
     }
     if (flooded > 0) updatemoistwalls(PLANE_AGARTHA);
   }
-  // 4.
+  // The digger's view of the plane's ground tiles catches up.
   validateground(pn, player);
 }
 

@@ -14,7 +14,7 @@ void (*resetterrainsprite)(int32_t terrain) = nullptr;
 constexpr uint8_t ENTRY_NOTUSABLE = 2;      // flag bit: this and later sprites are not for use
 constexpr int32_t SIDE256 = 256;            // a size byte of 0
 
-// 1. The usable sprite count: the label word after the entries may lower it,
+// The usable sprite count: the label word after the entries may lower it,
 // and so does the first entry flagged as not for use.
 static int32_t usablesprites(const uint8_t *file, int64_t len) {
   if (textonly) return TRSMAXSPRITES;
@@ -36,7 +36,7 @@ static int32_t usablesprites(const uint8_t *file, int64_t len) {
   return static_cast<int32_t>(s);
 }
 
-// 3b-c. Whether sprite i of the file shows nothing at all.
+// Whether sprite i of the file shows nothing at all.
 static bool spriteisblank(const uint8_t *file, int64_t len, int32_t i, std::vector<uint8_t> &rgba) {
   if (!file) fatalexit("SpriteIsBlank, weird");
   if (len < TRSHEADER || file[0] != 'T') fatalexit("ISB: bad sprite header");
@@ -69,9 +69,9 @@ static bool spriteisblank(const uint8_t *file, int64_t len, int32_t i, std::vect
 
 void initterrain(const uint8_t *spritefile, int64_t length) {
   const int32_t usable = usablesprites(spritefile, length);
-  // 2. Every terrain starts as drawable.
+  // Every terrain starts as drawable.
   memset(terrblank, 0, sizeof terrblank);
-  // 3. Check the sprite of every terrain of the table.
+  // Check the sprite of every terrain of the table.
   std::vector<uint8_t> rgba;
   countterrains();
   for (int32_t i = 0; i <= terrainlast; i++) {
@@ -82,6 +82,5 @@ void initterrain(const uint8_t *spritefile, int64_t length) {
     if (resetterrainsprite) resetterrainsprite(i);
     if (i >= usable) fatalexitf("no terrain sprite for %s\n", terraintab[i].name);
   }
-  // 4.
   logdebug1("terrain inited, ht %d, sprs %d\n", terrainlast, usable);
 }

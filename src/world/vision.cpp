@@ -98,7 +98,7 @@ static void block(int32_t q, int32_t x, int32_t y, const plane *pl, int32_t d, i
       if (inrect(pl, i, j)) raise(q, i, j, v);
 }
 
-// 2. A square of q's side sees its neighbours, unless it is hidden in
+// A square of q's side sees its neighbours, unless it is hidden in
 // woods or mist, where it only knows itself.
 static void ownedsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
   if (!sameteam(squares[x][y].owner, q)) return;
@@ -136,7 +136,7 @@ static int32_t seasight(int32_t q, int32_t x, int32_t y, int32_t first) {
   return 0;
 }
 
-// 4. The units of q's side standing on the square.
+// The units of q's side standing on the square.
 static void unitsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
   const square &sq = squares[x][y];
   if (squnits[x][y] == 0) return;
@@ -161,7 +161,7 @@ static void unitsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
   if (sea > 0) searays(q, x, y, pl);
 }
 
-// 5. A far-visible square is seen from a square of q's side near it.
+// A far-visible square is seen from a square of q's side near it.
 static void farvisible(int32_t q, int32_t x, int32_t y) {
   if (squares[x][y].known[q] >= KNOWN_INVIEW || !terrainflag(x, y, TSPEC_FARVIS)) return;
   for (int32_t i = x - FARVISRANGE; i <= x + FARVISRANGE; i++)
@@ -180,7 +180,7 @@ static void farvisible(int32_t q, int32_t x, int32_t y) {
 // Is q a viewer of an update for p.
 static bool viewerof(int32_t q, int32_t p) { return p == -1 || q == p || sameteam(q, p); }
 
-// 8. Open sky in view shows the land below it as remembered.
+// Open sky in view shows the land below it as remembered.
 static void skystep(int32_t p, int32_t x1, int32_t x2) {
   if (planelast < PLANE_SKY) return;
   const plane &sky = planes[PLANE_SKY], &main = planes[PLANE_VELTMARK];
@@ -198,7 +198,7 @@ static void skystep(int32_t p, int32_t x1, int32_t x2) {
   }
 }
 
-// 9. The map view redraws what the viewer now knows.
+// The map view redraws what the viewer now knows.
 static void viewrefresh(int32_t p) {
   if (p >= 0) {
     for (int8_t &g : groundstate[p]) g = GROUNDSTALE;
@@ -213,7 +213,7 @@ static void viewrefresh(int32_t p) {
 
 void updatevision(int32_t p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (p < -1 || p >= MAXPLAYERS) return;
-  // 1. A world without squares has an empty rectangle.
+  // A world without squares has an empty rectangle.
   const bool world = scanwidth >= 1 && worldh >= 1;
   if (world) {
     x1 = std::clamp(x1, 0, scanwidth - 1);
@@ -242,19 +242,19 @@ void updatevision(int32_t p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void refreshvision(int32_t p) {
   if (p < 0 || p >= MAXPLAYERS) return;
-  // 1. What the active players of the side have seen.
+  // What the active players of the side have seen.
   for (int32_t q = 0; q < MAXHUMANSLOTS; q++) {
     if (q == p || !sameteam(q, p) || (controller[q] != CTRL_HUMAN && controller[q] != CTRL_COMPUTER)) continue;
     for (int32_t x = 0; x < scanwidth; x++)
       for (int32_t y = 0; y < worldh; y++) raise(p, x, y, squares[x][y].known[q]);
   }
-  // 2. Nothing stays in view by itself.
+  // Nothing stays in view by itself.
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++)
       if (squares[x][y].known[p] > KNOWN_REMEMBERED) squares[x][y].known[p] = KNOWN_REMEMBERED;
-  // 3.
+  // What the side sees now, over the whole world.
   updatevision(p, 0, 0, scanwidth - 1, worldh - 1);
-  // 4.
+  // A known square not shown under a false terrain has been seen as it is.
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++) {
       square &sq = squares[x][y];

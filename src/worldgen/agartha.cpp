@@ -73,22 +73,22 @@ static void statuetreasure(int32_t x, int32_t y) {
 }
 
 void createagartha() {
-  // 1.
+  // The plane, as large as the main world above it.
   const plane &main = planes[PLANE_VELTMARK];
   const int32_t p = addplane(planenames[PLANE_AGARTHA], main.w, main.h);
   if (p != PLANE_AGARTHA) fatalexit("wrong agartha plane");
   const int32_t x0 = planes[p].x0, y0 = planes[p].y0, w = planes[p].w, h = planes[p].h;
   logdebug1("creating agartha %d,%d %dx%d", x0, y0, w, h);
-  // 2. Rock under the land; the sea and the Void rings stay.
+  // Rock under the land; the sea and the Void rings stay.
   for (int32_t y = 0; y < h; y++)
     for (int32_t x = 0; x < w; x++) {
       const int32_t t = sqterrain(main.x0 + x, main.y0 + y);
       setterr(x0 + x, y0 + y, t == TERR_DEEPSEA || t == TERR_VOID ? t : TERR_CAVEWALL);
     }
-  // 3. The great cavern.
+  // The great cavern.
   cavewalks(1, TERR_CAVEWALL, MARK_AG_CAVERN, [] { return twobits() + 27; });
   mmct(MARK_AG_CAVERN, TERR_CAVEWALL, TERR_CAVEROCK);
-  // 4. Magma pools, more on larger worlds.
+  // Magma pools, more on larger worlds.
   const int32_t area = w * h;
   int32_t pools = 0;
   if (area >= 2) {
@@ -98,26 +98,27 @@ void createagartha() {
   }
   cavewalks(pools, TREQ_ANYWHERE, MARK_AG_MAGMA, [] { return static_cast<int32_t>(rnddraw() & 7) + 1; });
   mmct(MARK_AG_MAGMA, TERR_CAVEWALL, TERR_MAGMA);
-  // 5. Small caves.
+  // Small caves.
   cavewalks(area / 80 + static_cast<int32_t>(rnddraw() & 3) + 1, TREQ_ANYWHERE, MARK_AG_CAVES,
             [] { return twobits() + 2; });
   mmct(MARK_AG_CAVES, TERR_CAVEWALL, TERR_ROCKGROUND);
-  // 6. A Katabatic Cave, unless the world has one.
+  // A Katabatic Cave, unless the world has one.
   int32_t x, y;
   if (countterrain(TERR_KATABATIC, -1) == 0 && rnd(100) < 20 && solidwall(x, y)) {
     clearing(x, y);
     setterr(x, y, TERR_KATABATIC);
   }
-  // 7. The Ancient Statue of Dvalin and its treasure.
+  // The Ancient Statue of Dvalin and its treasure.
   if (solidwall(x, y)) {
     clearing(x, y);
     setterr(x, y, TERR_DVALINSTATUE);
     statuetreasure(x, y);
   }
-  // 8.
+  // Caves reached only through diagonal gaps are walled up; then the
+  // temperatures.
   diagonalfix();
   settemp(x0, y0, w, h);
-  // 9. Water from the sea seeps into the caves.
+  // Water from the sea seeps into the caves.
   int32_t flooded = 0;
   for (int32_t pass = 0; pass < AGARTHA_FLOODPASSES; pass++) {
     const int32_t n = floodplane(PLANE_AGARTHA);
@@ -188,7 +189,7 @@ static bool cavernsquare(int32_t &x, int32_t &y) {
 void createagarthaspecterr() {
   const plane &pl = planes[PLANE_AGARTHA];
   logdebug1("creating agartha spec terr %d,%d %dx%d", pl.x0, pl.y0, pl.w, pl.h);
-  // 2.-5. A lake, maybe a mirror pool, the citadel and maybe the sealed chamber.
+  // A lake, maybe a mirror pool, the citadel and maybe the sealed chamber.
   int32_t x, y;
   if (cavernsquare(x, y)) setterr(x, y, TERR_LAKE);
   if (rnd(10000) < pl.w * pl.h && cavernsquare(x, y)) {
@@ -200,7 +201,7 @@ void createagarthaspecterr() {
   if ((sealed || gamesociety == SOC_DARKAGES || gamesociety == SOC_DWARFAGES) &&
       randlocnbors(PLANE_AGARTHA, TERR_CAVEWALL, TERR_ROCKGROUND, 2, 3, x, y))
     setterr(x, y, TERR_SEALEDCHAMBER);
-  // 6. Groves and deposits in the caves, geodes deep in the rock.
+  // Groves and deposits in the caves, geodes deep in the rock.
   for (y = pl.y0; y < pl.y0 + pl.h; y++)
     for (x = pl.x0; x < pl.x0 + pl.w; x++) switch (sqterrain(x, y)) {
         case TERR_ROCKGROUND:
@@ -220,7 +221,7 @@ void createagarthaspecterr() {
           break;
         default: break;
       }
-  // 7. Pits from the main world down into the caves.
+  // Pits from the main world down into the caves.
   for (int32_t i = 0; i < AGARTHA_PITS; i++) {
     if (!randloc2(PLANE_VELTMARK, RL2_DRYLAND, 1, 1, -1, -1, x, y)) continue;
     int32_t ax = x, ay = y;

@@ -83,13 +83,14 @@ static blobbounds boundsaround(int32_t x, int32_t y) {
 
 void terrblob(int32_t t, int32_t x, int32_t y, int32_t size, int32_t on, int32_t maxdist) {
   if (worldw < 1 || worldh < 1) return;
-  // 1. and 2.
+  // The blob stays on the plane of its centre, moved onto it if need be.
   const blobbounds b = boundsaround(x, y);
   int32_t cx = x, cy = y;
   b.clamp(cx, cy);
   const bool verbose = maxdist <= TERRBLOB_VERBOSEDIST;
   if (verbose) logdebug2("terrblob %d on %d, loc %s, maxdist %d, size %d", t, on, sqname(cx, cy), maxdist, size);
-  // 3.
+  // Each square walks from the centre until it stands on the terrain to
+  // cover, or gives up.
   int32_t put = 0;
   for (int32_t n = 0; n < size; n++) {
     int32_t px = cx, py = cy;

@@ -49,28 +49,28 @@ static void setterr(int32_t x, int32_t y, int32_t t) {
 static int32_t randombit() { return static_cast<int32_t>(rnddraw() & 1); }
 
 void createcelestialplane() {
-  // 1., 2.
+  // The plane, all Void at first.
   const int32_t p = addplane(planenames[PLANE_CELESTIAL], CELESTIAL_SIZE, CELESTIAL_SIZE);
   if (p != PLANE_CELESTIAL) fatalexit("wrong celestial plane");
   const int32_t x0 = planes[p].x0, y0 = planes[p].y0;
   logdebug1("creating celestial plane %d,%d %dx%d", x0, y0, CELESTIAL_SIZE, CELESTIAL_SIZE);
   for (int32_t x = x0; x < x0 + CELESTIAL_SIZE; x++)
     for (int32_t y = y0; y < y0 + CELESTIAL_SIZE; y++) setterr(x, y, TERR_VOID);
-  // 3., 4. A sea with a plain inside it, grown from the centre.
+  // A sea with a plain inside it, grown from the centre.
   const int32_t cx = x0 + CELESTIAL_SIZE / 2, cy = y0 + CELESTIAL_SIZE / 2;
   markmapcave(cx, cy, TERR_VOID, 500, MARK_CEL_SEA);
   markmapcave(cx, cy, TERR_VOID, 250, MARK_CEL_PLAIN);
   mmct(MARK_CEL_SEA, TERR_VOID, TERR_SEA);
   mmct(MARK_CEL_PLAIN, TERR_VOID, TERR_PLAIN);
-  // 5. The plain grows by one ring.
+  // The plain grows by one ring.
   mmnbors(TERR_VOID, TERR_PLAIN, MARK_CEL_PLAIN);
   mmct(MARK_CEL_PLAIN, TERR_VOID, TERR_PLAIN);
-  // 6., 7. Clouds around the sea, flames around the clouds.
+  // Clouds around the sea, flames around the clouds.
   mmnborsvoid(TERR_SEA, MARK_CEL_CLOUDS, 2);
   mmct(MARK_CEL_CLOUDS, TERR_VOID, TERR_CLOUDS);
   mmnborsvoid(TERR_CLOUDS, MARK_CEL_FLAMES, 1);
   mmct(MARK_CEL_FLAMES, TERR_VOID, TERR_FLAMES);
-  // 8.
+  // The marks are cleared; the whole plane has one temperature.
   clearmarkmap();
   setfixtemp(x0, y0, CELESTIAL_SIZE, CELESTIAL_SIZE);
 }
@@ -116,27 +116,27 @@ void createcelestialspecterr() {
   const plane &pl = planes[PLANE_CELESTIAL];
   logdebug1("creating celestial spec terr %d,%d %dx%d", pl.x0, pl.y0, pl.w, pl.h);
   const int32_t cx = pl.x0 + pl.w / 2, cy = pl.y0 + pl.h / 2;
-  // 2. Bronze Castles at the ends of the plain.
+  // Bronze Castles at the ends of the plain.
   const int32_t land = sqterrain(cx, cy);
   bronzecastle(cx, cy, 1, 0, land);
   bronzecastle(cx, cy, -1, 0, land);
   bronzecastle(cx, cy, 0, 1, land);
   bronzecastle(cx, cy, 0, -1, land);
-  // 3. Ridges out to the four diagonals.
+  // Ridges out to the four diagonals.
   static constexpr int32_t ridges[8][4] = {{0, 0, -1, -1}, {-1, 0, -1, -1}, {0, 0, 1, -1}, {1, 0, 1, -1},
                                            {0, 0, -1, 1},  {-1, 0, -1, 1},  {0, 0, 1, 1},  {1, 0, 1, 1}};
   for (const auto &r : ridges) ridge(cx + r[0], cy + r[1], r[2], r[3]);
-  // 4. The Divine Castle between two mountains.
+  // The Divine Castle between two mountains.
   setterr(cx, cy, TERR_DIVINECASTLE);
   setterr(cx, cy - 1, TERR_MOUNTAINS);
   setterr(cx, cy + 1, TERR_MOUNTAINS);
-  // 5. The gateway.
+  // The gateway.
   int32_t x, y;
   if (randloc(PLANE_CELESTIAL, TERR_PLAIN, x, y)) {
     setterr(x, y, TERR_GATEWAY);
     squares[x][y].portal = PORTAL_CELESTIALGATE;
   }
-  // 6. Forests, jungles, lakes, farms and settlements on the plain.
+  // Forests, jungles, lakes, farms and settlements on the plain.
   for (y = pl.y0; y < pl.y0 + pl.h; y++)
     for (x = pl.x0; x < pl.x0 + pl.w; x++)
       if (sqterrain(x, y) == TERR_PLAIN) setterr(x, y, celestialland());
@@ -157,17 +157,17 @@ static void spreadcloudforest(int32_t x, int32_t y) {
 }
 
 void createskyplane() {
-  // 1.
+  // The plane, as large as the main world below it.
   const plane &main = planes[PLANE_VELTMARK];
   const int32_t p = addplane(planenames[PLANE_SKY], main.w, main.h);
   if (p != PLANE_SKY) fatalexit("wrong sky plane");
   const int32_t x0 = planes[p].x0, y0 = planes[p].y0, w = planes[p].w, h = planes[p].h;
   logdebug1("creating sky plane %d,%d %dx%d", x0, y0, w, h);
-  // 2. Open sky, except over the Void.
+  // Open sky, except over the Void.
   for (int32_t y = 0; y < h; y++)
     for (int32_t x = 0; x < w; x++)
       setterr(x0 + x, y0 + y, sqterrain(main.x0 + x, main.y0 + y) == TERR_VOID ? TERR_VOID : TERR_SKY);
-  // 3. Cloud banks.
+  // Cloud banks.
   const int32_t banks = w * h / SKY_CLOUDAREA + static_cast<int32_t>(rnddraw() & 3);
   for (int32_t i = 0; i <= banks; i++) {
     const int32_t x = x0 + inneroffset(w);
@@ -175,7 +175,7 @@ void createskyplane() {
     markmapcave(x, y, TERR_SKY, rnd(25) + 2, MARK_SKY_CLOUDS);
     mmct(MARK_SKY_CLOUDS, -1, TERR_CLOUDS);
   }
-  // 4. No clouds over deserts.
+  // No clouds over deserts.
   int32_t removed = 0;
   for (int32_t x = x0; x < x0 + w; x++)
     for (int32_t y = y0; y < y0 + h; y++) {
@@ -187,7 +187,7 @@ void createskyplane() {
       removed++;
     }
   logdebug1("remove desert cloud: %d clouds removed", removed);
-  // 5. Cloud forests and thunder clouds.
+  // Cloud forests and thunder clouds.
   for (int32_t y = y0; y < y0 + h; y++)
     for (int32_t x = x0; x < x0 + w; x++) {
       const int32_t t = sqterrain(x, y);
@@ -200,7 +200,7 @@ void createskyplane() {
         setterr(x, y, TERR_THUNDERCLOUD);
       }
     }
-  // 6.
+  // The whole plane has one temperature; the marks are cleared.
   setfixtemp(x0, y0, w, h);
   clearmarkmap();
 }
@@ -389,27 +389,27 @@ void createskyspecterr() {
   const plane &pl = planes[PLANE_SKY];
   logdebug1("sky plane specterr %d,%d %dx%d", pl.x0, pl.y0, pl.w, pl.h);
   int32_t pendingcities = rnd(1000) < citychance / 2 ? 1 : 0;
-  // 2., 3.
+  // The ways up, then the ground classes they need.
   waysup();
   calcground(pl.x0, pl.y0, pl.w, pl.h, -1);
-  // 4. Settlements and sites on the clouds.
+  // Settlements and sites on the clouds.
   startways();
   for (int32_t y = pl.y0; y < pl.y0 + pl.h; y++)
     for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++)
       if (sqterrain(x, y) == TERR_CLOUDS) setterr(x, y, cloudsite(x, y, pendingcities));
-  // 5. The Cloud Castle.
+  // The Cloud Castle.
   int32_t x, y;
   if (rnd(100) <= 19 && randloc(PLANE_SKY, TERR_CLOUDS, x, y) && x > 0) {
     setterr(x, y, TERR_CLOUDCASTLE);
     squares[x][y].portal = PORTAL_CLOUDCASTLE;
   }
-  // 6. A floating island with Castle Arcanum.
+  // A floating island with Castle Arcanum.
   if (rnd(100) <= 19 && randlocnbors(PLANE_SKY, TERR_SKY, TERR_SKY, 9, 100, x, y)) {
     terrblob(TERR_PLAIN, x, y, rnd(3) + 3, TERR_SKY, SKY_BLOBDIST);
     setterr(x, y, TERR_CASTLEARCANUM);
     for (const int16_t t : {TERR_VILLAGE, TERR_FOREST, TERR_ENCHANTEDLAKE})
       if (rnd(100) <= 74) terrblob(t, x, y, 1, TERR_PLAIN, 2);
   }
-  // 7.
+  // The ground classes follow the new sites.
   calcground(pl.x0, pl.y0, pl.w, pl.h, -1);
 }

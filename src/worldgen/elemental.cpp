@@ -32,14 +32,14 @@ static void gateway(int32_t x, int32_t y, int32_t n) {
 }
 
 void createelementalplane() {
-  // 1., 2.
+  // The plane, all Void at first.
   const int32_t p = addplane(planenames[PLANE_ELEMENTAL], ELEMENTAL_SIZE, ELEMENTAL_SIZE);
   if (p != PLANE_ELEMENTAL) fatalexit("wrong elemental plane");
   const int32_t x0 = planes[p].x0, y0 = planes[p].y0;
   logdebug1("creating elemental plane %d,%d %dx%d", x0, y0, ELEMENTAL_SIZE, ELEMENTAL_SIZE);
   for (int32_t x = x0; x < x0 + ELEMENTAL_SIZE; x++)
     for (int32_t y = y0; y < y0 + ELEMENTAL_SIZE; y++) setterr(x, y, TERR_VOID);
-  // 3. Fire, with a magma field and pools.
+  // Fire, with a magma field and pools.
   markmapcave(x0 + 20, y0 + 20, TERR_VOID, ELEMENTAL_REGIONSIZE, MARK_EL_FIRE);
   mmct(MARK_EL_FIRE, TERR_VOID, TERR_FLAMES);
   markmapcave(x0 + 20, y0 + 26, TREQ_ANYWHERE, 33, MARK_EL_MAGMA);
@@ -51,11 +51,11 @@ void createelementalplane() {
   }
   mmct(MARK_EL_POOLS, -1, TERR_MAGMA);
   gateway(x0 + 20, y0 + 20, PORTAL_NEXUSFIRE);
-  // 4. Air.
+  // Air.
   markmapcave(x0 + 44, y0 + 20, TERR_VOID, ELEMENTAL_REGIONSIZE, MARK_EL_AIR);
   mmct(MARK_EL_AIR, TERR_VOID, TERR_CLOUDS);
   gateway(x0 + 44, y0 + 20, PORTAL_NEXUSAIR);
-  // 5. Earth, with caves in the rock.
+  // Earth, with caves in the rock.
   markmapcave(x0 + 20, y0 + 44, TERR_VOID, ELEMENTAL_REGIONSIZE, MARK_EL_EARTH);
   mmct(MARK_EL_EARTH, TERR_VOID, TERR_CAVEWALL);
   for (int32_t i = 0; i < 15; i++) {
@@ -65,13 +65,13 @@ void createelementalplane() {
   }
   mmct(MARK_EL_CAVES, -1, TERR_ROCKGROUND);
   gateway(x0 + 20, y0 + 44, PORTAL_NEXUSEARTH);
-  // 6. Water, with an ice floe.
+  // Water, with an ice floe.
   markmapcave(x0 + 44, y0 + 44, TERR_VOID, ELEMENTAL_REGIONSIZE, MARK_EL_WATER);
   mmct(MARK_EL_WATER, TERR_VOID, TERR_DEEPSEA);
   markmapcave(x0 + 46, y0 + 46, TERR_DEEPSEA, 33, MARK_EL_ICE);
   mmct(MARK_EL_ICE, -1, TERR_FROZENWASTE);
   gateway(x0 + 44, y0 + 44, PORTAL_NEXUSWATER);
-  // 7. The Nexus: its four diagonal gateways lead to the regions, those
+  // The Nexus: its four diagonal gateways lead to the regions, those
   // east and west to the Eternal Vault and the Prison of Ba'al.
   const int32_t cx = x0 + ELEMENTAL_CENTRE, cy = y0 + ELEMENTAL_CENTRE;
   static constexpr struct {
@@ -103,7 +103,7 @@ void createelementalplane() {
     setterr(cx + n.dx, cy + n.dy, n.terrain);
     if (n.portal) squares[cx + n.dx][cy + n.dy].portal = n.portal;
   }
-  // 8.
+  // The temperatures.
   settemp(x0, y0, ELEMENTAL_SIZE, ELEMENTAL_SIZE);
 }
 
@@ -208,7 +208,7 @@ static void opengates(int32_t x, int32_t y) {
 void createelementalspecterr() {
   const plane &pl = planes[PLANE_ELEMENTAL];
   logdebug1("creating elemental spec terr %d,%d %dx%d", pl.x0, pl.y0, pl.w, pl.h);
-  // 2. The twelve citadels, each on its element.
+  // The twelve citadels, each on its element.
   static constexpr struct {
     int16_t on;
     int16_t citadel;
@@ -222,13 +222,13 @@ void createelementalspecterr() {
     int32_t x, y;
     if (randloc(PLANE_ELEMENTAL, c.on, x, y)) setterr(x, y, c.citadel);
   }
-  // 3.
+  // Each element's own sites on its ground.
   for (int32_t y = pl.y0; y < pl.y0 + pl.h; y++)
     for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++) decorate(x, y);
-  // 4. The gates from the main world, the Celestial Plane, the Sky and Agartha.
+  // The gates from the main world, the Celestial Plane, the Sky and Agartha.
   const int32_t xend = planes[PLANE_AGARTHA].x0 + planes[PLANE_AGARTHA].w;
   for (int32_t y = 0; y < planes[PLANE_VELTMARK].h; y++)
     for (int32_t x = planes[PLANE_VELTMARK].x0; x < xend; x++) opengates(x, y);
-  // 5.
+  // The thunder clouds placed here take their ground class.
   calcground(pl.x0, pl.y0, pl.w, pl.h, TERR_THUNDERCLOUD);
 }

@@ -81,7 +81,7 @@ static void buildplane(int32_t p) {
 }
 
 void createextraplanes(int32_t width, int32_t height) {
-  // 1., 2. The main world first, when there is none yet.
+  // The main world first, when there is none yet.
   logdebug1("createextraplanes hp%d", planelast);
   if (planelast < 0 && mapfilepath[0] && planeinfile[PLANE_VELTMARK]) loadmap(mapfilepath, 0, PLANE_VELTMARK);
   if (planelast < 0) newgame(width, height, NEWGAME_MAINONLY);
@@ -89,7 +89,7 @@ void createextraplanes(int32_t width, int32_t height) {
   // The builders draw their shapes on a clean mark map; the marks they
   // leave are read again by the special sites.
   clearmarkmap();
-  // 3. The planes a chosen map file defines come from it. Its plane flags
+  // The planes a chosen map file defines come from it. Its plane flags
   // are kept here, for reading Aztlan and the Primal Plane from their own
   // files clears them.
   uint8_t fromfile[MAXPLANES];
@@ -100,7 +100,7 @@ void createextraplanes(int32_t width, int32_t height) {
     else
       buildplane(p);
   }
-  // 4., 5.
+  // The Void, then the main world's work copy for the map view.
   createvoid();
   const int32_t p = addplane(planenames[PLANE_VELTMARK2], planes[PLANE_VELTMARK].w, planes[PLANE_VELTMARK].h);
   if (p != PLANE_VELTMARK2) fatalexit("wrong veltmark2 plane");
@@ -145,11 +145,12 @@ static void namesites() {
 }
 
 void createallspecterr(int32_t mainonly) {
-  // 1.-3.
+  // The main world keeps a way back from the Void; a world of the main plane
+  // alone needs nothing more.
   showmsg(-1, "New World");
   voidreturnsite();
   if (mainonly) return;
-  // 4. The planes' special sites, in this order: the Void's returns need
+  // The planes' special sites, in this order: the Void's returns need
   // the Nexus, and the Sky's cities need the ways up.
   showmsg(-1, "New World");
   createcelestialspecterr();
@@ -159,7 +160,7 @@ void createallspecterr(int32_t mainonly) {
   createagarthaspecterr();
   createelementalspecterr();
   createskyspecterr();
-  // 5. The squares' corpses and gems.
+  // The squares' corpses and gems.
   for (int32_t y = 0; y < worldh; y++) {
     showmsg(-1, "New World");
     for (int32_t x = 0; x < worldw; x++) {
@@ -167,6 +168,6 @@ void createallspecterr(int32_t mainonly) {
       initgems(x, y);
     }
   }
-  // 6.
+  // The sites are named unless the game plays without names.
   if (!nocitynames) namesites();
 }

@@ -50,7 +50,7 @@ void randlandloc(int32_t kind, int32_t &x, int32_t &y) {
   }
 }
 
-// 2. Patches of forest of random shape.
+// Patches of forest of random shape.
 static void addforests(int32_t n) {
   for (int32_t i = 0; i < n; i++) {
     showmsg(-1, "New World");
@@ -63,7 +63,7 @@ static void addforests(int32_t n) {
   }
 }
 
-// 3. Deserts, only on hot land.
+// Deserts, only on hot land.
 static void adddeserts(int32_t n) {
   for (int32_t i = 0; i < n; i++) {
     showmsg(-1, "New World");
@@ -73,7 +73,7 @@ static void adddeserts(int32_t n) {
   }
 }
 
-// 4. Ranges: the two chances pull each blob along a random direction. The
+// Ranges: the two chances pull each blob along a random direction. The
 // angle comes from the system generator.
 static void addranges(int32_t n) {
   for (int32_t i = 0; i < n; i++) {
@@ -88,7 +88,7 @@ static void addranges(int32_t n) {
   }
 }
 
-// 5. Forest grows on the plains at the mountains' feet.
+// Forest grows on the plains at the mountains' feet.
 static void addfoothills() {
   if (worldh < 3) return;
   for (int32_t y = 1; y <= worldh - 2; y++) {
@@ -147,7 +147,7 @@ void adjtemp() {
     }
 }
 
-// 7. Hot land turns tropical, frozen plains to tundra.
+// Hot land turns tropical, frozen plains to tundra.
 static void addclimateterrain() {
   if (effectivenorthpart() <= 0 && effectivesouthpart() <= 0) return;
   for (int32_t x = 0; x < worldw; x++)
@@ -180,7 +180,7 @@ static bool rivertarget(int32_t sx, int32_t sy, int32_t &tx, int32_t &ty, int32_
   return dist < 99999;
 }
 
-// 8. Rivers run from mountains to the nearest water.
+// Rivers run from mountains to the nearest water.
 static void addrivers() {
   const int32_t n = rolldieopen(worldw / COLUMNS_PER_RIVER);
   for (int32_t attempt = 0; attempt <= n; attempt++) {
@@ -217,7 +217,7 @@ static void deepen(int32_t r, int32_t t) {
     }
 }
 
-// 10. Ground classes, and the rings of Deep Sea and Void.
+// Ground classes, and the rings of Deep Sea and Void.
 static void addborder() {
   showmsg(-1, "New World");
   const plane &pl = planes[PLANE_VELTMARK];
@@ -230,7 +230,7 @@ static void addborder() {
 }
 
 void addworldfeatures() {
-  // 1.
+  // The temperatures, then the land and the hot land counted.
   showmsg(-1, "New World");
   settemp(0, 0, worldw, worldh);
   showmsg(-1, "New World");
@@ -241,20 +241,22 @@ void addworldfeatures() {
         land++;
         hotland += hot(x, y);
       }
-  // 2. to 4. A world without land (only a kept world that never passed can
-  // be one) gets no forest, since no square could take it.
+  // Forests, deserts and ranges by the amount of land and hot land. A world
+  // without land (only a kept world that never passed can be one) gets no
+  // forest, since no square could take it.
   logdebug1("  forests %d\n", land / LAND_PER_FOREST + 1);
   if (land > 0) addforests(land / LAND_PER_FOREST + 1);
   logdebug1("  deserts %d\n", (hotland + DESERTS_MINHOT) / HOT_PER_DESERT);
   if (hotland >= DESERTS_MINHOT) adddeserts((hotland + DESERTS_MINHOT) / HOT_PER_DESERT);
   logdebug1("  mountains %d\n", land / LAND_PER_RANGE);
   if (land >= LAND_PER_RANGE) addranges(land / LAND_PER_RANGE);
-  // 5. to 8.
+  // Forest at the mountains' feet, the heights' effect on temperature, the
+  // climate's terrains and the rivers.
   addfoothills();
   adjtemp();
   addclimateterrain();
   addrivers();
-  // 9. Water beside land stays shallow; two squares out it is open sea,
+  // Water beside land stays shallow; two squares out it is open sea,
   // three or more deep sea.
   deepen(1, TERR_SEA);
   deepen(2, TERR_DEEPSEA);

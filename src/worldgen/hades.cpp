@@ -149,7 +149,7 @@ void createhadesspecterr() {
   const plane &mp = planes[PLANE_VELTMARK];
   const plane &ap = planes[PLANE_AGARTHA];
   logdebug1("Hades spec terr %d,%d %dx%d", hp.x0, hp.y0, hp.w, hp.h);
-  // 2. The main world's settlements and sites reappear as ghosts; a
+  // The main world's settlements and sites reappear as ghosts; a
   // Katabatic Cave below (Agartha) or at the same place joins Hades.
   for (int32_t k = 0; k < hp.h; k++)
     for (int32_t l = 0; l < hp.w; l++) {
@@ -167,7 +167,7 @@ void createhadesspecterr() {
       setterr(hx, hy, t);
       if (f == TERR_KATABATIC) linkhadesportal(mp.x0 + l, mp.y0 + k, hx, hy);
     }
-  // 3. The citadel stands below a King's Castle or an Ancient Temple.
+  // The citadel stands below a King's Castle or an Ancient Temple.
   int32_t x, y;
   if (randloc(PLANE_VELTMARK, TERR_KINGSCASTLE, x, y) || randloc(PLANE_VELTMARK, TERR_ANCIENTTEMPLE, x, y)) {
     coordtoplane(PLANE_HADES, x, y);
@@ -175,7 +175,7 @@ void createhadesspecterr() {
     hadessquare(x, y);
   }
   if (x >= 0) setterr(x, y, TERR_CITADELOFTHEDEAD);
-  // 4. The temple and the two gateways.
+  // The temple and the two gateways.
   if (hadessquare(x, y)) setterr(x, y, TERR_SHEOLTEMPLE);
   for (const int16_t n : {PORTAL_HADESGATE, PORTAL_HADESGATE2})
     if (hadessquare(x, y)) {
@@ -209,7 +209,7 @@ static void voidreturn(int32_t sx, int32_t sy, int32_t voidterr) {
 void createvoidspecterr() {
   const plane &vp = planes[PLANE_VOID];
   logdebug1("creating void spec terr %d,%d %dx%d", vp.x0, vp.y0, vp.w, vp.h);
-  // 2. Strange sites on the empty Void. The Colours Out of Space on the
+  // Strange sites on the empty Void. The Colours Out of Space on the
   // world are counted anew only after one was placed: until then the world
   // holds as many as at the last count.
   int32_t colours = -1;  // -1: not counted since the last change
@@ -230,7 +230,7 @@ void createvoidspecterr() {
         }
       }
     }
-  // 3. Every void-return site of the main world, the Sky, Agartha and the
+  // Every void-return site of the main world, the Sky, Agartha and the
   // Celestial Plane between them gets its way out of the Void.
   const int32_t xend = planes[PLANE_AGARTHA].x0 + planes[PLANE_AGARTHA].w;
   for (int32_t y = 0; y < planes[PLANE_VELTMARK].h; y++)
@@ -238,12 +238,12 @@ void createvoidspecterr() {
       const int32_t t = sqterrain(x, y);
       if (terrainhas(t, TSPEC_VOIDRET)) voidreturn(x, y, voidreturnterrain(t));
     }
-  // 4. The Nexus too.
+  // The Nexus gets its way out too, a gateway.
   const plane &ep = planes[PLANE_ELEMENTAL];
   for (int32_t y = ep.y0; y < ep.y0 + ep.h; y++)
     for (int32_t x = ep.x0; x < ep.x0 + ep.w; x++)
       if (sqterrain(x, y) == TERR_NEXUS) voidreturn(x, y, TERR_GATEWAY);
-  // 5.
+  // A Corkscrew somewhere in the Void.
   int32_t x, y;
   if (voidsquare(x, y)) setterr(x, y, TERR_CORKSCREW);
 }

@@ -65,20 +65,20 @@ static int32_t nearestchamber(const int32_t *xs, const int32_t *ys, int32_t n, i
 }
 
 void createinferno() {
-  // 1.
+  // The plane, as large as the main world.
   const int32_t p = addplane(planenames[PLANE_INFERNO], planes[PLANE_VELTMARK].w, planes[PLANE_VELTMARK].h);
   if (p != PLANE_INFERNO) fatalexit("wrong inferno plane");
   const int32_t x0 = planes[p].x0, y0 = planes[p].y0, w = planes[p].w, h = planes[p].h;
   const int32_t cx = x0 + w / 2, cy = y0 + h / 2;
-  // 2. The outer area, a placeholder until the caves are dug.
+  // The outer area, a placeholder until the caves are dug.
   markmaprect(x0, y0, w, h, MARK_INF_OUTER);
   mm2t(MARK_INF_OUTER, TERR_DEEPSEA);
-  // 3. The central region of cave wall.
+  // The central region of cave wall.
   const int32_t cw = std::min(w, INFERNO_CENTREMAX), ch = std::min(h, INFERNO_CENTREMAX);
   const int32_t ty = cy - ch / 2;
   markmaprect(cx - cw / 2, ty, cw, ch, MARK_INF_CENTRE);
   mm2t(MARK_INF_CENTRE, TERR_CAVEWALL);
-  // 4. The frozen, infernal and magma zones from north to south.
+  // The frozen, infernal and magma zones from north to south.
   markmapblob(cx, ty + 5, INFERNO_ZONEBLOB, MARK_INF_FROZEN);
   markmapblob(cx, cy, INFERNO_ZONEBLOB, MARK_INF_INFERNAL);
   markmapblob(cx, ty + ch - 5, INFERNO_ZONEBLOB, MARK_INF_MAGMA);
@@ -86,7 +86,7 @@ void createinferno() {
   mm2t(MARK_INF_FROZEN, TERR_FROZENWASTE);
   mm2t(MARK_INF_INFERNAL, TERR_INFERNALWASTE);
   mm2t(MARK_INF_MAGMA, TERR_MAGMA);
-  // 5. Pillars of rock in the zones.
+  // Pillars of rock in the zones.
   for (int32_t i = rnd(6) + 1; i > 0; i--) {
     const int32_t zone = rnd(3) + MARK_INF_FROZEN;
     int32_t x, y;
@@ -95,7 +95,7 @@ void createinferno() {
     markmaprect(x, y, 2, 2, MARK_INF_PILLAR);
     mm2t(MARK_INF_PILLAR, TERR_CAVEWALL);
   }
-  // 6. Two magma rivers through the rock, their pools and a lake at the top.
+  // Two magma rivers through the rock, their pools and a lake at the top.
   mapmarkriver(cx, ty + 10, cx, cy - 6, MARK_INF_MAGMARIVER, RIVER_CAVEROCK);
   mapmarkriver(cx, cy + 7, cx, ty + ch - 5, MARK_INF_MAGMARIVER, RIVER_CAVEROCK);
   mmct(MARK_INF_MAGMARIVER, TERR_CAVEWALL, TERR_MAGMARIVER);
@@ -104,7 +104,7 @@ void createinferno() {
   mm2t(MARK_INF_LAVAPOOL, TERR_MAGMA);
   markmapblob(cx, ty + 10, 20, MARK_INF_LAKE);
   mm2t(MARK_INF_LAKE, TERR_SHALLOWSEA);
-  // 7. Ash in the magma zone.
+  // Ash in the magma zone.
   int32_t ash = 0;
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < worldw; x++)
@@ -113,7 +113,7 @@ void createinferno() {
         ash++;
       }
   logdebug1("mm2t %d squares converted to %d\n", ash, TERR_ASHFIELD);
-  // 8. Chambers carved into solid wall.
+  // Chambers carved into solid wall.
   const int32_t n = chambercount(cw, ch);
   int32_t chx[INFERNO_MAXCHAMBERS], chy[INFERNO_MAXCHAMBERS];
   int32_t chambers = 0;
@@ -130,7 +130,7 @@ void createinferno() {
   if (chambers == 0) fatalexit("bad cave loc");
   infernochamberx = chx[0];
   infernochambery = chy[0];
-  // 9. Tunnels between neighbouring chambers, and from every chamber to the
+  // Tunnels between neighbouring chambers, and from every chamber to the
   // centre.
   int32_t dugto[INFERNO_MAXCHAMBERS];
   for (int32_t i = 0; i < chambers; i++) {
@@ -144,7 +144,7 @@ void createinferno() {
   for (int32_t i = 0; i < chambers; i++)
     mapmarkriver(chx[i], chy[i], cx, cy, MARK_INF_WAYIN, RIVER_OPENCAVE);
   mmct(MARK_INF_WAYIN, TERR_CAVEWALL, TERR_ROCKGROUND);
-  // 10. Hot water by the magma, rock around everything, solid first and last rows.
+  // Hot water by the magma, rock around everything, solid first and last rows.
   mmnbors(TERR_SHALLOWSEA, TERR_MAGMARIVER, MARK_INF_HOTSEA);
   mmnbors(TERR_SHALLOWSEA, TERR_MAGMA, MARK_INF_HOTSEA);
   mm2t(MARK_INF_HOTSEA, TERR_HOTSEA);
@@ -152,7 +152,7 @@ void createinferno() {
   markmaprect(x0, y0, w, 1, MARK_INF_EDGE);
   markmaprect(x0, y0 + h - 1, w, 1, MARK_INF_EDGE);
   mm2t(MARK_INF_EDGE, TERR_CAVEWALL);
-  // 11. The Void border shifts the content by two squares.
+  // The Void border shifts the content by two squares.
   settemp(x0, y0, w, h);
   enlargeplane(PLANE_INFERNO, TERR_VOID);
   infernochamberx += 2;
@@ -218,7 +218,7 @@ static bool markedsquare(int32_t mark, int32_t treq, int32_t &x, int32_t &y) {
 void createinfernospecterr() {
   const plane &pl = planes[PLANE_INFERNO];
   logdebug1("creating infernal spec terr %d,%d %dx%d", pl.x0, pl.y0, pl.w, pl.h);
-  // 2.
+  // Sites on the infernal lands, bridges over the channels.
   for (int32_t y = pl.y0; y < pl.y0 + pl.h; y++)
     for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++) {
       const int32_t t = sqterrain(x, y);
@@ -227,7 +227,7 @@ void createinfernospecterr() {
       else if (ischannel(t))
         channel(x, y, t);
     }
-  // 3. The sites.
+  // The pits, the cities and the citadels.
   int32_t x, y;
   if (markedsquare(MARK_INF_FROZEN + static_cast<int32_t>(rnddraw() & 1), TREQ_NONVOID, x, y))
     setterr(x, y, TERR_PIT);

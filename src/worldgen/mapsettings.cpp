@@ -79,11 +79,14 @@ void setmapparts(int32_t north, int32_t south) {
 }
 
 int32_t customizeworld() {
-  // 1.
+  // The first choices: the command line's size, else medium, and the score
+  // graphs when the command line asked for them.
   const bool cmdsize = randommapw > 0 || randommaph > 0;
   mapsizechoice = cmdsize ? MAPSIZE_CMDLINE : MAPSIZE_MEDIUM;
   if (scoregraphs) scoregraphsoption = 1;
-  // 2. and 3.
+  // Automatic mode draws one of the two largest sizes, sometimes a wilder
+  // world; otherwise the player settles the world on its screen, and may back
+  // out, unless the command line or the lobby has settled it.
   if (autorun) {
     mapsizechoice = MAPSIZE_HUGE + rnd(2);
     if (rnd(100) <= 24) wilderoption = 1;

@@ -65,7 +65,7 @@ static int32_t placeunits(int32_t x, int32_t y, const char *name, int32_t n, int
 
 int32_t populate(int32_t x, int32_t y, const char *name, int32_t n, int32_t owner, int32_t cmdr) {
   lastpopcount = 0;
-  // 1.
+  // Nothing is placed without a real owner, a square on the grid and a count.
   if (!validplayer(owner, name)) return -1;
   if (x < 0 || y < 0 || x >= scanwidth || y >= worldh || x >= MAPW || y >= MAPH) {
     logdebug1("*** populate failed at %d,%d (ws %d, rws %d)\n", x, y, worldw, scanwidth);
@@ -74,7 +74,7 @@ int32_t populate(int32_t x, int32_t y, const char *name, int32_t n, int32_t owne
   if (n <= 0 && n != POP_COMMANDER) return -1;
   int32_t last;
   if (n == POP_COMMANDER) {
-    // 2.
+    // One commander; a unique template already alive is drawn again.
     lastpopcom = newcom(x, y, owner, pickfresh(name, POPULATEREPICKS));
     if (lastpopcom < 0 || lastpopcom > comlast) {
       lastpopunit = -1;
@@ -84,7 +84,7 @@ int32_t populate(int32_t x, int32_t y, const char *name, int32_t n, int32_t owne
     updateshape(last);
     lastpopcount = 1;
   } else {
-    // 3.
+    // n units, following cmdr unless they never move.
     last = placeunits(x, y, name, n, owner, cmdr);
     if (last < 0) {
       lastpopunit = -1;
@@ -92,7 +92,8 @@ int32_t populate(int32_t x, int32_t y, const char *name, int32_t n, int32_t owne
     }
   }
   lastpopunit = last;
-  // 4-5. A pending battle gets its attacker.
+  // The square's army and owner follow the newcomers; a pending battle gets
+  // its attacker.
   updatesqarmy(x, y);
   checkconqsq(x, y);
   if (squnits[x][y] == -1 && squares[x][y].attacker == -1) squares[x][y].attacker = static_cast<int16_t>(owner);
@@ -100,12 +101,14 @@ int32_t populate(int32_t x, int32_t y, const char *name, int32_t n, int32_t owne
 }
 
 int32_t popcommander(const char *name, int32_t player, int32_t x, int32_t y, const char *persname) {
-  // 1-2.
+  // Nothing is placed without a real owner and a square on the map; a unique
+  // template already alive is drawn again.
   if (!validplayer(player, name)) return -1;
   lastpopcom = lastpopunit = -1;
   const int32_t m = pickfresh(name, POPCOMMANDERREPICKS);
   if (m < 0 || x < 0 || y < 0 || x >= MAPW || y >= MAPH) return -1;
-  // 3.
+  // The commander; the square is checked for a change of hands even when
+  // none could be made.
   lastpopcom = newcom(x, y, player, m);
   if (lastpopcom < 0) {
     checkconqsq(x, y);
@@ -113,7 +116,7 @@ int32_t popcommander(const char *name, int32_t player, int32_t x, int32_t y, con
   }
   lastpopunit = comtab[lastpopcom].unr;
   updateshape(lastpopunit);
-  // 4-5.
+  // Its own name, when given, then the square checked for a change of hands.
   if (persname && persname[0]) snprintf(comtab[lastpopcom].name, COMNAME_SIZE, "%s", persname);
   checkconqsq(x, y);
   return lastpopcom;
@@ -122,11 +125,11 @@ int32_t popcommander(const char *name, int32_t player, int32_t x, int32_t y, con
 constexpr uint64_t SEAGOING = MV_FLYING | MV_WATER | MV_FLOAT;
 
 int32_t popfollowers(int32_t unr, const char *name, int32_t n) {
-  // 1.
+  // unr -2 stands for the commander placed last.
   if (unr == -2) unr = lastpopcom >= 0 && lastpopcom <= comlast ? comtab[lastpopcom].unr : -1;
   if (n < 1 || unr < 0 || unr >= MAXUNITS) return -1;
   const unit &u = unittab[unr];
-  // 2. The top of the hierarchy leads the newcomers.
+  // The top of the hierarchy leads the newcomers.
   int32_t leader = u.fol >= 0 ? u.fol : unitcom(unr);
   if (leader >= MAXCOMS) leader = -1;
   if (leader >= 0) {
@@ -137,7 +140,7 @@ int32_t popfollowers(int32_t unr, const char *name, int32_t n) {
       leader = -1;
     }
   }
-  // 3. Only what flies, swims or floats joins an army at sea.
+  // Only what flies, swims or floats joins an army at sea.
   if (!onmap(u.x, u.y) || sqiswater(u.x, u.y) == 1) {
     const int32_t m = mn2n(name, 0);
     if (m < 0 || !(montab[m].move & SEAGOING)) {
@@ -145,7 +148,7 @@ int32_t popfollowers(int32_t unr, const char *name, int32_t n) {
       return -1;
     }
   }
-  // 4.
+  // Beside a unit that never moves the newcomers follow nobody.
   if (isstationary(unr)) leader = -1;
   return populate(u.x, u.y, name, n, u.owner, leader);
 }

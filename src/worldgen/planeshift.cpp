@@ -49,12 +49,12 @@ static void leavebehind(int32_t u) {
 }
 
 void planeshiftcom(int32_t cnr, int32_t q, int32_t ability, uint64_t mtreq, uint64_t benreq) {
-  // 1. and 2.
+  // Only a living commander standing on a plane shifts.
   const int32_t u = cnr >= 0 && cnr <= comlast ? comtab[cnr].unr : -1;
   if (u < 0 || u > unitlast || q < 0 || unittab[u].hp <= 0) return;
   if (getplane(unittab[u].x, unittab[u].y) < 0) return;
   const int32_t owner = unittab[u].owner;
-  // 3. The followers first, each from its own square.
+  // The followers first, each from its own square.
   planeshiftquiet = 1;
   for (int32_t v = 0; v <= unitlast; v++) {
     if (unittab[v].hp <= 0 || unittab[v].fol != cnr) continue;
@@ -72,7 +72,7 @@ void planeshiftcom(int32_t cnr, int32_t q, int32_t ability, uint64_t mtreq, uint
     }
   }
   planeshiftquiet = 0;
-  // 4. and 5.
+  // Then the commander, and its owner sees around the square it reaches.
   shiftunit(u, q);
   const int32_t x = unittab[u].x, y = unittab[u].y;
   if (onmap(x, y) && owner >= 0 && owner < MAXPLAYERS)

@@ -1,9 +1,11 @@
 #include "worldgen/popstr.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "classes/players.h"
 #include "runtime/log.h"
@@ -68,19 +70,23 @@ static popcount readcount(const char *t) {
   return c;
 }
 
+int32_t scalesides(int32_t sides, int32_t percent) {
+  if (percent == 100 || sides < 2) return sides;
+  // The product of two 32-bit values needs 64 bits.
+  const int64_t scaled = (int64_t{sides} * percent + 50) / 100;
+  return static_cast<int32_t>(std::clamp<int64_t>(scaled, 1, std::numeric_limits<int32_t>::max()));
+}
+
 // The total of a count; dice sides are scaled by percent first.
 static int32_t rollcount(popcount &c, int32_t percent) {
   if (c.dice == 0 && c.sides == 0) return c.commander ? 1 : c.added;
-  if (percent != 100 && c.sides >= 2) {
-    c.sides = (c.sides * percent + 50) / 100;
-    if (c.sides < 1) c.sides = 1;
-  }
+  c.sides = scalesides(c.sides, percent);
   return (c.open ? rolldiceopenhalf(c.sides, c.dice) : rolldice(c.sides, c.dice)) + c.added;
 }
 
 // Places one item; the number placed.
 static int32_t popitem(int32_t player, int32_t x, int32_t y, char *item, int32_t percent, int32_t &current) {
-  // 2. The count before the first '*', the name after it.
+  // The count before the first '*', the name after it.
   char *star = strchr(item, '*');
   const char *counttext = "";
   const char *name = item;
@@ -89,7 +95,7 @@ static int32_t popitem(int32_t player, int32_t x, int32_t y, char *item, int32_t
     counttext = item;
     name = star + 1;
   }
-  // 3.
+  // Roll the count, the dice scaled by percent.
   popcount c = readcount(counttext);
   const bool dice = c.dice > 0 || c.sides > 0;
   const int32_t total = rollcount(c, percent);
@@ -99,7 +105,8 @@ static int32_t popitem(int32_t player, int32_t x, int32_t y, char *item, int32_t
   else
     logdebug1("popstr %d*%d+%d '%s' '%s', player %d, coord %d,%d, funny %d\n", 0, 0,
               c.commander ? COMMANDERCOUNT : c.added, counttext, name, player, x, y, 1);
-  // 4.
+  // Nothing for a count below 1 or an unknown name; a commander becomes the
+  // one the troops after it follow.
   if (total < 1 || mn2n(name, 0) < 0) return 0;
   if (c.commander) {
     current = popcommander(name, player, x, y, "");
@@ -111,11 +118,11 @@ static int32_t popitem(int32_t player, int32_t x, int32_t y, char *item, int32_t
 
 int32_t popstr(int32_t player, int32_t x, int32_t y, const char *str, int32_t percent) {
   if (player < 0 || x < 0 || y < 0 || !str || !str[0]) return 0;
-  // 1.
+  // The items are cut apart in a copy of the string.
   logdebug2("popstr: '%s' at %d,%d\n", str, x, y);
   char text[POPSTR_SIZE];
   snprintf(text, sizeof text, "%s", str);
-  // 2-5. Item by item; the troops follow the commander placed last.
+  // Item by item; the troops follow the commander placed last.
   int32_t placed = 0, current = -1;
   char *item = text;
   for (;;) {
@@ -160,24 +167,25 @@ static bool spawnsquare(int32_t player, int32_t x, int32_t y, int32_t mode, bool
 }
 
 void sitepop(int32_t player, int32_t x, int32_t y, int32_t mode, const char *str) {
-  // 1-2.
+  // The spawn bonus serves this spawn only.
   const int32_t bonus = spawnbonus;
   spawnbonus = 0;
   logdebug2("sitepop '%s' at %d,%d, player %d\n", str, x, y, player);
   if (x < 1 || x >= scanwidth - 1 || y < 1 || y >= worldh - 1) return;
-  // 3. Another player's ground spawns nothing.
+  // Another player's ground spawns nothing.
   const int32_t owner = squares[x][y].owner;
   if (owner >= 0 && owner < MAXHUMANSLOTS && owner != player) {
     logdebug1("sitepop2 spawn canceled (%s)\n", str);
     return;
   }
-  // 4. Ships land on water.
+  // Ships land on water.
   const bool sea = mode != SITEPOP_LAND && (strstr(str, "Ship") || strstr(str, "Galleon"));
   if (sea) logdebug1("spawn on sea '%s'\n", str);
-  // 5.
+  // Dice scale up for anybody but the players when the independents are
+  // boosted; the bonus adds to every band.
   const bool realplayer = player >= 0 && player < MAXHUMANSLOTS;
   const int32_t percent = bonus + 100 * (realplayer ? 1 : wilderfactor);
-  // 6-7.
+  // Place the band; a hold site whose band stands on the site itself is held.
   int32_t cx = -1, cy = -1;
   if (!spawnsquare(player, x, y, mode, sea, cx, cy)) return;
   const int32_t placed = popstr(player, cx, cy, str, percent);

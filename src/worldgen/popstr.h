@@ -24,6 +24,9 @@ extern int32_t spawnbonus;
 // Places the string's creatures on the square for the player, dice sides
 // scaled by percent; the number placed, a commander counting 1.
 int32_t popstr(int32_t player, int32_t x, int32_t y, const char *str, int32_t percent);
+// Dice of 2 or more sides scaled by percent, rounded to nearest and kept
+// within 1..INT32_MAX; other sides and a percent of 100 leave them as they are.
+int32_t scalesides(int32_t sides, int32_t percent);
 // Spawns the string at a site or beside it.
 void sitepop(int32_t player, int32_t x, int32_t y, int32_t mode, const char *str);
 // LAIR_NONE, LAIR_IDLE or LAIR_PRODUCING.

@@ -190,7 +190,7 @@ void CreateTop(int32_t cx, int32_t cy, int32_t r, float a) {
 // operations per cell are the same, so the levels are too.
 #define TOPS_TARGETS __attribute__((target_clones("avx2", "default")))
 
-// 5. Tops of halving radius and four times the number per level, down to
+// Tops of halving radius and four times the number per level, down to
 // single cells.
 TOPS_TARGETS static void addtops(int32_t w, int32_t h) {
   randstate rs = rndstate();
@@ -210,7 +210,7 @@ TOPS_TARGETS static void addtops(int32_t w, int32_t h) {
   setrndstate(rs);
 }
 
-// 6. Clusters of hills: one top at a centre, then three times as many of
+// Clusters of hills: one top at a centre, then three times as many of
 // half the radius scattered within the cluster's size, and so on.
 TOPS_TARGETS static void addhillclusters(int32_t w, int32_t h) {
   if (w * h < 100) return;
@@ -243,7 +243,7 @@ TOPS_TARGETS static void addhillclusters(int32_t w, int32_t h) {
   setrndstate(rs);
 }
 
-// 7. The lowest level plus a half, raised in whole steps until at least a
+// The lowest level plus a half, raised in whole steps until at least a
 // fifth of the squares' sample cells lie below it.
 static float findsealevel(int32_t w, int32_t h) {
   const float m = std::min(SEALEVEL_START, *std::min_element(randboard, randboard + int64_t{w} * h));
@@ -268,7 +268,7 @@ static float highestonlines(bool alongx, const int32_t lines[3], int32_t w, int3
   return top;
 }
 
-// 8. Each side in turn is lowered along a ramp that ends COAST_DEPTH below
+// Each side in turn is lowered along a ramp that ends COAST_DEPTH below
 // the sea level at the edge and fades out at 30 % of the extent.
 static void sinkcoasts(float s, int32_t w, int32_t h) {
   struct side {
@@ -299,7 +299,7 @@ static void sinkcoasts(float s, int32_t w, int32_t h) {
   }
 }
 
-// 12. and 13. The outer ring of water, then one-square ponds filled.
+// The outer ring of shallow sea.
 static void addwater() {
   logdebug1("addwater\n");
   for (int32_t x = 0; x < worldw; x++)
@@ -310,6 +310,7 @@ static void addwater() {
 
 static bool drynbor(int32_t x, int32_t y) { return sqterrain(x, y) >= 0 && !issea(x, y); }
 
+// One-square ponds, sea with land on all four sides, filled until none is left.
 static void removesmallislands() {
   logdebug1("removesmallislands\n");
   for (bool changed = true; changed;) {
@@ -352,7 +353,7 @@ static worldshape measureworld() {
   return {true, share, centre};
 }
 
-// 2. A fresh world of Plain, nobody's, with an empty mark map. An attempt
+// A fresh world of Plain, nobody's, with an empty mark map. An attempt
 // writes nothing but the terrain of the world's squares, so after the first
 // one, turning them back to Plain leaves the grid as fresh as clearing it.
 static void clearworld(bool first) {
@@ -363,28 +364,30 @@ static void clearworld(bool first) {
   clearmarkmap();
 }
 
-// One attempt, steps 1 to 13; the world it leaves is measured.
+// One attempt: a height board raised and its land cut out onto the squares,
+// the rest turned to sea; the world it leaves is measured.
 static worldshape makeattempt(bool first) {
   const int32_t w = BOARDSCALE * worldw, h = BOARDSCALE * worldh;
-  // 1. and 2.
+  // Start from a fresh world.
   showmsg(-1, "New World");
   clearworld(first);
-  // 3. and 4.
+  // A new height board of BOARDSCALE cells per square each way.
   logdebug1("CRH\n");
   logdebug1("InitRandboard %d %d\n", w, h);
   InitRandboard(w, h);
-  // 5. to 8.
+  // Raise the land, find the sea level and sink the coasts below it.
   addtops(w, h);
   addhillclusters(w, h);
   const float s = findsealevel(w, h);
   sinkcoasts(s, w, h);
-  // 9.
+  // The finished heights are kept as the height copy.
   logdebug1("maybebonushills spec %d\n", 1);
   heightcopy = randboard;
   releaserandboard();
   showmsg(-1, "New World");
   auto height = [w](int32_t x, int32_t y) { return heightcopy[int64_t{y} * w + x]; };
-  // 10.
+  // The box of the land inside the board's edge; without land the attempt
+  // fails.
   int32_t minx = w, maxx = -1, miny = h, maxy = -1;
   for (int32_t y = 1; y <= h - 2; y++)
     for (int32_t x = 1; x <= w - 2; x++)
@@ -395,7 +398,7 @@ static worldshape makeattempt(bool first) {
         maxy = std::max(maxy, y);
       }
   if (maxx - minx <= 0 || maxy - miny <= 0) return {false, 1.0f, false};
-  // 11. The land's box with a margin, stretched over the squares.
+  // The land's box with a margin, stretched over the squares.
   const float fx = static_cast<float>(maxx - minx) / static_cast<float>(worldw);
   const float fy = static_cast<float>(maxy - miny) / static_cast<float>(worldh);
   const int32_t x0 = std::clamp(static_cast<int32_t>(static_cast<float>(minx) - 4.0f * fx), 0, w - 1);
@@ -411,13 +414,13 @@ static worldshape makeattempt(bool first) {
       const int32_t row = static_cast<int32_t>((sy * static_cast<float>(y) + static_cast<float>(y0)) + 0.5f * sy);
       if (height(col, row) < s) squares[x][y].terrain = TERR_SHALLOWSEA;
     }
-  // 12. and 13.
+  // The sea round the edge, ponds filled, and the result measured.
   addwater();
   removesmallislands();
   return measureworld();
 }
 
-// 14. and 15.
+// An attempt passes with land, a share of sea in range and land at the centre.
 static bool acceptable(const worldshape &ws) {
   if (!ws.land) {
     logdebug1("Map has no land, recreating\n");

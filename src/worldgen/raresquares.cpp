@@ -121,14 +121,14 @@ static constexpr specialcity specialcities[SPECIALCITIES] = {
 static constexpr int32_t GEMSCITY = 4;
 
 void makecity(int32_t x, int32_t y) {
-  // 1.
+  // A city, half the time one of the special cities.
   put(x, y, TERR_CITY);
   if (rnd(100) < 50) return;
-  // 2. The City of Gems & Marvels stands only in the hot south, where the
+  // The City of Gems & Marvels stands only in the hot south, where the
   // desert's gem deposits lie.
   int32_t k = rnd(SPECIALCITIES);
   while (k == GEMSCITY && !checktreq(TREQ_SOUTH, x, y)) k = rnd(SPECIALCITIES);
-  // 3.
+  // The special city with its farms, hamlets and sites around it.
   put(x, y, TERR_SPECIALCITY + k);
   const specialcity &c = specialcities[k];
   putfarms(x, y, 1, 1, c.farmpct, c.hamletpct);
@@ -144,7 +144,7 @@ static int32_t tribal(bool hot, int32_t t) {
   return t;
 }
 
-// 4c. Settlements of open land; false when a warcamp or Hoburg village
+// Settlements of open land; false when a warcamp or Hoburg village
 // keeps death sites away.
 static bool putsettlement(int32_t x, int32_t y, bool inland, bool cold, bool hot) {
   if (inland && !cold) {
@@ -189,7 +189,8 @@ static bool putsettlement(int32_t x, int32_t y, bool inland, bool cold, bool hot
   return true;
 }
 
-// 4d.
+// Now and then a site of the dead: an old battlefield, a graveyard or
+// mausoleum, or gallows.
 static void putdeathsite(int32_t x, int32_t y) {
   if (rnd(1000) >= deathsitechance) return;
   if (rnd(1000) < battlefieldchance) {
@@ -202,14 +203,14 @@ static void putdeathsite(int32_t x, int32_t y) {
   }
 }
 
-// 4. Plain, Tundra and Savanna.
+// Plain, Tundra and Savanna.
 static void openland(int32_t x, int32_t y, bool inland, bool cold, bool hot) {
   if (rnd(1000) <= 16 && waternbors(x, y) == 0) put(x, y, TERR_LAKE + rnd(2));
   if (rnd(1000) <= 9 && !hot) put(x, y, TERR_FAIRYCIRCLE);
   if (putsettlement(x, y, inland, cold, hot)) putdeathsite(x, y);
 }
 
-// 5. Swamps in the woods, dead forests and brigands.
+// Swamps in the woods, dead forests and brigands.
 static void forest(int32_t x, int32_t y, bool cold) {
   if ((cold && rnd(750) < swampchance) || (!cold && rnd(1250) < swampchance)) {
     const int32_t p = 40 + rnd(60);
@@ -271,7 +272,7 @@ static void desert(int32_t x, int32_t y) {
     put(x, y, rnd(2000) < citychance ? TERR_TRADINGPOST : TERR_OASIS);
 }
 
-// 7. A harbour on water with land on one side and open sea on the other.
+// A harbour on water with land on one side and open sea on the other.
 static void putport(int32_t x, int32_t y) {
   struct side {
     int32_t (*coast)(int32_t, int32_t);
@@ -296,7 +297,7 @@ static void putport(int32_t x, int32_t y) {
   }
 }
 
-// 8. Pirates in the ports; towers, castles and ruins on the land.
+// Pirates in the ports; towers, castles and ruins on the land.
 static void landfeatures(int32_t x, int32_t y, int32_t plane, bool hot) {
   int32_t t = squares[x][y].terrain;
   if (t >= TERR_PORTWEST && t <= TERR_PORTSOUTH && rnd(100) < (25 * sfx(SOCFX_BRIGANDS) + 2500) / 100)
@@ -314,16 +315,17 @@ static void landfeatures(int32_t x, int32_t y, int32_t plane, bool hot) {
 }
 
 void putraresquare(int32_t x, int32_t y) {
-  // 1. Off the world only the port and land steps would look, and both pass
-  // such a square by.
+  // Off the world only the port and the land features would look at the
+  // square, and both pass it by.
   if (!onmap(x, y)) return;
   const int32_t t = squares[x][y].terrain;
   if (t == TERR_VOID) return;
-  // 2.
+  // The plane, the climate and whether the sea is near.
   const int32_t plane = getplane(x, y);
   const bool cold = squares[x][y].temp < 1, hot = squares[x][y].temp > 49;
   const bool inland = countnearby(x, y, TERR_SHALLOWSEA, 1) + countnearby(x, y, TERR_SEA, 1) < 2;
-  // 3. to 6.
+  // Each terrain gets its own sites, then a port where it fits; a river
+  // gets neither.
   if (t != TERR_RIVER) {
     switch (t) {
       case TERR_PLAIN:

@@ -239,11 +239,11 @@ static void clearqueue() {
 }
 
 void mapmarkriver(int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t mark, int32_t type) {
-  // 1.
+  // The source must lie on a plane.
   const int32_t p = getplane(sx, sy);
   if (p < 0) fatalexit("mmr: bad plane");
   logdebug1("mapmarkriver %d,%d - %d,%d (plane %d (x=%d))\n", sx, sy, tx, ty, p, planes[p].x0);
-  // 2. Costs are worked out when first needed; the generator ends where
+  // Costs are worked out when first needed; the generator ends where
   // drawing two values for every square would leave it.
   path.start = rndstate();
   setrndstate(rndstateafter(path.start, 2 * int64_t{worldw} * worldh));
@@ -257,7 +257,7 @@ void mapmarkriver(int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t mark, 
   if (type == RIVER_CAVEROCK) memset(rockname, -1, sizeof rockname);
   queueused = 0;
   path.topqueued = -1;
-  // 3. and 4. Worlds narrower or lower than three squares spread nothing:
+  // Worlds narrower or lower than three squares spread nothing:
   // every bucket counts as settled.
   const bool spreads = worldw >= 3 && worldh >= 3;
   path.level = spreads ? -1 : RIVERDIST_UNREACHED - 1;
@@ -270,7 +270,7 @@ void mapmarkriver(int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t mark, 
       path.topqueued = 0;
     }
   }
-  // 5. Downhill from the source; every step raises the square it takes, so
+  // Downhill from the source; every step raises the square it takes, so
   // the path climbs out of dips instead of swinging back, and always ends.
   int32_t x = sx, y = sy;
   for (;;) {

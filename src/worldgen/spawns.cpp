@@ -385,9 +385,10 @@ static bool barren(int32_t t) {
 }
 
 void spawnindependents() {
-  // 1. The open gates to the Primal Plane draw its beasts to the ancient forests.
+  // The open gates to the Primal Plane draw its beasts to the ancient forests.
   const int32_t primalgates = countportals(-1, PLANE_VELTMARK, PORTAL_PRIMALGATE);
-  // 2.
+  // Every square no player owns breeds what its site breeds; the
+  // independents' own mines and armies draw more.
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++) {
       const int32_t t = squares[x][y].terrain;

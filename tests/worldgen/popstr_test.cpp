@@ -1,6 +1,7 @@
 // Population strings, site spawns, lair states, garrisons and loyalty.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,31 @@ TEST_F(Popstr, PercentScalesTheSides) {
   // Plain counts are not scaled.
   nounits();
   EXPECT_EQ(popstr(0, 3, 3, "5*Halberdier", 300), 5);
+}
+
+TEST_F(Popstr, ScaledSidesDoNotOverflow) {
+  constexpr int32_t MAXPC = std::numeric_limits<int32_t>::max();
+  const struct {
+    int32_t sides, percent, scaled;
+  } cases[] = {
+      {4, 200, 8},
+      {6, 40, 2},
+      {2, 24, 1},                 // rounds to 0, kept at 1
+      {1, 5000, 1},               // a single side is not scaled
+      {99, 100, 99},
+      {99, 21691754, 21474836},   // the product fits in 32 bits, adding the half does not
+      {99, 50000000, 49500000},
+      {99, MAXPC, 2126008811},
+      {1000, MAXPC, MAXPC},       // beyond the field: its largest value
+      {99, -50000000, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sides << " sides at " << c.percent << "%");
+    EXPECT_EQ(scalesides(c.sides, c.percent), c.scaled);
+  }
+  // A string's dice go through the same scaling; no dice, nothing to roll.
+  nounits();
+  EXPECT_EQ(popstr(0, 3, 3, "0D99*Halberdier", MAXPC), 1);
 }
 
 TEST_F(Popstr, NamesAndBadStrings) {
