@@ -1,3 +1,3 @@
-#include "runtime/startup.h"
+#include "startup.h"
 
 int main(int argc, char **argv) { vrk5main(argc, argv); }

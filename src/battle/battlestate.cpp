@@ -4,7 +4,6 @@
 
 float batrandfrac[BATRANDFRACS];
 int32_t batreplaydelay = 0;
-uint8_t batshow = 0;
 uint8_t battleinprogress = 0;
 int32_t batseed = 0;
 

@@ -3,11 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/settings.h"  // batshow
+
 constexpr int BATRANDFRACS = 128;
 
 extern float batrandfrac[BATRANDFRACS];  // fixed fractions for the battle drawing
 extern int32_t batreplaydelay;
-extern uint8_t batshow;        // battles are drawn
 extern uint8_t battleinprogress;
 extern int32_t batseed;
 

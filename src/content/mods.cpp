@@ -7,6 +7,7 @@
 #include "battle/weapon.h"
 #include "classes/classdata.h"
 #include "magic/rituals.h"
+#include "runtime/config.h"
 #include "runtime/log.h"
 #include "runtime/mem.h"
 #include "runtime/translate.h"
@@ -15,6 +16,17 @@
 
 modrec modtab[MAXMODS];
 int32_t modlast = -1;
+
+static_assert(MAXMODS == CONFIGMODS && sizeof modtab[0].name == CONFIGMODNAME_SIZE,
+              "the configuration file keeps every mod of the table by its whole name");
+
+void installmodlist() {
+  configmods.count = [] { return modlast + 1; };
+  configmods.name = [](int32_t k) -> const char * { return modtab[k].name; };
+  configmods.enabled = [](int32_t k) { return modtab[k].enabled != 0; };
+  configmods.enable = [](int32_t k) { modtab[k].enabled = 1; };
+}
+
 int32_t modvars[MODVARS];
 uint8_t moderrorstolog = 0;
 
@@ -41,6 +53,8 @@ void takepristinecopies() {
 void resetmods() {
   for (const pristinecopy &p : pristine)
     if (p.copy) memcpy(p.table, p.copy, p.size);
+  // The classes that mods added are gone with the restored table.
+  countclasses();
   cleartranslations();
 }
 

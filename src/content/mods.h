@@ -18,6 +18,9 @@ extern int32_t modlast;  // highest index in use, -1 none
 extern int32_t modvars[MODVARS];
 extern uint8_t moderrorstolog;  // report mod errors in the log, not in a box
 
+// Hands the configuration file the mod table, whose enabled mods it keeps.
+void installmodlist();
+
 // Keeps byte copies of the tables that mods change, taken before any mod is
 // parsed.
 void takepristinecopies();

@@ -7,6 +7,7 @@
 
 #include "gui/renderstate.h"
 #include "gui/window.h"
+#include "runtime/bgload.h"
 #include "runtime/image.h"
 #include "runtime/log.h"
 #include "runtime/mem.h"
@@ -120,6 +121,16 @@ uint32_t picture2maxtexture(uint8_t *pixels, int32_t w, int32_t h, int32_t maxsi
   const uint32_t tex = rgba2tex(w, h, pixels, alpha, repeat, mipmaps, minfilt, magfilt, trilinear, 0);
   myfree(pixels);
   return tex;
+}
+
+uint32_t bgload_CreateMaxTexture(const char *path, int32_t alphamode, int32_t repeat, int32_t maxsize, int32_t mipmaps,
+                                 int32_t trilinear) {
+  uint8_t *pixels = nullptr;
+  int32_t w = 0, h = 0;
+  if (!bgload_takepicture(path, alphamode, &pixels, &w, &h)) return 0;
+  logdebug2("bgload_CreateMaxTexture %s, alpha %d, mipmaps %d, magfilt %d, minfilt %d, compr %d\n", path, alphamode,
+            texmipmaps, texmagfilt, texminfilt, 0);
+  return picture2maxtexture(pixels, w, h, maxsize, 1, repeat, mipmaps, 1, 1, trilinear);
 }
 
 uint32_t CreateMaxTexture(const char *path, int32_t alphamode, int32_t maxsize) {

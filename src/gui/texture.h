@@ -26,6 +26,12 @@ extern int32_t lastimgw, lastimgh;
 // halved until it fits maxsize (no limit at 0 or below); 0 when the file
 // cannot be decoded.
 uint32_t CreateMaxTexture(const char *path, int32_t alphamode, int32_t maxsize);
+// The texture of a picture once a background loader has decoded it, 0 until
+// then (the first request posts the job; callers ask again, typically every
+// frame). repeat, mipmaps and trilinear go to rgba2tex unchanged; maxsize <= 0
+// sets no limit. A picture that could not be decoded is fatal when collected.
+uint32_t bgload_CreateMaxTexture(const char *path, int32_t alphamode, int32_t repeat, int32_t maxsize, int32_t mipmaps,
+                                 int32_t trilinear);
 // The end of every texture loader: records the picture's size in lastimgw and
 // lastimgh, halves it to fit maxsize, makes the texture and releases the pixels.
 uint32_t picture2maxtexture(uint8_t *pixels, int32_t w, int32_t h, int32_t maxsize, int32_t alpha, int32_t repeat,

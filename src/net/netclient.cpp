@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runtime/log.h"
+#include "runtime/settings.h"
 
 static int serversocket = -1;  // the connection to a game server, -1 none
 
@@ -19,6 +20,18 @@ void lobbylog(const char *fmt, ...) {
   vsnprintf(line, sizeof line, fmt, ap);
   va_end(ap);
   logdebug1("%s", line);
+}
+
+// The lobby server keeps a log of its own: a fatal error goes there too.
+static void lobbyfatallog(const char *text) {
+  if (!lobbyservermode) return;
+  lobbylog("Något gick fel\n");
+  lobbylog("%s\n", text);
+}
+
+void installnethooks() {
+  exithook_network = disconnectfromserver;
+  exithook_fatallog = lobbyfatallog;
 }
 
 void netclient() { logwarning("Network play is not available in this build.\n"); }

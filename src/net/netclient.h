@@ -4,6 +4,9 @@
 
 // Leaves a game server when connected; nothing otherwise.
 void disconnectfromserver();
+// Hands the exit routine its network steps: disconnecting, and the lobby
+// server's own log of a fatal error.
+void installnethooks();
 // A printf-style line appended to the lobby log.
 void lobbylog(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void netclient();

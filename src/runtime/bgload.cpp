@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/texture.h"
 #include "runtime/image.h"
 #include "runtime/log.h"
 
@@ -81,8 +80,7 @@ static bool addjob(const char *path, int32_t alphamode) {
   return true;
 }
 
-uint32_t bgload_CreateMaxTexture(const char *path, int32_t alphamode, int32_t repeat, int32_t maxsize, int32_t mipmaps,
-                                 int32_t trilinear) {
+int bgload_takepicture(const char *path, int32_t alphamode, uint8_t **pixels, int32_t *w, int32_t *h) {
   // Requests compare and store the path as a slot holds it.
   char name[FILEPATH_SIZE];
   snprintf(name, sizeof name, "%s", path);
@@ -99,14 +97,14 @@ uint32_t bgload_CreateMaxTexture(const char *path, int32_t alphamode, int32_t re
     postsem(bgjoblock);
     return 0;
   }
-  const int32_t result = job.result, w = job.w, h = job.h;
-  uint8_t *pixels = job.pixels;
+  const int32_t result = job.result;
+  *w = job.w;
+  *h = job.h;
+  *pixels = job.pixels;
   job.pixels = nullptr;
   job.kind = 0;
   postsem(bgjoblock);
 
   if (result == -1) fatalexitf("bgload_CMT failed '%s'", name);
-  logdebug2("bgload_CreateMaxTexture %s, alpha %d, mipmaps %d, magfilt %d, minfilt %d, compr %d\n", name, alphamode,
-            texmipmaps, texmagfilt, texminfilt, 0);
-  return picture2maxtexture(pixels, w, h, maxsize, 1, repeat, mipmaps, 1, 1, trilinear);
+  return 1;
 }

@@ -28,9 +28,8 @@ extern platformsem *bgjoblock;
 void bgload_init();
 // The body of a loader thread; never returns.
 int bgthread(void *unused);
-// The texture of a picture once a loader has decoded it, 0 until then (the
-// first request posts the job; callers ask again, typically every frame).
-// repeat, mipmaps and trilinear go to rgba2tex unchanged; maxsize <= 0 sets
-// no limit. A picture that could not be decoded is fatal when collected.
-uint32_t bgload_CreateMaxTexture(const char *path, int32_t alphamode, int32_t repeat, int32_t maxsize, int32_t mipmaps,
-                                 int32_t trilinear);
+// Hands over the decoded pixels of a picture (the caller owns them) and
+// returns 1 once a loader has decoded it, 0 until then: the first request
+// posts the job, and callers ask again, typically every frame. A picture that
+// could not be decoded is fatal when collected.
+int bgload_takepicture(const char *path, int32_t alphamode, uint8_t **pixels, int32_t *w, int32_t *h);

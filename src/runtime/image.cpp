@@ -28,6 +28,10 @@ constexpr int TGA_RLE = 10;
 constexpr int TGA_32BIT = 3200;  // added to the image type of 32-bit pictures
 constexpr int PNG_MINFILE = 25;
 constexpr int PNG_IHDREND = 24;  // signature, chunk length and type, width, height
+// Deflate turns one byte into at most 1,032 (two 1-bit codes for a copy of 258
+// bytes), so a PNG file cannot hold more rows than that lets its bytes unpack.
+constexpr int64_t DEFLATE_MAXRATIO = 1032;
+constexpr int TGA_MAXPACKET = 128;  // pixels of one run-length packet
 constexpr unsigned LASTPNGERROR = 115;
 constexpr uint8_t pngsignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
@@ -41,6 +45,31 @@ static int32_t le16(const uint8_t *p) { return p[0] | p[1] << 8; }
 static int64_t pixelcount(int32_t w, int32_t h) { return w > 0 && h > 0 ? static_cast<int64_t>(w) * h : 0; }
 
 static uint8_t *newpixels(int32_t w, int32_t h) { return static_cast<uint8_t *>(mymalloc(pixelcount(w, h) * 4)); }
+
+// The size checks made before a picture's buffer is allocated: a header can
+// claim any size, and the data that would prove it comes only later.
+constexpr int PICTURE_FITS = 0;
+constexpr int PICTURE_SHORT = -1;  // the file cannot hold that many pixels
+constexpr int PICTURE_HUGE = -2;   // more pixels than MAXIMAGEPIXELS
+
+// Whether a picture of w x h pixels, whose data needs at least `needed` bytes
+// of the file, may be decoded from a file of len bytes. A refusal is a warning
+// naming the file.
+static int checkpicturesize(const char *path, int64_t w, int64_t h, int64_t len, int64_t needed) {
+  if (len < needed) {
+    logwarning("picture '%s' refused: %lld x %lld pixels need at least %lld bytes, the file has %lld\n", path,
+               static_cast<long long>(w), static_cast<long long>(h), static_cast<long long>(needed),
+               static_cast<long long>(len));
+    return PICTURE_SHORT;
+  }
+  // Each side alone first, so that the product cannot overflow.
+  if (w > MAXIMAGEPIXELS || h > MAXIMAGEPIXELS || w * h > MAXIMAGEPIXELS) {
+    logwarning("picture '%s' refused: %lld x %lld pixels are more than the %lld a picture may have\n", path,
+               static_cast<long long>(w), static_cast<long long>(h), static_cast<long long>(MAXIMAGEPIXELS));
+    return PICTURE_HUGE;
+  }
+  return PICTURE_FITS;
+}
 
 // ---- alpha modes ----
 
@@ -357,42 +386,48 @@ static void sgirlerow(const uint8_t *data, int64_t len, uint32_t offset, uint8_t
   }
 }
 
+// The bytes an SGI file needs for its picture: plain data holds every byte of
+// every channel, run-length data at least the start offset of each channel's
+// rows (a row may end at once and stay black).
+static int64_t sgineeds(int32_t w, int32_t h, int32_t channels, int32_t storage) {
+  if (storage == 0) return SGI_HEADER + pixelcount(w, h) * channels;
+  return SGI_HEADER + static_cast<int64_t>(channels) * h * 4;
+}
+
 // Channels are stored one after the other, each row by row from the bottom,
-// which is already the buffer's row order.
-static bool sgi2rgba32(const uint8_t *data, int64_t len, int32_t w, int32_t h, int32_t channels, int32_t storage,
+// which is already the buffer's row order. The file holds what sgineeds asks.
+static void sgi2rgba32(const uint8_t *data, int64_t len, int32_t w, int32_t h, int32_t channels, int32_t storage,
                        uint8_t *out) {
   const int64_t rowbytes = static_cast<int64_t>(w) * 4;
   if (storage == 0) {
-    if (len < pixelcount(w, h) * channels + SGI_HEADER) return false;
     for (int32_t c = 0; c < channels; c++)
       for (int32_t row = 0; row < h; row++) {
         const uint8_t *src = data + SGI_HEADER + (static_cast<int64_t>(c) * h + row) * w;
         uint8_t *dst = out + row * rowbytes + c;
         for (int32_t x = 0; x < w; x++) dst[4 * x] = src[x];
       }
-    return true;
+    return;
   }
-  if (len < SGI_HEADER + static_cast<int64_t>(channels) * h * 4) return false;
   for (int32_t c = 0; c < channels; c++)
     for (int32_t row = 0; row < h; row++) {
       const uint32_t offset = be32(data + SGI_HEADER + 4 * (static_cast<int64_t>(c) * h + row));
       sgirlerow(data, len, offset, out + row * rowbytes + c, w);
     }
-  return true;
 }
 
 static uint8_t *decodesgi(const uint8_t *data, int64_t len, const char *path, int32_t w, int32_t h, int32_t channels,
                           int32_t storage, int32_t alphamode) {
+  logdebug2("SGI %dx%dx%d compr%d\n", w, h, channels, storage);
+  const int fits = checkpicturesize(path, w, h, len, sgineeds(w, h, channels, storage));
+  if (fits != PICTURE_FITS) {
+    if (fits == PICTURE_SHORT) logdebug1("***** SGI data truncated\n");
+    logdebug1("*** reading SGI failed %s\n", path);
+    return nullptr;
+  }
   uint8_t *pixels = newpixels(w, h);
   // Rows cut short by their run-length data stay black.
   memset(pixels, 0, static_cast<size_t>(pixelcount(w, h) * 4));
-  logdebug2("SGI %dx%dx%d compr%d\n", w, h, channels, storage);
-  if (!sgi2rgba32(data, len, w, h, channels, storage, pixels)) {
-    logdebug1("***** SGI data truncated\n");
-    logdebug1("*** reading SGI failed %s\n", path);
-    myfree(pixels);
-    return nullptr;
-  }
+  sgi2rgba32(data, len, w, h, channels, storage, pixels);
   if (channels == 4) {
     alphafilter(pixels, w, h, alphamode);
   } else {
@@ -493,14 +528,21 @@ static uint8_t *decodetga(const uint8_t *data, int64_t len, const char *path, in
   const int32_t bytes = code > TGA_32BIT ? 4 : 3;
   const uint8_t *end = data + len;
   const int64_t n = pixelcount(w, h);
-  uint8_t *pixels = newpixels(w, h);
-  bool complete;
-  if (code % TGA_32BIT == TGA_PLAIN) {
-    complete = end - src >= n * bytes;
-    if (complete) bgr2rgba(src, pixels, n, bytes);
-  } else {
-    complete = tgarle(src, end, bytes, pixels, n);
+  const bool plain = code % TGA_32BIT == TGA_PLAIN;
+  // Run-length data needs at least one packet of a header byte and a pixel
+  // for every 128 pixels.
+  const int64_t needed = (src - data) + (plain ? n * bytes : (n + TGA_MAXPACKET - 1) / TGA_MAXPACKET * (1 + bytes));
+  const int fits = checkpicturesize(path, w, h, len, needed);
+  if (fits != PICTURE_FITS) {
+    if (fits == PICTURE_SHORT) logdebug1("*** TGA data truncated %s\n", path);
+    return nullptr;
   }
+  uint8_t *pixels = newpixels(w, h);
+  bool complete = true;
+  if (plain)
+    bgr2rgba(src, pixels, n, bytes);
+  else
+    complete = tgarle(src, end, bytes, pixels, n);
   if (!complete) {
     logdebug1("*** TGA data truncated %s\n", path);
     myfree(pixels);
@@ -513,10 +555,32 @@ static uint8_t *decodetga(const uint8_t *data, int64_t len, const char *path, in
 
 // ---- PNG ----
 
+// The bytes a PNG file needs at the least for w x h pixels: rows of one bit a
+// pixel after their filter byte, packed as tightly as deflate can.
+static int64_t pngneeds(int64_t w, int64_t h) {
+  const int64_t rows = h * (1 + (w + 7) / 8);
+  return (rows + DEFLATE_MAXRATIO - 1) / DEFLATE_MAXRATIO;
+}
+
 uint8_t *pngfile2rgba32(const char *path, int32_t *w, int32_t *h, int32_t alphamode) {
+  unsigned char *file = nullptr;
+  size_t filesize = 0;
   unsigned char *decoded = nullptr;
   unsigned pw = 0, ph = 0;
-  const unsigned error = lodepng_decode32_file(&decoded, &pw, &ph, path);
+  unsigned error = lodepng_load_file(&file, &filesize, path);
+  // The header's size is checked before the decoder allocates for it.
+  if (error == 0) {
+    LodePNGState state;
+    lodepng_state_init(&state);
+    error = lodepng_inspect(&pw, &ph, &state, file, filesize);
+    lodepng_state_cleanup(&state);
+  }
+  if (error == 0 && checkpicturesize(path, pw, ph, static_cast<int64_t>(filesize), pngneeds(pw, ph)) != PICTURE_FITS) {
+    free(file);
+    return nullptr;
+  }
+  if (error == 0) error = lodepng_decode32(&decoded, &pw, &ph, file, filesize);
+  free(file);
   if (error != 0) {
     printf("pngfile2rgba32 error %u: %s\n", error,
            error > LASTPNGERROR ? "unknown error code" : lodepng_error_text(error));

@@ -10,6 +10,11 @@
 constexpr int IMAGECACHE_SIZE = 512;  // decoded pictures kept for getimagepixel
 constexpr int IMAGENAME_SIZE = 1501;  // file names of up to 1,500 characters
 constexpr int TGA_MAXSIDE = 30000;
+// The most pixels a picture may have: 8192 x 8192, or as many in another
+// shape (a 256 MB buffer). The game's own largest picture is 1024 x 512; the
+// limit leaves room for backgrounds many times that size, and keeps a header
+// that claims a huge size from asking for gigabytes.
+constexpr int64_t MAXIMAGEPIXELS = 8192LL * 8192;
 constexpr int JPEG_PROBEBYTES = 30000;  // the JPEG size probe reads no further
 
 // imageinfo's codes besides those of tgainfo and sgiinfo.
@@ -29,8 +34,10 @@ extern int32_t imagecachelast;  // highest slot in use, -1 when empty
 void createimagecachelock();
 
 // Decodes an SGI, TGA or PNG file with the alpha mode; nullptr after a debug
-// log line when the file is of another kind or cannot be decoded. A missing
-// file is fatal, as every whole-file load is.
+// log line when the file is of another kind or cannot be decoded, and after a
+// warning naming the file when its header claims more pixels than the file
+// can hold or than MAXIMAGEPIXELS (checked before anything is allocated). A
+// missing file is fatal, as every whole-file load is.
 uint8_t *imagefile2rgba32(const char *path, int32_t *w, int32_t *h, int32_t alphamode);
 uint8_t *pngfile2rgba32(const char *path, int32_t *w, int32_t *h, int32_t alphamode);
 

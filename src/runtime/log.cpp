@@ -7,10 +7,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "net/netclient.h"
 #include "runtime/dirs.h"
 #include "runtime/settings.h"
-#include "runtime/steam.h"
 
 int32_t debuglevel = 0;
 uint8_t logstamp = 0;
@@ -18,7 +16,10 @@ uint8_t timingon = 0;
 int32_t timerdepth = -1;
 
 void (*exithook_sound)() = nullptr;
+void (*exithook_network)() = nullptr;
+void (*exithook_workshop)() = nullptr;
 void (*exithook_display)() = nullptr;
+void (*exithook_fatallog)(const char *text) = nullptr;
 
 static int32_t timerstart[MAXTIMERDEPTH];
 
@@ -100,8 +101,8 @@ void stoptimer(const char *name) {
 [[noreturn]] void fatalexit(const char *text) {
   cleanuptemp();
   if (exithook_sound) exithook_sound();
-  disconnectfromserver();
-  steamshutdown();
+  if (exithook_network) exithook_network();
+  if (exithook_workshop) exithook_workshop();
   if (text == nullptr || text[0] == 0) {
     if (exithook_display) exithook_display();
     fflush(stdout);
@@ -117,10 +118,7 @@ void stoptimer(const char *name) {
   if (write(STDERR_FILENO, report, n) < 0) {
     // Nothing is left to report the failure to.
   }
-  if (lobbyservermode) {
-    lobbylog("Något gick fel\n");
-    lobbylog("%s\n", text);
-  }
+  if (exithook_fatallog) exithook_fatallog(text);
   abort();
 }
 

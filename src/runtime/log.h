@@ -13,10 +13,16 @@ extern uint8_t logstamp;     // prefix every log line with the millisecond stamp
 extern uint8_t timingon;     // --times
 extern int32_t timerdepth;   // -1 when no timer runs
 
-// Steps of the exit routine that belong to the display and sound layers; they
-// are installed by those layers so that the rules never link against SDL.
-extern void (*exithook_sound)();
-extern void (*exithook_display)();
+// Steps of the exit routine that belong to the services above this layer:
+// each service installs its own when it starts, so that the base layer links
+// against none of them. Unset hooks are skipped.
+extern void (*exithook_sound)();      // stops the audio device
+extern void (*exithook_network)();    // disconnects from the game server
+extern void (*exithook_workshop)();   // shuts the workshop wrapper down
+extern void (*exithook_display)();    // closes the window on an orderly exit
+// Also writes the text of a fatal error where the running service keeps its
+// own log (the lobby server's).
+extern void (*exithook_fatallog)(const char *text);
 
 // Ends the program: an empty text is an orderly exit with code 0, any other
 // text a fatal error that aborts after printing it.

@@ -25,6 +25,7 @@ int32_t sounddevice, randpitch, fxvol, musicvol, deadzone;
 uint8_t textonly, servermode, clientmode, batmapeditormode, mapeditormode;
 uint8_t newgameflag, benchmarkmode, lobbyservermode, lobbyclientmode;
 uint8_t seclobby, lobbygame, asciiclasses, nochecks, nosteam, nomods, noturnintoai;
+uint8_t batshow = 0;
 
 char serveradr[SERVERADR_SIZE];
 int32_t port;

@@ -11,6 +11,18 @@ constexpr int MODNAME_SIZE = 256;
 constexpr int MAXLOADMODS = 32;
 constexpr const char *VERSIONTEXT = "5.35";
 
+// The ranges the switches give their settings; the configuration file is held
+// to them too.
+constexpr int32_t MAXPERCENT = 100;      // GUI opacity, music and effect volume
+constexpr int32_t MAXDELAY = 10000;      // ms of the AI and move delays
+constexpr int32_t MAXSOUNDDEVICE = 9;    // the highest sound-device switch
+constexpr int32_t MAXWINDOWMODE = 2;     // borderless
+constexpr int32_t MAXNEXTCOMSELECT = 2;  // next commander when out of AP
+constexpr int32_t MINFRAMETIME = 1;      // ms: 1,000 frames a second
+constexpr int32_t MAXFRAMETIME = 200;    // ms: 5 frames a second
+constexpr int32_t MINBATSPEED = 1;
+constexpr int32_t MAXBATSPEED = 10;
+
 // Display.
 extern int32_t windowmode;          // 0 window, 1 fullscreen, 2 borderless
 extern int32_t fullscreenw, fullscreenh;  // -2: desktop resolution
@@ -66,6 +78,8 @@ extern uint8_t textonly, servermode, clientmode, batmapeditormode, mapeditormode
 extern uint8_t newgameflag, benchmarkmode, lobbyservermode, lobbyclientmode;
 extern uint8_t seclobby, lobbygame, asciiclasses, nochecks, nosteam, nomods;
 extern uint8_t noturnintoai;
+// Battles are drawn (and their sound effects play); the battle code sets it.
+extern uint8_t batshow;
 
 // Network and lobby.
 extern char serveradr[SERVERADR_SIZE];

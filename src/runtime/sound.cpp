@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "battle/battlestate.h"
 #include "runtime/log.h"
 #include "runtime/mem.h"
 #include "runtime/settings.h"

@@ -177,6 +177,7 @@ static void readcache() {
 }
 
 void steamstartup() {
+  exithook_workshop = steamshutdown;
   wslast = -1;
   if (!nosteam) {
     logdebug1("Start steam wrapper\n");

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "magic/rituals.h"
 #include "runtime/dirs.h"
 #include "runtime/fileutil.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
-#include "runtime/tablechecks.h"
 #include "runtime/translate.h"
+
+void (*missingdescrhook)() = nullptr;
 
 namespace {
 
@@ -88,8 +88,7 @@ void raisedebuglevel(const char *) { debuglevel++; }
 }
 
 [[noreturn]] void missingdescr(const char *) {
-  initrituals();
-  countmissingdescr();
+  if (missingdescrhook) missingdescrhook();
   fatalexit("");
 }
 

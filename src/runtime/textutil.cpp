@@ -193,13 +193,13 @@ static constexpr wordfix wordfixes[] = {
 
 void fixgrammar(char *buffer, int size) {
   if (size < 1) return;
-  // 1. Blanks and line breaks at both ends.
+  // Blanks and line breaks at both ends.
   trimtrailing(buffer);
   size_t lead = 0;
   while (isblankorbreak(buffer[lead])) lead++;
   if (lead > 0) removechars(buffer, 0, lead);
 
-  // 2. Doubled articles and a stray plus before a minus. The tests run one
+  // Doubled articles and a stray plus before a minus. The tests run one
   // after another on the text as each leaves it.
   for (size_t i = 0; buffer[i]; i++) {
     char *at = buffer + i;
@@ -211,19 +211,19 @@ void fixgrammar(char *buffer, int size) {
     if (startswithnocase(at, " a boots ")) removechars(buffer, i + 1, 2);
   }
 
-  // 3. Singular after one.
+  // Singular after one.
   singularafterone(buffer);
 
-  // 4. Plurals and verbs that the general rule cannot see.
+  // Plurals and verbs that the general rule cannot see.
   for (const wordfix &fix : wordfixes) replaceword(buffer, size, fix.from, fix.to);
 
-  // 5. A list that began with its separator.
+  // A list that began with its separator.
   if (buffer[0] == ',') {
     removechars(buffer, 0, 1);
     if (buffer[0] == ' ') removechars(buffer, 0, 1);
   }
 
-  // 6. The ends once more, and a trailing separator.
+  // The ends once more, and a trailing separator.
   trimtrailing(buffer);
   const size_t length = strlen(buffer);
   if (length > 0 && buffer[length - 1] == ',') buffer[length - 1] = 0;

@@ -1,5 +1,6 @@
 #include "runtime/translate.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +18,13 @@ static std::array<char *, MAXTRANSLATIONS> transtexts;
 static int32_t transcount = 0;
 
 // One conversion specifier, reduced to what decides the arguments printf
-// takes for it. Flags and numeric widths may differ between languages.
+// takes for it and the room its output takes. Flags and numeric widths may
+// differ between languages, within bounds.
 struct convspec {
   bool starwidth;
   bool starprecision;
+  int32_t width;      // the digits given, 0 without them
+  int32_t precision;  // likewise
   char length[3];
   char conversion;
 };
@@ -31,15 +35,19 @@ constexpr int SPEC_FOUND = 1;
 
 static bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a width or precision at p: '*' or digits. Digits after a '*', or a
-// '$' after digits, make it positional, which we never accept.
-static bool readcount(const char *&p, bool *star) {
+// Reads a width or precision at p: '*' or digits, whose value (0 for none,
+// held at INT32_MAX) goes to count. Digits after a '*', or a '$' after
+// digits, make it positional, which we never accept.
+static bool readcount(const char *&p, bool *star, int32_t *count) {
+  *count = 0;
   *star = *p == '*';
   if (*star) {
     p++;
     return !isdigitchar(*p);
   }
-  while (isdigitchar(*p)) p++;
+  int64_t value = 0;
+  for (; isdigitchar(*p); p++) value = std::min<int64_t>(value * 10 + (*p - '0'), INT32_MAX);
+  *count = static_cast<int32_t>(value);
   return *p != '$';
 }
 
@@ -53,11 +61,12 @@ static int nextspec(const char *&p, convspec *spec) {
   }
   p++;
   while (*p != 0 && strchr("-+ #0", *p) != nullptr) p++;
-  if (!readcount(p, &spec->starwidth)) return SPEC_BAD;
+  if (!readcount(p, &spec->starwidth, &spec->width)) return SPEC_BAD;
   spec->starprecision = false;
+  spec->precision = 0;
   if (*p == '.') {
     p++;
-    if (!readcount(p, &spec->starprecision)) return SPEC_BAD;
+    if (!readcount(p, &spec->starprecision, &spec->precision)) return SPEC_BAD;
   }
   int n = 0;
   if ((p[0] == 'h' && p[1] == 'h') || (p[0] == 'l' && p[1] == 'l')) spec->length[n++] = *p++;
@@ -69,7 +78,12 @@ static int nextspec(const char *&p, convspec *spec) {
   return SPEC_FOUND;
 }
 
-// True when the translation takes exactly the arguments the source takes.
+// Whether a translation's width or precision stays within what the source
+// itself asks for, or within a small bound.
+static bool fieldfits(int32_t translated, int32_t source) { return translated <= std::max(source, MAXTRANSFIELD); }
+
+// True when the translation takes exactly the arguments the source takes,
+// and asks for no huge width or precision.
 static bool specsmatch(const char *source, const char *translated) {
   const char *s = source;
   const char *t = translated;
@@ -81,7 +95,7 @@ static bool specsmatch(const char *source, const char *translated) {
     if (ra == SPEC_BAD || rb == SPEC_BAD || ra != rb) return false;
     if (ra == SPEC_END) return true;
     if (a.starwidth != b.starwidth || a.starprecision != b.starprecision || a.conversion != b.conversion ||
-        strcmp(a.length, b.length) != 0)
+        strcmp(a.length, b.length) != 0 || !fieldfits(b.width, a.width) || !fieldfits(b.precision, a.precision))
       return false;
   }
 }

@@ -14,7 +14,7 @@
 #include "gui/renderstate.h"
 #include "gui/textprint.h"
 #include "gui/texture.h"
-#include "runtime/display.h"
+#include "gui/display.h"
 #include "runtime/dirs.h"
 #include "runtime/settings.h"
 #include "support/testdirs.h"

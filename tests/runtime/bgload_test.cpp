@@ -68,16 +68,18 @@ int busyjobs(const char *path = nullptr, int32_t mode = -1) {
   return n;
 }
 
-// The decoded pixels of a picture's job once a loader has finished it; the
-// job is then dropped, as collecting it would.
-pixels waitdecoded(const std::string &path, int32_t mode) {
+// The decoded pixels of a picture's job once a loader has finished it (and
+// the job's result, when asked); the job is then dropped, as collecting it
+// would.
+pixels waitdecoded(const std::string &path, int32_t mode, int32_t *result = nullptr) {
   for (int i = 0; i < POLLS; i++) {
     waitsem(bgjoblock);
     for (bgloadjob &job : bgjobs)
       if (job.kind == 1 && job.path == path && job.alphamode == mode && job.state == 1) {
         pixels v;
+        if (result) *result = job.result;
         if (job.result == 1) v.assign(job.pixels, job.pixels + 4 * job.w * job.h);
-        myfree(job.pixels);
+        if (job.pixels != nullptr) myfree(job.pixels);  // none when decoding failed
         job.pixels = nullptr;
         job.kind = 0;
         postsem(bgjoblock);
@@ -135,6 +137,27 @@ TEST_F(BgloadJobs, UndecodableFileEndsTheProgramWhenCollected) {
         }
       },
       "Något gick fel\nbgload_CMT failed '.*/words.txt'\n");
+}
+
+TEST_F(BgloadJobs, HostileHeadersFailTheirJobWithoutAllocating) {
+  const char *names[] = {"tga-huge.tga", "tga-rle-huge.tga", "sgi-65535x65535.sgi", "sgi-16384x16384.sgi",
+                         "png-huge-header.png"};
+  for (const char *name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(VRK5_TEST_FIXTURES) + "/runtime/fixtures/" + name;
+    const int64_t before = memused.load();
+    mempeak.store(before);  // the peak from here on
+    testing::internal::CaptureStderr();
+    uint8_t *taken = nullptr;
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(bgload_takepicture(path.c_str(), 2, &taken, &w, &h), 0);
+    int32_t result = 0;
+    EXPECT_TRUE(waitdecoded(path, 2, &result).empty());
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(warning.find("picture '" + path + "' refused"), std::string::npos) << warning;
+    EXPECT_LT(mempeak.load() - before, 1 << 20);
+  }
 }
 
 // Threads of this process, from the kernel's list.

@@ -79,6 +79,17 @@ std::string configfile(int32_t version, const std::vector<std::string> &mods, ui
   return out + ints(TAIL, version);
 }
 
+// A file of version 129 holding the test values, but `value` for one setting.
+std::string configwith(const int32_t *setting, int32_t value) {
+  auto with = [&](std::vector<field> fields) {
+    for (field &f : fields)
+      if (f.setting == setting) f.value = value;
+    return fields;
+  };
+  return le32(129) + ints(with(HEAD), 129) + masked("") + le32(0) + le32(717) + ints(with(MID), 129) + le32(718) +
+         le16(16384) + le32(1) + ints(with(TAIL), 129);
+}
+
 void settestvalues() {
   for (const auto *part : {&HEAD, &MID, &TAIL})
     for (const field &f : *part) *f.setting = f.value;
@@ -90,6 +101,7 @@ class Config : public testing::Test {
   testdirs dirs;
   std::string path;
   void SetUp() override {
+    installmodlist();
     setdefaultsettings();
     clearmods();
     path = dirs.root + "/save/vrk5config";
@@ -174,6 +186,73 @@ TEST_F(Config, NoFileKeepsTheSettings) {
   loadconfig(1);
   EXPECT_EQ(fxvol, 33);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(Config, SettingsAreHeldToTheRangesOfTheirSwitches) {
+  struct rangecase {
+    int32_t *setting;
+    int32_t stored, read;
+    const char *name;  // of the warning; none for a value within range
+  };
+  const std::vector<rangecase> cases = {
+      {&fxvol, 84000, 100, "effect volume"},
+      {&fxvol, -5, 0, "effect volume"},
+      {&fxvol, 100, 100, nullptr},
+      {&musicvol, INT32_MAX, 100, "music volume"},
+      {&guiopacity, 101, 100, "GUI opacity"},
+      {&aidelay, -1, 0, "AI move delay"},
+      {&aidelay, 10001, 10000, "AI move delay"},
+      {&windowmode, 3, 2, "window mode"},
+      {&sounddevice, 10, 9, "sound device"},
+      {&nextcomselect, -7, 0, "next-commander selection"},
+      {&fadeeffects, 2, 1, "fade effects"},
+      {&showindeps, -1, 0, "show independents"},
+      {&fullscreenw, -70000, -70000, nullptr},  // --res takes any size
+      {&frametime, 0, 1, "frame time"},
+      {&frametime, 1000, 200, "frame time"},
+      {&gfxquality, 5000, 5000, nullptr},
+      {&movesystem, 5, 1, "move system"},
+      {&showtips, 2, 1, "tips"},
+      {&displaynumber, -9, -9, nullptr},
+      {&endturnwarning, INT32_MIN, 0, "end-turn warning"},
+      {&defbatspeed, 0, 1, "battle replay speed"},
+      {&defbatspeed, 11, 10, "battle replay speed"},
+      {&keymovement, 2, 1, "key movement"},
+      {&showspecind, 9, 1, "show special independents"},
+      {&showallies, -1, 0, "show allies"},
+      {&showstupids, 3, 1, "show stupid commanders"},
+      {&padmode, -1, -1, nullptr},  // left to the start-up
+      {&padmode, -2, -1, "pad mode"},
+      {&padmode, 2, 1, "pad mode"},
+  };
+  for (const rangecase &c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.name ? c.name : "in range") << " " << c.stored);
+    setdefaultsettings();
+    writetestfile(path, configwith(c.setting, c.stored));
+    testing::internal::CaptureStderr();
+    loadconfig(1);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(*c.setting, c.read);
+    const std::string expected = c.name ? "Config file '" + path + "': " + c.name + " " + std::to_string(c.stored) +
+                                              " is out of range, using " + std::to_string(c.read) + "\n"
+                                        : "";
+    EXPECT_EQ(warning, expected);
+    // The other settings are read as they stand.
+    for (const auto *part : {&HEAD, &MID, &TAIL})
+      for (const field &f : *part) {
+        if (f.setting != c.setting) {
+          EXPECT_EQ(*f.setting, f.value);
+        }
+      }
+  }
+
+  // Mode 2 reads no settings, so it has nothing to hold or report.
+  setdefaultsettings();
+  writetestfile(path, configwith(&fxvol, 84000));
+  testing::internal::CaptureStderr();
+  loadconfig(2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(fxvol, 60);
 }
 
 TEST_F(Config, TextScaleIsReadBackWithinItsLimits) {

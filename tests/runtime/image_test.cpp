@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -512,6 +513,104 @@ TEST_F(ImageFiles, InfoIdentifiesFilesByTheirFirstBytes) {
   EXPECT_EQ(imageinfo((dirs.root + "/none.png").c_str(), &w, &h), -999);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
+}
+
+// ---- headers claiming more than the file holds ----
+
+std::string fixture(const std::string &name) { return std::string(VRK5_TEST_FIXTURES) + "/runtime/fixtures/" + name; }
+
+// The hostile files, each with the start of the warning that refuses it.
+struct hostilepicture {
+  const char *name;
+  const char *reason;
+};
+const hostilepicture hostilepictures[] = {
+    {"tga-huge.tga", "30000 x 30000 pixels need at least 3600000018 bytes, the file has 22"},
+    {"tga-rle-huge.tga", "29439 x 29439 pixels need at least"},
+    {"sgi-65535x65535.sgi", "65535 x 65535 pixels need at least"},
+    {"sgi-16384x16384.sgi", "16384 x 16384 pixels need at least"},
+    {"png-huge-header.png", "30000 x 30000 pixels need at least"},
+};
+
+class ImageSizes : public ImageFiles {
+ protected:
+  // Decodes a file that must be refused: no pixels, no size, a warning that
+  // names the file with the reason, and nothing allocated on the way but the
+  // loaded file and small change.
+  void expectrefused(const std::string &path, const std::string &reason) {
+    const int64_t before = memused.load();
+    mempeak.store(before);  // the peak from here on
+    testing::internal::CaptureStderr();
+    int32_t w = -1, h = -1;
+    EXPECT_TRUE(decode(path, 0, &w, &h).empty());
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_NE(warning.find("picture '" + path + "' refused: " + reason), std::string::npos) << warning;
+    EXPECT_LT(mempeak.load() - before, static_cast<int64_t>(std::filesystem::file_size(path)) + (1 << 20));
+  }
+};
+
+TEST_F(ImageSizes, HostileHeadersAreRefusedBeforeAnythingIsAllocated) {
+  for (const hostilepicture &c : hostilepictures) {
+    SCOPED_TRACE(c.name);
+    expectrefused(fixture(c.name), c.reason);
+  }
+}
+
+TEST_F(ImageSizes, SizesTheFileCannotHoldOrTooManyPixelsAreRefused) {
+  std::string plaintga = tga(6, 5, 24, false, false, pattern(6, 5, false));
+  plaintga.pop_back();
+  // 256 pixels need two packets; one is there.
+  const std::string rletga = tga(128, 1, 32, true, false, uniform(128, 1, 1, 2, 3, 255));
+  std::string widerle = rletga;
+  put16le(widerle, 12, 256);
+  std::string plainsgi = sgi(3, 2, 4, false, pattern(3, 2, true));
+  plainsgi.pop_back();
+  // Every row's start offset must be there, however short the rows.
+  const std::string rowtable = sgiheader(100, 50, 3, 1) + std::string(3 * 50 * 4 - 1, '\0');
+  std::string pnghigh = png(1, 1, pattern(1, 1, false));
+  put32be(pnghigh, 16, 4096);
+  put32be(pnghigh, 20, 4096);
+  lodepng_chunk_generate_crc(reinterpret_cast<unsigned char *>(&pnghigh[8]));
+  // Enough bytes for the row table, but more pixels than a picture may have.
+  const std::string manysgi = sgiheader(8193, 8192, 3, 1) + std::string(3 * 8192 * 4, '\0');
+  std::string manytga = tga(1, 1, 24, true, false, uniform(1, 1, 0, 0, 0, 255)).substr(0, 18);
+  put16le(manytga, 12, 30000);
+  put16le(manytga, 14, 2237);
+  manytga += std::string(static_cast<size_t>((30000LL * 2237 + 127) / 128 * 4), '\x7f');
+  struct sizecase {
+    const char *name;
+    std::string content;
+    const char *reason;
+  };
+  const sizecase cases[] = {
+      {"plain.tga", plaintga, "6 x 5 pixels need at least 108 bytes, the file has 107"},
+      {"rle.tga", widerle, "256 x 1 pixels need at least 28 bytes, the file has 23"},
+      {"plain.sgi", plainsgi, "3 x 2 pixels need at least 536 bytes, the file has 535"},
+      {"rows.sgi", rowtable, "100 x 50 pixels need at least 1112 bytes, the file has 1111"},
+      {"high.png", pnghigh, "4096 x 4096 pixels need at least 2037 bytes"},
+      {"many.sgi", manysgi, "8193 x 8192 pixels are more than the 67108864 a picture may have"},
+      {"many.tga", manytga, "30000 x 2237 pixels are more than the 67108864 a picture may have"},
+  };
+  for (const sizecase &c : cases) {
+    SCOPED_TRACE(c.name);
+    expectrefused(file(c.name, c.content), c.reason);
+  }
+  // The fewest bytes a run-length picture can have are enough.
+  EXPECT_EQ(decode(file("rle.tga", rletga), 0), uniform(128, 1, 1, 2, 3, 255));
+}
+
+TEST_F(ImageSizes, ThePictureCacheGivesNoneForHostileHeaders) {
+  createimagecachelock();
+  for (const hostilepicture &c : hostilepictures) {
+    SCOPED_TRACE(c.name);
+    const std::string path = fixture(c.name);
+    testing::internal::CaptureStderr();
+    uint8_t px[4] = {};
+    EXPECT_EQ(getimagepixel(path.c_str(), 0, 0, &px[0], &px[1], &px[2], &px[3], 0), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("picture '" + path + "' refused"), std::string::npos);
+  }
 }
 
 // ---- alpha modes ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,7 +130,11 @@ TEST_F(Steam, AMissingEntryPointIsNamedAndTheCacheIsUsed) {
   writetestfile(cache, cachebytes(items));
   for (const char *entry : entries) {
     SCOPED_TRACE(entry);
-    std::filesystem::remove(libdir + "/quaybridge_osx.so");
+    // Each wrapper from a folder of its own: a library once loaded stays
+    // loaded in a test program, so a second one at the same path would not be.
+    libdir = dirs.root + "/program_no_" + entry;
+    std::filesystem::create_directories(libdir);
+    snprintf(steamlibdir, sizeof steamlibdir, "%s", libdir.c_str());
     installwrapper(std::string("fakewrapper_no_") + entry);
     startup();
     // Only the first warning ends its line.
@@ -270,9 +275,13 @@ TEST_F(Steam, ShutdownCallsTheWrapperOnce) {
 
 TEST_F(Steam, TheExitRoutineShutsTheWrapperDown) {
   installwrapper("fakewrapper");
-  startup();
-  ASSERT_EQ(steaminited, 1);
-  EXPECT_EXIT(fatalexit(""), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        startup();
+        if (steaminited != 1) _exit(1);
+        fatalexit("");
+      },
+      testing::ExitedWithCode(0), "");
   EXPECT_EQ(readtestfile(calllog), "steam_init\nsteam_getsubeditems\nsteam_deinit\n");
 }
 

@@ -66,6 +66,18 @@ TEST_F(TranslateTest, TranslationAppliesOnlyWhenItTakesTheSameArguments) {
       {"%d", "%d %", false},
       {"%d", "%y", false},
       {"100%", "100%", false},
+      // Widths and precisions up to 99, or up to the source's own, and no more.
+      {"%d", "%99d", true},
+      {"%d", "%.99d", true},
+      {"%d", "%100d", false},
+      {"%.1f", "%.100f", false},
+      {"%d", "%.2100000000d", false},
+      {"%.1f", "%.2000000000f", false},
+      {"%d", "%99999999999999999999d", false},
+      {"%150s|", "%150s|", true},
+      {"%150s|", "%151s|", false},
+      {"%.300s", "%-.250s", true},
+      {"%s", "%05.2s", true},
   };
   for (const testcase &c : cases) {
     SCOPED_TRACE(std::string(c.source) + " -> " + c.translated);
@@ -79,6 +91,35 @@ TEST_F(TranslateTest, TranslationAppliesOnlyWhenItTakesTheSameArguments) {
       EXPECT_EQ(warning, "");
     else
       EXPECT_NE(warning.find(std::string("'") + c.source + "'"), std::string::npos) << warning;
+  }
+}
+
+// The hostile translations, each a source text, a zero byte and its
+// translation, as a mod hands them over.
+TEST_F(TranslateTest, HugeWidthsAndPrecisionsOfFixturesAreRefused) {
+  struct fixturecase {
+    const char *name;
+    const char *source;
+  };
+  const fixturecase cases[] = {
+      {"translation-huge-precision-d.txt", "Gold: %d"},
+      {"translation-huge-precision-f.txt", "Rate: %.1f"},
+  };
+  for (const fixturecase &c : cases) {
+    SCOPED_TRACE(c.name);
+    cleartranslations();
+    const std::string bytes = readtestfile(std::string(VRK5_TEST_FIXTURES) + "/runtime/fixtures/" + c.name);
+    const size_t zero = bytes.find('\0');
+    ASSERT_NE(zero, std::string::npos);
+    const std::string source = bytes.substr(0, zero);
+    const std::string translated = bytes.substr(zero + 1);
+    ASSERT_EQ(source, c.source);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(addtranslation(source.c_str(), translated.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "translation of '" + source + "' refused: its conversion specifiers differ from the original's\n");
+    EXPECT_EQ(translationcount(), 0);
+    EXPECT_EQ(shown(c.source), c.source);
   }
 }
 

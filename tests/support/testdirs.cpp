@@ -6,18 +6,91 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "runtime/dirs.h"
 
-std::string maketempfolder() {
+// Every folder a test program makes lies in one folder of its own process,
+// which the program removes when it ends. A death test's child is a new run
+// of the same program started by the test's process: its folders go into its
+// parent's folder, so they go with the parent's even when the child dies
+// without cleaning up. The folder's name holds the process number, which is
+// how a child finds its parent's folder, and how a later run recognises the
+// folder of a run that crashed.
+static std::string testroot;
+static bool ownsroot = false;
+
+static std::string systemtemp() {
   const char *base = getenv("TMPDIR");
-  std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/vrk5test_XXXXXX";
-  std::string buf = pattern;
-  if (mkdtemp(buf.data()) == nullptr) {
-    perror("mkdtemp");
+  return base && base[0] ? base : "/tmp";
+}
+
+static std::string rootofprocess(long pid) { return systemtemp() + "/vrk5test_" + std::to_string(pid); }
+
+static bool isdeathtestchild() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
+
+// Removes the folders of earlier runs whose process no longer exists. Only
+// names of the form "vrk5test_<number>" are ours to remove.
+static void removestaleroots() {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(systemtemp(), ec);
+  if (ec) return;
+  for (const std::filesystem::directory_entry &e : it) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("vrk5test_", 0) != 0 || name.size() == 9 || name.size() > 18) continue;
+    if (name.find_first_not_of("0123456789", 9) != std::string::npos) continue;
+    long pid = std::stol(name.substr(9));
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) removefolder(e.path().string());
+  }
+}
+
+static const std::string &processroot() {
+  if (!testroot.empty()) return testroot;
+  if (isdeathtestchild()) {
+    testroot = rootofprocess(getppid());
+  } else {
+    removestaleroots();
+    testroot = rootofprocess(getpid());
+    removefolder(testroot);
+    ownsroot = true;
+    atexit(removetestroot);
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(testroot, ec);
+  return testroot;
+}
+
+void removetestroot() {
+  if (ownsroot) removefolder(testroot);
+}
+
+// A test's folders are named after the test and counted within it. A death
+// test's child runs the same test again up to the statement that dies, so it
+// comes to the same names and works in the same folders as its parent, just
+// as a child forked from the test would.
+std::string maketempfolder() {
+  static std::string lasttest;
+  static int count = 0;
+  const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
+  for (char &c : test)
+    if (c == '/') c = '_';
+  if (test != lasttest) {
+    lasttest = test;
+    count = 0;
+  }
+  std::string path = processroot() + "/" + test + "." + std::to_string(++count);
+  if (mkdir(path.c_str(), 0700) != 0 && !(errno == EEXIST && isdeathtestchild())) {
+    perror(path.c_str());
     abort();
   }
-  return buf;
+  return path;
 }
 
 void removefolder(const std::string &path) {
@@ -42,11 +115,12 @@ static void setpath(char *dst, const std::string &value) {
 }
 
 testdirs::testdirs() : root(maketempfolder()) {
-  std::filesystem::create_directories(root + "/data/batmaps");
-  std::filesystem::create_directories(root + "/save/maps");
-  std::filesystem::create_directories(root + "/save/mods");
-  std::filesystem::create_directories(root + "/save/saves");
-  std::filesystem::create_directories(root + "/temp");
+  // A death test's child finds these made already, perhaps changed by the
+  // test before the statement that dies; it takes them as they are.
+  for (const char *sub : {"/data/batmaps", "/save/maps", "/save/mods", "/save/saves", "/temp"}) {
+    std::error_code ec;
+    std::filesystem::create_directories(root + sub, ec);
+  }
   setpath(filepath_data, root + "/data");
   setpath(filepath_save, root + "/save");
   setpath(filepath_maps, root + "/save/maps");

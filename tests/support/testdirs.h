@@ -3,8 +3,12 @@
 #pragma once
 #include <string>
 
-// A new empty folder under the system's temporary area.
+// A new empty folder under the system's temporary area, inside the folder of
+// the running test program.
 std::string maketempfolder();
+// Removes the test program's folder with everything in it; the test program's
+// main calls it when the tests are done.
+void removetestroot();
 // Removes a folder and everything below it.
 void removefolder(const std::string &path);
 // Writes a whole file (creating it) from a string.

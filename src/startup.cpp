@@ -1,4 +1,4 @@
-#include "runtime/startup.h"
+#include "startup.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -21,7 +21,7 @@
 #include "runtime/bgload.h"
 #include "runtime/config.h"
 #include "runtime/dirs.h"
-#include "runtime/display.h"
+#include "gui/display.h"
 #include "runtime/image.h"
 #include "runtime/log.h"
 #include "runtime/mem.h"
@@ -30,7 +30,7 @@
 #include "runtime/sounddevice.h"
 #include "runtime/steam.h"
 #include "runtime/switches.h"
-#include "runtime/tablechecks.h"
+#include "tablechecks.h"
 #include "runtime/textutil.h"
 #include "runtime/uihooks.h"
 #include "screens/mainmenu.h"
@@ -207,15 +207,29 @@ static void runbenchmark() {
   fatalexit("");
 }
 
+static void listmissingdescriptions() {
+  initrituals();
+  countmissingdescr();
+}
+
+// The services above the base layer hand it what it must reach of them: the
+// exit routine's network steps and the listings that switches ask for.
+static void installhooks() {
+  installnethooks();
+  installmodlist();
+  missingdescrhook = listmissingdescriptions;
+}
+
 void vrk5main(int argc, char **argv) {
-  // 1-4. Nothing is logged before the command line sets the level.
+  installhooks();
+  // Nothing is logged before the command line sets the level.
   debuglevel = 0;
   setdefaultsettings();
   selftest64();
   initlookuptables();
   seedrandomgenerators();
 
-  // 5-8. Directories, the stored settings, then the command line over them.
+  // Directories, the stored settings, then the command line over them.
   snprintf(filename_exe, sizeof filename_exe, "%s", argc > 0 ? argv[0] : "");
   setupdirs();
   loadconfig(1);
@@ -223,19 +237,23 @@ void vrk5main(int argc, char **argv) {
   if (autorun) logstamp = 1;
   logstartup();
 
-  // 10-18. Display, sound and the drawing caches.
+  // Display, sound and the drawing caches.
   setdefaultguiart(filepath_data);
   bgload_init();
   createimagecachelock();
   initsprfiles(filepath_data);
-  if (!textonly) displaystartup();
+  if (!textonly) {
+    displaystartup();
+    // The map view's overlay pictures start loading with the first frame.
+    loadbgoverlays();
+  }
   normaliseuiscale();
   if (textonly) sounddevice = 0;
   if (sounddevice > 0) sound_init();
   logdate();
   emptybgcaches();
 
-  // 19-24. The compiled-in tables and their checks.
+  // The compiled-in tables and their checks.
   if (!textonly) CacheTRSFile(SPRFILE_ITEM);
   setupitemsprites(sprfile[SPRFILE_ITEM], sprfilelen[SPRFILE_ITEM]);
   CacheTRSFile(SPRFILE_MONSTER);
@@ -257,7 +275,7 @@ void vrk5main(int argc, char **argv) {
     fatalexit("");
   }
 
-  // 26-28. Workshop items, pristine tables, then the mods over them.
+  // Workshop items, pristine tables, then the mods over them.
   steamstartup();
   takepristinecopies();
   findallmods();

@@ -1,4 +1,4 @@
-#include "runtime/tablechecks.h"
+#include "tablechecks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -168,28 +168,24 @@ static void printattack(const monattack &a) {
 
 void printrecruitentry(int32_t nbr, const char *name, int32_t gold, int32_t iron, const int16_t (*xcost)[2],
                        const char *upgrade) {
-  // 1.
   const int32_t m = mn2n(name, 0);
   if (m < 1) {
     printf("*** no %s\n", name);
     return;
   }
   const monster &t = montab[m];
-  // 2-3.
   char price[PRICETEXT_SIZE];
   pricetext(price, gold, iron, xcost);
-  // 4-5.
+  // The name, then the price of a purchase.
   printf("|===\n|*%s*\n", name);
   if (nbr == 1) printf("|Price: 1 unit for %s", price);
   else if (nbr == -1) printf("|Price: %s", price);
   else printf("|%d units for %s", nbr, price);
   if (upgrade) printf(" (upgrade from %s)", upgrade);
   printf("\n");
-  // 6.
   printf("|HP:%d  Str:%d  Mor:%d  MR:%d  Armor:%d\n", t.hp, t.str, t.mor, t.mr, t.armor);
-  // 7.
+  // One line per attack.
   for (int32_t k = 0; k < LISTEDATTACKS && t.weapons[k].kind >= 1; k++) printattack(t.weapons[k]);
-  // 8.
   printf("|===\n\n");
 }
 
@@ -200,25 +196,23 @@ static bool listedoffer(const recruitrec &r) {
 
 void dumpasciiclasses() {
   for (int32_t cl = 1; cl <= classlast; cl++) {
-    // 1-2.
+    // Classes only the computer may lead are not listed.
     if (getclassfx(cl, CLASSFX_NOLISTING, 0) > 0) continue;
     printf("<<<<<<<<<<\n=== %s\n\n", classtab[cl].name);
-    // 3.
+    // A mod's description, else the dictionary's.
     const char *descr = classtab[cl].descr;
     if (descr[0] == 0) descr = descrtab[descrindex2("class", classtab[cl].name)];
     printf("%s\n\n", descr);
-    // 4.
     printf(".Basic Recruitment:\n");
     if (getclassfx(cl, CLASSFX_STANDARDTROOPS, 0) >= 1)
       for (const standardtroop &s : standardtroops) printrecruitentry(s.nbr, s.name, s.gold, s.iron, nullptr, nullptr);
-    // 5.
+    // The class's own offers that are always in its shop.
     for (const recruitrec &r : recruittab[cl]) {
       if (r.name[0] == 0) break;
       if (!listedoffer(r)) continue;
       const char *upgrade = r.limiter[0][0] == '=' ? r.limiter[0] + 1 : nullptr;
       printrecruitentry(r.nbr, r.name, r.gold, r.iron, r.xcost, upgrade);
     }
-    // 6.
     printf("\n");
   }
   fflush(stdout);

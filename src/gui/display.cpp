@@ -1,4 +1,4 @@
-#include "runtime/display.h"
+#include "gui/display.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -11,7 +11,6 @@
 #include "gui/textprint.h"
 #include "gui/texture.h"
 #include "gui/window.h"
-#include "mapview/background.h"
 #include "runtime/dirs.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
@@ -235,7 +234,6 @@ static void initgui() {
   initprint(!supported_ARB_texture_non_power_of_two);
   pleasewaitframe();
   gstyle.fade = fadeeffects != 0;
-  loadbgoverlays();
 }
 
 void displaystartup() {

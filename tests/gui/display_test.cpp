@@ -1,4 +1,4 @@
-#include "runtime/display.h"
+#include "gui/display.h"
 
 #include <gtest/gtest.h>
 

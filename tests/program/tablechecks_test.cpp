@@ -13,7 +13,7 @@
 #include "magic/rituals.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
-#include "runtime/tablechecks.h"
+#include "tablechecks.h"
 #include "support/unitfixture.h"
 #include "units/items.h"
 #include "units/montab.h"
