@@ -1,19 +1,24 @@
 #include "classdata.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "tablelists.h"
 #include "tabletext.h"
 #include "world/treq.h"
+#include "worldgen/extraplanes.h"
 
 // ---------------------------------------------------------------------------
 // Shared by the tables below
 
+// A template the game finds by this name: it compares names ignoring the case
+// of letters.
 static bool knowntemplate(const std::vector<monsterrow> &monsters, const std::string &name) {
   for (const monsterrow &m : monsters)
-    if (name == m.m.name) return true;
+    if (strcasecmp(name.c_str(), m.m.name) == 0) return true;
   return false;
 }
 
@@ -59,19 +64,36 @@ static void classstartterr(const tablerow &row, int64_t terrains, classdef &c) {
     if (fieldint(row, words[k], "start", 0, terrains - 1, v)) c.startterr[k] = static_cast<int32_t>(v);
 }
 
-// Troops are a count, a blank and a name; a commander is a bare name.
-static void classarmy(const tablerow &row, classdef &c) {
+// The start-army line that draws one totem template when the game begins; the
+// game knows it only with the count 1, in any case.
+static const char *const RANDOMTOTEM = "1 random totem";
+
+// Troops are a count, a blank and a name; a commander is a bare name; and
+// "1 random totem" is a line of its own kind.
+static void classarmy(const tablerow &row, const std::vector<monsterrow> &monsters, classdef &c) {
   std::vector<std::string> lines;
   fieldtexts(row, row.cols[C_ARMY], "army", CLASSSTARTUNITS, CLASSSTARTUNIT_SIZE, lines);
   for (size_t k = 0; k < lines.size(); k++) {
     const std::string &line = lines[k];
+    snprintf(c.startunits[k], CLASSSTARTUNIT_SIZE, "%s", line.c_str());
+    if (strcasecmp(line.c_str(), RANDOMTOTEM) == 0) continue;
+    std::string name = line;
     if (isdigit(static_cast<unsigned char>(line[0]))) {
       const size_t blank = line.find(' ');
       int64_t count = 0;
-      if (blank == std::string::npos) rowerror(row, "army", "'%s' is a count without a name", line.c_str());
-      else fieldint(row, line.substr(0, blank), "army", 1, 9999, count);
+      if (blank == std::string::npos) {
+        rowerror(row, "army", "'%s' is a count without a name", line.c_str());
+        continue;
+      }
+      fieldint(row, line.substr(0, blank), "army", 1, 9999, count);
+      name = line.substr(line.find_first_not_of(' ', blank));
+      if (strcasecmp(name.c_str(), RANDOMTOTEM + 2) == 0) {
+        rowerror(row, "army", "'%s': only \"%s\" draws a totem", line.c_str(), RANDOMTOTEM);
+        continue;
+      }
     }
-    snprintf(c.startunits[k], CLASSSTARTUNIT_SIZE, "%s", line.c_str());
+    if (!knowntemplate(monsters, name))
+      rowerror(row, "army", "unknown template '%s' in '%s'", name.c_str(), line.c_str());
   }
 }
 
@@ -125,7 +147,7 @@ static void classrecord(const tablerow &row, int32_t nr, const std::vector<monst
   }
   if (fieldint(row, row.cols[C_HOME], "home", 0, terrains - 1, v)) c.hometerr = static_cast<int32_t>(v);
   classstartterr(row, terrains, c);
-  classarmy(row, c);
+  classarmy(row, monsters, c);
   classparams(row, c);
   classtext(row, C_TOWN, "town", c.townbonusdescr);
   classtext(row, C_LIBRARY, "library", c.libbonusdescr);
@@ -174,6 +196,132 @@ void writeclasses(FILE *f, const std::vector<classrow> &classes) {
   end.hometerr = CLASSEND_HOMETERR;
   writeclass(f, end, "end");
   fprintf(f, "};\n");
+}
+
+// ---------------------------------------------------------------------------
+// The class texts of the description dictionary
+
+// What an abilities text must say of a parameter whose value lies in lo..hi.
+// With `only`, the words belong to that parameter alone: a text of a class
+// whose value lies outside may not use them either.
+struct abilitiesrule {
+  int32_t key;
+  int32_t lo, hi;
+  const char *words;
+  bool only;
+};
+
+static const abilitiesrule abilitiesrules[] = {
+    {classfxkey("aiclass"), 1, INT32_MAX, "only computer players", true},
+    {classfxkey("classwoodencit"), 1, INT32_MAX, "wooden", false},
+    {classfxkey("classforestcit"), 1, INT32_MAX, "forest", false},
+    {classfxkey("classminecit"), 1, INT32_MAX, "mine", false},
+    {classfxkey("stdtroops"), 1, INT32_MAX, "standard troops", true},
+    {classfxkey("recwizchance"), 1, INT32_MAX, "wizard", false},
+    {classfxkey("recherochance"), 1, INT32_MAX, "hero", false},
+    {classfxkey("recasschance"), 1, INT32_MAX, "assassin", false},
+    {classfxkey("likesnorth"), INT32_MIN, -1, "cold", false},
+    {classfxkey("likesnorth"), 1, INT32_MAX, "cold", false},
+    {classfxkey("likessouth"), INT32_MIN, -1, "hot", false},
+    {classfxkey("likessouth"), 1, INT32_MAX, "hot", false},
+    {classfxkey("likescoast"), 1, INT32_MAX, "coast", false},
+    {classfxkey("mercpricemult"), 1, INT32_MAX, "mercenar", false},
+    {classfxkey("mercboost"), INT32_MIN, -1, "mercenar", false},
+    {classfxkey("mercboost"), 1, INT32_MAX, "mercenar", false},
+    {classfxkey("humancost"), 999, INT32_MAX, "no human recruits", true},
+    {classfxkey("humancost"), 1, 998, "human recruits", false},
+};
+
+static std::string lowercase(std::string text) {
+  for (char &c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Whether the text holds the words at the start of a word, ignoring case
+// ("hero" is found in "Heroes" but not in "sphero").
+static bool mentions(const std::string &text, const std::string &words) {
+  const std::string t = lowercase(text), w = lowercase(words);
+  for (size_t at = t.find(w); at != std::string::npos; at = t.find(w, at + 1))
+    if (at == 0 || !isalnum(static_cast<unsigned char>(t[at - 1]))) return true;
+  return false;
+}
+
+// The first value of a parameter in a class's list; 0 when it has none.
+static int32_t firstvalue(const classdef &c, int32_t key) {
+  for (int k = 0; k < CLASSFX && c.classfx[k][0] != 0; k++)
+    if (c.classfx[k][0] == key) return c.classfx[k][1];
+  return 0;
+}
+
+static std::string paramname(int32_t key) {
+  for (const namedvalue &k : classfxnames)
+    if (k.value == key) return k.name;
+  return std::to_string(key);
+}
+
+// The abilities text against the class's row: home citadel, start plane,
+// created citadel and the parameters of the rules above.
+static void checkabilities(const classrow &cls, const std::vector<terrainrow> &terrains, const descrentry &text) {
+  const classdef &c = cls.c;
+  const tablerow classline{"classes.txt", cls.line, {}};
+  const tablerow at{"descriptions.txt", text.line, {}};
+  const std::string field = std::string("abilities ") + c.name;
+  const int32_t terrainrows = static_cast<int32_t>(terrains.size());
+  if (c.hometerr >= 0 && c.hometerr < terrainrows && !mentions(text.text, terrains[c.hometerr].t.name))
+    rowerror(at, field.c_str(), "names not the home citadel, %s (terrain %d)", terrains[c.hometerr].t.name,
+             static_cast<int>(c.hometerr));
+  const int32_t plane = firstvalue(c, classfxkey("startplane"));
+  if (plane < 0 || plane >= PLANE_VELTMARK2)
+    rowerror(classline, "params", "startplane=%d is no plane to start on", static_cast<int>(plane));
+  else if (plane > 0 && !mentions(text.text, planenames[plane]))
+    rowerror(at, field.c_str(), "names not the plane the class starts on, %s", planenames[plane]);
+  const int32_t made = firstvalue(c, classfxkey("createcit"));
+  if (made < 0 || made >= terrainrows) rowerror(classline, "params", "createcit=%d is no terrain", static_cast<int>(made));
+  else if (made > 0 && !mentions(text.text, terrains[made].t.name))
+    rowerror(at, field.c_str(), "names not the citadel made at the start, %s (terrain %d)", terrains[made].t.name,
+             static_cast<int>(made));
+  for (const abilitiesrule &r : abilitiesrules) {
+    const int32_t v = firstvalue(c, r.key);
+    const bool applies = v != 0 && v >= r.lo && v <= r.hi;
+    if (applies && !mentions(text.text, r.words))
+      rowerror(at, field.c_str(), "says nothing of '%s', though line %d of classes.txt sets %s=%d", r.words,
+               static_cast<int>(cls.line), paramname(r.key).c_str(), static_cast<int>(v));
+    else if (!applies && r.only && mentions(text.text, r.words)) {
+      const std::string row = v == 0 ? "does not set " + paramname(r.key)
+                                     : "sets " + paramname(r.key) + "=" + std::to_string(v);
+      rowerror(at, field.c_str(), "says '%s', though line %d of classes.txt %s", r.words, static_cast<int>(cls.line),
+               row.c_str());
+    }
+  }
+}
+
+void checkclasstexts(const std::vector<classrow> &classes, const std::vector<terrainrow> &terrains,
+                     const std::vector<descrentry> &dictionary) {
+  // Keys of class texts name classes of the table, or a slip of the pen
+  // would leave a class without its text.
+  for (const descrentry &e : dictionary) {
+    if (!e.key) continue;
+    std::string name;
+    if (strncasecmp(e.text.c_str(), ":class ", 7) == 0) name = e.text.substr(7);
+    else if (strncasecmp(e.text.c_str(), ":abilities ", 11) == 0) name = e.text.substr(11);
+    else continue;
+    bool known = false;
+    for (size_t k = 1; k < classes.size() && !known; k++) known = strcasecmp(classes[k].c.name, name.c_str()) == 0;
+    if (!known) rowerror(tablerow{"descriptions.txt", e.line, {}}, "key", "no class '%s' in classes.txt", name.c_str());
+  }
+  // Every class but "no class" has its lore and its abilities text.
+  for (size_t k = 1; k < classes.size(); k++) {
+    const classdef &c = classes[k].c;
+    const tablerow row{"classes.txt", classes[k].line, {}};
+    const int32_t lore = descrtext(dictionary, std::string("class ") + c.name);
+    const int32_t abilities = descrtext(dictionary, std::string("abilities ") + c.name);
+    if (lore < 0) rowerror(row, "name", "descriptions.txt has no text under \":class %s\"", c.name);
+    if (abilities < 0) rowerror(row, "name", "descriptions.txt has no text under \":abilities %s\"", c.name);
+    if (lore >= 0 && lore == abilities)
+      rowerror(row, "name", "the lore and the abilities text are one text (descriptions.txt line %d)",
+               static_cast<int>(dictionary[lore].line));
+    else if (abilities >= 0) checkabilities(classes[k], terrains, dictionary[abilities]);
+  }
 }
 
 // ---------------------------------------------------------------------------

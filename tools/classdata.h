@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classes/classdata.h"
+#include "descrdata.h"
 #include "gamedata.h"
 
 // A class with the line of its row.
@@ -28,6 +29,13 @@ bool loadclasses(const std::string &dir, const std::vector<monsterrow> &monsters
 // Every record names a class of classes.txt and templates of monsters.txt.
 bool loadrecruits(const std::string &dir, const std::vector<classrow> &classes,
                   const std::vector<monsterrow> &monsters, std::vector<recruitrow> &recruits);
+// Every class from row 1 on has its lore (":class <name>") and its abilities
+// text (":abilities <name>") in the dictionary, and the abilities text names
+// what the class's row sets: home citadel, start plane, the citadel made at
+// the start and the parameters a player notices. Keys of those two kinds name
+// classes of the table.
+void checkclasstexts(const std::vector<classrow> &classes, const std::vector<terrainrow> &terrains,
+                     const std::vector<descrentry> &dictionary);
 // One 0xRRGGBB colour per player slot.
 bool loadplayercolours(const std::string &dir, std::vector<uint32_t> &colours);
 

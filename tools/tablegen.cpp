@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classdata.h"
+#include "descrdata.h"
 #include "gamedata.h"
 #include "itemdata.h"
 #include "namedata.h"
@@ -153,6 +154,8 @@ int main(int argc, char **argv) {
   loadplayercolours(dir, colours);
   std::vector<ritualrow> rituals;
   loadrituals(dir, rituals);
+  std::vector<descrentry> descriptions;
+  if (loaddescriptions(dir, descriptions)) checkclasstexts(classes, terrains, descriptions);
   tellingtable montell{"monsters", "monsters.txt", MONMODSTART, {}};
   for (const monsterrow &m : monsters) montell.rows.push_back({m.m.name, m.line});
   tellingtable terrtell{"terrains", "terrains.txt", MAXTERRAINS - 1, {}};
@@ -176,6 +179,8 @@ int main(int argc, char **argv) {
       writegenerated(out + "/recruittab_data.cpp", "recruits.txt", [&](FILE *f) { writerecruits(f, recruits); }) &&
       writegenerated(out + "/pcolortab_data.cpp", "playercolours.txt",
                      [&](FILE *f) { writeplayercolours(f, colours); }) &&
-      writegenerated(out + "/rittab_data.cpp", "rituals.txt", [&](FILE *f) { writerituals(f, rituals); });
+      writegenerated(out + "/rittab_data.cpp", "rituals.txt", [&](FILE *f) { writerituals(f, rituals); }) &&
+      writegenerated(out + "/descrtab_data.cpp", "descriptions.txt",
+                     [&](FILE *f) { writedescriptions(f, descriptions); });
   return written ? 0 : 1;
 }

@@ -21,15 +21,15 @@ int32_t iscitadel(int32_t p, int32_t x, int32_t y) {
   const uint64_t spec = terraintab[t].spec;
   const bool anybody = p == -1;
   if (spec & TSPEC_CITADEL) return 1;
-  if ((spec & TSPEC_WOODENCITADEL) && (anybody || playerclassfx(p, CLASSFX_WOODENCITADELS) > 0)) return 1;
-  if ((spec & TSPEC_FORESTCITADEL) && (anybody || playerclassfx(p, CLASSFX_FORESTCITADELS) > 0)) return 1;
-  if ((spec & TSPEC_MOUNTAIN) && (spec & TSPEC_MINE) && (anybody || playerclassfx(p, CLASSFX_MINECITADELS) > 0))
+  if ((spec & TSPEC_WOODENCITADEL) && (anybody || gpclassfx(p, CLASSFX_WOODENCITADELS) > 0)) return 1;
+  if ((spec & TSPEC_FORESTCITADEL) && (anybody || gpclassfx(p, CLASSFX_FORESTCITADELS) > 0)) return 1;
+  if ((spec & TSPEC_MOUNTAIN) && (spec & TSPEC_MINE) && (anybody || gpclassfx(p, CLASSFX_MINECITADELS) > 0))
     return 1;
   const int32_t cl = p >= 0 && p < MAXPLAYERS ? playerclass[p] : -1;
   if ((anybody || cl == CLASS_KOBOLDKING) && (t == TERR_KOBOLDLAIR || countench(-1, ENCH_KOBOLDHATCHERY, x, y) > 0))
     return 1;
   if ((anybody || cl == CLASS_BAKEMONO) && countench(-1, ENCH_MOUNTAINLAIR, x, y) > 0) return 1;
   if (anybody) return 0;
-  const int32_t treq = playerclassfx(p, CLASSFX_CITADELTERRAIN);
+  const int32_t treq = gpclassfx(p, CLASSFX_CITADELTERRAIN);
   return treq != 0 && checktreq(treq, x, y) ? 1 : 0;
 }

@@ -90,5 +90,9 @@ extern float pcolortab[MAXPLAYERS][3];  // red, green, blue in 0..1 per player s
 
 // Counts the classes before the end record.
 void countclasses();
-// The n-th value of a class's parameters with this key; 0 when none.
-int getclassfx(int cl, int key, int n);
+// The value of the n-th occurrence (n = 0 the first) of the key in a class's
+// parameters; 0 when there are fewer, or for a class outside 0..classlast.
+int32_t getclassfx(int32_t cl, int32_t key, int32_t n);
+// The first class 0..classlast whose name is exactly this one (case counts),
+// -1 none.
+int32_t classbyname(const char *name);

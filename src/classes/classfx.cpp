@@ -6,14 +6,14 @@
 #include "units/ability.h"
 #include "units/unitstore.h"
 
-int32_t playerclassfx(int32_t player, int32_t key) {
+int32_t gpclassfx(int32_t player, int32_t key) {
   fatalif(player >= MAXPLAYERS, "gpfx: bad p %d", player);
   if (player < 0) return 0;
   return getclassfx(playerclass[player], key, 0);
 }
 
 int32_t gpfx(int32_t player, int32_t key, int32_t summode) {
-  int32_t v = playerclassfx(player, key);
+  int32_t v = gpclassfx(player, key);
   if (player < 0) return 0;
   for (int32_t u = 0; u <= unitlast; u++) {
     if (unittab[u].hp < 1 || unittab[u].owner != player) continue;

@@ -108,7 +108,7 @@ int32_t newgame(int32_t width, int32_t height, int32_t flag) {
 // The main world from the chosen map file, then the planes it leaves out.
 static int32_t chosenmapworld() {
   // The loader has said what went wrong, with the file and line.
-  const int32_t read = loadmap(loadmapname, 0, PLANE_VELTMARK);
+  const int32_t read = loadgamemap(loadmapname);
   if (read <= 0) return read == 0 ? 0 : -1;
   snprintf(mapfilepath, sizeof mapfilepath, "%s", loadmapname);
   createextraplanes(0, 0);

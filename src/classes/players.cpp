@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "classes/classdata.h"
 #include "units/fx.h"
+#include "units/montab.h"
+#include "units/names.h"
 
 player playertab[MAXPLAYERS];
 int16_t controller[MAXPLAYERS];
@@ -14,19 +17,28 @@ static constexpr std::array<int16_t, MAXPLAYERS> nohomes() {
   return a;
 }
 std::array<int16_t, MAXPLAYERS> homex = nohomes(), homey = nohomes();
-int32_t incomecache[MAXPLAYERS][INCOMEKINDS];
 
 void initplayerdefaults() {
   for (player &p : playertab) {
     p.ailevel = 2;
-    p.aiplan = 0;
+    p.trademode = 0;
     memset(p.blessfx, 0, sizeof p.blessfx);
     p.blessfx[0][0] = FX_MORALE;
     p.blessfx[0][1] = 1;
   }
+  resetincomecache();
 }
 
 void resetincomecache() {
-  for (auto &player : incomecache)
-    for (int32_t &value : player) value = -1;
+  for (player &p : playertab)
+    for (int32_t &value : p.incomecache) value = -1;
+}
+
+void randomplayername(int32_t p) {
+  if (p < 0 || p >= MAXPLAYERS) return;
+  const int32_t cl = playerclass[p] >= 0 && playerclass[p] < MAXCLASSES ? playerclass[p] : 0;
+  // A main commander that no template carries names from list 0.
+  const int32_t m = mn2n(classtab[cl].maincom, 0);
+  const int32_t list = m > 0 ? m2nt(m) : 0;
+  randomname(list > 0 ? list : 0, playertab[p].name);
 }

@@ -7,12 +7,6 @@
 #include "magic/rituals.h"
 #include "units/montab.h"
 
-constexpr int KEY_SIZE = 160;
-
-// The texts are game content still to be written; until then every lookup
-// finds nothing.
-const char *descrtab[MAXDESCR] = {"No description", ":end"};
-
 static bool isend(const char *entry) { return entry == nullptr || strcasecmp(entry, ":end") == 0; }
 
 // The text the key names: the first entry after the key that is not a key itself.
@@ -27,13 +21,13 @@ static int32_t findkey(const char *key) {
 }
 
 int32_t descrindex2(const char *kind, const char *name) {
-  char key[KEY_SIZE];
+  char key[DESCRKEY_SIZE];
   snprintf(key, sizeof key, "%s %s", kind, name);
   return findkey(key);
 }
 
 int32_t findmondescr(int32_t mnr) {
-  char key[KEY_SIZE];
+  char key[DESCRKEY_SIZE];
   snprintf(key, sizeof key, "mon%d", mnr);
   int32_t d = findkey(key);
   if (d || mnr < 0 || mnr >= MAXMONSTERS) return d;
@@ -49,7 +43,7 @@ int32_t findmondescr(int32_t mnr) {
 
 int32_t findritdescr(int32_t rnr) {
   if (rnr < 0 || rnr >= MAXRITUALS) return 0;
-  char key[KEY_SIZE];
+  char key[DESCRKEY_SIZE];
   snprintf(key, sizeof key, "rit%d %s", rittab[rnr].pow, rittab[rnr].name);
   const int32_t d = findkey(key);
   return d ? d : descrindex2("rit", rittab[rnr].name);

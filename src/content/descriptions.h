@@ -7,8 +7,12 @@
 #include <cstdint>
 
 constexpr int32_t MAXDESCR = 10000;
+// A lookup builds its key in a buffer of this size, so a key of more than
+// DESCRKEY_SIZE - 1 characters after its ':' is never found.
+constexpr int DESCRKEY_SIZE = 160;
 
-// Entries up to and including ":end"; the rest are empty.
+// Entries up to and including ":end"; the rest are empty. The table compiler
+// fills it from gamedata/descriptions.txt, adding entry 0 and ":end" itself.
 extern const char *descrtab[MAXDESCR];
 
 // The text under the key ":<kind> <name>"; 0 when missing.

@@ -21,3 +21,5 @@ int32_t alterterrainonserver(int32_t player, int32_t x, int32_t y, int32_t expec
 void sendsquarealteration(int32_t, int32_t, int32_t) {}
 
 void sendgroundchange(int32_t, int32_t, int32_t, int32_t) {}
+
+void sendunitstoserver(int32_t, int32_t, const int32_t *) {}

@@ -11,3 +11,6 @@ int32_t alterterrainonserver(int32_t player, int32_t x, int32_t y, int32_t expec
 // the server; nothing in a game on one machine.
 void sendsquarealteration(int32_t player, int32_t x, int32_t y);
 void sendgroundchange(int32_t player, int32_t x, int32_t y, int32_t ground);
+// A network client sends new or changed units (count numbers) to the server;
+// nothing in a game on one machine.
+void sendunitstoserver(int32_t player, int32_t count, const int32_t *units);

@@ -1,7 +1,6 @@
 // A player's value of an effect key: the class parameter alone, and with the
 // abilities of the player's living units summed or as the largest.
 #include <csignal>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -23,16 +22,9 @@ class Classfx : public unitworld {
  protected:
   void SetUp() override {
     unitworld::SetUp();
-    savedclass = classtab[FREECLASS];
-    savedplayerclass = playerclass[PLAYER];
-    memset(classtab[FREECLASS].classfx, 0, sizeof classtab[FREECLASS].classfx);
+    fixtureclass(FREECLASS, "Test Class", {});
     playerclass[PLAYER] = FREECLASS;
     plaintemplate(BODY, "Test Body");
-  }
-  void TearDown() override {
-    classtab[FREECLASS] = savedclass;
-    playerclass[PLAYER] = savedplayerclass;
-    unitworld::TearDown();
   }
   static void classvalue(int32_t value) {
     classtab[FREECLASS].classfx[0][0] = KEY;
@@ -43,8 +35,6 @@ class Classfx : public unitworld {
     setextraability(u, KEY, value);
     return u;
   }
-  classdef savedclass;
-  int16_t savedplayerclass;
 };
 
 TEST_F(Classfx, ClassValueWithTheUnitsSummedOrTheLargest) {
@@ -53,7 +43,7 @@ TEST_F(Classfx, ClassValueWithTheUnitsSummedOrTheLargest) {
   unitwith(PLAYER, 7);
   unitwith(OTHER, 100);                   // another player's unit
   unittab[unitwith(PLAYER, 50)].hp = 0;  // a dead unit
-  EXPECT_EQ(playerclassfx(PLAYER, KEY), 5);
+  EXPECT_EQ(gpclassfx(PLAYER, KEY), 5);
   EXPECT_EQ(gpfx(PLAYER, KEY, 1), 14);
   EXPECT_EQ(gpfx(PLAYER, KEY, 0), 7);
   classvalue(9);
@@ -62,10 +52,20 @@ TEST_F(Classfx, ClassValueWithTheUnitsSummedOrTheLargest) {
 
 TEST_F(Classfx, NegativePlayersHaveNothingAndSlotsPastTheLastAreFatal) {
   classvalue(5);
-  EXPECT_EQ(playerclassfx(-1, KEY), 0);
+  EXPECT_EQ(gpclassfx(-1, KEY), 0);
   EXPECT_EQ(gpfx(-1, KEY, 1), 0);
   EXPECT_EXIT(gpfx(MAXPLAYERS, KEY, 0), testing::KilledBySignal(SIGABRT), "gpfx: bad p 32");
-  EXPECT_EXIT(playerclassfx(MAXPLAYERS, KEY), testing::KilledBySignal(SIGABRT), "gpfx: bad p 32");
+  EXPECT_EXIT(gpclassfx(MAXPLAYERS, KEY), testing::KilledBySignal(SIGABRT), "gpfx: bad p 32");
+}
+
+TEST_F(Classfx, AClassPastTheLastInUseHasNoValues) {
+  classvalue(5);
+  unitwith(PLAYER, 2);
+  classlast = FREECLASS - 1;
+  EXPECT_EQ(gpclassfx(PLAYER, KEY), 0);
+  EXPECT_EQ(gpfx(PLAYER, KEY, 1), 2);  // the units still count
+  playerclass[PLAYER] = -1;
+  EXPECT_EQ(gpfx(PLAYER, KEY, 1), 2);
 }
 
 }  // namespace

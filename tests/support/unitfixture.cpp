@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "battle/weapon.h"
+#include "classes/classdata.h"
 #include "classes/players.h"
 #include "runtime/fileutil.h"
 #include "runtime/mem.h"
@@ -161,4 +162,17 @@ int32_t putcom(int32_t x, int32_t y, int32_t p, int32_t mnr) {
 void usecompileditems() {
   std::copy(compileditems.begin(), compileditems.end(), itemtab);
   countitems();
+}
+
+void fixtureclass(int32_t cl, const char *name, std::initializer_list<std::pair<int32_t, int32_t>> fx) {
+  classdef &c = classtab[cl];
+  memset(&c, 0, sizeof c);
+  snprintf(c.name, CLASSNAME_SIZE, "%s", name);
+  c.startterr[0] = -1;
+  int k = 0;
+  for (const auto &[key, value] : fx) {
+    c.classfx[k][0] = key;
+    c.classfx[k++][1] = value;
+  }
+  if (classlast < cl) classlast = cl;
 }

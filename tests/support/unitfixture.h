@@ -42,3 +42,7 @@ int32_t putunit(int32_t x, int32_t y, int32_t p, int32_t mnr, int32_t follow = -
 // A commander of template mnr for player p on (x, y), the square recounted.
 // Its commander number.
 int32_t putcom(int32_t x, int32_t y, int32_t p, int32_t mnr);
+// Row cl of the class table as a class of the test's own: named, with the
+// parameter pairs in order and nothing else, and counted among the classes
+// in use. The TearDown puts the table back and counts the classes again.
+void fixtureclass(int32_t cl, const char *name, std::initializer_list<std::pair<int32_t, int32_t>> fx);

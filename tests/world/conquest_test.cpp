@@ -179,7 +179,7 @@ TEST_F(Conquest, TheEnemiesEnchantmentsFall) {
   const int32_t enemy = putench(7, 4, 5, 5);
   const int32_t friendly = putench(7, 3, 5, 5);
   const int32_t elsewhere = putench(7, 4, 6, 5);
-  for (auto &p : incomecache) p[0] = 10;
+  for (player &p : playertab) p.incomecache[0] = 10;
   squares[5][5].spec |= SQ_HOLD;
   conqsq(5, 5, 2);
   EXPECT_EQ(enchs[enemy].type, 0);
@@ -187,8 +187,8 @@ TEST_F(Conquest, TheEnemiesEnchantmentsFall) {
   EXPECT_EQ(enchs[elsewhere].type, 7);
   EXPECT_TRUE(squares[5][5].spec & SQ_ENCHANTED);
   EXPECT_FALSE(squares[5][5].spec & SQ_HOLD);
-  EXPECT_EQ(incomecache[2][0], -1);
-  EXPECT_EQ(incomecache[17][0], -1);
+  EXPECT_EQ(playertab[2].incomecache[0], -1);
+  EXPECT_EQ(playertab[17].incomecache[0], -1);
   enchs[friendly].type = 0;
   ally(2, 2);
   playertab[3].team = 103;

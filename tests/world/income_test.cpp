@@ -39,6 +39,7 @@ class Income : public unitworld {
     for (int32_t id : {501, 503, 504, 505, 509, 518, 525, 548}) setmonability(SAGE, id, 1);
     savedclass = classtab[TESTCLASS];
     memset(&classtab[TESTCLASS], 0, sizeof classtab[TESTCLASS]);
+    classlast = TESTCLASS;  // in use for the test; the TearDown counts the classes again
     savedritual = rittab[TESTRITUAL];
     memset(&rittab[TESTRITUAL], 0, sizeof rittab[TESTRITUAL]);
     season = 1;  // autumn on the other planes' terms: no season bonus for gold

@@ -257,6 +257,7 @@ TEST_F(Setterrain, WorthOwningWithAnEnchantment) {
 TEST_F(Setterrain, WorthOwningForTheClass) {
   const int32_t cl = 40;  // a class row the compiled-in classes leave free
   const classdef saved = classtab[cl];
+  classlast = cl;  // in use for this test; the TearDown counts the classes again
   memset(classtab[cl].classfx, 0, sizeof classtab[cl].classfx);
   classtab[cl].classfx[0][0] = 226;
   classtab[cl].classfx[0][1] = TERR_FOREST;
@@ -275,6 +276,7 @@ TEST_F(Setterrain, WorthOwningForTheClass) {
 TEST_F(Setterrain, CitadelsForTheirClasses) {
   const int32_t cl = 40;
   const classdef saved = classtab[cl];
+  classlast = cl;
   memset(classtab[cl].classfx, 0, sizeof classtab[cl].classfx);
   squares[5][5].terrain = OUTPOST;
   squares[6][6].terrain = SACREDGROVE;
