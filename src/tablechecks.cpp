@@ -5,6 +5,7 @@
 
 #include "battle/weapon.h"
 #include "classes/classdata.h"
+#include "classes/resources.h"
 #include "content/descriptions.h"
 #include "magic/rituals.h"
 #include "runtime/log.h"
@@ -35,13 +36,6 @@ constexpr tellingrow tellingrituals[] = {
     {300, "Ravenous Curse", "rit300=%s\n"},
     {400, "Lesser Olm Summoning", "rit400=%s\n"},
     {500, "Kobold Stronghold", "rit500=%s\n"},
-};
-
-// The names of the resource kinds 0 to 13 that recruitment costs name.
-constexpr int32_t RESOURCENAMES = 14;
-constexpr const char *resnames[RESOURCENAMES] = {
-    "Gold",     "Iron",      "Herbs",    "Fungus",   "Sacrifices", "Hand of Glory", "Enchanted Weed",
-    "Rubies",   "Sapphires", "Diamonds", "Emeralds", "Trade",      "Relics",        "Lifeforce",
 };
 
 // The standard troops that every class offering them recruits.
@@ -126,7 +120,7 @@ void countmissingdescr() {
   fflush(stdout);
 }
 
-static const char *costname(int32_t kind) { return kind >= 0 && kind < RESOURCENAMES ? resnames[kind] : "???"; }
+static const char *costname(int32_t kind) { return kind >= 0 && kind < STOCKKINDS ? resnames[kind] : "???"; }
 
 // "50 gold", "50 gold, 5 iron", "10 iron", with the first extra cost.
 static void pricetext(char *out, int32_t gold, int32_t iron, const int16_t (*xcost)[2]) {
