@@ -225,15 +225,15 @@ TEST(BuiltinClasses, TheGameFindsEveryLeaderAndStartUnit) {
 }
 
 // A start army's "1 random totem" draws among the templates with the totem
-// ability; with none, the Barbarian would start without one.
-TEST(BuiltinClasses, TheBarbariansRandomTotemHasTotemsToChooseFrom) {
+// ability: the Barbarians' four totems and no other template.
+TEST(BuiltinClasses, OnlyTheFourBarbarianTotemsCarryTheTotemAbility) {
   std::vector<std::string> totems;
   const int32_t end = monendrow("test");
   for (int32_t m = 0; m < end; m++) {
     const int32_t v = monability(m, 69);
     if (v >= 1 && v <= 1000) totems.push_back(montab[m].name);
   }
-  EXPECT_EQ(totems, (std::vector<std::string>{"Warrior Totem", "Thunder Totem", "Beast Totem"}));
+  EXPECT_EQ(totems, (std::vector<std::string>{"Warrior Totem", "Thunder Totem", "Beast Totem", "Totem of Maladies"}));
 }
 
 TEST(BuiltinClasses, EveryClassHasItsLoreAndItsAbilities) {
