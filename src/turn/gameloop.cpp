@@ -7,6 +7,7 @@
 uint8_t laddat = 0;
 int32_t gameturn = 0;
 int16_t season = 0;
+int16_t seasonleft = 3;
 int32_t gamewinner = -1;
 uint8_t ubr = 0;
 uint8_t pathfindmode = 0;

@@ -62,7 +62,7 @@ struct square {
   int32_t laststr[MAXPLAYERS];  // army strength each player last saw, -1 none
   float flash;             // the map view's run-time caches, never saved
   int32_t showunit;
-  int32_t showunit2;
+  int32_t showcom;
   int16_t showmark;
   uint8_t drawflags;
   uint8_t drawflags2;

@@ -1,0 +1,15 @@
+// The one unit that stands for a square on the map for a viewer: the most
+// important commander or unit there that the viewer can see. The answer is
+// cached per square; whatever moves, creates, kills or changes units, or
+// changes the viewer, resets the caches.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t SHOWSTALE = -2;  // a square's cache words before they are computed
+
+// The unit shown for (x, y) to viewer p (-1 all-seeing), -1 none; its
+// commander (-1 none) goes to *cnr when given. (x2, y2) is the square a
+// commander moves to from (x, y), or -1 and off-world squares for none.
+int32_t getshownunit(int32_t p, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t *cnr = nullptr);
+// Marks every square's cached answer stale.
+void resetdrawcache();

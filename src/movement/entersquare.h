@@ -1,0 +1,7 @@
+// What the square an army stands on or has just entered does to it.
+#pragma once
+#include <cstdint>
+
+// Applies the square's effects to the army of commander cnr (-1: all living
+// units of owner there) standing on (x, y).
+void terraindamage(int32_t owner, int32_t cnr, int32_t x, int32_t y);
