@@ -25,6 +25,8 @@ void start(int /*arg*/) {
   starttimer();
   logdebug1("start: net %d, gamewinner %d, ubr %d, dw %d\n", 0, gamewinner, ubr, 0);
   // A new game begins with its set-up and its world; backing out ends it.
+  // The months count from the first turn, so nobody is eliminated before.
+  if (!laddat) gameturn = -1;
   if (!laddat && chooseyourgame() <= 0) {
     stoptimer("start");
     return;

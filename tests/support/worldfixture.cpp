@@ -21,6 +21,7 @@ void makeworld(std::initializer_list<planespec> list) {
   comlast = -1;
   memset(enchs, 0, sizeof enchs);
   enchlast = -1;
+  gameturn = -1;  // no game has started on a fixture world
   season = 0;
   brokenseals = 0;
   apocalypsemonths = 0;

@@ -217,8 +217,9 @@ TEST_F(Portals, DestroyedGatewaysToInfernoAreNews) {
   const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   debuglevel = 0;
   int32_t news = 0;
-  for (size_t at = out.find("has been destroyed by"); at != std::string::npos; at = out.find("has been destroyed by", at + 1))
-    news++;
+  // One broadcast per gateway; its copies to each slot log lines of their own.
+  const std::string line = "msg to -2: 'The Gateway to Inferno has been destroyed by";
+  for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) news++;
   EXPECT_EQ(news, 3);
   for (const int32_t x : {1, 3, 24, 5}) EXPECT_EQ(squares[x][x == 5 ? 5 : 1].terrain, TERR_DESTROYEDGATEWAY);
 }
