@@ -5,14 +5,48 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "classes/newgame.h"
+#include "runtime/settings.h"
+#include "support/runprogram.h"
 #include "support/testdirs.h"
 #include "support/worldfixture.h"
 #include "world/squares.h"
 #include "world/terrain.h"
+#include "worldgen/fullworld.h"
 #include "worldgen/planes.h"
 
 namespace {
+
+// The hostile map files kept beside the tests.
+std::string fixture(const char *name) { return std::string(VRK5_TEST_FIXTURES) + "/content/fixtures/" + name; }
+
+// A map file of sections that give only their planes' sizes: "version" on
+// line 1, then each section's "plane" and "mapsize" lines, two lines apiece.
+struct sizedsection {
+  int32_t plane, w, h;
+};
+std::string sizedmap(const std::vector<sizedsection> &sections) {
+  std::string text = "version 5\n";
+  for (const sizedsection &s : sections)
+    text += "plane " + std::to_string(s.plane) + "\nmapsize " + std::to_string(s.w) + " " + std::to_string(s.h) + "\n";
+  return text;
+}
+
+// The new-game set-up with the map file named on the command line.
+int32_t setupwithmap(const std::string &path, uint32_t seed) {
+  makeworld({});
+  usetestdata();
+  countitems();  // the statue of Dvalin draws its treasure from the item table
+  seedworld(seed);
+  cmdsociety = -1;
+  snprintf(loadmapname, PATH_SIZE, "%s", path.c_str());
+  const int32_t r = chooseyourgame();
+  loadmapname[0] = '\0';
+  mapfilepath[0] = '\0';
+  return r;
+}
 
 class mapfiles : public ::testing::Test {
  protected:
@@ -263,5 +297,219 @@ TEST_F(Maploader, TheShippedPlanesReadWhole) {
       }
     for (int32_t t : m.sites) EXPECT_TRUE(found.count(t)) << "no terrain " << t;
     EXPECT_EQ(portals, m.portals);
+  }
+}
+
+// A number a command needs is never made up: a line without it, or with a
+// lone '-' in its place, is refused before it changes a square, in the
+// section read and in the sections a read skips alike.
+TEST_F(Maploader, LinesWithoutTheirNumbersAreRefused) {
+  struct badcase {
+    const char *text;
+    int32_t wanted;
+    const char *problem;
+  } const cases[] = {
+      {"mapsize 3 3\nsquarespec 1 1\n", MAPREAD_WHOLEFILE, ":2: squarespec: missing flags"},
+      {"mapsize 3 3\nsquarespec 1\n", MAPREAD_WHOLEFILE, ":2: squarespec: missing row"},
+      {"mapsize 3 3\nsquarespec\n", MAPREAD_WHOLEFILE, ":2: squarespec: missing column"},
+      {"mapsize 3 3\nportal 1 1\n", MAPREAD_WHOLEFILE, ":2: portal: missing portal number"},
+      {"mapsize 3 3\nportal 1 1 x\n", MAPREAD_WHOLEFILE, ":2: portal: missing portal number"},
+      {"mapsize 3 3\nportal 1 1 -\n", MAPREAD_WHOLEFILE, ":2: portal: '-' is not a number"},
+      {"mapsize 3 3\nsquarename 1 1\n", MAPREAD_WHOLEFILE, ":2: squarename: missing name"},
+      {"mapsize 3 3\nsquarename 1 \"Hill\"\n", MAPREAD_WHOLEFILE, ":2: squarename: missing row"},
+      {"mapsize 3 3\nterrainrow\n", MAPREAD_WHOLEFILE, ":2: terrainrow: missing row number"},
+      {"mapsize 3 3\ngroundrow \"1\"\n", MAPREAD_WHOLEFILE, ":2: groundrow: missing row number"},
+      {"mapsize 3 3\ntemprow - 20 20 20\n", MAPREAD_WHOLEFILE, ":2: temprow: '-' is not a number"},
+      {"mapsize 3 3\nterrainrow 0 2,--,2\n", MAPREAD_WHOLEFILE, ":2: terrainrow: '--' is not a number"},
+      {"version\nmapsize 3 3\n", MAPREAD_WHOLEFILE, ":1: version: missing format version"},
+      {"plane -\n", MAPREAD_WHOLEFILE, ":1: plane: '-' is not a number"},
+      {"plane 0\nmapsize 3 3\nplane 2\nportal 1 1\n", 0, ":4: portal: missing portal number"},
+      {"plane 0\nmapsize 3 3\nplane 2\nmapsize 3\n", 0, ":4: mapsize: bad height"},
+      {"plane 2\nfrobnicate\nplane 0\nmapsize 3 3\n", 0, ":2: unknown map command: frobnicate"},
+      // An event block that never ends would hide the rest of the file.
+      {"mapsize 3 3\nsquareevent 1 1\nportal 1 1 5\n", MAPREAD_WHOLEFILE, ":3: Missing endevent"},
+  };
+  for (const badcase &c : cases) {
+    SCOPED_TRACE(c.text);
+    makeworld({{6, 5, TERR_PLAIN}});
+    EXPECT_EQ(load(c.text, c.wanted), MAPERR_LINE);
+    const std::string expected = dirs.root + "/test.vrkm" + c.problem;
+    EXPECT_STREQ(maperror, expected.c_str());
+    for (int32_t x = 6; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        EXPECT_EQ(squares[x][y].spec, 0u);
+        EXPECT_EQ(squares[x][y].portal, 0);
+      }
+  }
+}
+
+// The numbers that are there are read as written, -1 and empty names too.
+TEST_F(Maploader, NumbersThatAreThereAreReadEvenWhenTheyLookLikeNone) {
+  ASSERT_EQ(load("mapsize 3 2\nportal 0 0 -1\nsquarespec 1 0 0\nsquarename 2 1 \"\"\nsquarename 1 1 \"Hill\"\n"
+                 "temprow 1 -1 -1\n"),
+            1)
+      << maperror;
+  const int32_t x0 = planes[1].x0;
+  EXPECT_EQ(squares[x0][0].portal, -1);
+  EXPECT_EQ(squares[x0 + 1][0].spec, 0u);
+  EXPECT_STREQ(squares[x0 + 2][1].name, "");
+  EXPECT_STREQ(squares[x0 + 1][1].name, "Hill");
+  EXPECT_EQ(squares[x0][1].temp, -1);
+}
+
+// The hostile maps of a new game are refused with the file and the line
+// before world creation starts, so the set-up stops instead of the program.
+TEST_F(Maploader, HostileGameMapsAreRefusedWithFileAndLine) {
+  struct hostile {
+    const char *file;
+    const char *problem;
+  } const cases[] = {
+      {"main-plane-123-wide.vrkm", ":3: mapsize: a main world 123 wide leaves no room for the further planes (122 at most)"},
+      {"main-plane-16x12.vrkm", ":3: mapsize: a main world of 16 x 12 is too small to build Inferno on (18 x 15 at least)"},
+      {"no-main-world.vrkm", ":5: Missing endevent"},
+  };
+  for (const hostile &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = fixture(c.file), expected = path + c.problem;
+    makeworld({});
+    usetestdata();
+    EXPECT_EQ(loadgamemap(path.c_str()), MAPERR_LINE);
+    EXPECT_EQ(std::string(maperror), expected);
+    EXPECT_EQ(setupwithmap(path, 1), -1);
+    EXPECT_EQ(std::string(maperror), expected);
+  }
+}
+
+// The program itself, started on a hostile map for a new game, says why and
+// ends normally.
+TEST_F(Maploader, TheProgramEndsNormallyOnAHostileMap) {
+  for (const char *file : {"main-plane-123-wide.vrkm", "main-plane-16x12.vrkm", "no-main-world.vrkm"}) {
+    SCOPED_TRACE(file);
+    programenv env;
+    const std::string path = fixture(file);
+    const programrun r = runvrk5(env, {"-t", "--autorun", "--loadmap=" + path});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find(path + ":"), std::string::npos) << r.err;
+  }
+}
+
+// A main world must leave room for the planes the builders add beside it
+// (Sky, Agartha, Inferno with its border, Hades and the map view's copy at
+// its size; the Celestial Plane, Aztlan, the Primal Plane, the Elemental
+// Planes and the Void at their own) and be large enough to build Inferno on;
+// the further planes a map brings count at their own sizes instead.
+TEST_F(Maploader, GameMapSizesAreThoseTheBuildersCanPlace) {
+  struct sizecase {
+    std::vector<sizedsection> sections;
+    const char *problem;  // nullptr: accepted
+  } const cases[] = {
+      {{{0, 18, 15}}, nullptr},
+      {{{0, 17, 15}}, ":3: mapsize: a main world of 17 x 15 is too small to build Inferno on (18 x 15 at least)"},
+      {{{0, 18, 14}}, ":3: mapsize: a main world of 18 x 14 is too small to build Inferno on (18 x 15 at least)"},
+      {{{0, 122, 156}}, nullptr},
+      {{{0, 123, 40}}, ":3: mapsize: a main world 123 wide leaves no room for the further planes (122 at most)"},
+      {{{0, 122, 157}}, ":3: mapsize: a main world 157 high leaves no room for the border of Inferno (156 at most)"},
+      // With its own Inferno a map needs no room for the builder's.
+      {{{0, 16, 12}, {4, 20, 20}}, nullptr},
+      {{{0, 30, 159}, {4, 20, 20}}, nullptr},
+      {{{0, 100, 40}, {8, 200, 40}}, nullptr},
+      {{{0, 101, 40}, {8, 200, 40}},
+       ":3: mapsize: a main world 101 wide leaves no room for the further planes (100 at most)"},
+      {{{0, 30, 24}, {1, 300, 40}, {2, 300, 40}, {3, 300, 40}},
+       ":5: mapsize: plane 1 leaves no room for the other planes"},
+  };
+  for (const sizecase &c : cases) {
+    const sizedsection &m = c.sections.front();
+    SCOPED_TRACE(std::to_string(m.w) + " x " + std::to_string(m.h) + ", sections " + std::to_string(c.sections.size()));
+    const std::string path = dirs.root + "/game.vrkm";
+    writetestfile(path, sizedmap(c.sections));
+    makeworld({});
+    usetestdata();
+    if (!c.problem) {
+      EXPECT_EQ(loadgamemap(path.c_str()), 1) << maperror;
+      EXPECT_EQ(planelast, 0);
+      EXPECT_EQ(planes[0].w, m.w);
+      EXPECT_EQ(planes[0].h, m.h);
+      continue;
+    }
+    EXPECT_EQ(loadgamemap(path.c_str()), MAPERR_LINE);
+    EXPECT_EQ(std::string(maperror), path + c.problem);
+  }
+}
+
+// World creation reads every further section of a game's map alone, long
+// after the map was chosen: each must make exactly one plane then.
+TEST_F(Maploader, EveryPlaneOfAGameMapMustComeOutAsOnePlane) {
+  const std::string main = "version 5\nplane 0\nmapsize 30 24\n";
+  struct sectioncase {
+    std::string text;
+    const char *problem;  // nullptr: accepted
+  } const cases[] = {
+      {"version 5\nplane 1\nmapsize 20 20\n", ":3: plane 0 has no mapsize command"},
+      {"version 5\nplane 0\n", ":2: plane 0 has no mapsize command"},
+      {main + "mapsize 30 24\n", ":4: plane 0 has a second mapsize command"},
+      {main + "plane 3\n", ":4: plane 3 has no mapsize command"},
+      {main + "plane 3\nmapsize 30 24\nmapsize 30 24\n", ":6: plane 3 has a second mapsize command"},
+      {main + "plane 5\nterrainrow 0 1\nmapsize 30 24\n", ":5: missing mapsize command"},
+      {main + "plane 2\nportal 1 1\n", ":5: portal: missing portal number"},
+      // World creation never reads a section for the Void.
+      {main + "plane 9\n", nullptr},
+      {main + "plane 3\nmapsize 30 24\nplane 0\nterrainrow 0 2\n", nullptr},
+  };
+  for (const sectioncase &c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = dirs.root + "/game.vrkm";
+    writetestfile(path, c.text);
+    makeworld({});
+    usetestdata();
+    if (!c.problem) {
+      EXPECT_EQ(loadgamemap(path.c_str()), 1) << maperror;
+      continue;
+    }
+    EXPECT_EQ(loadgamemap(path.c_str()), MAPERR_LINE);
+    EXPECT_EQ(std::string(maperror), path + c.problem);
+  }
+}
+
+// The sizes at the limits make their whole world.
+TEST_F(Maploader, GameMapsAtTheLimitsMakeTheirWorld) {
+  struct limitcase {
+    int32_t w, h;
+  } const cases[] = {{MAPGAME_MINW, MAPGAME_MINH}, {122, 156}, {MAPGAME_MINW, 156}, {122, MAPGAME_MINH}};
+  for (const limitcase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    const std::string path = dirs.root + "/limit.vrkm";
+    writetestfile(path, mapfile({{0, c.w, c.h, TERR_PLAIN}}));
+    ASSERT_EQ(setupwithmap(path, 3), 1) << maperror;
+    EXPECT_EQ(planelast, MAXPLANES - 1);
+    EXPECT_EQ(planes[PLANE_VELTMARK].w, c.w);
+    EXPECT_EQ(planes[PLANE_INFERNO].h, c.h + 4);
+  }
+}
+
+// Just past the limits the builders cannot make the world: the limits are
+// not stricter than they have to be.
+TEST(MaploaderDeath, SizesPastTheLimitsEndWorldCreation) {
+  struct deathcase {
+    int32_t w, h;
+    const char *fatal;
+  } const cases[] = {{123, 40, "world too wide"}, {122, 157, "world too high"}, {MAPGAME_MINW, 14, "mmr: bad plane"}};
+  testdirs dirs;
+  for (const deathcase &c : cases) {
+    SCOPED_TRACE(c.fatal);
+    const std::string path = dirs.root + "/past.vrkm";
+    writetestfile(path, mapfile({{0, c.w, c.h, TERR_PLAIN}}));
+    EXPECT_DEATH(
+        {
+          makeworld({});
+          usetestdata();
+          countitems();
+          seedworld(3);
+          loadmap(path.c_str(), 0, PLANE_VELTMARK);
+          snprintf(mapfilepath, sizeof mapfilepath, "%s", path.c_str());
+          createextraplanes(0, 0);
+        },
+        c.fatal);
   }
 }
