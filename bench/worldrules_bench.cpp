@@ -50,7 +50,7 @@ static void fullworld() {
   const int32_t captain = mn2n("Captain", 0), spearman = mn2n("Spearman", 0);
   for (int32_t p = 0; p < PLAYERS; p++) {
     playertab[p].team = static_cast<int16_t>(DEFAULTTEAMBASE + p);
-    controller[p] = CTRL_COMPUTER;
+    controller[p] = CTRL_AI;
     playerclass[p] = -1;
     for (int32_t a = 0; a < ARMIES; a++) {
       const int32_t x = (p * planes[0].w + rnd(planes[0].w)) / PLAYERS, y = rnd(planes[0].h);

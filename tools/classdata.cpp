@@ -122,8 +122,8 @@ static void classparams(const tablerow &row, classdef &c) {
     if (key == 0 || !fieldint(row, pairs[k].value, "params", INT32_MIN, INT32_MAX, value)) continue;
     // A pair of value 0 reads as absent, and the next parameter set takes its place.
     if (value == 0) rowerror(row, "params", "'%s' has the value 0, which means absent", pairs[k].key.c_str());
-    c.classfx[k][0] = key;
-    c.classfx[k][1] = static_cast<int32_t>(value);
+    c.fx[k][0] = key;
+    c.fx[k][1] = static_cast<int32_t>(value);
   }
 }
 
@@ -178,8 +178,8 @@ static void writeclass(FILE *f, const classdef &c, const char *comment) {
   for (int k = 0; k < CLASSSTARTUNITS && c.startunits[k][0] != 0; k++)
     fprintf(f, "%s\"%s\"", k ? ", " : "", c.startunits[k]);
   fprintf(f, "}, {");
-  for (int k = 0; k < CLASSFX && c.classfx[k][0] != 0; k++)
-    fprintf(f, "%s{%d, %d}", k ? ", " : "", c.classfx[k][0], c.classfx[k][1]);
+  for (int k = 0; k < CLASSFX && c.fx[k][0] != 0; k++)
+    fprintf(f, "%s{%d, %d}", k ? ", " : "", c.fx[k][0], c.fx[k][1]);
   fprintf(f, "}, \"%s\", \"%s\", \"%s\", \"\", \"\"},  // %s\n", c.townbonusdescr, c.libbonusdescr,
           c.templebonusdescr, comment);
 }
@@ -248,8 +248,8 @@ static bool mentions(const std::string &text, const std::string &words) {
 
 // The first value of a parameter in a class's list; 0 when it has none.
 static int32_t firstvalue(const classdef &c, int32_t key) {
-  for (int k = 0; k < CLASSFX && c.classfx[k][0] != 0; k++)
-    if (c.classfx[k][0] == key) return c.classfx[k][1];
+  for (int k = 0; k < CLASSFX && c.fx[k][0] != 0; k++)
+    if (c.fx[k][0] == key) return c.fx[k][1];
   return 0;
 }
 

@@ -13,7 +13,7 @@ void countclasses() {
 
 int32_t getclassfx(int32_t cl, int32_t key, int32_t n) {
   if (cl < 0 || cl > classlast || cl >= MAXCLASSES) return 0;
-  for (const auto &fx : classtab[cl].classfx) {
+  for (const auto &fx : classtab[cl].fx) {
     if (fx[0] == 0) break;
     if (fx[0] == key && n-- == 0) return fx[1];
   }

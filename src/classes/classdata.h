@@ -57,7 +57,7 @@ struct classdef {
   int32_t hometerr;                    // home citadel terrain; CLASSEND_HOMETERR in the end record
   int32_t startterr[CLASSSTARTTERR];   // terrains to start on, -1 ends
   char startunits[CLASSSTARTUNITS][CLASSSTARTUNIT_SIZE];  // "6 Spearman" troops or a commander's name; empty ends
-  int32_t classfx[CLASSFX][2];         // (parameter key, value); key 0 ends, key -1 a removed pair
+  int32_t fx[CLASSFX][2];              // (parameter key, value); key 0 ends, key -1 a removed pair
   char townbonusdescr[CLASSBONUSDESCR_SIZE];
   char libbonusdescr[CLASSBONUSDESCR_SIZE];
   char templebonusdescr[CLASSBONUSDESCR_SIZE];

@@ -9,7 +9,7 @@ static bool editable(int32_t cl) { return cl >= 0 && cl <= classlast && cl < MAX
 
 void setclassfx(int32_t cl, int32_t key, int32_t value) {
   if (!editable(cl)) return;
-  auto &fx = classtab[cl].classfx;
+  auto &fx = classtab[cl].fx;
   for (int32_t k = 0; k < CLASSFX; k++) {
     if (fx[k][0] == 0) {
       fx[k][0] = key;
@@ -28,7 +28,7 @@ void setclassfx(int32_t cl, int32_t key, int32_t value) {
 
 void clearstdtroops(int32_t cl) {
   if (!editable(cl)) return;
-  for (auto &pair : classtab[cl].classfx) {
+  for (auto &pair : classtab[cl].fx) {
     if (pair[0] == 0) return;
     if (pair[0] == CLASSFX_STANDARDTROOPS) {
       pair[0] = -1;
@@ -60,9 +60,9 @@ int32_t newclass() {
   c.startterr[0] = -1;
   c.startunits[0][0] = 0;
   // The first pair is a removed one and the list ends behind it.
-  c.classfx[0][0] = -1;
-  c.classfx[0][1] = 0;
-  c.classfx[1][0] = 0;
+  c.fx[0][0] = -1;
+  c.fx[0][1] = 0;
+  c.fx[1][0] = 0;
   memset(recruittab[cl], 0, sizeof recruittab[cl]);
   return cl;
 }

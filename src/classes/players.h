@@ -26,14 +26,14 @@ constexpr int SHOPNAME_SIZE = 48;
 
 // Who plays a slot.
 constexpr int16_t CTRL_HUMAN = 0;
-constexpr int16_t CTRL_COMPUTER = 1;
+constexpr int16_t CTRL_AI = 1;
 constexpr int16_t CTRL_SPECIAL = 2;
 constexpr int16_t CTRL_DORMANT = 4;
-constexpr int16_t CTRL_NETSEAT = 5;   // this program's own network seat
+constexpr int16_t CTRL_NETSELF = 5;  // this program's own network seat
 constexpr int16_t CTRL_NONE = -1;
-constexpr int16_t CTRL_OPENSEAT = -2;
-constexpr int16_t CTRL_DEFEATED = -3;  // one last turn
-constexpr int16_t CTRL_ELIMINATED = -4;
+constexpr int16_t CTRL_OPEN = -2;
+constexpr int16_t CTRL_LASTTURN = -3;  // one last turn
+constexpr int16_t CTRL_DEAD = -4;
 
 // One player slot. Saved games and turn files carry every field, so the
 // fields keep their order and widths.

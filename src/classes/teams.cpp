@@ -22,10 +22,10 @@ static int32_t countonteam(int32_t team, F test) {
   return n;
 }
 
-static bool humanhere(int16_t c) { return c == CTRL_HUMAN || c == CTRL_NETSEAT; }
+static bool humanhere(int16_t c) { return c == CTRL_HUMAN || c == CTRL_NETSELF; }
 
 int32_t countteamplayers(int32_t team) {
-  return countonteam(team, [](int16_t c) { return humanhere(c) || c == CTRL_COMPUTER; });
+  return countonteam(team, [](int16_t c) { return humanhere(c) || c == CTRL_AI; });
 }
 
 int32_t teamsize(int32_t team) {

@@ -410,7 +410,7 @@ int32_t waysqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel) {
   if (ownerok && sq.known[owner] >= 2 && getshownunit(owner, x, y, -1, -1) < 0) return cached = 1;
   const int32_t s = seenarmystrength(o, x, y);
   const int32_t ctrl = validplayer(o) ? controller[o] : CTRL_NONE;
-  if (ctrl == CTRL_COMPUTER) return cached = s > waylimit[WAYLIM_COMPUTER] ? -8 : 1;
+  if (ctrl == CTRL_AI) return cached = s > waylimit[WAYLIM_COMPUTER] ? -8 : 1;
   if (ctrl == CTRL_HUMAN) return cached = s > waylimit[WAYLIM_HUMAN] ? -7 : 1;
   return cached = s > waylimit[WAYLIM_OTHER] ? -9 : 1;
 }

@@ -17,7 +17,7 @@ int32_t brokenseals, apocalypsemonths;
 static int activeplayers() {
   int n = 0;
   for (int p = 0; p < MAXHUMANSLOTS; p++)
-    if (controller[p] == CTRL_HUMAN || controller[p] == CTRL_COMPUTER || controller[p] == CTRL_NETSEAT) n++;
+    if (controller[p] == CTRL_HUMAN || controller[p] == CTRL_AI || controller[p] == CTRL_NETSELF) n++;
   return n;
 }
 

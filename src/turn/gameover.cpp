@@ -11,7 +11,7 @@
 void (*gameoverpagehook)(int32_t winner, int32_t viewer, const char *text, int32_t tune) = nullptr;
 
 int32_t gameoverviewer() {
-  for (const int16_t wanted : {CTRL_HUMAN, CTRL_DEFEATED, CTRL_COMPUTER})
+  for (const int16_t wanted : {CTRL_HUMAN, CTRL_LASTTURN, CTRL_AI})
     for (int32_t p = 0; p < MAXHUMANSLOTS; p++)
       if (controller[p] == wanted) return p;
   return 0;
@@ -54,7 +54,7 @@ void gameovertext(int32_t winner, char *text, int32_t size, int32_t *tune) {
 
 void gameoverscreen(int32_t winner) {
   const int32_t viewer = gameoverviewer();
-  if (controller[viewer] == CTRL_COMPUTER) controller[viewer] = CTRL_HUMAN;
+  if (controller[viewer] == CTRL_AI) controller[viewer] = CTRL_HUMAN;
   char text[GAMEOVERTEXT_SIZE];
   int32_t tune = -1;
   gameovertext(winner, text, sizeof text, &tune);

@@ -17,7 +17,7 @@ int32_t msglast = -1;
 
 // Only a human at this machine and a defeated human on his last turn read
 // messages.
-static bool readsmessages(int32_t p) { return controller[p] == CTRL_HUMAN || controller[p] == CTRL_DEFEATED; }
+static bool readsmessages(int32_t p) { return controller[p] == CTRL_HUMAN || controller[p] == CTRL_LASTTURN; }
 
 // The lowest free record, -1 when the table is full.
 static int32_t freemsgrecord() {

@@ -33,7 +33,7 @@ void (*hithook)(int32_t unr, int32_t damage) = nullptr;
 // A slot still in the game: a human, a computer player or a network seat.
 static bool playing(int32_t p) {
   const int16_t c = controller[p];
-  return c == CTRL_HUMAN || c == CTRL_COMPUTER || c == CTRL_DORMANT || c == CTRL_NETSEAT;
+  return c == CTRL_HUMAN || c == CTRL_AI || c == CTRL_DORMANT || c == CTRL_NETSELF;
 }
 
 // Two different slots of one team; sameteam also pairs a slot with itself.
@@ -243,9 +243,9 @@ static void eliminate(int32_t p) {
   if (!clientmode) announceelimination(p, nocom, hascit);
   // A human of a network game keeps one last turn to see the outcome.
   const int16_t old = controller[p];
-  controller[p] = CTRL_ELIMINATED;
+  controller[p] = CTRL_DEAD;
   if ((servermode || ubr) && old == CTRL_HUMAN) {
-    controller[p] = CTRL_DEFEATED;
+    controller[p] = CTRL_LASTTURN;
     logdebug1("player %d -> contr -3\n", p);
   }
   animalsrunwild(p);
@@ -267,9 +267,9 @@ void removedeadplayers() {
     if (playing(p) && !survives(p)) eliminate(p);
     // Counted for the closing line whatever happened to it.
     const int16_t c = controller[p];
-    humans += c == CTRL_HUMAN || c == CTRL_NETSEAT || c == CTRL_DEFEATED;
-    computers += c == CTRL_COMPUTER || c == CTRL_DORMANT;
-    if (c == CTRL_HUMAN || c == CTRL_COMPUTER || c == CTRL_DORMANT || c == CTRL_NETSEAT || c == CTRL_DEFEATED) {
+    humans += c == CTRL_HUMAN || c == CTRL_NETSELF || c == CTRL_LASTTURN;
+    computers += c == CTRL_AI || c == CTRL_DORMANT;
+    if (c == CTRL_HUMAN || c == CTRL_AI || c == CTRL_DORMANT || c == CTRL_NETSELF || c == CTRL_LASTTURN) {
       if (!counted) {
         team1 = playertab[p].team;
         counted = true;
@@ -290,8 +290,8 @@ int32_t findwinner() {
   for (int32_t p = 0; p < MAXPLAYERS; p++) {
     if (!playing(p)) continue;
     const int16_t c = controller[p];
-    humans += c == CTRL_HUMAN || c == CTRL_NETSEAT;
-    computers += c == CTRL_COMPUTER || c == CTRL_DORMANT;
+    humans += c == CTRL_HUMAN || c == CTRL_NETSELF;
+    computers += c == CTRL_AI || c == CTRL_DORMANT;
     const int16_t team = playertab[p].team;
     if (players == 0) {
       b = team;

@@ -56,7 +56,7 @@ int32_t founditem(int32_t x, int32_t y, int32_t item, int32_t textmode, int32_t 
   if (u < 0) return 0;
   // Only a human at this machine or at its own network seat hears of it.
   const int32_t owner = unittab[u].owner;
-  if (owner < 0 || owner >= MAXPLAYERS || (controller[owner] != CTRL_HUMAN && controller[owner] != CTRL_NETSEAT))
+  if (owner < 0 || owner >= MAXPLAYERS || (controller[owner] != CTRL_HUMAN && controller[owner] != CTRL_NETSELF))
     return 1;
   // The news names a commander with its title, any other unit by its kind.
   const int32_t cnr = unitcom(u);

@@ -102,7 +102,7 @@ int32_t getlookslike(int32_t unr, int32_t viewer) {
   }
   // A disguise fools everybody but its owner playing at this machine.
   const bool ownerhere = viewer == u.owner && viewer >= 0 && viewer < MAXPLAYERS &&
-                         (controller[viewer] == CTRL_HUMAN || controller[viewer] == CTRL_NETSEAT);
+                         (controller[viewer] == CTRL_HUMAN || controller[viewer] == CTRL_NETSELF);
   if ((u.flags2 & BONUS_DISGUISED) && !ownerhere) {
     const int32_t disguise = mn2n(montab[u.mnr].rank >= 1 ? "Vanara Soldier" : "Vanara Archer", 0);
     if (disguise >= 0) look = disguise;

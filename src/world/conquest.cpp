@@ -58,7 +58,7 @@ void conqsq(int32_t x, int32_t y, int32_t p) {
   }
   // A dormant computer player wakes up when it loses a square.
   const int32_t w = sq.owner;
-  if (w >= 0 && p < MAXHUMANSLOTS && controller[w] == CTRL_DORMANT && p != w) controller[w] = CTRL_COMPUTER;
+  if (w >= 0 && p < MAXHUMANSLOTS && controller[w] == CTRL_DORMANT && p != w) controller[w] = CTRL_AI;
   if (p < 0) {
     // Taken by nobody, the square goes back to the independents.
     sq.defender = -1;

@@ -202,7 +202,7 @@ static void skystep(int32_t p, int32_t x1, int32_t x2) {
 static void viewrefresh(int32_t p) {
   if (p >= 0) {
     for (int8_t &g : groundstate[p]) g = GROUNDSTALE;
-    if (controller[p] != CTRL_HUMAN && controller[p] != CTRL_DEFEATED && controller[p] != CTRL_NETSEAT) return;
+    if (controller[p] != CTRL_HUMAN && controller[p] != CTRL_LASTTURN && controller[p] != CTRL_NETSELF) return;
   } else {
     for (auto &player : groundstate)
       for (int8_t &g : player) g = GROUNDSTALE;
@@ -244,7 +244,7 @@ void refreshvision(int32_t p) {
   if (p < 0 || p >= MAXPLAYERS) return;
   // What the active players of the side have seen.
   for (int32_t q = 0; q < MAXHUMANSLOTS; q++) {
-    if (q == p || !sameteam(q, p) || (controller[q] != CTRL_HUMAN && controller[q] != CTRL_COMPUTER)) continue;
+    if (q == p || !sameteam(q, p) || (controller[q] != CTRL_HUMAN && controller[q] != CTRL_AI)) continue;
     for (int32_t x = 0; x < scanwidth; x++)
       for (int32_t y = 0; y < worldh; y++) raise(p, x, y, squares[x][y].known[q]);
   }

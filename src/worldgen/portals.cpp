@@ -145,7 +145,7 @@ int32_t revealportal(int32_t p, int32_t n) {
 }
 
 void learnportalexits(int32_t p) {
-  if (p < 0 || p >= MAXPLAYERS || (controller[p] != CTRL_COMPUTER && controller[p] != CTRL_SPECIAL)) return;
+  if (p < 0 || p >= MAXPLAYERS || (controller[p] != CTRL_AI && controller[p] != CTRL_SPECIAL)) return;
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++)
       if (squares[x][y].known[p] >= 2 && squares[x][y].portal > 0) revealportal(p, squares[x][y].portal);

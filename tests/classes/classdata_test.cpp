@@ -33,11 +33,11 @@ class Classes : public ::testing::Test {
     countclasses();
   }
   static void setfx(std::initializer_list<std::pair<int32_t, int32_t>> pairs) {
-    memset(classtab[FREECLASS].classfx, 0, sizeof classtab[FREECLASS].classfx);
+    memset(classtab[FREECLASS].fx, 0, sizeof classtab[FREECLASS].fx);
     int k = 0;
     for (const auto &p : pairs) {
-      classtab[FREECLASS].classfx[k][0] = p.first;
-      classtab[FREECLASS].classfx[k++][1] = p.second;
+      classtab[FREECLASS].fx[k][0] = p.first;
+      classtab[FREECLASS].fx[k++][1] = p.second;
     }
   }
   classdef saved{};
@@ -51,7 +51,7 @@ TEST(ClassRecords, FieldsLieWhereTheRecordsPutThem) {
       {"classdef.maincom", offsetof(classdef, maincom), 64},
       {"classdef.hometerr", offsetof(classdef, hometerr), 112},
       {"classdef.startunits", offsetof(classdef, startunits), 132},
-      {"classdef.fx", offsetof(classdef, classfx), 1156},
+      {"classdef.fx", offsetof(classdef, fx), 1156},
       {"classdef.descr", offsetof(classdef, descr), 2052},
       {"classdef.abdescr", offsetof(classdef, abdescr), 6052},
       {"recruitrec.chance", offsetof(recruitrec, chance), 48},
@@ -72,7 +72,7 @@ TEST_F(Classes, NoClassComesFirstAndTheEndRecordAfterTheLastClass) {
   EXPECT_EQ(none.hometerr, 0);
   EXPECT_EQ(none.startterr[0], -1);
   EXPECT_EQ(none.startunits[0][0], 0);
-  EXPECT_EQ(none.classfx[0][0], 0);
+  EXPECT_EQ(none.fx[0][0], 0);
   countclasses();
   const classdef &end = classtab[classlast + 1];
   EXPECT_STREQ(end.name, "end");
@@ -122,10 +122,10 @@ TEST_F(Classes, ParametersByKeyAndOccurrence) {
 }
 
 TEST_F(Classes, FullParameterListIsReadToItsLastPair) {
-  memset(classtab[FREECLASS].classfx, 0, sizeof classtab[FREECLASS].classfx);
+  memset(classtab[FREECLASS].fx, 0, sizeof classtab[FREECLASS].fx);
   for (int k = 0; k < CLASSFX; k++) {
-    classtab[FREECLASS].classfx[k][0] = 226;
-    classtab[FREECLASS].classfx[k][1] = k + 1;
+    classtab[FREECLASS].fx[k][0] = 226;
+    classtab[FREECLASS].fx[k][1] = k + 1;
   }
   EXPECT_EQ(getclassfx(FREECLASS, 226, CLASSFX - 1), CLASSFX);
   EXPECT_EQ(getclassfx(FREECLASS, 226, CLASSFX), 0);
@@ -185,7 +185,7 @@ TEST(BuiltinClasses, PinnedRowsHoldTheirValues) {
     for (size_t k = 0; k < CLASSSTARTUNITS; k++)
       EXPECT_STREQ(d.startunits[k], k < c.army.size() ? c.army[k] : "") << "army line " << k;
     for (size_t k = 0; k < CLASSFX; k++) {
-      const std::pair<int32_t, int32_t> pair{d.classfx[k][0], d.classfx[k][1]};
+      const std::pair<int32_t, int32_t> pair{d.fx[k][0], d.fx[k][1]};
       EXPECT_EQ(pair, k < c.fx.size() ? c.fx[k] : std::make_pair(0, 0)) << "parameter " << k;
     }
     EXPECT_STREQ(d.townbonusdescr, c.town);

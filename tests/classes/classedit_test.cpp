@@ -24,7 +24,7 @@ class ClassEdit : public unitworld {};
 // The pairs a reader walks: up to the first key 0, removed pairs included.
 pairs listed(int32_t cl) {
   pairs out;
-  for (const auto &p : classtab[cl].classfx) {
+  for (const auto &p : classtab[cl].fx) {
     if (p[0] == 0) break;
     out.push_back({p[0], p[1]});
   }
@@ -32,10 +32,10 @@ pairs listed(int32_t cl) {
 }
 
 void setpairs(int32_t cl, const pairs &list) {
-  memset(classtab[cl].classfx, 0, sizeof classtab[cl].classfx);
+  memset(classtab[cl].fx, 0, sizeof classtab[cl].fx);
   for (size_t k = 0; k < list.size(); k++) {
-    classtab[cl].classfx[k][0] = list[k].first;
-    classtab[cl].classfx[k][1] = list[k].second;
+    classtab[cl].fx[k][0] = list[k].first;
+    classtab[cl].fx[k][1] = list[k].second;
   }
 }
 
@@ -209,8 +209,8 @@ TEST_F(ClassEdit, ANewClassTakesThePlaceOfTheEndRecordWithItsDefaults) {
   snprintf(end.name, CLASSNAME_SIZE, "%s", "end");
   end.hometerr = CLASSEND_HOMETERR;
   snprintf(end.descr, CLASSDESCR_SIZE, "%s", "kept");
-  end.classfx[1][0] = 226;  // behind the first pair: no longer read
-  end.classfx[1][1] = 4;
+  end.fx[1][0] = 226;  // behind the first pair: no longer read
+  end.fx[1][1] = 4;
   snprintf(recruittab[31][0].name, RECRUITNAME_SIZE, "%s", "Spearman");
   countclasses();
   ASSERT_EQ(classlast, 30);

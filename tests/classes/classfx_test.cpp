@@ -27,8 +27,8 @@ class Classfx : public unitworld {
     plaintemplate(BODY, "Test Body");
   }
   static void classvalue(int32_t value) {
-    classtab[FREECLASS].classfx[0][0] = KEY;
-    classtab[FREECLASS].classfx[0][1] = value;
+    classtab[FREECLASS].fx[0][0] = KEY;
+    classtab[FREECLASS].fx[0][1] = value;
   }
   static int32_t unitwith(int32_t owner, int32_t value) {
     const int32_t u = putunit(1, 1, owner, BODY);

@@ -63,8 +63,8 @@ TEST(Teams, CountsOfATeam) {
   const struct {
     int32_t slot;
     int16_t ctrl;
-  } members[] = {{0, CTRL_HUMAN},  {1, CTRL_COMPUTER}, {2, CTRL_NETSEAT},    {3, CTRL_SPECIAL},
-                 {4, CTRL_NONE},   {5, CTRL_DEFEATED}, {6, CTRL_ELIMINATED}, {7, CTRL_OPENSEAT},
+  } members[] = {{0, CTRL_HUMAN},  {1, CTRL_AI}, {2, CTRL_NETSELF},    {3, CTRL_SPECIAL},
+                 {4, CTRL_NONE},   {5, CTRL_LASTTURN}, {6, CTRL_DEAD}, {7, CTRL_OPEN},
                  {8, CTRL_DORMANT}, {24, CTRL_HUMAN}};  // slot 24 is no player and never counts
   for (const auto &m : members) {
     playertab[m.slot].team = team;
@@ -85,7 +85,7 @@ TEST(Teams, ATeamIsUsedByDefeatedPlayersButNotByEmptySlots) {
   const struct {
     int16_t ctrl;
     int32_t used;
-  } cases[] = {{CTRL_NONE, 0},     {CTRL_DEFEATED, 1}, {CTRL_ELIMINATED, 1}, {CTRL_OPENSEAT, 1},
+  } cases[] = {{CTRL_NONE, 0},     {CTRL_LASTTURN, 1}, {CTRL_DEAD, 1}, {CTRL_OPEN, 1},
                {CTRL_HUMAN, 1},    {CTRL_SPECIAL, 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.ctrl);
@@ -100,9 +100,9 @@ TEST(Teams, ATeamIsUsedByDefeatedPlayersButNotByEmptySlots) {
 TEST(Teams, PlayerOfLeader) {
   clearslots();
   playertab[3].maincom = 17;
-  controller[3] = CTRL_DEFEATED;  // out of the game: not asked
+  controller[3] = CTRL_LASTTURN;  // out of the game: not asked
   playertab[5].maincom = 17;
-  controller[5] = CTRL_COMPUTER;
+  controller[5] = CTRL_AI;
   playertab[26].maincom = 4;
   controller[26] = CTRL_SPECIAL;
   EXPECT_EQ(playerofleader(17), 5);

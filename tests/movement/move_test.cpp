@@ -374,7 +374,7 @@ TEST_F(Move, PortalsCostOnePointAndExitsNeedNoKnowledge) {
 }
 
 TEST_F(Move, ComputerPlayersLearnWhereTheEntrancesTheyReachLead) {
-  controller[0] = CTRL_COMPUTER;
+  controller[0] = CTRL_AI;
   const int32_t gx = planex(1) + 2;
   squares[6][5].portal = 9;
   squares[gx][2].portal = 9;

@@ -206,7 +206,7 @@ TEST_F(Pathfind, SquareClasses) {
   guards(10, 7, 25, 1); // the independents'
   guards(10, 8, 3, 1);  // an ally's
   guards(10, 9, 0, 1);  // the mover's own
-  controller[1] = CTRL_COMPUTER;
+  controller[1] = CTRL_AI;
   controller[2] = CTRL_HUMAN;
   controller[3] = CTRL_HUMAN;
   resetdrawcache();
@@ -253,7 +253,7 @@ TEST_F(Pathfind, StrongArmiesAreWalkedAround) {
   const int32_t c = army(5, 5);
   seeall(0, 2);
   guards(7, 5, 1, 20);
-  controller[1] = CTRL_COMPUTER;
+  controller[1] = CTRL_AI;
   resetdrawcache();
   const int32_t s = seenarmystrength(1, 7, 5);
   // Bold enough: straight through.

@@ -355,8 +355,8 @@ class TablechecksClasses : public Tablechecks {
     snprintf(classtab[cl].descr, CLASSDESCR_SIZE, "%s", descr);
     int k = 0;
     for (const auto &p : fx) {
-      classtab[cl].classfx[k][0] = p.first;
-      classtab[cl].classfx[k][1] = p.second;
+      classtab[cl].fx[k][0] = p.first;
+      classtab[cl].fx[k][1] = p.second;
       k++;
     }
     k = 0;

@@ -171,8 +171,8 @@ void fixtureclass(int32_t cl, const char *name, std::initializer_list<std::pair<
   c.startterr[0] = -1;
   int k = 0;
   for (const auto &[key, value] : fx) {
-    c.classfx[k][0] = key;
-    c.classfx[k++][1] = value;
+    c.fx[k][0] = key;
+    c.fx[k++][1] = value;
   }
   if (classlast < cl) classlast = cl;
 }

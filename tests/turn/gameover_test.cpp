@@ -43,11 +43,11 @@ TEST_F(GameOver, TheViewingSlot) {
     int32_t viewer;
     int16_t after;
   } cases[] = {
-      {"the first human", {{0, CTRL_COMPUTER}, {2, CTRL_DEFEATED}, {3, CTRL_HUMAN}, {5, CTRL_HUMAN}}, 3, CTRL_HUMAN},
-      {"else the first on his last turn", {{0, CTRL_COMPUTER}, {2, CTRL_DEFEATED}, {4, CTRL_DEFEATED}}, 2, CTRL_DEFEATED},
-      {"else the first computer player, who becomes human", {{1, CTRL_ELIMINATED}, {4, CTRL_COMPUTER}}, 4, CTRL_HUMAN},
-      {"only slots 0..23 count", {{5, CTRL_COMPUTER}, {24, CTRL_HUMAN}}, 5, CTRL_HUMAN},
-      {"else slot 0", {{0, CTRL_ELIMINATED}, {3, CTRL_NETSEAT}}, 0, CTRL_ELIMINATED},
+      {"the first human", {{0, CTRL_AI}, {2, CTRL_LASTTURN}, {3, CTRL_HUMAN}, {5, CTRL_HUMAN}}, 3, CTRL_HUMAN},
+      {"else the first on his last turn", {{0, CTRL_AI}, {2, CTRL_LASTTURN}, {4, CTRL_LASTTURN}}, 2, CTRL_LASTTURN},
+      {"else the first computer player, who becomes human", {{1, CTRL_DEAD}, {4, CTRL_AI}}, 4, CTRL_HUMAN},
+      {"only slots 0..23 count", {{5, CTRL_AI}, {24, CTRL_HUMAN}}, 5, CTRL_HUMAN},
+      {"else slot 0", {{0, CTRL_DEAD}, {3, CTRL_NETSELF}}, 0, CTRL_DEAD},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

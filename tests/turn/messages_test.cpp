@@ -26,9 +26,9 @@ class Messages : public unitworld {
     // Readers: the humans 0, 2 and 4 and slot 5 on its last turn; slot 1 is
     // a computer player and slot 6 this program's network seat.
     controller[0] = controller[2] = controller[4] = CTRL_HUMAN;
-    controller[1] = CTRL_COMPUTER;
-    controller[5] = CTRL_DEFEATED;
-    controller[6] = CTRL_NETSEAT;
+    controller[1] = CTRL_AI;
+    controller[5] = CTRL_LASTTURN;
+    controller[6] = CTRL_NETSELF;
     debuglevel = 0;
   }
   void TearDown() override {

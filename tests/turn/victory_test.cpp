@@ -82,7 +82,7 @@ class Victory : public unitworld {
 
 // Slot p joins the game at home square (x, y): with a citadel it owns there
 // and with a commander there when asked. The commander, or -1.
-int32_t enter(int32_t p, int32_t x, int32_t y, bool com, bool citadel, int16_t ctrl = CTRL_COMPUTER,
+int32_t enter(int32_t p, int32_t x, int32_t y, bool com, bool citadel, int16_t ctrl = CTRL_AI,
               int16_t cl = WARLORD) {
   controller[p] = ctrl;
   playerclass[p] = cl;
@@ -147,9 +147,9 @@ TEST_F(Victory, TheConquerorIsNamedInTheFirstEliminationOnly) {
   EXPECT_EQ(boxes, (std::vector<std::string>{
                        "Alda the Warlord has been eliminated.\nThe last citadel was conquered by Dara the Warlord.",
                        "Cato the Warlord has been eliminated due to no citadel"}));
-  EXPECT_EQ(controller[0], CTRL_ELIMINATED);
-  EXPECT_EQ(controller[2], CTRL_ELIMINATED);
-  EXPECT_EQ(controller[3], CTRL_COMPUTER);
+  EXPECT_EQ(controller[0], CTRL_DEAD);
+  EXPECT_EQ(controller[2], CTRL_DEAD);
+  EXPECT_EQ(controller[3], CTRL_AI);
   EXPECT_EQ(fightwinner, -1);
   EXPECT_EQ(gamewinner, 3);
 }
@@ -162,13 +162,13 @@ TEST_F(Victory, ControllersAndWhereTheTextGoes) {
     int16_t after;
     bool box, news;
   } cases[] = {
-      {"a human on one machine", CTRL_HUMAN, 0, 0, 0, 0, CTRL_ELIMINATED, true, false},
-      {"a human of a network game", CTRL_HUMAN, 0, 1, 0, 0, CTRL_DEFEATED, false, true},
-      {"a human on the server", CTRL_HUMAN, 1, 0, 0, 0, CTRL_DEFEATED, false, true},
-      {"a computer player of a network game", CTRL_COMPUTER, 0, 1, 0, 0, CTRL_ELIMINATED, false, true},
-      {"a human in automatic mode", CTRL_HUMAN, 0, 0, 1, 0, CTRL_ELIMINATED, false, true},
-      {"a network seat", CTRL_DORMANT, 0, 1, 0, 0, CTRL_ELIMINATED, false, true},
-      {"on a network client", CTRL_HUMAN, 0, 0, 0, 1, CTRL_ELIMINATED, false, false},
+      {"a human on one machine", CTRL_HUMAN, 0, 0, 0, 0, CTRL_DEAD, true, false},
+      {"a human of a network game", CTRL_HUMAN, 0, 1, 0, 0, CTRL_LASTTURN, false, true},
+      {"a human on the server", CTRL_HUMAN, 1, 0, 0, 0, CTRL_LASTTURN, false, true},
+      {"a computer player of a network game", CTRL_AI, 0, 1, 0, 0, CTRL_DEAD, false, true},
+      {"a human in automatic mode", CTRL_HUMAN, 0, 0, 1, 0, CTRL_DEAD, false, true},
+      {"a network seat", CTRL_DORMANT, 0, 1, 0, 0, CTRL_DEAD, false, true},
+      {"on a network client", CTRL_HUMAN, 0, 0, 0, 1, CTRL_DEAD, false, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,7 +189,7 @@ TEST_F(Victory, ControllersAndWhereTheTextGoes) {
     }
     EXPECT_EQ(holds(mailof(5), "World News: " + text), c.news);
     // A human on his last turn reads it too.
-    if (c.after == CTRL_DEFEATED) {
+    if (c.after == CTRL_LASTTURN) {
       EXPECT_TRUE(holds(mailof(0), "World News: " + text));
     }
   }
@@ -198,7 +198,7 @@ TEST_F(Victory, ControllersAndWhereTheTextGoes) {
 TEST_F(Victory, WhatBecomesOfTheUnitsAndSquares) {
   const int32_t c0 = enter(0, 5, 5, true, false);
   const int32_t c3 = enter(3, 12, 12, true, true);
-  controller[10] = CTRL_ELIMINATED;
+  controller[10] = CTRL_DEAD;
   const int32_t follower = putunit(5, 5, 0, BODY, c0);
   // A commander record still naming its fallen unit, held for slot 0.
   const int32_t fallen = putcom(6, 6, 0, LORD);
@@ -235,7 +235,7 @@ TEST_F(Victory, WhatBecomesOfTheUnitsAndSquares) {
   const int32_t comunit = comtab[c0].unr;
   const randstate before = rndstate();
   removedeadplayers();
-  EXPECT_EQ(controller[0], CTRL_ELIMINATED);
+  EXPECT_EQ(controller[0], CTRL_DEAD);
   // The dice of the animals away from the edge, from the highest unit down.
   setrndstate(before);
   const int32_t crowddice = rolldieopen(6) + rolldieopen(6);
@@ -305,9 +305,9 @@ TEST_F(Victory, TheCommonCause) {
     enter(3, 15, 15, true, true);
     ally(0, 1);
     removedeadplayers();
-    EXPECT_EQ(controller[0] == CTRL_ELIMINATED, c.out0);
-    EXPECT_EQ(controller[1] == CTRL_ELIMINATED, c.out1);
-    EXPECT_EQ(controller[3], CTRL_COMPUTER);
+    EXPECT_EQ(controller[0] == CTRL_DEAD, c.out0);
+    EXPECT_EQ(controller[1] == CTRL_DEAD, c.out1);
+    EXPECT_EQ(controller[3], CTRL_AI);
   }
 }
 
@@ -329,7 +329,7 @@ TEST_F(Victory, CitadelsOnTheOtherPlanes) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    enter(0, c.x, 5, false, true, CTRL_COMPUTER, c.cl);
+    enter(0, c.x, 5, false, true, CTRL_AI, c.cl);
     if (!c.home) homex[0] = homey[0] = -1;
     EXPECT_EQ(hascitadel(0), c.has);
     squares[c.x][5].owner = 1;
@@ -504,7 +504,7 @@ TEST_F(Victory, TheWinnerIsAnnounced) {
   } cases[] = {
       {"a player", {CTRL_HUMAN, -1, -1}, {1, 2, 3}, "Winner: Alda has won the game.", 0},
       {"a team", {CTRL_HUMAN, CTRL_HUMAN, -1}, {7, 7, 3}, "Winner: Team 7 has won the game.", 1},
-      {"nobody", {CTRL_DEFEATED, -1, -1}, {1, 2, 3}, "Game Over: Everyone was defeated.", WINNER_NOBODY},
+      {"nobody", {CTRL_LASTTURN, -1, -1}, {1, 2, 3}, "Game Over: Everyone was defeated.", WINNER_NOBODY},
       {"no winner yet", {CTRL_HUMAN, CTRL_HUMAN, -1}, {1, 2, 3}, "", 0},
   };
   for (const auto &c : cases) {
@@ -536,7 +536,7 @@ TEST_F(Victory, ConquestOfTheLastCitadelEliminates) {
   const std::string out = testing::internal::GetCapturedStdout();
   debuglevel = 0;
   EXPECT_EQ(squares[5][5].owner, 3);
-  EXPECT_EQ(controller[0], CTRL_ELIMINATED);
+  EXPECT_EQ(controller[0], CTRL_DEAD);
   EXPECT_NE(out.find("removing player 0 (turn 5, hascom 1, hascit 0, class 1 'Warlord')\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("dpo: player 0, fight_winner -1\n"), std::string::npos) << out;
@@ -547,7 +547,7 @@ TEST_F(Victory, NothingHappensBeforeTheGameStarts) {
   enter(0, 5, 5, false, false);
   gameturn = -1;
   removedeadplayers();
-  EXPECT_EQ(controller[0], CTRL_COMPUTER);
+  EXPECT_EQ(controller[0], CTRL_AI);
 }
 
 }  // namespace

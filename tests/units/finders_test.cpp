@@ -35,7 +35,7 @@ class Finders : public unitworld {
     plaintemplate(MAGE, "Test Mage");
     setmonability(MAGE, 505, 2);
     plaintemplate(OTHER, "Test Other");
-    for (int16_t &c : controller) c = CTRL_COMPUTER;
+    for (int16_t &c : controller) c = CTRL_AI;
   }
 };
 using FindersDeath = Finders;

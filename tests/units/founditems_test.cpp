@@ -37,7 +37,7 @@ class Founditems : public unitworld {
     itemtab[2].type = IT_WEAPON;
     itemlast = 2;
     controller[0] = CTRL_HUMAN;
-    controller[1] = CTRL_COMPUTER;
+    controller[1] = CTRL_AI;
     ubr = 0;
     servermode = 0;
     boxtext.clear();
@@ -151,7 +151,7 @@ TEST_F(Founditems, AComputerArmyTakesItSilently) {
   EXPECT_EQ(find(1, 4, 0, log), 1);
   EXPECT_TRUE(carries(comtab[cnr].unr, 1));
   EXPECT_EQ(boxtext, "");
-  controller[1] = CTRL_NETSEAT;  // this program's own network seat is told
+  controller[1] = CTRL_NETSELF;  // this program's own network seat is told
   EXPECT_EQ(find(1, 4, 0, log), 1);
   EXPECT_EQ(boxtext, "Olaf the Test Body has found a magic item.\nIt was a test item 1.");
 }

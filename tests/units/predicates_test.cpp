@@ -160,7 +160,7 @@ TEST_F(Predicates, LooksOfDoppelgangersAndDisguises) {
   const int32_t u = plainunit(BODY, "Test Body");
   plaintemplate(BODY + 1, "Test Other");
   controller[0] = CTRL_HUMAN;
-  controller[1] = CTRL_COMPUTER;
+  controller[1] = CTRL_AI;
   EXPECT_EQ(getlookslike(u, 1), -1);
   setmonability(BODY, 30, 1);  // lookslike: the next row
   EXPECT_EQ(getlookslike(u, 1), BODY + 1);
@@ -177,8 +177,8 @@ TEST_F(Predicates, LooksOfDoppelgangersAndDisguises) {
     int32_t look;
   } cases[] = {
       {1, 0, CTRL_HUMAN, archer},   {1, -1, CTRL_HUMAN, archer},  {1, 1, CTRL_HUMAN, soldier},
-      {-1, 1, CTRL_HUMAN, soldier}, {0, 1, CTRL_HUMAN, -1},       {0, 1, CTRL_NETSEAT, -1},
-      {0, 1, CTRL_COMPUTER, soldier},
+      {-1, 1, CTRL_HUMAN, soldier}, {0, 1, CTRL_HUMAN, -1},       {0, 1, CTRL_NETSELF, -1},
+      {0, 1, CTRL_AI, soldier},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "viewer " << c.viewer << " rank " << c.rank << " ctrl " << c.ownerctrl);

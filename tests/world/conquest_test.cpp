@@ -36,7 +36,7 @@ class Conquest : public unitworld {
     makeitem(2, {});
     itemtab[2].type = IT_MISC;
     itemlast = 2;
-    for (int16_t &c : controller) c = CTRL_COMPUTER;
+    for (int16_t &c : controller) c = CTRL_AI;
     paint(5, 5, 1, 1, VILLAGE);
     debuglevel = 0;
   }
@@ -122,7 +122,7 @@ TEST_F(Conquest, ADormantPlayerWakesWhenItLosesASquare) {
   EXPECT_EQ(controller[6], CTRL_DORMANT);  // the independents wake nobody
   squares[5][5].owner = 6;
   conqsq(5, 5, 2);
-  EXPECT_EQ(controller[6], CTRL_COMPUTER);
+  EXPECT_EQ(controller[6], CTRL_AI);
   EXPECT_EQ(squares[5][5].owner, 2);
 }
 

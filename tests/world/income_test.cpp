@@ -44,7 +44,7 @@ class Income : public unitworld {
     memset(&rittab[TESTRITUAL], 0, sizeof rittab[TESTRITUAL]);
     season = 1;  // autumn on the other planes' terms: no season bonus for gold
     bumperharvest = drought = eviltimes = fungusyear = elementalanomaly = 0;
-    for (int16_t &c : controller) c = CTRL_COMPUTER;
+    for (int16_t &c : controller) c = CTRL_AI;
   }
   void TearDown() override {
     classtab[TESTCLASS] = savedclass;
@@ -214,10 +214,10 @@ TEST_F(Income, MinesMinersAndTheClass) {
   own(0, 4, 3, VILLAGE);
   own(0, 5, 3, IRONMINE);
   playerclass[0] = TESTCLASS;
-  classtab[TESTCLASS].classfx[0][0] = 216;
-  classtab[TESTCLASS].classfx[0][1] = 50;
-  classtab[TESTCLASS].classfx[1][0] = 217;
-  classtab[TESTCLASS].classfx[1][1] = 2;
+  classtab[TESTCLASS].fx[0][0] = 216;
+  classtab[TESTCLASS].fx[0][1] = 50;
+  classtab[TESTCLASS].fx[1][0] = 217;
+  classtab[TESTCLASS].fx[1][1] = 2;
   EXPECT_EQ(sqincome(0, 3, 3, RES_GOLD), 2250);  // 1,500 x 1.5; the flat bonus is not for mines
   EXPECT_EQ(sqincome(0, 4, 3, RES_GOLD), 700);
   EXPECT_EQ(sqincome(0, 5, 3, RES_IRON), 1200);

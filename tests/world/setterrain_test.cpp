@@ -258,11 +258,11 @@ TEST_F(Setterrain, WorthOwningForTheClass) {
   const int32_t cl = 40;  // a class row the compiled-in classes leave free
   const classdef saved = classtab[cl];
   classlast = cl;  // in use for this test; the TearDown counts the classes again
-  memset(classtab[cl].classfx, 0, sizeof classtab[cl].classfx);
-  classtab[cl].classfx[0][0] = 226;
-  classtab[cl].classfx[0][1] = TERR_FOREST;
-  classtab[cl].classfx[1][0] = 226;
-  classtab[cl].classfx[1][1] = -20;  // swamps and bogs
+  memset(classtab[cl].fx, 0, sizeof classtab[cl].fx);
+  classtab[cl].fx[0][0] = 226;
+  classtab[cl].fx[0][1] = TERR_FOREST;
+  classtab[cl].fx[1][0] = 226;
+  classtab[cl].fx[1][1] = -20;  // swamps and bogs
   playerclass[3] = cl;
   squares[5][5].terrain = TERR_FOREST;
   squares[6][6].terrain = 107;
@@ -277,7 +277,7 @@ TEST_F(Setterrain, CitadelsForTheirClasses) {
   const int32_t cl = 40;
   const classdef saved = classtab[cl];
   classlast = cl;
-  memset(classtab[cl].classfx, 0, sizeof classtab[cl].classfx);
+  memset(classtab[cl].fx, 0, sizeof classtab[cl].fx);
   squares[5][5].terrain = OUTPOST;
   squares[6][6].terrain = SACREDGROVE;
   squares[7][7].terrain = IRONMINE;
@@ -285,23 +285,23 @@ TEST_F(Setterrain, CitadelsForTheirClasses) {
   EXPECT_EQ(iscitadel(-1, 5, 5), 1);
   EXPECT_EQ(iscitadel(3, 5, 5), 0);
   playerclass[3] = cl;
-  classtab[cl].classfx[0][0] = 214;  // wooden citadels
-  classtab[cl].classfx[0][1] = 1;
+  classtab[cl].fx[0][0] = 214;  // wooden citadels
+  classtab[cl].fx[0][1] = 1;
   EXPECT_EQ(iscitadel(3, 5, 5), 1);
   EXPECT_EQ(iscitadel(3, 6, 6), 0);
-  classtab[cl].classfx[1][0] = 215;  // forest citadels
-  classtab[cl].classfx[1][1] = 1;
+  classtab[cl].fx[1][0] = 215;  // forest citadels
+  classtab[cl].fx[1][1] = 1;
   EXPECT_EQ(iscitadel(3, 6, 6), 1);
   EXPECT_EQ(iscitadel(3, 7, 7), 0);
-  classtab[cl].classfx[2][0] = 218;  // mines in the mountains
-  classtab[cl].classfx[2][1] = 1;
+  classtab[cl].fx[2][0] = 218;  // mines in the mountains
+  classtab[cl].fx[2][1] = 1;
   EXPECT_EQ(iscitadel(3, 7, 7), 1);
   EXPECT_EQ(iscitadel(3, 8, 8), 0);
   EXPECT_EQ(iscitadel(-1, 8, 8), 1);
   playerclass[4] = 27;  // the Kobold King's lairs
   EXPECT_EQ(iscitadel(4, 8, 8), 1);
-  classtab[cl].classfx[3][0] = 243;  // any square meeting a requirement
-  classtab[cl].classfx[3][1] = TERR_PLAIN + TREQ_NEGATE; // anything but Plain
+  classtab[cl].fx[3][0] = 243;  // any square meeting a requirement
+  classtab[cl].fx[3][1] = TERR_PLAIN + TREQ_NEGATE; // anything but Plain
   squares[9][9].terrain = TERR_FOREST;
   EXPECT_EQ(iscitadel(3, 9, 9), 1);
   EXPECT_EQ(iscitadel(3, 10, 10), 0);

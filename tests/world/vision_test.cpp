@@ -41,7 +41,7 @@ class Vision : public unitworld {
     plaintemplate(EYE, "Test Eye");
     monlast = EYE;  // their abilities can be set
     setmonability(EYE, 146, 1);
-    for (int16_t &c : controller) c = CTRL_COMPUTER;
+    for (int16_t &c : controller) c = CTRL_AI;
   }
   void TearDown() override {
     updatedrawsqhook = nullptr;
@@ -231,7 +231,7 @@ TEST_F(Vision, TheTurnStartForgetsWhatIsOutOfView) {
   ally(0, 1);
   ally(0, 2);
   controller[0] = CTRL_HUMAN;
-  controller[1] = CTRL_COMPUTER;
+  controller[1] = CTRL_AI;
   controller[2] = CTRL_SPECIAL;  // not an active player: its knowledge stays its own
   squares[1][1].known[0] = 2;
   squares[2][1].known[0] = 3;
@@ -315,8 +315,8 @@ TEST_F(Vision, TheMapViewHearsOfItsViewersOnly) {
     int32_t p;
     int16_t ctrl;
     int32_t calls;
-  } cases[] = {{3, CTRL_HUMAN, 1}, {3, CTRL_DEFEATED, 1}, {3, CTRL_NETSEAT, 1}, {3, CTRL_COMPUTER, 0},
-               {3, CTRL_ELIMINATED, 0}, {-1, CTRL_COMPUTER, 1}};
+  } cases[] = {{3, CTRL_HUMAN, 1}, {3, CTRL_LASTTURN, 1}, {3, CTRL_NETSELF, 1}, {3, CTRL_AI, 0},
+               {3, CTRL_DEAD, 0}, {-1, CTRL_AI, 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.p << " " << c.ctrl);
     drawcalls = groundcalls = 0;

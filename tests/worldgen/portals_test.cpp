@@ -156,7 +156,7 @@ TEST_F(Portals, ComputerPlayersLearnWhereTheEntrancesTheySeeLead) {
     squares[21][5].portal = -2700;
     squares[1][1].known[p] = 2;
   }
-  controller[2] = CTRL_COMPUTER;
+  controller[2] = CTRL_AI;
   controller[5] = CTRL_HUMAN;
   learnportalexits(2);
   learnportalexits(5);
