@@ -14,6 +14,7 @@
 #include "gamedata.h"
 #include "itemdata.h"
 #include "namedata.h"
+#include "popdata.h"
 #include "ritualdata.h"
 #include "tabletext.h"
 
@@ -165,6 +166,8 @@ int main(int argc, char **argv) {
   tellingtable rittell{"rituals", "rituals.txt", RITMODSTART, ritualnames(rituals)};
   tellingtable classtell{"classes", "classes.txt", MAXCLASSES - 1, {}};
   for (const classrow &c : classes) classtell.rows.push_back({c.c.name, c.line});
+  popdata population;
+  loadpopulation(dir, monsters, population);
   checkmonsterreferences(dir, weapons, monsters);
   checktellingrows(dir, {montell, terrtell, itemtell, rittell, classtell, weapontelling(dir)});
   if (tableerrors > 0) {
@@ -181,6 +184,7 @@ int main(int argc, char **argv) {
                      [&](FILE *f) { writeplayercolours(f, colours); }) &&
       writegenerated(out + "/rittab_data.cpp", "rituals.txt", [&](FILE *f) { writerituals(f, rituals); }) &&
       writegenerated(out + "/descrtab_data.cpp", "descriptions.txt",
-                     [&](FILE *f) { writedescriptions(f, descriptions); });
+                     [&](FILE *f) { writedescriptions(f, descriptions); }) &&
+      writegenerated(out + "/poptab_data.cpp", "population/", [&](FILE *f) { writepopulation(f, population); });
   return written ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "content/maploader.h"
+#include "population/mainworld/veltmark.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "runtime/uihooks.h"
@@ -116,10 +117,18 @@ static int32_t chosenmapworld() {
   return 1;
 }
 
+// The independents of the main world, once the world stands.
+static int32_t populatedworld(int32_t made) {
+  if (made != 1) return made;
+  showmsg(-1, "Populating World");
+  populateveltmark();
+  return 1;
+}
+
 int32_t chooseyourgame() {
   mapsettingsdefaults();
   mapfilepath[0] = '\0';
-  if (loadmapname[0]) return chosenmapworld();
+  if (loadmapname[0]) return populatedworld(chosenmapworld());
   if (!customizeworld()) return 0;
-  return newgame(worldw, worldh, 0) < 0 ? -1 : 1;
+  return populatedworld(newgame(worldw, worldh, 0) < 0 ? -1 : 1);
 }

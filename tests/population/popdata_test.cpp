@@ -1,0 +1,127 @@
+// The table compiler's reading of population tables: what it accepts, and
+// that every mistake names the file, the line and the field.
+#include "popdata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tabletext.h"
+#include "units/fx.h"
+
+namespace {
+
+monsterrow row(const char *name, int32_t fxid = 0, int32_t value = 0) {
+  monsterrow r{};
+  snprintf(r.m.name, sizeof r.m.name, "%s", name);
+  if (fxid) r.m.fx[0] = {fxid, value};
+  return r;
+}
+
+// A small monster table: two "Longdead" that the lookup counts, a third it
+// passes over (the row right after a template that looks like another), and
+// a growing form that only counts where nothing else has its name.
+std::vector<monsterrow> testmonsters() {
+  return {row("Bear"),     row("Murder of Crows"), row("Longdead"),
+          row("Longdead"), row("Mimic", FX_LOOKSLIKE, 1), row("Longdead"),
+          row("Sapling", FX_GROWHP, 5)};
+}
+
+struct compiled {
+  int32_t errors;
+  std::string messages;
+  popdata data;
+};
+
+compiled compile(const std::string &text) {
+  compiled c{0, "", {}};
+  const int32_t before = tableerrors;
+  testing::internal::CaptureStderr();
+  parsepopulation("pop.txt", text, testmonsters(), c.data);
+  finishpopulation(c.data);
+  c.messages = testing::internal::GetCapturedStderr();
+  c.errors = tableerrors - before;
+  tableerrors = before;
+  return c;
+}
+
+struct errorcase {
+  const char *what;
+  const char *text;
+  const char *message;  // a line the compiler must write; nullptr: accepted
+};
+
+}  // namespace
+
+TEST(Popdata, EveryMistakeNamesFileLineAndField) {
+  const errorcase cases[] = {
+      {"a good table", "table t 2\nrow 0\n  place \"Bear\" s/2 + rnd(3)\nrow 1\n  commander \"Bear\"\n", nullptr},
+      {"names without regard to case", "table t\n  place \"murder OF crows\" 1\n", nullptr},
+      {"a rank the lookup counts", "table t\n  place \"1:Longdead\" 1\n", nullptr},
+      {"a growing form alone has its name", "table t\n  place \"0:Sapling\" 1\n", nullptr},
+      {"unknown template", "table t\n  place \"Dragon\" 1\n", "pop.txt:2: name: no monster called 'Dragon'"},
+      {"rank past the counted rows", "table t\n  place \"2:Longdead\" 1\n",
+       "pop.txt:2: name: 'Longdead' has no rank 2 (2 templates)"},
+      {"population string with a bad count", "table t\n  str \"1x3*Bear\" 100\n",
+       "pop.txt:2: string: unknown count '1x3' in '1x3*Bear'"},
+      {"population string naming no monster", "table t\n  str \"1d3*Bear & Dragon\" 100\n",
+       "pop.txt:2: string: no monster called 'Dragon'"},
+      {"a gap in the rows", "table t 3\nrow 0\n  place \"Bear\" 1\nrow 2\n  place \"Bear\" 1\n",
+       "pop.txt:1: rows: table 't': value 1 has no row"},
+      {"a value in two rows", "table t 2\nrow 0-1\n  place \"Bear\" 1\nrow 1\n  place \"Bear\" 1\n",
+       "pop.txt:1: rows: table 't': value 1 has 2 rows"},
+      {"a row outside the draw", "table t 2\nrow 0-2\n  place \"Bear\" 1\n", "pop.txt:2: row:"},
+      {"owner above 31", "table t\n  place@32 \"Bear\" 1\n", "pop.txt:2: owner:"},
+      {"a broken count", "table t\n  place \"Bear\" rnd(s\n", "pop.txt:2: count: ')' expected"},
+      {"an unknown value", "table t\n  place \"Bear\" q + 1\n", "pop.txt:2: count: unknown value 'q'"},
+      {"an unknown table", "table t\n  call nowhere s\n", "pop.txt:2: table: no table called 'nowhere'"},
+      {"an if without end", "table t\n  if 10%\n    place \"Bear\" 1\ntable u\n", "pop.txt:4: statement:"},
+      {"an unknown statement", "table t\n  summon \"Bear\"\n", "pop.txt:2: statement: unknown statement 'summon'"},
+      {"a terrain twice", "table t\n  hold\nterrain 2 t\nterrain 2 t\n", "pop.txt:4: terrain: terrain 2 has a case"},
+  };
+  for (const errorcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    const compiled r = compile(c.text);
+    if (!c.message) {
+      EXPECT_EQ(r.errors, 0) << r.messages;
+      continue;
+    }
+    EXPECT_GE(r.errors, 1);
+    EXPECT_NE(r.messages.find(c.message), std::string::npos) << r.messages;
+  }
+}
+
+TEST(Popdata, ChancesAndBranchesCompileToJumps) {
+  const compiled r = compile(
+      "table t\n  if 5%\n    place \"Bear\" 1\n  elif rnd(3) = 0\n    place \"Bear\" 2\n  else\n"
+      "    place \"Bear\" 3\n  end\n  hold\n");
+  ASSERT_EQ(r.errors, 0) << r.messages;
+  const std::vector<popstep> &s = r.data.steps;
+  ASSERT_EQ(s.size(), 9u);
+  // if, place, jump, if, place, jump, place, hold, end
+  EXPECT_EQ(s[0].op, PS_IF);
+  EXPECT_EQ(s[0].jump, 3);
+  EXPECT_EQ(s[2].op, PS_JUMP);
+  EXPECT_EQ(s[2].jump, 7);
+  EXPECT_EQ(s[3].op, PS_IF);
+  EXPECT_EQ(s[3].jump, 6);
+  EXPECT_EQ(s[5].jump, 7);
+  EXPECT_EQ(s[7].op, PS_HOLD);
+  EXPECT_EQ(s[8].op, PS_END);
+  // "5%" is the test rnd(100) < 5.
+  const std::vector<popexpr> &e = r.data.exprs;
+  EXPECT_EQ(e[s[0].expr].op, PX_NUM);
+  EXPECT_EQ(e[s[0].expr].value, 5);
+  EXPECT_EQ(e[s[0].expr + 1].op, PX_PCT);
+}
+
+TEST(Popdata, ANumberAgainstANameMultipliesBeforeDividing) {
+  // 2s/3 is (2 x s) / 3, the order in which the counts truncate.
+  const compiled r = compile("table t\n  place \"Bear\" 2s/3\n");
+  ASSERT_EQ(r.errors, 0) << r.messages;
+  const popexpr *e = &r.data.exprs[r.data.steps[0].expr];
+  const int32_t ops[] = {PX_NUM, PX_VAR, PX_MUL, PX_NUM, PX_DIV, PX_END};
+  for (int32_t i = 0; i < 6; i++) EXPECT_EQ(e[i].op, ops[i]) << i;
+}

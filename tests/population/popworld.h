@@ -1,0 +1,58 @@
+// Fixture worlds for the population tests: the unit tables of the unit tests
+// with the compiled-in items, on a main world of one terrain of any size.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <strings.h>
+
+#include "runtime/settings.h"
+#include "support/unitfixture.h"
+#include "support/worldfixture.h"
+#include "units/followers.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+#include "worldgen/mapsettings.h"
+
+class popworld : public unitworld {
+ protected:
+  void SetUp() override {
+    unitworld::SetUp();
+    usecompileditems();
+    wilder = 1;
+    gamesociety = SOC_AGRICULTURAL;  // density 0
+  }
+  void TearDown() override {
+    wilder = 1;
+    unitworld::TearDown();
+  }
+  // Plane 0 alone, w x h squares of terrain t.
+  static void mainplane(int32_t w, int32_t h, int16_t t) {
+    makeworld({{w, h, t}});
+    clearunits();
+  }
+ public:
+  // No units, no commanders, nothing lying on the squares.
+  static void clearunits() {
+    memset(unittab, 0, sizeof unittab);
+    memset(comtab, 0, sizeof comtab);
+    unitlast = comlast = -1;
+    resetfollowercount(-1);
+    memset(squnits, 0, sizeof squnits);
+    memset(sqitems, 0xff, sizeof sqitems);
+  }
+};
+
+// Living units of a template name (any case) on a square; an empty name
+// counts every unit.
+inline int32_t unitsof(int32_t x, int32_t y, const char *name = "") {
+  int32_t n = 0;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &un = unittab[u];
+    if (un.hp <= 0 || un.x != x || un.y != y) continue;
+    if (name[0] == 0 || strcasecmp(montab[un.mnr].name, name) == 0) n++;
+  }
+  return n;
+}
+
+inline bool holds(int32_t x, int32_t y) { return (squares[x][y].spec & SQ_HOLD) != 0; }
