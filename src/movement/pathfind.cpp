@@ -17,6 +17,7 @@
 #include "units/names.h"
 #include "units/strength.h"
 #include "units/unitstore.h"
+#include "world/climate.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
 #include "worldgen/portals.h"
@@ -206,11 +207,14 @@ inline void reach(int32_t x, int32_t y, int32_t c) {
 // squares expanded by column and then row, so that every entry price and
 // every random draw comes in the same order as a scan of the reached area.
 // It stops after the band in which the target is first reached, or when the
-// rules give up; the target's cost then, -1 unreached.
+// rules give up; the target's cost then, -1 unreached. Nothing the flood
+// asks changes a terrain or an enchantment, so the sites around squares that
+// their temperature (and snow) depends on are read once per column.
 template <class Rules>
 int32_t bandflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   clearbands();
   newpricememo();
+  holdtempsites();
   reach(ax, ay, 0);
   int32_t emptyrun = 0;
   for (int32_t w = 0;; w += WAYBAND) {
@@ -253,6 +257,7 @@ int32_t bandflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) 
     if (emptyrun >= WAYEMPTYBANDS || rules.giveup(w)) break;
   }
   clearbands();
+  releasetempsites();
   return waycost[bx][by];
 }
 

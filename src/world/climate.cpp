@@ -1,6 +1,7 @@
 #include "world/climate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "magic/enchant.h"
@@ -43,6 +44,108 @@ static auto siteflag(uint64_t flag) {
   return [flag](int32_t i, int32_t j) { return squares[i][j].terrain > 0 && terrainhas(squares[i][j].terrain, flag); };
 }
 
+// The sites sqtemp looks for around a square, kept while a run of questions
+// holds them: one bit per row and kind, read 16 rows of a column at a time
+// when first asked for, so that a search reads little more than the land it
+// prices. Only the least distance is asked for, so the order in which the
+// bits are visited does not matter.
+namespace {
+enum sitekind { SITE_INVSEASON, SITE_SPREADCOLD, SITE_SECONDSUN, SITEKINDS };
+constexpr int32_t SITEWORDBITS = 64;
+constexpr int32_t SITEWORDS = (MAPH + SITEWORDBITS - 1) / SITEWORDBITS;
+constexpr int32_t SITECHUNK = 16;  // rows read at once
+constexpr int32_t SITECHUNKS = (MAPH + SITECHUNK - 1) / SITECHUNK;
+static_assert(SITEWORDBITS % SITECHUNK == 0, "a chunk of rows lies in one word");
+uint64_t sitebits[SITEKINDS][MAPW][SITEWORDS];
+uint32_t sitestamp[MAPW][SITECHUNKS];  // the hold that read the rows; 0 none
+uint32_t terrstamp[MAXTERRAINS];       // the hold that looked at the terrain; 0 none
+uint8_t terrsites[MAXTERRAINS];        // its site kinds as bits
+uint32_t siterun;                      // the stamp of the current hold
+int32_t siteholds;                     // holds open, 0 none
+bool sunsanywhere;                     // a second sun lies somewhere in this hold
+
+bool secondsunat(int32_t i, int32_t j) {
+  return (squares[i][j].spec & SQ_ENCHANTED) && countench(-1, ENCH_SECONDSUN, i, j) > 0;
+}
+
+// The terrain site kinds of terrain t (other than Plain) as bits.
+uint8_t terrainsites(int32_t t) {
+  if (t <= 0 || t >= MAXTERRAINS) return 0;
+  if (terrstamp[t] != siterun) {
+    terrstamp[t] = siterun;
+    terrsites[t] = static_cast<uint8_t>((terrainhas(t, TSPEC_INVSEASON) ? 1 << SITE_INVSEASON : 0) |
+                                        (terrainhas(t, TSPEC_SPREADCOLD) ? 1 << SITE_SPREADCOLD : 0));
+  }
+  return terrsites[t];
+}
+
+void readsitechunk(int32_t i, int32_t c) {
+  const int32_t first = c * SITECHUNK, w = first / SITEWORDBITS;
+  uint64_t found[SITEKINDS] = {};
+  for (int32_t j = first; j < std::min(first + SITECHUNK, MAPH); j++) {
+    const uint64_t bit = uint64_t{1} << (j % SITEWORDBITS);
+    const uint8_t sites = terrainsites(squares[i][j].terrain);
+    if (sites & (1 << SITE_INVSEASON)) found[SITE_INVSEASON] |= bit;
+    if (sites & (1 << SITE_SPREADCOLD)) found[SITE_SPREADCOLD] |= bit;
+    if (sunsanywhere && secondsunat(i, j)) found[SITE_SECONDSUN] |= bit;
+  }
+  const int32_t shift = first % SITEWORDBITS;
+  const uint64_t rows = ((uint64_t{1} << SITECHUNK) - 1) << shift;
+  for (int32_t k = 0; k < SITEKINDS; k++) sitebits[k][i][w] = (sitebits[k][i][w] & ~rows) | found[k];
+  sitestamp[i][c] = siterun;
+}
+
+// As nearest, from the kept bits.
+int32_t nearestkept(int32_t x, int32_t y, int32_t r, int32_t p, sitekind k) {
+  if (k == SITE_SECONDSUN && !sunsanywhere) return NONE;
+  const plane &pl = planes[p];
+  const int32_t i0 = std::max(x - r, pl.x0), i1 = std::min({x + r, pl.x0 + pl.w - 1, MAPW - 1});
+  const int32_t j0 = std::max(y - r, pl.y0), j1 = std::min({y + r, pl.y0 + pl.h - 1, MAPH - 1});
+  if (j0 > j1) return NONE;
+  int32_t best = NONE;
+  for (int32_t i = i0; i <= i1; i++) {
+    for (int32_t c = j0 / SITECHUNK; c <= j1 / SITECHUNK; c++)
+      if (sitestamp[i][c] != siterun) readsitechunk(i, c);
+    for (int32_t w = j0 / SITEWORDBITS; w <= j1 / SITEWORDBITS; w++) {
+      const int32_t first = w * SITEWORDBITS;
+      const int32_t lo = std::max(j0 - first, 0), hi = std::min(j1 - first, SITEWORDBITS - 1);
+      uint64_t m = sitebits[k][i][w] & (~uint64_t{0} << lo) & (~uint64_t{0} >> (SITEWORDBITS - 1 - hi));
+      for (; m != 0; m &= m - 1) {
+        const int32_t j = first + std::countr_zero(m);
+        best = std::min(best, (i - x) * (i - x) + (j - y) * (j - y));
+      }
+    }
+  }
+  return best;
+}
+
+// The least squared distance to a site of the kind in the box of radius r.
+int32_t nearestsite(int32_t x, int32_t y, int32_t r, int32_t p, sitekind k) {
+  if (siteholds > 0) return nearestkept(x, y, r, p, k);
+  switch (k) {
+    case SITE_INVSEASON: return nearest(x, y, r, p, siteflag(TSPEC_INVSEASON));
+    case SITE_SPREADCOLD: return nearest(x, y, r, p, siteflag(TSPEC_SPREADCOLD));
+    default: return nearest(x, y, r, p, secondsunat);
+  }
+}
+}  // namespace
+
+void holdtempsites() {
+  if (siteholds++ > 0) return;
+  if (++siterun == 0) {  // the stamps wrapped
+    memset(sitestamp, 0, sizeof sitestamp);
+    memset(terrstamp, 0, sizeof terrstamp);
+    siterun = 1;
+  }
+  // Without a second sun in the table no square has one.
+  sunsanywhere = false;
+  for (int32_t e = 0; e <= enchlast && !sunsanywhere; e++) sunsanywhere = enchs[e].type == ENCH_SECONDSUN;
+}
+
+void releasetempsites() {
+  if (siteholds > 0) siteholds--;
+}
+
 void nearestinfernalpit(int32_t x, int32_t y, int32_t &px, int32_t &py) {
   px = py = -1;
   const int32_t p = getplane(x, y);
@@ -61,8 +164,8 @@ int32_t sqtemp(int32_t x, int32_t y) {
   int32_t t = sq.temp;
   int32_t s = season;
   if (p == PLANE_VELTMARK || p == PLANE_PRIMAL) {
-    if (nearest(x, y, 3, p, siteflag(TSPEC_INVSEASON)) <= 10) s = s <= SEASON_AUTUMN ? s + 2 : s - 2;
-    const int32_t d = nearest(x, y, 5, p, siteflag(TSPEC_SPREADCOLD));
+    if (nearestsite(x, y, 3, p, SITE_INVSEASON) <= 10) s = s <= SEASON_AUTUMN ? s + 2 : s - 2;
+    const int32_t d = nearestsite(x, y, 5, p, SITE_SPREADCOLD);
     if (d <= 25) t -= std::max(50 - 2 * d, 5);
     const plane &pl = planes[p];
     const int32_t dx = x - pl.x0 - pl.w / 2, dy = y - pl.y0 - pl.h / 2;
@@ -74,9 +177,7 @@ int32_t sqtemp(int32_t x, int32_t y) {
   }
   t += sq.tempmod;
   if (p == PLANE_VELTMARK) {
-    const int32_t f = nearest(x, y, 10, p, [](int32_t i, int32_t j) {
-      return (squares[i][j].spec & SQ_ENCHANTED) && countench(-1, ENCH_SECONDSUN, i, j) > 0;
-    });
+    const int32_t f = nearestsite(x, y, 10, p, SITE_SECONDSUN);
     if (f <= 152) t += (150 - f) / 3;
     if (brokenseals >= ALLSEALS) {
       int32_t px, py;

@@ -21,3 +21,10 @@ void nearestinfernalpit(int32_t x, int32_t y, int32_t &px, int32_t &py);
 int32_t tempchange();
 // Brings the ground classes of the rectangle in step with the temperature.
 void adjustforsnow(int32_t x, int32_t y, int32_t w, int32_t h);
+// While held, sqtemp reads each column of squares once for the sites it
+// looks for around a square (season-turning and cold-spreading terrains,
+// second suns) and keeps what it found until the last release. Hold only
+// around a run of questions during which no terrain, enchantment or plane
+// changes, such as one path search; holds nest.
+void holdtempsites();
+void releasetempsites();

@@ -1,10 +1,8 @@
 #include "worldgen/celestial.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <queue>
-#include <vector>
 
+#include "movement/pathfind.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "units/fx.h"
@@ -205,128 +203,15 @@ void createskyplane() {
   clearmarkmap();
 }
 
-// The cost of a way between squares for a move type, in the least form the
-// Sky needs until the path finder of the movement rules exists: entering a
-// square costs its terrain's action points (sky, void, water and walls are
-// closed to an army that cannot cross them), diagonal steps one more
-// thousandth, and a portal entrance leads to every square of its number for
-// one action point. The cheapest way in action points, -1 when there is
-// none within maxap.
-namespace {
-int32_t waycost[MAPW * MAPH];    // mAP per square, valid where the stamp is the search's
-uint32_t waystamp[MAPW * MAPH];
-uint32_t waysearch;
-int32_t portalsq[MAPW * MAPH];   // the squares with a portal, by absolute number
-int32_t portalcount;
-
-// Snow on the squares off the Sky, asked once per square while the Sky's
-// sites are placed: the searches then change only squares of the Sky, and
-// snow on the main world asks much of the land around.
-uint32_t snowstamp[MAPW * MAPH];  // valid where the stamp is the session's
-bool snowcached[MAPW * MAPH];
-uint32_t snowsession;
-
-constexpr int32_t WAY_CLOSED = 99000;
-constexpr int32_t WAY_PORTALCOST = 1000;
-constexpr int32_t WAY_HARDAP = 9;   // a terrain that always costs nine
-constexpr int32_t WAY_WALLAP = 99;
-
-int32_t sqindex(int32_t x, int32_t y) { return x * MAPH + y; }
-
-bool snowyway(int32_t x, int32_t y) {
-  const plane &sky = planes[PLANE_SKY];
-  if (x >= sky.x0 && x < sky.x0 + sky.w) return issnowy(x, y) != 0;
-  const int32_t i = sqindex(x, y);
-  if (snowstamp[i] != snowsession) {
-    snowstamp[i] = snowsession;
-    snowcached[i] = issnowy(x, y) != 0;
-  }
-  return snowcached[i];
-}
-
-int32_t entrycost(uint64_t mt, int32_t x, int32_t y) {
-  if (!onmap(x, y)) return WAY_CLOSED;
-  const int32_t t = sqterrain(x, y);
-  if (t < 0) return WAY_CLOSED;
-  const terrain &T = terraintab[t];
-  if (T.apcost == WAY_HARDAP) return WAY_HARDAP * 1000;
-  if (T.apcost >= WAY_WALLAP) return WAY_CLOSED;
-  if (t == TERR_VOID && getplane(x, y) != PLANE_VOID) return WAY_CLOSED;
-  if (t == TERR_SKY && !(mt & MV_FLYING)) return WAY_CLOSED;
-  if ((T.spec & TSPEC_WATER) && !(mt & (MV_FLYING | MV_WATER | MV_SHIPMOVE))) return WAY_CLOSED;
-  if (mt & MV_FLYING) return (T.spec & TSPEC_HARDFLY) ? 2000 : 1000;
-  int32_t c = T.apcost * 1000;
-  if (snowyway(x, y) && !(T.spec & TSPEC_NOSNOWPEN)) c += 1000;
-  if ((mt & MV_SWAMP) && (T.spec & TSPEC_SWAMP))
-    c -= 2000;
-  else if (mt & MV_HUGE)
-    c -= 1000;
-  return std::max(c, 1000);
-}
-
-int32_t portalof(int32_t sq) { return std::abs(squares[sq / MAPH][sq % MAPH].portal); }
-
-// Starts a session of searches in which only the Sky's squares change:
-// lists the portal squares of the scanned world, sorted by absolute number,
-// and forgets the snow of every square.
-void startways() {
-  if (++snowsession == 0) {  // the stamps wrapped
-    std::fill(std::begin(snowstamp), std::end(snowstamp), 0u);
-    snowsession = 1;
-  }
-  portalcount = 0;
-  for (int32_t x = 0; x < scanwidth; x++)
-    for (int32_t y = 0; y < worldh; y++)
-      if (squares[x][y].portal != 0) portalsq[portalcount++] = sqindex(x, y);
-  std::stable_sort(portalsq, portalsq + portalcount, [](int32_t a, int32_t b) { return portalof(a) < portalof(b); });
-}
-
-int32_t findway(uint64_t mt, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t maxap) {
-  if (getplane(ax, ay) < 0 || getplane(bx, by) < 0) return -1;
-  const uint32_t s = ++waysearch;
-  using entry = std::pair<int32_t, int32_t>;  // cost, square
-  std::priority_queue<entry, std::vector<entry>, std::greater<entry>> open;
-  auto offer = [&](int32_t i, int32_t c) {
-    if (waystamp[i] == s && waycost[i] <= c) return;
-    waystamp[i] = s;
-    waycost[i] = c;
-    open.push({c, i});
-  };
-  offer(sqindex(ax, ay), 0);
-  const int32_t limit = maxap * 1000;
-  const int32_t target = sqindex(bx, by);
-  while (!open.empty()) {
-    const auto [c, i] = open.top();
-    open.pop();
-    if (c != waycost[i]) continue;
-    if (c > limit) break;
-    if (i == target) return c / 1000;
-    const int32_t x = i / MAPH, y = i % MAPH;
-    for (int32_t dx = -1; dx <= 1; dx++)
-      for (int32_t dy = -1; dy <= 1; dy++) {
-        if ((dx == 0 && dy == 0) || !onmap(x + dx, y + dy)) continue;
-        const int32_t step = entrycost(mt, x + dx, y + dy) + (dx != 0 && dy != 0);
-        if (step < WAY_CLOSED) offer(sqindex(x + dx, y + dy), c + step);
-      }
-    const int32_t n = squares[x][y].portal;
-    if (n <= 0) continue;
-    const int32_t *first = std::lower_bound(portalsq, portalsq + portalcount, n,
-                                            [](int32_t sq, int32_t v) { return portalof(sq) < v; });
-    for (const int32_t *it = first; it != portalsq + portalcount && portalof(*it) == n; ++it)
-      if (*it != i) offer(*it, c + WAY_PORTALCOST);
-  }
-  return -1;
-}
-}  // namespace
-
 // A Cloud City must be able to send its armies down: a way for a swimming
 // army from the square to the centre of the main world, or to the squares
-// 10 columns west or east of it.
+// 10 columns west or east of it. World creation asks with the way cache off,
+// as the Sky's squares change between the questions.
 static bool reachesmainworld(int32_t x, int32_t y) {
   const plane &main = planes[PLANE_VELTMARK];
   const int32_t mx = main.x0 + main.w / 2, my = main.y0 + main.h / 2;
   for (const int32_t shift : {0, -SKY_CITYSHIFT, SKY_CITYSHIFT}) {
-    const int32_t r = findway(MV_WATER, x, y, mx + shift, my, SKY_CITYREACH);
+    const int32_t r = mtway(MV_WATER, x, y, mx + shift, my, SKY_CITYREACH);
     logdebug1("planeisreachable %d,%d -> pln %d = %d", x + shift, y, 0, r);
     if (r >= 0) return true;
   }
@@ -393,7 +278,6 @@ void createskyspecterr() {
   waysup();
   calcground(pl.x0, pl.y0, pl.w, pl.h, -1);
   // Settlements and sites on the clouds.
-  startways();
   for (int32_t y = pl.y0; y < pl.y0 + pl.h; y++)
     for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++)
       if (sqterrain(x, y) == TERR_CLOUDS) setterr(x, y, cloudsite(x, y, pendingcities));

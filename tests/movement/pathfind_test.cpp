@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "classes/players.h"
+#include "magic/enchant.h"
 #include "mapview/shownunit.h"
 #include "movement/movecheck.h"
 #include "movement/pathfind.h"
@@ -19,6 +20,7 @@
 #include "units/fx.h"
 #include "units/movetype.h"
 #include "units/strength.h"
+#include "turn/gameloop.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -613,4 +615,45 @@ TEST_F(Pathfind, FloodEqualsTheBandScan) {
   EXPECT_GE(drawn, 3);
   EXPECT_GE(found, 6);
   EXPECT_GE(throughportal, 3);
+}
+
+// Snow that far sites bring (cold sites, seasons turned round, second suns)
+// prices the flood's squares as a square-by-square look at the temperature
+// does.
+TEST_F(Pathfind, SnowFromSitesPricesAsTheBandScan) {
+  constexpr int16_t FIMBULFORTRESS = 139;  // spreads cold
+  constexpr int16_t IDYLL = 122;           // turns the seasons round
+  const int16_t oldseason = season;
+  int32_t compared = 0, snowy = 0;
+  for (uint32_t seed = 1; seed <= 4; seed++) {
+    SCOPED_TRACE(seed);
+    makeworld({{40, 100, TERR_PLAIN}});
+    seedrnd(seed);
+    season = static_cast<int16_t>(seed % 4);
+    for (int32_t x = 0; x < 40; x++)
+      for (int32_t y = 0; y < 100; y++) squares[x][y].temp = static_cast<int16_t>(20 + rnd(40));
+    for (int32_t i = 0; i < 12; i++) squares[rnd(40)][rnd(100)].terrain = i % 3 ? FIMBULFORTRESS : IDYLL;
+    putench(ENCH_SECONDSUN, -1, rnd(40), rnd(100));
+    for (int32_t x = 0; x < 40; x++)
+      for (int32_t y = 0; y < 100; y++) snowy += issnowy(x, y) == 1;
+    paint(2, 2, 1, 1, TERR_PLAIN);
+    const int32_t c = army(2, 2);
+    const int32_t targets[][2] = {{37, 97}, {20, 70}, {5, 60}};
+    for (const auto &t : targets) {
+      SCOPED_TRACE(testing::Message() << t[0] << "," << t[1]);
+      paint(t[0], t[1], 1, 1, TERR_PLAIN);
+      const way w = search(c, t[0], t[1]);
+      scanflood(c, 2, 2, t[0], t[1]);
+      int32_t differ = 0;
+      for (int32_t x = 0; x < MAPW; x++)
+        for (int32_t y = 0; y < MAPH; y++) differ += waycost[x][y] != refcost[x][y];
+      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(w.ap, refcost[t[0]][t[1]] / 1000);
+      compared++;
+    }
+  }
+  season = oldseason;
+  // The worlds must have snow for the sites to matter.
+  EXPECT_EQ(compared, 12);
+  EXPECT_GE(snowy, 100);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "magic/enchant.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
@@ -300,4 +302,98 @@ TEST(Climate, TheUnitsWarmthFadesMonthByMonth) {
       EXPECT_EQ(squares[5][5].tempmod, v);
     }
   }
+}
+
+namespace {
+
+constexpr int32_t OTHERENCH = 5;  // an enchantment that is no second sun
+
+// A tall main world, so that sites lie on both sides of 64-row boundaries,
+// six small planes and the Primal Plane, with season-turning sites, cold
+// sites (one just across the main world's edge), second suns and another
+// enchantment; temperatures vary from square to square.
+void sitesworld() {
+  makeworld({{30, 150, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN},
+             {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {41, 41, TERR_PLAIN}});
+  brokenseals = 0;
+  apocalypsemonths = 0;
+  const int32_t cold[][2] = {{3, 62}, {20, 65}, {12, 128}, {29, 100}, {30, 5}};
+  for (const auto &s : cold) squares[s[0]][s[1]].terrain = FIMBULFORTRESS;
+  const int32_t turning[][2] = {{10, 63}, {25, 0}, {0, 149}, {14, 127}};
+  for (const auto &s : turning) squares[s[0]][s[1]].terrain = IDYLL;
+  putench(ENCH_SECONDSUN, -1, 15, 70);
+  putench(ENCH_SECONDSUN, -1, 5, 140);
+  putench(OTHERENCH, -1, 22, 100);
+  const int32_t px = planes[PLANE_PRIMAL].x0;
+  squares[px + 3][3].terrain = FIMBULFORTRESS;
+  squares[px + 38][39].terrain = IDYLL;
+  for (int32_t x = 0; x < scanwidth; x++)
+    for (int32_t y = 0; y < worldh; y++) squares[x][y].temp = static_cast<int16_t>((x * 7 + y * 3) % 90 - 20);
+}
+
+// Every square's temperature on the main world and the Primal Plane.
+std::vector<int32_t> alltemps() {
+  std::vector<int32_t> t;
+  for (const int32_t p : {PLANE_VELTMARK, PLANE_PRIMAL})
+    for (int32_t x = planes[p].x0; x < planes[p].x0 + planes[p].w; x++)
+      for (int32_t y = 0; y < planes[p].h; y++) t.push_back(sqtemp(x, y));
+  return t;
+}
+
+}  // namespace
+
+// A search holds the sites that warm and cool the squares around them; the
+// temperatures it is told must be those of a square-by-square look.
+TEST(Climate, HeldSitesGiveTheSameTemperatures) {
+  sitesworld();
+  for (const int16_t s : {SEASON_SUMMER, SEASON_AUTUMN, SEASON_WINTER, SEASON_SPRING}) {
+    SCOPED_TRACE(s);
+    season = s;
+    const std::vector<int32_t> looked = alltemps();
+    holdtempsites();
+    const std::vector<int32_t> held = alltemps();
+    releasetempsites();
+    ASSERT_EQ(held.size(), looked.size());
+    int32_t differ = 0;
+    for (size_t i = 0; i < held.size(); i++) differ += held[i] != looked[i];
+    EXPECT_EQ(differ, 0);
+  }
+  // The sites do change temperatures here.
+  season = SEASON_AUTUMN;
+  EXPECT_EQ(sqtemp(4, 62), (4 * 7 + 62 * 3) % 90 - 20 - 48);
+  season = SEASON_SPRING;
+  EXPECT_EQ(sqtemp(15, 72), (15 * 7 + 72 * 3) % 90 - 20 + (150 - 4) / 3);
+  season = 0;
+}
+
+// What one hold read is forgotten by the next: sites that came or went in
+// between count.
+TEST(Climate, AHoldSeesTheSitesOfItsTime) {
+  const struct {
+    const char *what;
+    int32_t x, y;
+    bool sun;
+  } cases[] = {{"a cold site laid", 20, 20, false}, {"a second sun laid", 20, 90, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    sitesworld();
+    season = SEASON_AUTUMN;
+    holdtempsites();
+    const int32_t before = sqtemp(c.x + 1, c.y);
+    releasetempsites();
+    if (c.sun)
+      putench(ENCH_SECONDSUN, -1, c.x, c.y);
+    else
+      squares[c.x][c.y].terrain = FIMBULFORTRESS;
+    const int32_t looked = sqtemp(c.x + 1, c.y);
+    EXPECT_NE(looked, before);
+    // Nested holds answer alike.
+    holdtempsites();
+    holdtempsites();
+    EXPECT_EQ(sqtemp(c.x + 1, c.y), looked);
+    releasetempsites();
+    EXPECT_EQ(sqtemp(c.x + 1, c.y), looked);
+    releasetempsites();
+  }
+  season = 0;
 }
