@@ -29,7 +29,11 @@ void countitems() {
 void applyitemspritelabels(const int32_t labels[SPRLABELS]) {
   for (int32_t i = 0; i <= itemlast; i++) {
     int16_t &spr = itemtab[i].spr;
-    if (spr >= ITEMLABELSTEP) spr = static_cast<int16_t>(labels[spr / ITEMLABELSTEP] + spr % ITEMLABELSTEP);
+    if (spr < ITEMLABELSTEP) continue;
+    // The sum comes from the sprite file: it must name a sprite an item can hold.
+    const int64_t resolved = static_cast<int64_t>(labels[spr / ITEMLABELSTEP]) + spr % ITEMLABELSTEP;
+    if (resolved < 0 || resolved > INT16_MAX) fatalexit("bad label");
+    spr = static_cast<int16_t>(resolved);
   }
 }
 

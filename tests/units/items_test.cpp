@@ -131,6 +131,30 @@ TEST_F(ItemsDeath, AbilityOfAnItemBeyondTheTableIsFatal) {
   EXPECT_DEATH(itemhasab17(-1, 3), "bad itemnr");
 }
 
+TEST_F(ItemsDeath, ItemLabelSumsBeyondTheSpriteRangeAreFatal) {
+  constexpr int32_t top = INT16_MAX;
+  const struct {
+    int32_t label;
+    int16_t spr;
+    int32_t resolved;  // -1: fatal "bad label"
+  } cases[] = {
+      {top, 32000, top}, {top - 767, 32767, top}, {top, 32001, -1}, {INT32_MAX, 32767, -1}, {-1, 32000, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.label << " + " << c.spr % ITEMLABELSTEP);
+    int32_t labels[SPRLABELS] = {};
+    labels[c.spr / ITEMLABELSTEP] = c.label;
+    itemtab[0].spr = c.spr;
+    itemlast = 0;
+    if (c.resolved < 0) {
+      EXPECT_DEATH(applyitemspritelabels(labels), "bad label");
+    } else {
+      applyitemspritelabels(labels);
+      EXPECT_EQ(itemtab[0].spr, c.resolved);
+    }
+  }
+}
+
 TEST_F(Items, SpillDisplacesOnlyUnboundItems) {
   const int32_t bound1 = typeditem(1, IT_MISC, {}, SPEC_CURSEDITEM);
   const int32_t bound2 = typeditem(2, IT_MISC, {}, SPEC_CURSEDITEM);
