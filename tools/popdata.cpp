@@ -140,6 +140,7 @@ struct parser {
                                    {"rolldieopen", 1, PX_ROLLDIEOPEN},
                                    {"rolldiceopen", 2, PX_ROLLDICEOPEN},
                                    {"max", 2, PX_MAX},
+                                   {"min", 2, PX_MIN},
                                    {"pct", 1, PX_PCT}};
     for (const fn &f : functions)
       if (id == f.name) {
@@ -149,6 +150,7 @@ struct parser {
       }
     if (id == "raw") return emit(PX_RAW);
     if (id == "landnear") return emit(PX_LANDNEAR);
+    if (id == "preset") return emit(PX_PRESET);
     if (id == "society") return emit(PX_SOCIETY, literalargument());
     if (id == "fchance") return emit(PX_FCHANCE, literalargument());
     if (id == "s") return emit(PX_VAR, POPVAR_S);
@@ -578,6 +580,21 @@ struct parser {
       const std::string name = rest.substr(0, rest.find(' '));
       const std::string value = name.size() < rest.size() ? rest.substr(name.size() + 1) : "";
       addref(addstep(word == "call" ? PS_CALL : PS_PICK, -1, expression(value), name), name);
+    } else if (word == "floor") {
+      addstep(PS_FLOOR, 0, expression(rest));
+    } else if (word == "chop") {
+      // A radius in squares with at most one decimal, kept in tenths.
+      int32_t tenths = 0, digits = 0;
+      size_t i = 0;
+      for (; i < rest.size() && isdigit(static_cast<unsigned char>(rest[i])) && digits < 3; i++, digits++)
+        tenths = tenths * 10 + (rest[i] - '0');
+      tenths *= 10;
+      if (i + 1 < rest.size() && rest[i] == '.' && isdigit(static_cast<unsigned char>(rest[i + 1]))) {
+        tenths += rest[i + 1] - '0';
+        i += 2;
+      }
+      if (digits == 0 || i != rest.size()) return rowerror(here(), "chop", "a radius such as 1.5 expected");
+      addstep(PS_CHOP, tenths);
     } else if (word == "fungus") {
       addstep(PS_FUNGUS, 0, expression(rest));
     } else if (word == "proc") {

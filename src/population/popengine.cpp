@@ -13,6 +13,7 @@
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
+#include "world/terrainchange.h"
 #include "worldgen/mapsettings.h"
 #include "worldgen/placement.h"
 #include "worldgen/popstr.h"
@@ -74,6 +75,7 @@ int64_t evaluate(int32_t first, const popframe &f) {
       case PX_RAW: stack[n++] = rnddraw(); continue;
       case PX_SOCIETY: stack[n++] = getsocietyfx(gamesociety, t.value); continue;
       case PX_LANDNEAR: stack[n++] = landnear(f.x, f.y); continue;
+      case PX_PRESET: stack[n++] = gamesociety; continue;
       case PX_FCHANCE: stack[n++] = static_cast<float>(rnd(100)) < popscaledchance(t.value); continue;
       case PX_NEG: stack[n - 1] = -stack[n - 1]; continue;
       case PX_RND: stack[n - 1] = rnd(clamp32(stack[n - 1])); continue;
@@ -98,6 +100,7 @@ int64_t evaluate(int32_t first, const popframe &f) {
       case PX_EQ: r = a == b; break;
       case PX_NE: r = a != b; break;
       case PX_MAX: r = std::max(a, b); break;
+      case PX_MIN: r = std::min(a, b); break;
       case PX_ROLLDICEOPEN: r = rolldiceopen(clamp32(a), clamp32(b)); break;
       default: break;
     }
@@ -148,6 +151,12 @@ void runsteps(int32_t step, popframe &f) {
       }
       case PS_HOLD: setholdit(f.x, f.y, 1); break;
       case PS_RELEASE: setholdit(f.x, f.y, 0); break;
+      case PS_FLOOR: {
+        const int32_t item = randomitem(-1, -1, clamp32(evaluate(st.expr, f)), 0, 0);
+        if (f.x >= 0 && f.y >= 0) laysquareitem(f.x, f.y, item);
+        break;
+      }
+      case PS_CHOP: chopcircle(f.x, f.y, static_cast<float>(st.arg) / 10.0f); break;
       default: return;
     }
   }

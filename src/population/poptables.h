@@ -30,11 +30,13 @@ enum popexprop : int32_t {
   PX_ROLLDIEOPEN,   // rolldieopen(a)
   PX_ROLLDICEOPEN,  // rolldiceopen(a, b)
   PX_MAX,           // max(a, b)
+  PX_MIN,           // min(a, b)
   PX_RAW,           // one raw value of the game generator
   PX_PCT,           // rnd(100) < a
   PX_FCHANCE,       // rnd(100), as float, below a times the wild-land factor
   PX_SOCIETY,       // value: the key of the current society's parameter
   PX_LANDNEAR,      // squares of the 3 x 3 block around the square with a terrain that is not water
+  PX_PRESET,        // the number of the current society preset
 };
 
 struct popexpr {
@@ -57,6 +59,8 @@ enum popstepop : int32_t {
   PS_PROC,    // the coded procedure arg
   PS_HOLD,    // sets the square's hold flag
   PS_RELEASE, // clears it
+  PS_FLOOR,   // a random item of rarity percentage expr laid on the square
+  PS_CHOP,    // fells the woods within arg tenths of a square
 };
 
 struct popstep {
@@ -88,8 +92,16 @@ struct popcase {
 };
 
 // The coded procedures that tables name.
-enum popprocid : int32_t { PP_BEHOLDERLAIR, PP_ENCHANTRESSCOURT, PP_COUNT };
-constexpr const char *POPPROCNAMES[PP_COUNT] = {"beholderlair", "enchantresscourt"};
+enum popprocid : int32_t {
+  PP_BEHOLDERLAIR,
+  PP_ENCHANTRESSCOURT,
+  PP_IMPSTATUE,
+  PP_HORRORGROUP,
+  PP_HAUNTEDCITY,
+  PP_COUNT
+};
+constexpr const char *POPPROCNAMES[PP_COUNT] = {"beholderlair", "enchantresscourt", "impstatue", "horrorgroup",
+                                                "hauntedcity"};
 
 extern const popexpr popexprs[];
 extern const popstep popsteps[];

@@ -80,6 +80,9 @@ TEST(Popdata, EveryMistakeNamesFileLineAndField) {
       {"an if without end", "table t\n  if 10%\n    place \"Bear\" 1\ntable u\n", "pop.txt:4: statement:"},
       {"an unknown statement", "table t\n  summon \"Bear\"\n", "pop.txt:2: statement: unknown statement 'summon'"},
       {"a terrain twice", "table t\n  hold\nterrain 2 t\nterrain 2 t\n", "pop.txt:4: terrain: terrain 2 has a case"},
+      {"a radius that is no number", "table t\n  chop far\n", "pop.txt:2: chop: a radius such as 1.5 expected"},
+      {"a radius with two decimals", "table t\n  chop 1.55\n", "pop.txt:2: chop: a radius such as 1.5 expected"},
+      {"an unknown procedure", "table t\n  proc court\n", "pop.txt:2: statement: no procedure called 'court'"},
   };
   for (const errorcase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,4 +127,22 @@ TEST(Popdata, ANumberAgainstANameMultipliesBeforeDividing) {
   const popexpr *e = &r.data.exprs[r.data.steps[0].expr];
   const int32_t ops[] = {PX_NUM, PX_VAR, PX_MUL, PX_NUM, PX_DIV, PX_END};
   for (int32_t i = 0; i < 6; i++) EXPECT_EQ(e[i].op, ops[i]) << i;
+}
+
+TEST(Popdata, SettlementStatementsCompileToTheirSteps) {
+  const compiled r = compile(
+      "table t\n  if preset = 7\n    chop 2.5\n  end\n  chop 1\n  floor min(s, 25)\n  proc impstatue\n");
+  ASSERT_EQ(r.errors, 0) << r.messages;
+  const std::vector<popstep> &s = r.data.steps;
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(r.data.exprs[s[0].expr].op, PX_PRESET);
+  EXPECT_EQ(s[1].op, PS_CHOP);
+  EXPECT_EQ(s[1].arg, 25);  // tenths of a square
+  EXPECT_EQ(s[2].arg, 10);
+  EXPECT_EQ(s[3].op, PS_FLOOR);
+  const popexpr *e = &r.data.exprs[s[3].expr];
+  const int32_t ops[] = {PX_VAR, PX_NUM, PX_MIN, PX_END};
+  for (int32_t i = 0; i < 4; i++) EXPECT_EQ(e[i].op, ops[i]) << i;
+  EXPECT_EQ(s[4].op, PS_PROC);
+  EXPECT_EQ(s[4].arg, PP_IMPSTATUE);
 }

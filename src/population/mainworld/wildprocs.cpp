@@ -1,7 +1,10 @@
 #include "population/mainworld/wildprocs.h"
 
 #include "classes/players.h"
+#include "population/mainworld/haunted.h"
+#include "population/mainworld/settlements.h"
 #include "population/poptables.h"
+#include "population/sharedgroups.h"
 #include "runtime/rng.h"
 #include "units/items.h"
 #include "units/unitstore.h"
@@ -70,6 +73,9 @@ int32_t runpopproc(int32_t id, int32_t x, int32_t y, int32_t s) {
   switch (id) {
     case PP_BEHOLDERLAIR: return beholderlair(x, y, s);
     case PP_ENCHANTRESSCOURT: return enchantresscourt(x, y, s);
+    case PP_IMPSTATUE: impstatue(x, y); return -1;
+    case PP_HORRORGROUP: return pophorrorgroup(x, y, s, PL_HORRORS);
+    case PP_HAUNTEDCITY: pophauntedcase(x, y); return -1;
     default: return -1;
   }
 }
