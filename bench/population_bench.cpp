@@ -12,6 +12,7 @@
 #include "runtime/rng.h"
 #include "units/followers.h"
 #include "units/unitstore.h"
+#include "turn/gameloop.h"
 #include "world/squares.h"
 #include "worldgen/mapsettings.h"
 #include "worldgen/planes.h"
@@ -34,6 +35,9 @@ static void BM_PopulateVeltmark(benchmark::State &state) {
     resetfollowercount(-1);
     memset(squnits, 0, sizeof squnits);
     seedrnd(seed++);
+    // As in a new game's set-up, before the first month: nobody can be
+    // eliminated yet, so conquests of the walk check no player.
+    gameturn = -1;
     state.ResumeTiming();
     populateveltmark();
     units += unitlast + 1;

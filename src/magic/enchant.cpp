@@ -93,12 +93,17 @@ int64_t sumteamenchfx(int32_t p, int32_t x, int32_t y, int32_t code) {
 }
 
 void conquerench(int32_t p, int32_t x, int32_t y) {
+  // Most conquered squares carry no enchantment: they cost no scan.
+  if (nothinghere(x, y)) return;
+  bool destroyed = false;
   for (int32_t i = 0; i <= enchlast; i++) {
     ench &e = enchs[i];
     if (e.type == 0 || e.x != x || e.y != y || sameteam(e.owner, p)) continue;
     logdebug1("ceq: ench type %d own %d destroyed at %d,%d by p %d", e.type, e.owner, x, y, p);
     e.type = 0;
+    destroyed = true;
   }
+  if (!destroyed) return;
   // The enchanted flag of every square follows the table again.
   for (auto &column : squares)
     for (square &sq : column) sq.spec &= ~SQ_ENCHANTED;

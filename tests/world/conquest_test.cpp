@@ -189,9 +189,10 @@ TEST_F(Conquest, TheEnemiesEnchantmentsFall) {
   EXPECT_FALSE(squares[5][5].spec & SQ_HOLD);
   EXPECT_EQ(playertab[2].incomecache[0], -1);
   EXPECT_EQ(playertab[17].incomecache[0], -1);
-  enchs[friendly].type = 0;
+  // Once the last one falls, the square is no longer enchanted.
   ally(2, 2);
   playertab[3].team = 103;
   conqsq(5, 5, 2);
+  EXPECT_EQ(enchs[friendly].type, 0);
   EXPECT_FALSE(squares[5][5].spec & SQ_ENCHANTED);
 }
