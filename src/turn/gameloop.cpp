@@ -1,38 +1,266 @@
 #include "turn/gameloop.h"
 
+#include "battle/fights.h"
+#include "classes/classdata.h"
 #include "classes/newgame.h"
 #include "classes/players.h"
+#include "classes/teams.h"
+#include "content/mods.h"
+#include "magic/repeatrituals.h"
+#include "movement/aiturn.h"
+#include "movement/independents.h"
+#include "net/reserveunits.h"
+#include "runtime/dirs.h"
 #include "runtime/log.h"
+#include "runtime/settings.h"
+#include "runtime/uihooks.h"
+#include "turn/autoresults.h"
+#include "turn/gamelog.h"
+#include "turn/gameover.h"
+#include "turn/loners.h"
+#include "turn/messages.h"
+#include "turn/monthend.h"
+#include "turn/slotupkeep.h"
+#include "turn/specialturns.h"
+#include "turn/startofturn.h"
+#include "turn/victory.h"
+#include "turn/wanderers.h"
+#include "units/checker.h"
+#include "units/unitrules.h"
+#include "world/climate.h"
+#include "world/squares.h"
 
+int32_t curplayer = BETWEENMONTHS;
 uint8_t laddat = 0;
-int32_t gameturn = 0;
+int32_t gameturn = -1;
 int16_t season = 0;
 int16_t seasonleft = 3;
 int32_t gamewinner = -1;
 uint8_t ubr = 0;
+uint8_t humanturn = 0;
+int32_t watchplayer = -1;
+int32_t singlehumanslot = -1;
 uint8_t pathfindmode = 0;
 int32_t bumperharvest, drought, eviltimes, fungusyear, elementalanomaly;
 int32_t brokenseals, apocalypsemonths;
 
-static int activeplayers() {
-  int n = 0;
-  for (int p = 0; p < MAXHUMANSLOTS; p++)
-    if (controller[p] == CTRL_HUMAN || controller[p] == CTRL_AI || controller[p] == CTRL_NETSELF) n++;
-  return n;
+void (*runhumanplayerhook)(int32_t p) = nullptr;
+void (*updatestatisticshook)() = nullptr;
+
+int32_t singlehuman() {
+  int32_t found = -1;
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    if (controller[p] != CTRL_HUMAN) continue;
+    if (found >= 0) return -1;
+    found = p;
+  }
+  return found;
 }
 
-void start(int /*arg*/) {
-  starttimer();
-  logdebug1("start: net %d, gamewinner %d, ubr %d, dw %d\n", 0, gamewinner, ubr, 0);
-  // A new game begins with its set-up and its world; backing out ends it.
-  // The months count from the first turn, so nobody is eliminated before.
-  if (!laddat) gameturn = -1;
-  if (!laddat && chooseyourgame() <= 0) {
-    stoptimer("start");
-    return;
+static void updatestatistics() {
+  if (updatestatisticshook) updatestatisticshook();
+}
+
+static void runhumanplayer(int32_t p) {
+  if (runhumanplayerhook) runhumanplayerhook(p);
+}
+
+// The start of turn of one slot, once a month: the bit keeps a slot that was
+// served with its team from being served again.
+static void starttheturn(int32_t k, int32_t progress) {
+  if (playertab[k].pflags & PFLAG_TURNSTARTED) return;
+  beforeturn(k, progress);
+  playertab[k].pflags |= PFLAG_TURNSTARTED;
+}
+
+// A human slot starts the turn of its team mates that follow it, so that
+// hot-seat allies find their incomes when their own turn comes. A player on
+// his last turn only looks at the outcome.
+static void humanstartofturn() {
+  if (controller[curplayer] != CTRL_HUMAN) return;
+  if (laddat || (playertab[curplayer].pflags & PFLAG_TURNSTARTED)) return;
+  for (int32_t k = curplayer; k < MAXPLAYERS; k++)
+    if (controller[k] >= 0 && sameteam(k, curplayer)) starttheturn(k, 0);
+}
+
+// A computer team block starts together when its first slot is served; the
+// block ends at the first slot that is no team mate of the one before.
+static void aistartofturn() {
+  const int32_t p = curplayer;
+  const bool first = p == 0 || playertab[p - 1].team < 1 || playertab[p].team < 1 ||
+                     playertab[p - 1].team != playertab[p].team;
+  if (!first) return;
+  for (int32_t k = p; k < MAXPLAYERS; k++) {
+    if (k > p && !sameteam(k - 1, k)) break;
+    starttheturn(k, 1);
   }
-  // The players of a game come from the new-game set-up or the saved game; a
-  // loop without any active player has nobody left to win and ends at once.
-  if (activeplayers() == 0) logwarning("No players in the game; nothing to play.\n");
-  stoptimer("start");
+}
+
+static void humanslot(int server) {
+  humanturn = 1;
+  batshow = 1;
+  humanstartofturn();
+  if (server) {
+    logdebug1("Send turn file %d to connbr %d\n", curplayer, playertab[curplayer].connbr);
+  } else {
+    if (laddat != 1 && singlehumanslot < 0) boxmsg("%s's turn", playertab[curplayer].name);
+    logdebug1("autosave %d\n", autosave);
+    runhumanplayer(curplayer);
+  }
+  humanturn = 0;
+  showmsg(-3, "Wandering Units Moving");
+}
+
+static void computerslot() {
+  logdebug1("Moving AI %d (%s)\n", curplayer, playertab[curplayer].name);
+  humanturn = 0;
+  showmsg(-1, "Computer Moving");
+  batshow = 0;
+  aistartofturn();
+  watchplayer = singlehumanslot;
+  runaiplayer(curplayer);
+}
+
+static void specialslot() {
+  logdebug1("Moving %d (%s)\n", curplayer, playertab[curplayer].name);
+  bc("indepplayer", 0);
+  humanturn = 0;
+  showmsg(-1, "%s Moving", playertab[curplayer].name);
+  batshow = 0;
+  beforeturn(curplayer, 1);
+  watchplayer = singlehumanslot;
+  if (curplayer == PL_HADES || curplayer == PL_INFERNO || curplayer == PL_CELESTIAL)
+    specialslotturn(curplayer);
+  else
+    moveallindependents(curplayer);
+  bc("exit indepplayer", 0);
+}
+
+// A team ends at slot 31 and wherever the next slot is not on the same team.
+static bool teamends(int32_t p) {
+  return p >= MAXPLAYERS - 1 || playertab[p].team < 1 || playertab[p + 1].team < 1 ||
+         playertab[p].team != playertab[p + 1].team;
+}
+
+// What follows every slot that took part, whether it had a turn or not.
+static void afterslot() {
+  if (controller[curplayer] == CTRL_LASTTURN) {
+    logdebug1("cont -3 -> -4 for p %d\n", curplayer);
+    controller[curplayer] = CTRL_DEAD;
+  }
+  starttimer();
+  deletemsgs(curplayer);
+  movewanderers(curplayer);
+  moveloners(curplayer);
+  movestrays(curplayer);
+  preformrepeatrituals(curplayer);
+  if (teamends(curplayer)) {
+    doallfights();
+    returnimmortals();
+    doallfights();
+    doallfights();
+    // The winner an automatic game was ended with stays, though the players
+    // left would not make one.
+    const int32_t forced = gamewinner;
+    removedeadplayers();
+    if (autorun && gameturn >= AUTORUN_LASTMONTH && gamewinner < 0) gamewinner = forced;
+  }
+  slotupkeep(curplayer);
+  stoptimer(curplayer < MAXPLAYERS ? playertab[curplayer].name : "No Player");
+  laddat = 0;
+}
+
+// The month ends: its update of the world runs before slot 0 of the next.
+static void monthchange(int32_t *dw) {
+  showmsg(-1, "Prepare New Month");
+  laddat = 0;
+  gameturn++;
+  updategamelog();
+  showmsg(-1, "Update Statistics");
+  updatestatistics();
+  aftergameturn();
+  curplayer = 0;
+  if (autorun) autorunmonth();
+  showmsg(-1, "New Month");
+  reserveunitsforall();
+  if (clientmode) gamewinner = findwinner();
+  if (ubr && gamewinner >= 0) (*dw)++;
+}
+
+static void slotturn(int server) {
+  const int16_t c = controller[curplayer];
+  logdebug1("--- gameturn %d, player %d, cont %d ---\n", gameturn, curplayer, c);
+  if (c == CTRL_HUMAN || c == CTRL_LASTTURN)
+    humanslot(server);
+  else if (c == CTRL_AI)
+    computerslot();
+  else if (c == CTRL_SPECIAL)
+    specialslot();
+  afterslot();
+}
+
+// Runs the new-game set-up and the pre-roll; 0 when the set-up was left.
+static int32_t prologue(int server) {
+  logdebug1("start: server %d, laddat %d\n", server, laddat);
+  gamewinner = -1;
+  if (!server && !laddat) {
+    curplayer = BETWEENMONTHS;
+    gameturn = -1;
+    if (chooseyourgame() <= 0) return 0;
+  }
+  bc("start", 100);
+  if (!laddat) {
+    gameturn = -1;
+    updategamelog();
+    updatestatistics();
+    adjustforsnow(0, 0, worldw, worldh);
+    for (int32_t p = 0; p < MAXPLAYERS; p++) {
+      if (controller[p] < 0) continue;
+      curplayer = p;
+      logdebug1("runmods before start, ap %d\n", p);
+      runenabledmods(3);
+    }
+    curplayer = BETWEENMONTHS;
+  }
+  reserveunitsforall();
+  singlehumanslot = (clientmode || servermode) ? -1 : singlehuman();
+  return 1;
+}
+
+static void epilogue(int32_t dw) {
+  logdebug1("start exit: net %d, gamewinner %d, ubr %d, dw %d\n", servermode, gamewinner, ubr, dw);
+  if (autorun)
+    autorunresults();
+  else if (!servermode && !clientmode)
+    gameoverscreen(gamewinner);
+  for (int32_t c = 0; c < MAXCLASSES; c++) classtab[c] = classorig[c];
+  countclasses();
+  resetmods();
+  runenabledmods(2);
+  laddat = 0;
+}
+
+void start(int server) {
+  if (!prologue(server)) return;
+  int32_t dw = 0;
+  for (;;) {
+    if (curplayer < 0) curplayer = 0;
+    const int32_t t0 = msclock();
+    if (autorun) ensuretempdir();
+    if (curplayer >= MAXPLAYERS) monthchange(&dw);
+    const int16_t c = controller[curplayer];
+    if (c >= 0 || c == CTRL_LASTTURN) {
+      slotturn(server);
+      if (benchmarkmode && (c == CTRL_HUMAN || c == CTRL_LASTTURN)) return;
+    }
+    const int32_t spent = msclock() - t0;
+    const int32_t limit = gameturn > LONGTURNLATE_MONTH ? LONGTURNLATE_MS : LONGTURN_MS;
+    if (t0 != 0 && spent >= limit && controller[curplayer] != CTRL_HUMAN)
+      logdebug1("*** Too long playertime %d ms, ap %d, controller %d\n", spent, curplayer, controller[curplayer]);
+    curplayer++;
+    logdebug1("start: net %d, gamewinner %d, ubr %d, dw %d\n", servermode, gamewinner, ubr, dw);
+    if (gamewinner < 0) continue;
+    if (!ubr || dw >= 1) break;
+  }
+  epilogue(dw);
 }

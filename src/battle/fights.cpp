@@ -1,0 +1,3 @@
+#include "battle/fights.h"
+
+void doallfights() {}

@@ -1,0 +1,3 @@
+#include "magic/repeatrituals.h"
+
+void preformrepeatrituals(int32_t /*p*/) {}

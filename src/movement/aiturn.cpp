@@ -1,0 +1,7 @@
+#include "movement/aiturn.h"
+
+void (*aiturnhook)(int32_t p) = nullptr;
+
+void runaiplayer(int32_t p) {
+  if (aiturnhook) aiturnhook(p);
+}

@@ -1,0 +1,3 @@
+#include "movement/independents.h"
+
+void moveallindependents(int32_t /*p*/) {}

@@ -1,0 +1,3 @@
+#include "net/reserveunits.h"
+
+void reserveunitsforall() {}

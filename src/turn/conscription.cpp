@@ -1,0 +1,5 @@
+#include "turn/conscription.h"
+
+void yearlyconscription() {}
+
+void tithe() {}

@@ -1,0 +1,7 @@
+#include "turn/falls.h"
+
+void skyfalls() {}
+
+void clearexposure() {}
+
+void drowning() {}

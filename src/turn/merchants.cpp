@@ -1,0 +1,9 @@
+#include "turn/merchants.h"
+
+void wealthymerchant() {}
+
+void sealedchamber() {}
+
+void palacemoves() {}
+
+void runhatreds() {}

@@ -1,0 +1,11 @@
+#include "turn/monthclose.h"
+
+void planediscovery() {}
+
+void cleansquares() {}
+
+void enchantmarks() {}
+
+void turnstatslog() {}
+
+void lobbysave() {}

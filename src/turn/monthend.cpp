@@ -1,0 +1,153 @@
+#include "turn/monthend.h"
+
+#include "battle/fights.h"
+#include "runtime/log.h"
+#include "turn/anomalies.h"
+#include "turn/conscription.h"
+#include "turn/falls.h"
+#include "turn/fireseasons.h"
+#include "turn/merchants.h"
+#include "turn/monthclose.h"
+#include "turn/overpopulation.h"
+#include "turn/portalrepair.h"
+#include "turn/seals.h"
+#include "turn/skymist.h"
+#include "turn/squareeffects.h"
+#include "turn/stars.h"
+#include "turn/victory.h"
+#include "turn/voidevents.h"
+#include "turn/worldevents.h"
+#include "units/checker.h"
+#include "units/items.h"
+#include "units/unitrules.h"
+#include "worldgen/planes.h"
+#include "worldgen/spawns.h"
+
+int32_t sizefactor = 10;
+
+int32_t sizefactorof(int32_t w) {
+  if (w <= SIZEFACTOR_SMALLW) return 10;
+  if (w <= SIZEFACTOR_MIDW) return 8;
+  return 5;
+}
+
+// A consistency checkpoint of the month's end; its label is logged so that a
+// run shows how far the update came.
+static void agtcheck(const char *label) {
+  logdebug2("agt check [%s]\n", label);
+  bc(label, 0);
+}
+
+void aftergameturn() {
+  // Open the month: the losers of the last month go before anything acts.
+  starttimer();
+  agtcheck("agt");
+  sizefactor = sizefactorof(planes[0].w);
+  removedeadplayers();
+
+  // Fire, the new month's marks and action points, the season.
+  firemonth();
+  clearturnflags();
+  recoveractionpoints();
+  seasonmonth();
+
+  // The Void and the stars.
+  voidfluctuations();
+  agtcheck("agt shufvoid1");
+  voidshuffle();
+  agtcheck("agt shufvoid2");
+  starreading();
+  temperaturemonth();
+
+  // Hades, the Academy, the Sky and tainted magic.
+  horrormarks();
+  hadesclosemonth();
+  hadescomes();
+  hadesmonument();
+  foretellingbegins();
+  academyvoid();
+  skystorms();
+  mistmonth();
+  hadesforests();
+  foretellingdue();
+  taintmonth();
+  taintbegins();
+
+  // Elements, harvests, meteors and the Floating Cube.
+  anomalymonth();
+  anomalybegins();
+  heatwaveharvest();
+  harvestflags();
+  meteor();
+  cubepull();
+  insanefisherman();
+  cubemade();
+
+  // Droughts, mist, Evil Times, gateways, the seals and the Blood Sun.
+  droughtmonth();
+  droughtstarts();
+  strangemist();
+  eviltimesmonth();
+  eviltimesbegin();
+  infernogateway();
+  primalgateway();
+  sealsbreak();
+  apocalypsemonth();
+  bloodsun();
+
+  // The squares act.
+  agtcheck("agt mid");
+  enchantmentsmonth();
+  fairycircles();
+  fungusspread();
+  agtcheck("miasma");
+  swampmiasma();
+  goldmineinvasion();
+
+  // The year's duties, merchants, the palace and strife.
+  agtcheck("conscr");
+  yearlyconscription();
+  agtcheck("tithe");
+  tithe();
+  wealthymerchant();
+  sealedchamber();
+  palacemoves();
+  agtcheck("runhatreds");
+  runhatreds();
+
+  // Portals, the Void plane and the month's independents.
+  fixportals();
+  agtcheck("respawnvoid1");
+  respawnvoid();
+  agtcheck("respawnvoid2");
+  wipevoidknowledge();
+  agtcheck("updatevoid");
+  updatevoid();
+  spawnindependents();
+
+  // Falls and drowning; exposure is cleared before and after the water.
+  skyfalls();
+  clearexposure();
+  drowning();
+  clearexposure();
+
+  // Keep the tables from filling up, then fight what the month caused.
+  agtcheck("overpop");
+  overpop();
+  doallfights();
+  returnimmortals();
+  doallfights();
+
+  // Close the month.
+  planediscovery();
+  dropalldeaditems();
+  removedeadplayers();
+  recycledead();
+  agtcheck("cae");
+  cleansquares();
+  enchantmarks();
+  turnstatslog();
+  agtcheck("exit agt");
+  stoptimer("aftergameturn");
+  lobbysave();
+}

@@ -1,0 +1,5 @@
+#include "turn/overpopulation.h"
+
+void overpop() {}
+
+void recycledead() {}

@@ -1,0 +1,9 @@
+#include "turn/portalrepair.h"
+
+void fixportals() {}
+
+void respawnvoid() {}
+
+void wipevoidknowledge() {}
+
+void updatevoid() {}

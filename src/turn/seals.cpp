@@ -1,0 +1,7 @@
+#include "turn/seals.h"
+
+void sealsbreak() {}
+
+void apocalypsemonth() {}
+
+void bloodsun() {}

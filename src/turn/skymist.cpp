@@ -1,0 +1,5 @@
+#include "turn/skymist.h"
+
+void skystorms() {}
+
+void mistmonth() {}

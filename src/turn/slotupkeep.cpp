@@ -1,0 +1,3 @@
+#include "turn/slotupkeep.h"
+
+void slotupkeep(int32_t /*p*/) {}

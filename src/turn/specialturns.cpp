@@ -1,0 +1,3 @@
+#include "turn/specialturns.h"
+
+void specialslotturn(int32_t /*p*/) {}

@@ -1,0 +1,3 @@
+#include "turn/unitmonth.h"
+
+void mue(int32_t /*p*/) {}

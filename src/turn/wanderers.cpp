@@ -1,0 +1,3 @@
+#include "turn/wanderers.h"
+
+void movewanderers(int32_t /*p*/) {}
