@@ -8,6 +8,7 @@
 
 #include "classes/players.h"
 #include "world/income.h"
+#include "world/terrain.h"  // GEMKINDS
 
 // The kinds beyond the stocks (RES_GOLD .. RES_LIFEFORCE).
 constexpr int32_t RES_HUMANOIDCORPSES = 14;  // paid by the ritual code from the caster's square
@@ -15,7 +16,7 @@ constexpr int32_t RES_ANYGEMS = 15;          // the four gem stocks together
 constexpr int32_t RES_EXPENDABLES = 16;      // the player's expendable units and kobolds on the square
 constexpr int32_t RES_CORPSES = 17;          // paid by the ritual code from the caster's square
 constexpr int32_t RES_GOBLINS = 18;          // the player's goblins on the square
-constexpr int32_t GEMKINDS = RES_EMERALDS - RES_RUBIES + 1;
+static_assert(GEMKINDS == RES_EMERALDS - RES_RUBIES + 1, "the four gem stocks follow each other");
 constexpr int32_t MAXGEMPICKS = 5000;        // a gem payment gives up after this many random picks
 
 // The names of the stocks and the labels of all kinds, each list followed by
