@@ -162,9 +162,9 @@ void autorunresults() {
   if (place[1] >= 0) printf("second: %s\n", classname(place[1]));
   if (place[2] >= 0) printf("third: %s\n", classname(place[2]));
   printf("highestunit %d (%d), highestcom %d (%d)\n", unitlast, MAXUNITS, comlast, MAXCOMS);
-  char path[FILEPATH_SIZE + 20];
-  snprintf(path, sizeof path, "%s/autostats.txt", filepath_save);
-  FILE *f = fopen(path, "ab");
+  // In the current folder, so that games run one after another from one
+  // place add up in one file.
+  FILE *f = fopen("autostats.txt", "ab");
   if (!f) fatalexit("pgs: fopen failed");
   fprintf(f, "#winner: %s\n", classname(w));
   fprintf(f, "gameturn %d, mapsize %dx%d\n", gameturn, planes[0].w, planes[0].h);

@@ -1,7 +1,7 @@
 // How an automatic game went: the computer players' strengths every tenth
 // month, the forced end of a long game with the strongest contender as its
 // winner, and the winner's summary on the standard output and appended to
-// "autostats.txt" in the save directory.
+// "autostats.txt" in the current folder.
 #pragma once
 #include <cstdint>
 

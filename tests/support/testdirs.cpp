@@ -136,3 +136,16 @@ testdirs::~testdirs() {
   removefolder(root);
   filepath_temp[0] = 0;
 }
+
+workingfolder::workingfolder(const std::string &path) {
+  char cwd[FILEPATH_SIZE];
+  if (getcwd(cwd, sizeof cwd) == nullptr || chdir(path.c_str()) != 0) {
+    perror(path.c_str());
+    abort();
+  }
+  old = cwd;
+}
+
+workingfolder::~workingfolder() {
+  if (chdir(old.c_str()) != 0) perror(old.c_str());
+}

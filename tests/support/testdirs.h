@@ -16,6 +16,15 @@ void writetestfile(const std::string &path, const std::string &content);
 // Reads a whole file into a string ("" when missing).
 std::string readtestfile(const std::string &path);
 
+// Makes a folder the working folder for the life of the guard.
+struct workingfolder {
+  std::string old;
+  explicit workingfolder(const std::string &path);
+  ~workingfolder();
+  workingfolder(const workingfolder &) = delete;
+  workingfolder &operator=(const workingfolder &) = delete;
+};
+
 // Points the program's directory paths at fresh folders for one test, and
 // removes them afterwards.
 struct testdirs {

@@ -107,7 +107,8 @@ TEST_F(AutoResults, TheForcedEndNamesTheStrongestContender) {
 
 TEST_F(AutoResults, NoWinnerLeavesTheFileAlone) {
   testdirs dirs;
-  const std::string path = std::string(filepath_save) + "/autostats.txt";
+  workingfolder inside(dirs.root);  // the results go to the working folder
+  const std::string path = dirs.root + "/autostats.txt";
   writetestfile(path, "earlier\n");
   for (int32_t w : {-1, 999}) {
     gamewinner = w;
@@ -120,7 +121,8 @@ TEST_F(AutoResults, NoWinnerLeavesTheFileAlone) {
 
 TEST_F(AutoResults, TheSummaryIsAppended) {
   testdirs dirs;
-  const std::string path = std::string(filepath_save) + "/autostats.txt";
+  workingfolder inside(dirs.root);  // the results go to the working folder
+  const std::string path = dirs.root + "/autostats.txt";
   const std::string earlier = std::string("an earlier game\r\n\0kept", 23);
   writetestfile(path, earlier);
   army(1, CTRL_AI, WARLORD, 1);

@@ -224,7 +224,8 @@ TEST_F(Loop, SlotsByControllerAndTeam) {
 // the same seeded game played again writes the same results and game log.
 TEST_F(Loop, AutomaticGamesRepeatExactly) {
   testdirs dirs;
-  const std::string stats = std::string(filepath_save) + "/autostats.txt";
+  workingfolder inside(dirs.root);  // the results go to the working folder
+  const std::string stats = dirs.root + "/autostats.txt";
   const std::string log = dirs.root + "/game.txt";
   std::string results[2], logs[2];
   for (int32_t run = 0; run < 2; run++) {
