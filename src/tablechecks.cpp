@@ -49,7 +49,7 @@ constexpr standardtroop standardtroops[] = {
     {5, "Crossbowman", 50, 5},   {5, "Heavy Infantry", 50, 25}, {1, "Catapult", 25, 50},
 };
 
-constexpr int32_t RECRUIT_CONDITIONAL = 0x80 | 0x100 | 0x400 | 0x800;
+constexpr int32_t RECRUIT_CONDITIONAL = RK_PRIEST2 | RK_PRIEST3 | RK_NOTFORESTCIT | RK_FORGE;
 constexpr int32_t LISTEDATTACKS = 10;
 constexpr int32_t ATTACK_SIEGE = 13;
 constexpr int32_t DT_SPECIALDAMAGE = DT_FEAR;

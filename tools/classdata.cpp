@@ -327,18 +327,45 @@ void checkclasstexts(const std::vector<classrow> &classes, const std::vector<ter
 // ---------------------------------------------------------------------------
 // Recruitment lists
 
+// The columns of a record; recruits.txt puts the class before them.
 enum recruitcolumn {
-  RC_CLASS, RC_NAME, RC_CHANCE, RC_NBR, RC_GOLD, RC_GOLDRAND, RC_IRON, RC_KIND, RC_XCOST, RC_LIMITERS, RC_RECTERR,
+  RC_NAME, RC_CHANCE, RC_NBR, RC_GOLD, RC_GOLDRAND, RC_IRON, RC_KIND, RC_XCOST, RC_LIMITERS, RC_RECTERR,
   RC_COLUMNS
 };
 
-constexpr uint32_t RECRUITKINDBITS = 0x1fffff;  // the offer bits 0 to 20
 constexpr int64_t MAXPRICE = 99999;
+constexpr int32_t MASTERYLINE = fxid("mastery");
+// Bits that make an offer depend on more than its chance: a record carrying
+// one does not always stand in the shop.
+constexpr int32_t RK_CONDITIONS = RK_PRIEST2 | RK_PRIEST3 | RK_NOTFORESTCIT | RK_FORGE | RK_GEMS | RK_NOTSKY |
+                                  RK_HUMAN | RK_UNIQUELINE;
 
-static void recruitxcost(const tablerow &row, recruitrec &r) {
+static const monsterrow *findtemplate(const std::vector<monsterrow> &monsters, const std::string &name) {
+  for (const monsterrow &m : monsters)
+    if (strcasecmp(name.c_str(), m.m.name) == 0) return &m;
+  return nullptr;
+}
+
+static bool hasability(const monster &m, int32_t id) {
+  for (int k = 0; k < MAXMONFX && m.fx[k].id != 0; k++)
+    if (m.fx[k].id == id) return true;
+  return false;
+}
+
+// The codes the game's terrain requirement test accepts: classes of terrain
+// and the groups below 0, terrains by number, and the negation of any of them.
+static bool knowntreq(int64_t code) {
+  if (code >= TREQ_NEGFIRST && code <= TREQ_NEGLAST) return knowntreq(code - TREQ_NEGATE);
+  return code >= TREQ_LOWEST && code < MAXTERRAINS;
+}
+
+static void recruitxcost(const tablerow &row, int32_t first, recruitrec &r) {
   std::vector<costpair> costs;
-  fieldcosts(row, row.cols[RC_XCOST], "xcost", RECRUITXCOSTS, INT16_MAX, costs);
+  fieldcosts(row, row.cols[first + RC_XCOST], "xcost", RECRUITXCOSTS, INT16_MAX, costs);
   for (size_t k = 0; k < costs.size(); k++) {
+    if (k > 0 && costs[k].kind == costs[0].kind)
+      rowerror(row, "xcost", "cost kind %d twice; the second amount would replace the first",
+               static_cast<int>(costs[k].kind));
     r.xcost[k][0] = static_cast<int16_t>(costs[k].kind);
     r.xcost[k][1] = static_cast<int16_t>(costs[k].amount);
   }
@@ -347,58 +374,154 @@ static void recruitxcost(const tablerow &row, recruitrec &r) {
   else r.xcostend = -1;
 }
 
-static void recruitlimiters(const tablerow &row, const std::vector<monsterrow> &monsters, recruitrec &r) {
+static void recruitlimiters(const tablerow &row, int32_t first, const std::vector<monsterrow> &monsters,
+                            recruitrec &r) {
   std::vector<std::string> limiters;
-  fieldtexts(row, row.cols[RC_LIMITERS], "limiters", RECRUITLIMITERS, RECRUITLIMITER_SIZE, limiters);
+  fieldtexts(row, row.cols[first + RC_LIMITERS], "limiters", RECRUITLIMITERS, RECRUITLIMITER_SIZE, limiters);
+  int32_t conversions = 0;
   for (size_t k = 0; k < limiters.size(); k++) {
     const std::string &l = limiters[k];
     if (!strchr("+-$=", l[0])) rowerror(row, "limiters", "'%s' does not begin with +, -, $ or =", l.c_str());
-    else if (!knowntemplate(monsters, l.substr(1))) rowerror(row, "limiters", "unknown template '%s'", l.c_str() + 1);
+    else if (!findtemplate(monsters, l.substr(1))) rowerror(row, "limiters", "unknown template '%s'", l.c_str() + 1);
+    // The converted template's name becomes the offer's text: one fits.
+    if (l[0] == '=' && ++conversions == 2)
+      rowerror(row, "limiters", "'%s' is a second conversion source; an offer converts one template", l.c_str());
     snprintf(r.limiter[k], RECRUITLIMITER_SIZE, "%s", l.c_str());
   }
 }
 
-static void recruitrecord(const tablerow &row, int64_t classes, const std::vector<monsterrow> &monsters,
-                          recruitrow &out) {
-  recruitrec &r = out.r;
+// The offer bits: none that only offers outside the lists carry, one gem kind
+// at most (the first would win), the owned-gems bit only beside a gem kind,
+// the mastery bit only for a template with a mastery line.
+static void recruitkind(const tablerow &row, int32_t first, const monsterrow *m, recruitrec &r) {
+  uint32_t kind = 0;
+  if (!fieldhexorint(row, row.cols[first + RC_KIND], "kind", RK_ALLBITS, kind)) return;
+  r.kind = static_cast<int32_t>(kind);
+  if (r.kind & RK_OFFERMARKS)
+    rowerror(row, "kind", "0x%x: bits 0x2 and 0x10 belong to offers made outside the lists",
+             static_cast<unsigned>(r.kind & RK_OFFERMARKS));
+  const int32_t gems = r.kind & RK_GEMS;
+  if (gems & (gems - 1)) rowerror(row, "kind", "0x%x names more than one gem kind", static_cast<unsigned>(gems));
+  if ((r.kind & RK_GEMSOWNED) && gems == 0) rowerror(row, "kind", "0x20000 widens a gem kind's code, and none is set");
+  if ((r.kind & RK_UNIQUELINE) && m && !hasability(m->m, MASTERYLINE))
+    rowerror(row, "kind", "0x100000 follows a mastery line, and '%s' has none", m->m.name);
+  // A commander is one unit with a personal name, and comes once.
+  if (r.nbr == -1 && !(r.kind & RK_ONEOFF)) rowerror(row, "kind", "a commander (nbr -1) needs the one-off bit 0x1");
+}
+
+static void recruitrecterr(const tablerow &row, int32_t first, recruitrec &r) {
   int64_t v = 0;
-  out.cls = -1;
-  if (fieldint(row, row.cols[RC_CLASS], "class", 1, classes - 1, v)) out.cls = static_cast<int32_t>(v);
-  if (fieldname(row, row.cols[RC_NAME], "name", RECRUITNAME_SIZE)) {
-    if (!knowntemplate(monsters, row.cols[RC_NAME]))
-      rowerror(row, "name", "unknown template '%s'", row.cols[RC_NAME].c_str());
-    snprintf(r.name, sizeof r.name, "%s", row.cols[RC_NAME].c_str());
+  if (!fieldint(row, row.cols[first + RC_RECTERR], "recterr", TREQ_LOWEST, TREQ_NEGLAST, v)) return;
+  if (v == 0) rowerror(row, "recterr", "0 reads as no requirement; write -1 for the location's default");
+  else if (!knowntreq(v)) rowerror(row, "recterr", "%d is no terrain requirement code", static_cast<int>(v));
+  r.recterr = static_cast<int32_t>(v);
+}
+
+// The record's columns, from column `first` of the row on.
+static void recruitfields(const tablerow &row, int32_t first, const std::vector<monsterrow> &monsters,
+                          recruitrec &r) {
+  int64_t v = 0;
+  const std::string &name = row.cols[first + RC_NAME];
+  const monsterrow *m = nullptr;
+  if (fieldname(row, name, "name", RECRUITNAME_SIZE)) {
+    m = findtemplate(monsters, name);
+    if (!m) rowerror(row, "name", "unknown template '%s'", name.c_str());
+    snprintf(r.name, sizeof r.name, "%s", name.c_str());
   }
-  if (fieldint(row, row.cols[RC_CHANCE], "chance", -1, 999, v)) r.chance = static_cast<int32_t>(v);
-  if (fieldint(row, row.cols[RC_NBR], "nbr", -1, 999, v)) {
+  if (fieldint(row, row.cols[first + RC_CHANCE], "chance", -1, 999, v)) r.chance = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[first + RC_NBR], "nbr", -1, 999, v)) {
     if (v == 0) rowerror(row, "nbr", "0 units per purchase");
     r.nbr = static_cast<int32_t>(v);
   }
-  if (fieldint(row, row.cols[RC_GOLD], "gold", 0, MAXPRICE, v)) r.gold = static_cast<int32_t>(v);
-  if (fieldint(row, row.cols[RC_GOLDRAND], "goldrand", 0, MAXPRICE, v)) r.goldrand = static_cast<int32_t>(v);
-  if (fieldint(row, row.cols[RC_IRON], "iron", 0, MAXPRICE, v)) r.iron = static_cast<int32_t>(v);
-  uint32_t kind = 0;
-  if (fieldhexorint(row, row.cols[RC_KIND], "kind", RECRUITKINDBITS, kind)) r.kind = static_cast<int32_t>(kind);
-  recruitxcost(row, r);
-  recruitlimiters(row, monsters, r);
-  if (fieldint(row, row.cols[RC_RECTERR], "recterr", TREQ_LOWEST, TREQ_NEGLAST, v)) r.recterr = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[first + RC_GOLD], "gold", 0, MAXPRICE, v)) r.gold = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[first + RC_GOLDRAND], "goldrand", 0, MAXPRICE, v)) r.goldrand = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[first + RC_IRON], "iron", 0, MAXPRICE, v)) r.iron = static_cast<int32_t>(v);
+  recruitkind(row, first, m, r);
+  recruitxcost(row, first, r);
+  recruitlimiters(row, first, monsters, r);
+  recruitrecterr(row, first, r);
+}
+
+// A record that is offered every month, whatever the player owns or has.
+static bool alwaysoffered(const recruitrec &r) {
+  if (r.chance < 100 || (r.kind & RK_CONDITIONS)) return false;
+  for (int k = 0; k < RECRUITLIMITERS && r.limiter[k][0] != 0; k++)
+    if (r.limiter[k][0] == '+' || r.limiter[k][0] == '-') return false;
+  return true;
+}
+
+// Checks of one list in its order: a chained record needs a record before it,
+// and a record that repeats an always-offered one (same template, units and
+// location) is refused as a duplicate every month.
+static void checklist(const std::vector<const recruitrow *> &list, const char *what) {
+  for (size_t k = 0; k < list.size(); k++) {
+    const recruitrow &row = *list[k];
+    const recruitrec &r = row.r;
+    const tablerow at{row.file, row.line, {}};
+    if (k == 0 && r.chance == -1)
+      rowerror(at, "chance", "-1 is offered with the record before it, and %s begins here", what);
+    for (size_t e = 0; e < k; e++) {
+      const recruitrec &earlier = list[e]->r;
+      if (alwaysoffered(earlier) && strcasecmp(earlier.name, r.name) == 0 && earlier.nbr == r.nbr &&
+          earlier.recterr == r.recterr) {
+        rowerror(at, "name", "repeats line %d, which is offered every month; this record never is",
+                 static_cast<int>(list[e]->line));
+        break;
+      }
+    }
+  }
 }
 
 bool loadrecruits(const std::string &dir, const std::vector<classrow> &classes,
                   const std::vector<monsterrow> &monsters, std::vector<recruitrow> &recruits) {
   std::vector<tablerow> rows;
   const int32_t before = tableerrors;
-  if (!readtable(dir, "recruits.txt", RC_COLUMNS, rows)) return false;
+  if (!readtable(dir, "recruits.txt", RC_COLUMNS + 1, rows)) return false;
   std::vector<int32_t> listed(MAXCLASSES, 0);
   for (const tablerow &row : rows) {
     recruitrow r{};
+    r.file = row.file;
     r.line = row.line;
-    recruitrecord(row, static_cast<int64_t>(classes.size()), monsters, r);
+    int64_t v = 0;
+    r.cls = -1;
+    if (fieldint(row, row.cols[0], "class", 1, static_cast<int64_t>(classes.size()) - 1, v))
+      r.cls = static_cast<int32_t>(v);
+    recruitfields(row, 1, monsters, r.r);
     if (r.cls < 0) continue;
     if (++listed[r.cls] > MAXRECRUITS)
       rowerror(row, "class", "class %d has more than %d records", static_cast<int>(r.cls), MAXRECRUITS);
     recruits.push_back(r);
   }
+  for (size_t cls = 1; cls < classes.size() && cls < MAXCLASSES; cls++) {
+    std::vector<const recruitrow *> list;
+    for (const recruitrow &r : recruits)
+      if (r.cls == static_cast<int32_t>(cls)) list.push_back(&r);
+    const std::string what = "the list of class " + std::to_string(cls);
+    checklist(list, what.c_str());
+  }
+  return tableerrors == before;
+}
+
+bool loadspeclocrecruits(const std::string &dir, const std::vector<monsterrow> &monsters,
+                         std::vector<recruitrow> &recruits) {
+  std::vector<tablerow> rows;
+  const int32_t before = tableerrors;
+  if (!readtable(dir, "speclocrecruits.txt", RC_COLUMNS, rows)) return false;
+  for (const tablerow &row : rows) {
+    recruitrow r{};
+    r.file = row.file;
+    r.line = row.line;
+    r.cls = -1;
+    recruitfields(row, 0, monsters, r.r);
+    recruits.push_back(r);
+  }
+  // The end record takes the last place.
+  if (recruits.size() > MAXSPECLOCRECS - 1)
+    fileerror("speclocrecruits.txt", "%d records; at most %d fit before the end record",
+              static_cast<int>(recruits.size()), MAXSPECLOCRECS - 1);
+  std::vector<const recruitrow *> list;
+  for (const recruitrow &r : recruits) list.push_back(&r);
+  checklist(list, "the list");
   return tableerrors == before;
 }
 
@@ -420,6 +543,17 @@ void writerecruits(FILE *f, const std::vector<recruitrow> &recruits) {
       if (r.cls == cls) writerecruit(f, r.r);
     fprintf(f, "    },\n");
   }
+  fprintf(f, "};\n");
+}
+
+void writespeclocrecruits(FILE *f, const std::vector<recruitrow> &recruits) {
+  fprintf(f, "#include \"classes/classdata.h\"\n\nrecruitrec speclocrecs[MAXSPECLOCRECS] = {\n");
+  for (const recruitrow &r : recruits) writerecruit(f, r.r);
+  recruitrec end{};
+  snprintf(end.name, sizeof end.name, "end");
+  end.chance = end.recterr = SPECLOCEND;
+  end.xcost[0][0] = -1;
+  writerecruit(f, end);
   fprintf(f, "};\n");
 }
 

@@ -152,6 +152,8 @@ int main(int argc, char **argv) {
   loadclasses(dir, monsters, terrains, classes);
   std::vector<recruitrow> recruits;
   loadrecruits(dir, classes, monsters, recruits);
+  std::vector<recruitrow> speclocrecruits;
+  loadspeclocrecruits(dir, monsters, speclocrecruits);
   std::vector<uint32_t> colours;
   loadplayercolours(dir, colours);
   std::vector<ritualrow> rituals;
@@ -185,6 +187,8 @@ int main(int argc, char **argv) {
       writegenerated(out + "/nametab_data.cpp", "names.txt", [&](FILE *f) { writenames(f, names); }) &&
       writegenerated(out + "/classtab_data.cpp", "classes.txt", [&](FILE *f) { writeclasses(f, classes); }) &&
       writegenerated(out + "/recruittab_data.cpp", "recruits.txt", [&](FILE *f) { writerecruits(f, recruits); }) &&
+      writegenerated(out + "/speclocrecs_data.cpp", "speclocrecruits.txt",
+                     [&](FILE *f) { writespeclocrecruits(f, speclocrecruits); }) &&
       writegenerated(out + "/pcolortab_data.cpp", "playercolours.txt",
                      [&](FILE *f) { writeplayercolours(f, colours); }) &&
       writegenerated(out + "/rittab_data.cpp", "rituals.txt", [&](FILE *f) { writerituals(f, rituals); }) &&

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-// classtab, recruittab and pcolortab are generated from gamedata/.
+// classtab, recruittab, speclocrecs and pcolortab are generated from gamedata/.
 classdef classorig[MAXCLASSES];
 int32_t classlast = 0;
 

@@ -1,6 +1,7 @@
 // Classes, their recruitment lists and the player colours, compiled in from
 // gamedata/classes.txt, recruits.txt and playercolours.txt; mods change them
-// for one game and the pristine copies bring them back.
+// for one game and the pristine copies bring them back. The recruits of
+// special locations come from speclocrecruits.txt.
 #pragma once
 #include <cstdint>
 
@@ -81,10 +82,43 @@ struct recruitrec {
 };
 static_assert(sizeof(recruitrec) == 472);
 
+// Offer bits of recruitrec.kind; a shop entry made from a record carries the
+// whole word.
+constexpr int32_t RK_ONEOFF = 0x1;            // one purchase uses the offer up
+constexpr int32_t RK_KEEPSRECRUITING = 0x4;   // the purchase leaves the location's recruitment for the month
+constexpr int32_t RK_NOMAGE = 0x8;            // likelier while no commander casts or gathers
+constexpr int32_t RK_TEMPLE = 0x20;           // likelier with every temple owned
+constexpr int32_t RK_LIBRARY = 0x40;          // likelier with every library level owned
+constexpr int32_t RK_PRIEST2 = 0x80;          // only while the priest level is 2 or more
+constexpr int32_t RK_PRIEST3 = 0x100;         // only while the priest level is 3 or more
+constexpr int32_t RK_AIFIRST = 0x200;         // what the computer player buys first in its first months
+constexpr int32_t RK_NOTFORESTCIT = 0x400;    // terrain requirement -60 when none is given
+constexpr int32_t RK_FORGE = 0x800;           // terrain requirement -61 when none is given
+constexpr int32_t RK_RUBIES = 0x1000;         // -81 when none is given; the next three -82, -83, -84
+constexpr int32_t RK_SAPPHIRES = 0x2000;
+constexpr int32_t RK_DIAMONDS = 0x4000;
+constexpr int32_t RK_EMERALDS = 0x8000;
+constexpr int32_t RK_GEMS = RK_RUBIES | RK_SAPPHIRES | RK_DIAMONDS | RK_EMERALDS;
+constexpr int32_t RK_NOTSKY = 0x10000;        // terrain requirement -86 when none is given
+constexpr int32_t RK_GEMSOWNED = 0x20000;     // a gem bit's code widens to -88..-91 once such gems are owned
+constexpr int32_t RK_VILLAGES = 0x40000;      // likelier with every owned square of terrain 348
+constexpr int32_t RK_HUMAN = 0x80000;         // price and offer follow the class's humancost
+constexpr int32_t RK_UNIQUELINE = 0x100000;   // not while the player has the monster or a form of its mastery line
+constexpr int32_t RK_ALLBITS = 0x1fffff;
+// Bits of the shop's flag word that the computer player reads and that only
+// offers made outside the lists carry.
+constexpr int32_t RK_OFFERMARKS = 0x2 | 0x10;
+
+// The class-independent list of the recruits of special locations; it ends at
+// the record whose chance and terrain requirement are SPECLOCEND.
+constexpr int MAXSPECLOCRECS = 100;
+constexpr int32_t SPECLOCEND = -999;
+
 // Record 0 is "no class"; the built-in classes follow, then the end record.
 extern classdef classtab[MAXCLASSES];
 extern classdef classorig[MAXCLASSES];
 extern recruitrec recruittab[MAXCLASSES][MAXRECRUITS];
+extern recruitrec speclocrecs[MAXSPECLOCRECS];  // mods leave it alone
 extern int32_t classlast;
 extern float pcolortab[MAXPLAYERS][3];  // red, green, blue in 0..1 per player slot
 

@@ -6,6 +6,7 @@
 
 #include "battle/weapon.h"
 #include "classes/classdata.h"
+#include "classes/recruitedit.h"
 #include "magic/rituals.h"
 #include "runtime/config.h"
 #include "runtime/log.h"
@@ -55,6 +56,7 @@ void resetmods() {
     if (p.copy) memcpy(p.table, p.copy, p.size);
   // The classes that mods added are gone with the restored table.
   countclasses();
+  forgetmodrecords();
   cleartranslations();
 }
 
@@ -92,4 +94,7 @@ void runenabledmods(int level) {
   for (int prio = 0; prio <= 10; prio++)
     for (int k = 0; k <= modlast; k++)
       if (modtab[k].enabled && modtab[k].priority == prio) parsemod(k, level);
+  // Limiters are judged once every mod has run: a later mod may add the
+  // monster one of them names.
+  checkmodlimiters(nullptr);
 }
