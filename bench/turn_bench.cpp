@@ -1,13 +1,20 @@
 // The game loop: one month of eight computer players on an 80 x 60 world
-// (stand-in turns, no battles), and the start of turn of one slot with
-// 2,000 units.
+// (stand-in turns, no battles), the automatic mode's save of that world, and
+// the start of turn of one slot with 2,000 units.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "classes/players.h"
 #include "classes/teams.h"
+#include "magic/rituals.h"
 #include "movement/aiturn.h"
+#include "net/savegame.h"
 #include "runtime/rng.h"
 #include "runtime/settings.h"
 #include "runtime/textutil.h"
@@ -48,6 +55,7 @@ static void turnworld(int32_t followers) {
   memset(unittab, 0, sizeof unittab);
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
+  initrituals();  // new commanders learn their start rituals from the counted table
   const int32_t captain = mn2n("Captain", 0), spearman = mn2n("Spearman", 0);
   for (int32_t p = 0; p < MAXPLAYERS; p++) {
     controller[p] = p < SLOTS ? CTRL_AI : CTRL_NONE;
@@ -93,6 +101,23 @@ static void BM_OneMonth(benchmark::State &state) {
   laddat = 0;
 }
 BENCHMARK(BM_OneMonth)->Unit(benchmark::kMillisecond);
+
+// The automatic mode's save, made at every slot of a month, timed apart from
+// the month itself.
+static void BM_AutorunSave(benchmark::State &state) {
+  turnworld(20);
+  char folder[] = "/tmp/vrk5benchXXXXXX";
+  if (!mkdtemp(folder)) {
+    state.SkipWithError("no folder for the save");
+    return;
+  }
+  const std::string path = std::string(folder) + "/autorunsave";
+  for (auto _ : state)
+    if (replacesave(path.c_str(), "autorunsave") != 1) state.SkipWithError("the save failed");
+  remove(path.c_str());
+  rmdir(folder);
+}
+BENCHMARK(BM_AutorunSave)->Unit(benchmark::kMillisecond);
 
 static void BM_BeforeTurn2000Units(benchmark::State &state) {
   turnworld(1999);

@@ -1,18 +1,25 @@
 #include "turn/gameloop.h"
 
+#include <cstdio>
+
 #include "battle/fights.h"
 #include "classes/classdata.h"
 #include "classes/newgame.h"
 #include "classes/players.h"
 #include "classes/teams.h"
+#include "classes/tips.h"
+#include "content/eventfile.h"
 #include "content/mods.h"
 #include "magic/repeatrituals.h"
 #include "movement/aiturn.h"
 #include "movement/independents.h"
 #include "net/reserveunits.h"
+#include "net/savegame.h"
+#include "net/serverscreen.h"
 #include "runtime/dirs.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
+#include "runtime/sound.h"
 #include "runtime/uihooks.h"
 #include "turn/autoresults.h"
 #include "turn/gamelog.h"
@@ -41,8 +48,13 @@ uint8_t humanturn = 0;
 int32_t watchplayer = -1;
 int32_t singlehumanslot = -1;
 uint8_t pathfindmode = 0;
-int32_t bumperharvest, drought, eviltimes, fungusyear, elementalanomaly;
-int32_t brokenseals, apocalypsemonths;
+uint32_t tunestamp = 0;
+uint8_t autosavefailed = 0;
+char tiptext[TIPTEXT_SIZE];
+uint8_t tipshown = 0;
+float tipfade = 0;
+int32_t bumperharvest, fungusyear, droughtleft, eviltimesleft, elementalleft;
+int32_t sealsbroken, apocalypsemonths;
 
 void (*runhumanplayerhook)(int32_t p) = nullptr;
 void (*updatestatisticshook)() = nullptr;
@@ -63,6 +75,43 @@ static void updatestatistics() {
 
 static void runhumanplayer(int32_t p) {
   if (runhumanplayerhook) runhumanplayerhook(p);
+}
+
+// The class tune of the slot starts; the stamp keeps the spring from
+// restarting it too soon.
+static void playclasstune(int32_t p, int32_t force) {
+  starttune(classtune(playerclass[p]), force);
+  tunestamp = static_cast<uint32_t>(msclock());
+}
+
+// A computer or special turn shows a tip once the game is under way.
+static void tipoftheturn() {
+  if (showtips < 1 || gameturn < TIPS_FROMMONTH || tipshown) return;
+  char tip[TIPTEXT_SIZE];
+  randomtip(tip, sizeof tip);
+  snprintf(tiptext, sizeof tiptext, "Tip of the turn:  %s", tip);
+  tipshown = 1;
+  tipfade = 1.0f;
+}
+
+// A save that fails leaves the last good one in place; the autosave tells the
+// player once, the automatic mode goes on silently.
+static void autosavehuman() {
+  logdebug1("autosave %d\n", autosave);
+  if (autosave != 1 || clientmode) return;
+  char path[FILEPATH_SIZE], description[64];
+  snprintf(path, sizeof path, "%s/autosave", filepath_savegames);
+  snprintf(description, sizeof description, "autosave (turn %d)", gameturn);
+  if (replacesave(path, description) >= 1 || autosavefailed) return;
+  autosavefailed = 1;
+  boxmsg("Autosave failed. No space left?");
+}
+
+static void autorunsave() {
+  ensuretempdir();
+  char path[FILEPATH_SIZE];
+  snprintf(path, sizeof path, "%s/autorunsave", filepath_temp);
+  replacesave(path, "autorunsave");
 }
 
 // The start of turn of one slot, once a month: the bit keeps a slot that was
@@ -99,12 +148,18 @@ static void aistartofturn() {
 static void humanslot(int server) {
   humanturn = 1;
   batshow = 1;
+  tipshown = 0;
   humanstartofturn();
+  // The first month of spring brings the player's tune back.
+  if (season == SEASON_SPRING && seasonleft == 3 &&
+      static_cast<uint32_t>(msclock()) - tunestamp > SPRINGTUNE_MS)
+    playclasstune(curplayer, 0);
   if (server) {
     logdebug1("Send turn file %d to connbr %d\n", curplayer, playertab[curplayer].connbr);
+    serverscreen(SERVERSCREEN_PLAYING, curplayer);
   } else {
     if (laddat != 1 && singlehumanslot < 0) boxmsg("%s's turn", playertab[curplayer].name);
-    logdebug1("autosave %d\n", autosave);
+    autosavehuman();
     runhumanplayer(curplayer);
   }
   humanturn = 0;
@@ -114,6 +169,7 @@ static void humanslot(int server) {
 static void computerslot() {
   logdebug1("Moving AI %d (%s)\n", curplayer, playertab[curplayer].name);
   humanturn = 0;
+  tipoftheturn();
   showmsg(-1, "Computer Moving");
   batshow = 0;
   aistartofturn();
@@ -125,6 +181,7 @@ static void specialslot() {
   logdebug1("Moving %d (%s)\n", curplayer, playertab[curplayer].name);
   bc("indepplayer", 0);
   humanturn = 0;
+  tipoftheturn();
   showmsg(-1, "%s Moving", playertab[curplayer].name);
   batshow = 0;
   beforeturn(curplayer, 1);
@@ -213,31 +270,45 @@ static int32_t prologue(int server) {
     gameturn = -1;
     updategamelog();
     updatestatistics();
+    tempchange();
+    holdtempsites();
     adjustforsnow(0, 0, worldw, worldh);
+    releasetempsites();
     for (int32_t p = 0; p < MAXPLAYERS; p++) {
       if (controller[p] < 0) continue;
       curplayer = p;
       logdebug1("runmods before start, ap %d\n", p);
       runenabledmods(3);
+      runeventfile();
     }
     curplayer = BETWEENMONTHS;
   }
   reserveunitsforall();
+  // The music of the first player at this machine opens the game.
+  if (!servermode)
+    for (int32_t p = 0; p < MAXHUMANSLOTS; p++)
+      if (controller[p] == CTRL_HUMAN || controller[p] == CTRL_NETSELF) {
+        playclasstune(p, 1);
+        break;
+      }
   singlehumanslot = (clientmode || servermode) ? -1 : singlehuman();
   return 1;
 }
 
 static void epilogue(int32_t dw) {
   logdebug1("start exit: net %d, gamewinner %d, ubr %d, dw %d\n", servermode, gamewinner, ubr, dw);
-  if (autorun)
+  if (autorun) {
     autorunresults();
-  else if (!servermode && !clientmode)
-    gameoverscreen(gamewinner);
+  } else {
+    tipshown = 0;
+    if (!servermode && !clientmode) gameoverscreen(gamewinner);
+  }
   for (int32_t c = 0; c < MAXCLASSES; c++) classtab[c] = classorig[c];
   countclasses();
   resetmods();
   runenabledmods(2);
   laddat = 0;
+  starttune(TUNE_MENU, 0);
 }
 
 void start(int server) {
@@ -246,7 +317,7 @@ void start(int server) {
   for (;;) {
     if (curplayer < 0) curplayer = 0;
     const int32_t t0 = msclock();
-    if (autorun) ensuretempdir();
+    if (autorun) autorunsave();
     if (curplayer >= MAXPLAYERS) monthchange(&dw);
     const int16_t c = controller[curplayer];
     if (c >= 0 || c == CTRL_LASTTURN) {

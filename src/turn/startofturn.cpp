@@ -6,8 +6,11 @@
 #include "classes/players.h"
 #include "classes/resources.h"
 #include "classes/resourceusers.h"
+#include "classes/shoplist.h"
 #include "classes/teams.h"
+#include "content/eventfile.h"
 #include "content/mods.h"
+#include "magic/enchflags.h"
 #include "magic/rituals.h"
 #include "movement/entersquare.h"
 #include "runtime/log.h"
@@ -210,6 +213,8 @@ void beforeturn(int32_t p, int32_t progress) {
   if (progress) showmsg(-1, " ");
   logdebug1("beforeturn: player %d\n", p);
   runenabledmods(3);
+  runeventfile();
+  updateenchflags();
   const int16_t c = controller[p];
   if (c == CTRL_AI || c == CTRL_SPECIAL) portalknowledge(p);
   findspies();
@@ -222,6 +227,7 @@ void beforeturn(int32_t p, int32_t progress) {
     trade(p);
     if (gameturn >= 1) randomarrivals(p);
     holycause(p);
+    createshoplist(p);
     if (p < MAXHUMANSLOTS) claimsquares(p);
     fallramparts(p);
     classevents1(p);

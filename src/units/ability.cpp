@@ -67,12 +67,29 @@ int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_
   if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
   // Template and items.
   int32_t v = itemsability(u, id, mode, monability(u.mnr, id), namebuf, namesize, itemout);
-  // Blessings count once, in both modes.
-  if (u.owner >= 0 && blessingsreach(unr)) v += getblessfx(u.owner, id);
+  // Blessings count once, in both modes. Most owners have no blessing of the
+  // id, and then whether one would reach the unit does not matter.
+  if (u.owner >= 0) {
+    const int32_t bless = getblessfx(u.owner, id);
+    if (bless != 0 && blessingsreach(unr)) v += bless;
+  }
   // The unit's own extra slot: added to the sum, or the larger of the two.
   const int32_t e = getextraability(unr, id);
   if (mode == FXSUM) return v + e;
   return e == 0 || v > e ? v : e;
+}
+
+int32_t runability(int32_t unr, int32_t id, int32_t mode, abilityrun &run) {
+  if (unr < 0 || unr > unitlast) return 0;
+  const unit &u = unittab[unr];
+  bool plain = u.ufx[0] == 0;
+  for (const int16_t item : u.items) plain = plain && item == -1;
+  if (!plain) return unitability(unr, id, mode, nullptr, 0, nullptr);
+  if (u.mnr == run.mnr && u.owner == run.owner) return run.value;
+  const int32_t v = unitability(unr, id, mode, nullptr, 0, nullptr);
+  // Whether a blessing reaches a unit depends on the unit's own state.
+  if (u.owner < 0 || getblessfx(u.owner, id) == 0) run = {u.mnr, u.owner, v};
+  return v;
 }
 
 void setextraability(int32_t unr, int32_t id, int32_t value) {

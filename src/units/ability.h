@@ -14,6 +14,18 @@ extern int32_t sightunit;
 // namebuf (with its size) receives the monster an item names, itemout the
 // contributing item; both may be null.
 int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize, int32_t *itemout);
+// One ability asked of many units in turn, as a sum over a player's units or
+// a square's. Units of one template and owner that carry no items and no
+// extra abilities have the same value unless a blessing of the owner could
+// reach some of them and not others, so the value found for one is kept for
+// the next; start each run with a fresh record.
+struct abilityrun {
+  int32_t mnr = -1;
+  int32_t owner = -1;
+  int32_t value = 0;
+};
+// unitability without the outputs, within a run.
+int32_t runability(int32_t unr, int32_t id, int32_t mode, abilityrun &run);
 // The value of the first blessing pair with the id, 0 when absent.
 int32_t getblessfx(int32_t player, int32_t id);
 void setextraability(int32_t unr, int32_t id, int32_t value);

@@ -119,6 +119,12 @@ int32_t nearestkept(int32_t x, int32_t y, int32_t r, int32_t p, sitekind k) {
   return best;
 }
 
+// A square's terrain changed while the sites are held: its rows are read
+// again when next asked for.
+void forgetsites(int32_t x, int32_t y) {
+  if (siteholds > 0 && x >= 0 && x < MAPW && y >= 0 && y < MAPH) sitestamp[x][y / SITECHUNK] = 0;
+}
+
 // The least squared distance to a site of the kind in the box of radius r.
 int32_t nearestsite(int32_t x, int32_t y, int32_t r, int32_t p, sitekind k) {
   if (siteholds > 0) return nearestkept(x, y, r, p, k);
@@ -179,7 +185,7 @@ int32_t sqtemp(int32_t x, int32_t y) {
   if (p == PLANE_VELTMARK) {
     const int32_t f = nearestsite(x, y, 10, p, SITE_SECONDSUN);
     if (f <= 152) t += (150 - f) / 3;
-    if (brokenseals >= ALLSEALS) {
+    if (sealsbroken >= ALLSEALS) {
       int32_t px, py;
       nearestinfernalpit(x, y, px, py);
       if (px >= 0) {
@@ -231,6 +237,7 @@ static int32_t thawed(int32_t t) {
 static int32_t weatherchange(int32_t x, int32_t y, int32_t t) {
   if (t == squares[x][y].terrain) return 0;
   const char *label = sqname(x, y);
+  forgetsites(x, y);
   setterrain(x, y, t);
   logdebug1("tempchange: %s changed to %s\n", label, terraintab[t].name);
   return 1;
@@ -266,6 +273,9 @@ static int32_t drying(int32_t x, int32_t y, int32_t c) {
 
 int32_t tempchange() {
   int32_t changes = 0;
+  // The sites that warm or chill a square are read once for the whole pass;
+  // a square whose terrain changes is read again.
+  holdtempsites();
   for (int32_t x = 0; x < worldw; x++)
     for (int32_t y = 0; y < worldh; y++) {
       const int32_t t = sqterrain(x, y);
@@ -278,6 +288,7 @@ int32_t tempchange() {
         changes += drying(x, y, c);
       }
     }
+  releasetempsites();
   for (int32_t x = 0; x < worldw; x++)
     for (int32_t y = 0; y < worldh; y++) {
       int16_t &m = squares[x][y].tempmod;

@@ -99,11 +99,11 @@ static bool growsinsoil(int32_t k) { return k == RES_HERBS || k == RES_FUNGUS ||
 static int32_t worldevents(int32_t u, int32_t k, uint64_t spec) {
   const bool harvest = spec & TSPEC_HARVEST;
   if (bumperharvest > 0 && harvest) u *= 2;
-  if (drought > 0 && harvest) u = 0;
-  if (eviltimes > 0 && k == RES_HANDS) u *= 2;
-  if (drought > 0 && growsinsoil(k)) u /= 4;
+  if (droughtleft > 0 && harvest) u = 0;
+  if (eviltimesleft > 0 && k == RES_HANDS) u *= 2;
+  if (droughtleft > 0 && growsinsoil(k)) u /= 4;
   if (fungusyear > 0 && k == RES_FUNGUS) u *= 2;
-  if (elementalanomaly > 0 && isgem(k) && u >= 100) u += ANOMALYBONUS;
+  if (elementalleft > 0 && isgem(k) && u >= 100) u += ANOMALYBONUS;
   return u;
 }
 
@@ -130,6 +130,15 @@ static int32_t percent(int32_t u, int64_t pc) { return static_cast<int32_t>(u * 
 // A player's total indexes the units of the whole map once for all its
 // squares; the income of a single square indexes that square alone.
 static bool wholemapindexed = false;
+
+// While a player's squares are summed nothing on the map changes, so the
+// sites that warm or chill a square are read once for all of them.
+struct heldtempsites {
+  heldtempsites() { holdtempsites(); }
+  ~heldtempsites() { releasetempsites(); }
+  heldtempsites(const heldtempsites &) = delete;
+  heldtempsites &operator=(const heldtempsites &) = delete;
+};
 
 struct wholemapindex {
   wholemapindex() {
@@ -200,6 +209,7 @@ int32_t goldincome(int32_t p, int32_t *tithe, int32_t progress) {
   if (tithe) *tithe = 0;
   if (p < 0) return 0;
   const wholemapindex index;
+  const heldtempsites sites;
   int64_t c = 0, b = 0;
   int32_t boosts = 0;
   for (int32_t x = 0; x < scanwidth; x++) {
@@ -265,6 +275,7 @@ int32_t gemincome(int32_t kind, int32_t p) {
 // plus the player's flat income of the key.
 static int32_t gatheredincome(int32_t p, int32_t kind, int32_t flatkey, int32_t (*uses)(int32_t)) {
   if (p < 0 || !uses(p)) return 0;
+  const heldtempsites sites;
   int64_t sum = 0;
   eachowned(p, [&](int32_t x, int32_t y) { sum += sqincome(p, x, y, kind); });
   return static_cast<int32_t>((sum + 100 * gpfx(p, flatkey, 1) + 50) / 100);

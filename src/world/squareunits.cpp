@@ -36,9 +36,10 @@ int32_t nextunitat(int32_t unr) { return next[unr]; }
 
 int32_t sideability(int32_t p, int32_t x, int32_t y, int32_t ability, bool best) {
   int32_t v = 0;
+  abilityrun run;
   for (int32_t u = firstunitat(x, y); u >= 0; u = nextunitat(u)) {
     if (p != -1 && !sameteam(unittab[u].owner, p)) continue;
-    const int32_t w = unitability(u, ability, FXSUM, nullptr, 0, nullptr);
+    const int32_t w = runability(u, ability, FXSUM, run);
     v = best ? std::max(v, w) : v + w;
   }
   return v;

@@ -175,7 +175,7 @@ static void eeriefarm(int32_t x, int32_t y) {
 }
 
 static void pirateport(int32_t x, int32_t y) {
-  const int32_t chance = eviltimes > 0 ? 50 : 5;
+  const int32_t chance = eviltimesleft > 0 ? 50 : 5;
   if (!spawns(chance, SPAWNSPEED_SLOW) || !islair(x, y)) return;
   logdebug1("spawn at pirate port (chance %d)\n", chance);
   sitebonus(x, y);
@@ -256,7 +256,7 @@ static void sitespawn(int32_t x, int32_t y, int32_t t, int32_t primalgates) {
     case TERR_ANCIENTFOREST: ancientforest(x, y, primalgates); break;
     case TERR_FARM:
     case TERR_FARM2:
-      if (eviltimes > 0 && spawns(25, SPAWN_NOSPEED))
+      if (eviltimesleft > 0 && spawns(25, SPAWN_NOSPEED))
         spawn(PL_INDEPENDENTS, x, y, rnd(100) >= 50 ? "2d4*Brigand" : "2d6*Bandit");
       break;
     case TERR_GRAVEYARD: graveyard(x, y); break;
@@ -286,7 +286,7 @@ static void sitespawn(int32_t x, int32_t y, int32_t t, int32_t primalgates) {
         empiregarrison(x, y);
       break;
     case TERR_BRIGANDLAIR:
-      if (spawns(eviltimes > 0 ? 100 : 15, SPAWNSPEED_SLOW) && islair(x, y)) {
+      if (spawns(eviltimesleft > 0 ? 100 : 15, SPAWNSPEED_SLOW) && islair(x, y)) {
         sitebonus(x, y);
         spawn(PL_INDEPENDENTS, x, y, "2d4*Brigand");
       }

@@ -20,10 +20,10 @@ void makeworld(std::initializer_list<planespec> list) {
   unitlast = -1;
   comlast = -1;
   memset(enchs, 0, sizeof enchs);
-  enchlast = -1;
+  initrituals();  // counts the rituals new commanders learn from; no enchantment yet
   gameturn = -1;  // no game has started on a fixture world
   season = 0;
-  brokenseals = 0;
+  sealsbroken = 0;
   apocalypsemonths = 0;
   clearplanes();
   clearsquares();

@@ -2,8 +2,12 @@
 // changes, the team ends and the end of a game, with scripted turns.
 #include "turn/gameloop.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +19,7 @@
 #include "classes/players.h"
 #include "classes/teams.h"
 #include "movement/aiturn.h"
+#include "net/savegame.h"
 #include "runtime/dirs.h"
 #include "runtime/settings.h"
 #include "runtime/switches.h"
@@ -255,6 +260,97 @@ TEST_F(Loop, AutomaticGamesRepeatExactly) {
   EXPECT_EQ(results[1], results[0]);
   EXPECT_NE(logs[0].find("turn: 250, season "), std::string::npos);
   EXPECT_EQ(logs[1], logs[0]);
+}
+
+// The autosave of a human turn and the automatic mode's save at every slot
+// put a new save in place only when it was written completely. A failed
+// autosave tells the player once; the automatic mode goes on silently.
+TEST_F(Loop, FailedSavesKeepTheLastGoodOne) {
+  testdirs dirs;
+  workingfolder inside(dirs.root);  // the automatic game's results go here
+  const std::string old = "the last good save";
+  const struct {
+    const char *name;
+    bool automatic, blocked;
+    int32_t boxes;
+  } cases[] = {
+      {"an autosave", false, false, 0},
+      {"a failed autosave, told once in two turns", false, true, 1},
+      {"an automatic-mode save", true, false, 0},
+      {"a failed automatic-mode save, told nowhere", true, true, 0},
+  };
+  static int32_t failboxes;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    failboxes = 0;
+    boxmsghook = [](const char *, const char *text) {
+      failboxes += strcmp(text, "Autosave failed. No space left?") == 0;
+    };
+    autosavefailed = 0;
+    const std::string folder = c.automatic ? filepath_temp : filepath_savegames;
+    const std::string name = c.automatic ? "autorunsave" : "autosave";
+    writetestfile(folder + "/" + name, old);
+    if (c.blocked) {
+      // A folder that cannot be removed takes the hidden file's name.
+      mkdir((folder + "/." + name).c_str(), 0700);
+      writetestfile(folder + "/." + name + "/keep", "k");
+    }
+    autorun = c.automatic;
+    autosave = 1;
+    enter(0, c.automatic ? CTRL_AI : CTRL_HUMAN);
+    enter(1, CTRL_AI);
+    script[{c.automatic ? 0 : 1, 1}] = [] { killothers(1); };
+    testing::internal::CaptureStdout();
+    start(0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    autosave = 0;
+    EXPECT_EQ(gamewinner, 1);
+    const auto humanturns = std::count_if(events.begin(), events.end(), [](const std::string &e) {
+      return e.rfind("0 human", 0) == 0;
+    });
+    EXPECT_EQ(humanturns, c.automatic ? 0 : 2);
+    EXPECT_EQ(failboxes, c.boxes);
+    const std::string now = readtestfile(folder + "/" + name);
+    if (c.blocked) {
+      EXPECT_EQ(now, old);
+      if (c.automatic) {
+        EXPECT_EQ(out.find(name), std::string::npos);
+      }
+    } else {
+      std::string magic(4, 0);
+      for (int32_t i = 0; i < 4; i++) magic[i] = static_cast<char>(SAVEMAGIC >> (8 * i));
+      EXPECT_EQ(now.substr(0, 4), magic);
+      EXPECT_FALSE(std::filesystem::exists(folder + "/." + name));
+    }
+  }
+  autosavefailed = 0;
+}
+
+// Computer turns show a tip of the turn once the game is a year old, while
+// the tips are on.
+TEST_F(Loop, TipsFromTheSecondYear) {
+  const struct {
+    const char *name;
+    int32_t month, tips;
+    bool shown;
+  } cases[] = {{"the first year", 10, 1, false}, {"the second year", 11, 1, true}, {"tips off", 11, 0, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    tiptext[0] = 0;
+    tipshown = 0;
+    showtips = c.tips;
+    enter(0, CTRL_AI);
+    enter(1, CTRL_AI);
+    gameturn = c.month;  // the next month change begins month + 1
+    script[{c.month + 1, 1}] = [] { killothers(1); };
+    start(0);
+    showtips = 1;
+    EXPECT_EQ(std::string(tiptext).rfind("Tip of the turn:  ", 0) == 0, c.shown) << tiptext;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "classes/players.h"
 #include "runtime/log.h"
+#include "runtime/rng.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "turn/fireseasons.h"
@@ -18,7 +19,10 @@
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/climate.h"
+#include "world/squares.h"
 #include "world/terrain.h"
+#include "worldgen/planes.h"
 
 namespace {
 
@@ -102,6 +106,48 @@ TEST_F(MonthEnd, TheNewMonthClearsTheMarksAndRestoresActionPoints) {
     EXPECT_EQ(unittab[units[k]].apused, cases[k].left);
   }
   EXPECT_EQ(unittab[dead].apused, 5);
+}
+
+// From the second month on the month's end freezes and thaws the land; the
+// first month of winter leaves mild spots in the main world first.
+TEST_F(MonthEnd, TemperatureFromTheSecondMonth) {
+  constexpr int16_t SHALLOWSEA = 69, FROZENSEA = 346;
+  const struct {
+    const char *name;
+    int32_t month;
+    int16_t season, left;
+    bool frozen, mild;
+  } cases[] = {
+      {"the first month", 0, SEASON_SUMMER, 3, false, false},
+      {"a later month", 1, SEASON_SUMMER, 3, true, false},
+      {"the first month of winter", 1, SEASON_WINTER, 3, true, true},
+      {"later in winter", 1, SEASON_WINTER, 2, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    seedrnd(5);
+    gameturn = c.month;
+    season = c.season;
+    seasonleft = c.left;
+    paint(3, 3, 1, 1, SHALLOWSEA);
+    squares[3][3].temp = -80;
+    aftergameturn();
+    EXPECT_EQ(squares[3][3].terrain, c.frozen ? FROZENSEA : SHALLOWSEA);
+    int32_t mild = 0, other = 0;
+    for (int32_t x = 0; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        const int16_t m = squares[x][y].tempmod;
+        // What a mild spot lent the square fades by the month's end.
+        if (m == MILDSPOT_TEMP * 66 / 100 && getplane(x, y) == PLANE_VELTMARK) mild++;
+        else if (m != 0) other++;
+      }
+    EXPECT_EQ(mild > 0, c.mild);
+    EXPECT_EQ(other, 0);
+  }
+  season = 0;
+  seasonleft = 3;
 }
 
 }  // namespace

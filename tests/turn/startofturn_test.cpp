@@ -43,7 +43,7 @@ class StartOfTurn : public unitworld {
     resetincomecache();
     gameturn = 0;
     season = 1;
-    bumperharvest = drought = eviltimes = fungusyear = elementalanomaly = 0;
+    bumperharvest = droughtleft = eviltimesleft = fungusyear = elementalleft = 0;
     eltithe = 0;
     deletemsgs(-1);
   }
@@ -184,6 +184,31 @@ TEST_F(StartOfTurn, TheTitheOfElSparesTheCelestials) {
     beforeturn(p, 0);
     EXPECT_EQ(eltithe, p == 29 ? 0 : tithe);
     EXPECT_EQ(playertab[p].res[RES_GOLD], 0);
+  }
+}
+
+// The start of a turn marks again the squares that enchantments lie on, and
+// a player's turn rebuilds its shop; a special owner has none.
+TEST_F(StartOfTurn, EnchantmentMarksAndTheShopAreRebuilt) {
+  const struct {
+    const char *name;
+    int32_t p;
+    int16_t ctrl;
+    int32_t nshop;
+  } cases[] = {{"a computer player", 3, CTRL_AI, -1}, {"a special owner", 28, CTRL_SPECIAL, 4}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    controller[c.p] = c.ctrl;
+    squares[7][7].spec |= SQ_ENCHANTED;  // a mark without an enchantment
+    putench(5, c.p, 8, 8);
+    squares[8][8].spec &= ~SQ_ENCHANTED;  // an enchantment without its mark
+    playertab[c.p].nshop = 4;
+    beforeturn(c.p, 0);
+    EXPECT_EQ(squares[7][7].spec & SQ_ENCHANTED, 0u);
+    EXPECT_EQ(squares[8][8].spec & SQ_ENCHANTED, SQ_ENCHANTED);
+    EXPECT_EQ(playertab[c.p].nshop, c.nshop);
   }
 }
 

@@ -116,6 +116,45 @@ TEST_F(Ability, BlessingsCountOnceForTheBlessedOnly) {
   }
 }
 
+// Asked of one unit after another, a run gives each unit its own value:
+// what it keeps from one unit never stands in for a unit that differs.
+TEST_F(Ability, ARunGivesEveryUnitItsOwnValue) {
+  plaintemplate(10, "Test Body");
+  setmonability(10, ID, 2);
+  plaintemplate(11, "Test Other");
+  setmonability(11, ID, 5);
+  bless(3, ID, 4);
+  const struct {
+    const char *what;
+    int32_t mnr, owner;
+    void (*make)(int32_t u);
+  } units[] = {
+      {"a plain unit", 10, 0, nullptr},
+      {"one alike", 10, 0, nullptr},
+      {"one with an item", 10, 0,
+       [](int32_t u) { unittab[u].items[3] = static_cast<int16_t>(makeitem(1, {{ID, 3}})); }},
+      {"one with an extra", 10, 0, [](int32_t u) { setextraability(u, ID, 7); }},
+      {"one alike again", 10, 0, nullptr},
+      {"another template", 11, 0, nullptr},
+      {"another owner", 11, 1, nullptr},
+      {"a blessed owner's unsung", 10, 3, nullptr},
+      {"a blessed owner's blessed", 10, 3, [](int32_t u) { unittab[u].flags2 |= BONUS_BLESSABLE; }},
+      {"a blessed owner's unsung again", 10, 3, nullptr},
+      {"no template", -1, 3, nullptr},
+  };
+  for (const int32_t mode : {FXSUM, FXBEST}) {
+    SCOPED_TRACE(mode);
+    abilityrun run;
+    for (const auto &c : units) {
+      SCOPED_TRACE(c.what);
+      const int32_t u = newunit(2, 2, c.owner, -1, 10);
+      unittab[u].mnr = static_cast<int16_t>(c.mnr);
+      if (c.make) c.make(u);
+      EXPECT_EQ(runability(u, ID, mode, run), unitability(u, ID, mode, nullptr, 0, nullptr));
+    }
+  }
+}
+
 TEST_F(Ability, BadNumbersGiveZero) {
   const int32_t u = unitwith(5);
   EXPECT_EQ(unitability(-1, ID, FXSUM, nullptr, 0, nullptr), 0);

@@ -24,7 +24,7 @@ void climateworld() {
   makeworld({{40, 40, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN},
              {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {20, 20, TERR_PLAIN}, {41, 41, TERR_PLAIN}});
   season = 0;
-  brokenseals = 0;
+  sealsbroken = 0;
   apocalypsemonths = 0;
 }
 
@@ -114,10 +114,10 @@ TEST(Climate, ApocalypseHeatsTheWorld) {
   season = 1;
   squares[20][20].terrain = TERR_INFERNALPIT;
   squares[25][20].temp = 30;
-  brokenseals = 6;
+  sealsbroken = 6;
   apocalypsemonths = 3;
   EXPECT_EQ(sqtemp(25, 20), 30);
-  brokenseals = 7;
+  sealsbroken = 7;
   EXPECT_EQ(sqtemp(25, 20), 30 + (150 - 25) / 2 + 3);
   EXPECT_EQ(sqtemp(5, 35), 25 + 3);  // far from the pit: the months only
   int32_t px, py;
@@ -127,7 +127,7 @@ TEST(Climate, ApocalypseHeatsTheWorld) {
   nearestinfernalpit(5, 35, px, py);
   EXPECT_EQ(px, -1);
   EXPECT_EQ(py, -1);
-  brokenseals = 0;
+  sealsbroken = 0;
   apocalypsemonths = 0;
 }
 
@@ -219,6 +219,24 @@ TEST(Climate, WaterFreezesAndThaws) {
   season = 2;
   tempchange();
   EXPECT_EQ(squares[5][5].terrain, TERR_FROZENLAKE);
+}
+
+// The month's freezing reads the sites around each square as the squares
+// before it left them: water that freezes into a cold site (as a mod may
+// make it) chills the squares that come after it in the same month.
+TEST(Climate, WaterFreezingIntoAColdSiteChillsTheSquaresAfterIt) {
+  const uint64_t spec = terraintab[TERR_FROZENLAKE].spec;
+  terraintab[TERR_FROZENLAKE].spec |= TSPEC_SPREADCOLD;
+  weather(TERR_LAKE, 0);
+  squares[6][5].terrain = TERR_LAKE;  // the next column, one square away
+  squares[6][5].temp = 30;
+  squares[4][5].terrain = TERR_LAKE;  // the column before
+  squares[4][5].temp = 30;
+  EXPECT_EQ(tempchange(), 2);
+  EXPECT_EQ(squares[5][5].terrain, TERR_FROZENLAKE);
+  EXPECT_EQ(squares[6][5].terrain, TERR_FROZENLAKE);
+  EXPECT_EQ(squares[4][5].terrain, TERR_LAKE);
+  terraintab[TERR_FROZENLAKE].spec = spec;
 }
 
 TEST(Climate, ScorchingLandTurnsToDesert) {
@@ -315,7 +333,7 @@ constexpr int32_t OTHERENCH = 5;  // an enchantment that is no second sun
 void sitesworld() {
   makeworld({{30, 150, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN},
              {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {41, 41, TERR_PLAIN}});
-  brokenseals = 0;
+  sealsbroken = 0;
   apocalypsemonths = 0;
   const int32_t cold[][2] = {{3, 62}, {20, 65}, {12, 128}, {29, 100}, {30, 5}};
   for (const auto &s : cold) squares[s[0]][s[1]].terrain = FIMBULFORTRESS;

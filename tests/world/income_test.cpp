@@ -43,13 +43,13 @@ class Income : public unitworld {
     savedritual = rittab[TESTRITUAL];
     memset(&rittab[TESTRITUAL], 0, sizeof rittab[TESTRITUAL]);
     season = 1;  // autumn on the other planes' terms: no season bonus for gold
-    bumperharvest = drought = eviltimes = fungusyear = elementalanomaly = 0;
+    bumperharvest = droughtleft = eviltimesleft = fungusyear = elementalleft = 0;
     for (int16_t &c : controller) c = CTRL_AI;
   }
   void TearDown() override {
     classtab[TESTCLASS] = savedclass;
     rittab[TESTRITUAL] = savedritual;
-    bumperharvest = drought = eviltimes = fungusyear = elementalanomaly = 0;
+    bumperharvest = droughtleft = eviltimesleft = fungusyear = elementalleft = 0;
     unitworld::TearDown();
   }
   classdef savedclass;
@@ -136,10 +136,10 @@ TEST_F(Income, SeasonsSnowAndWorldEvents) {
     squares[x][3].ground = c.w.snow ? GR_SNOW : GR_GRASS;
     season = c.w.season;
     bumperharvest = c.w.bumper;
-    drought = c.w.drought;
-    eviltimes = c.w.evil;
+    droughtleft = c.w.drought;
+    eviltimesleft = c.w.evil;
     fungusyear = c.w.fungus;
-    elementalanomaly = c.w.anomaly;
+    elementalleft = c.w.anomaly;
     EXPECT_EQ(sqincome(24, x, 3, c.kind), c.income);
   }
 }
@@ -148,7 +148,7 @@ TEST_F(Income, GemsPlentyAndTheAnomaly) {
   paint(3, 3, 1, 1, VILLAGE);
   squares[3][3].gems[1] = 2;
   EXPECT_EQ(sqincome(24, 3, 3, RES_SAPPHIRES), 200);
-  elementalanomaly = 1;
+  elementalleft = 1;
   EXPECT_EQ(sqincome(24, 3, 3, RES_SAPPHIRES), 300);
   EXPECT_EQ(sqincome(24, 3, 3, RES_RUBIES), 0);  // only where gems are found
   squares[3][3].spec |= SQ_PLENTY;

@@ -31,12 +31,12 @@ class Spawns : public unitworld {
   void SetUp() override {
     unitworld::SetUp();
     gameturn = 100;
-    eviltimes = 0;
+    eviltimesleft = 0;
     apocalypsemonths = 0;
   }
   void TearDown() override {
     gameturn = 0;
-    eviltimes = 0;
+    eviltimesleft = 0;
     unitworld::TearDown();
   }
 };
@@ -123,7 +123,7 @@ TEST_F(Spawns, PiratePortsSpawnTenTimesAsOftenInEvilTimes) {
   squares[19][10].terrain = TERR_PIRATEPORT;
   int32_t spawned[2] = {0, 0};
   for (int32_t evil = 0; evil <= 1; evil++) {
-    eviltimes = evil;
+    eviltimesleft = evil;
     for (int32_t m = 0; m < 400; m++) {
       clearunits();
       spawnindependents();
