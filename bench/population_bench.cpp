@@ -19,7 +19,7 @@
 
 static void BM_PopulateVeltmark(benchmark::State &state) {
   startwholeworlds();
-  gamesociety = SOC_DARKAGES;
+  mapsetup.society = SOC_DARKAGES;
   const mapsize &size = mapsizes[state.range(0)];
   uint32_t seed = 1;
   int64_t units = 0;

@@ -20,7 +20,7 @@ static void startworlds() {
   initlookuptables();
   touchgrid();
   countterrains();
-  gamesociety = SOC_DARKAGES;
+  mapsetup.society = SOC_DARKAGES;
   northpart = southpart = -1;
 }
 

@@ -37,5 +37,5 @@ inline void startwholeworlds() {
   countitems();
   finddatadir();
   mapfilepath[0] = '\0';
-  gamesociety = SOC_AGRICULTURAL;
+  mapsetup.society = SOC_AGRICULTURAL;
 }

@@ -3,21 +3,40 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t NEWGAME_MAINONLY = 1;  // the caller makes the further planes
+#include "classes/classdata.h"
 
-// The chances of settlements and sites for a society preset: the baseline,
-// changed by the society.
+constexpr int32_t NEWGAME_MAINONLY = 1;  // the caller makes the further planes
+// The most worlds made for one new game; the last is kept whatever the
+// participants find on it.
+constexpr int32_t NEWGAME_ATTEMPTS = 20;
+// The terrain requirement of a class: enough squares of Veltmark must meet it.
+constexpr int32_t CLASSFX_REQTERR = classfxkey("reqterr");
+// The squares needed: 3 on a world larger than MAPCHECK_LARGEAREA for the
+// first MAPCHECK_STRICTATTEMPTS attempts, 1 on one smaller than
+// MAPCHECK_SMALLAREA, else 2; 1 once MAPCHECK_LASTCHANCE attempts have failed.
+constexpr int32_t MAPCHECK_LARGEAREA = 4960;
+constexpr int32_t MAPCHECK_SMALLAREA = 2853;
+constexpr int32_t MAPCHECK_STRICTATTEMPTS = 4;
+constexpr int32_t MAPCHECK_LASTCHANCE = 9;
+
+// The world parameters of a society preset 0..11 (the baseline, changed by
+// the society) and the name of the Empire's slot.
 void setworldparams(int32_t society);
-// Generates the random main world of width x height squares for gamesociety
-// and, unless flag is NEWGAME_MAINONLY, the further planes; -1 for a size
-// that cannot hold the world with its rings of Deep Sea and Void. Fatal
-// "ss: bad socnr" for a society above 11.
+// Squares a class must find of its terrain on attempt 1.. at Veltmark's area.
+int32_t neededsquares(int32_t attempt, int32_t area);
+// Generates the random world of width x height squares for mapsetup.society
+// and, unless flag is NEWGAME_MAINONLY, the further planes, with their
+// crossings, sites, wonders and the society's landmarks; a world on which a
+// participant's class finds too little of the terrain it requires is made
+// again, up to NEWGAME_ATTEMPTS times. 0 when made; -1, with a warning and
+// nothing changed, for a size that cannot hold the world with its rings of
+// Deep Sea and Void. Fatal "ss: bad socnr" for a society outside 0..11.
 int32_t newgame(int32_t width, int32_t height, int32_t flag);
 
 // The new-game set-up up to a whole world: the command line's society and
 // options, then the map file named there or the random world's settings, and
 // the world with all its planes and sites. 1 when the world stands; 0 when
-// the player backs out of the settings or the map file cannot be opened; -1
-// when the map file is broken (the loader's warning names the file and line)
-// or the size refused.
+// the player backs out of the settings, the map file cannot be opened or the
+// world size is refused; -1 when the map file is broken (the loader's warning
+// names the file and line).
 int32_t chooseyourgame();

@@ -402,7 +402,7 @@ static int16_t randombasicterrain() {
 
 // A loaded map starts from the game defaults: an agricultural world.
 static void mapdefaults() {
-  gamesociety = SOC_AGRICULTURAL;
+  mapsetup.society = SOC_AGRICULTURAL;
   setworldparams(SOC_AGRICULTURAL);
   northpart = effectivenorthpart();
   southpart = effectivesouthpart();

@@ -73,9 +73,9 @@ int64_t evaluate(int32_t first, const popframe &f) {
       case PX_NUM: stack[n++] = t.value; continue;
       case PX_VAR: stack[n++] = f.vars[t.value]; continue;
       case PX_RAW: stack[n++] = rnddraw(); continue;
-      case PX_SOCIETY: stack[n++] = getsocietyfx(gamesociety, t.value); continue;
+      case PX_SOCIETY: stack[n++] = getsocietyfx(mapsetup.society, t.value); continue;
       case PX_LANDNEAR: stack[n++] = landnear(f.x, f.y); continue;
-      case PX_PRESET: stack[n++] = gamesociety; continue;
+      case PX_PRESET: stack[n++] = mapsetup.society; continue;
       case PX_FCHANCE: stack[n++] = static_cast<float>(rnd(100)) < popscaledchance(t.value); continue;
       case PX_NEG: stack[n - 1] = -stack[n - 1]; continue;
       case PX_RND: stack[n - 1] = rnd(clamp32(stack[n - 1])); continue;
@@ -168,7 +168,7 @@ int32_t runtable(int32_t table, int32_t x, int32_t y, int32_t s, int32_t depth, 
   const poptable &t = poptabs[table];
   popframe f{x, y, depth, -1, {}};
   f.vars[POPVAR_S] = s;
-  f.vars[POPVAR_W] = wilder;
+  f.vars[POPVAR_W] = mapsetup.indepstrength;
   f.vars[POPVAR_COLD] = x >= 0 && y >= 0 && x < MAPW && y < MAPH && squares[x][y].temp < 1;
   if (t.size == 0) {
     runsteps(t.body, f);

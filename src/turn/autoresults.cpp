@@ -168,8 +168,9 @@ void autorunresults() {
   if (!f) fatalexit("pgs: fopen failed");
   fprintf(f, "#winner: %s\n", classname(w));
   fprintf(f, "gameturn %d, mapsize %dx%d\n", gameturn, planes[0].w, planes[0].h);
-  fprintf(f, "society: %s, wilder %d\n", gamesociety >= 0 && gamesociety < SOCIETIES ? societytab[gamesociety].name : "",
-          wilder);
+  const int16_t soc = mapsetup.society;
+  fprintf(f, "society: %s, wilder %d\n", soc >= 0 && soc < SOCIETIES ? societytab[soc].name : "",
+          mapsetup.indepstrength);
   winnerlines(f, w);
   resourceblock(f, w);
   if (place[1] >= 0) {

@@ -35,8 +35,10 @@ void clearsquares() {
   fresh.owner = PL_INDEPENDENTS;
   memset(fresh.ownedago, -1, sizeof fresh.ownedago);
   for (int32_t &s : fresh.laststr) s = -1;
-  for (auto &column : squares)
-    for (square &sq : column) memcpy(&sq, &fresh, sizeof sq);  // padding included
+  // The first column square by square, the others copies of it: a whole
+  // column copied at once runs at the speed of the memory.
+  for (square &sq : squares[0]) memcpy(&sq, &fresh, sizeof sq);  // padding included
+  for (int32_t x = 1; x < MAPW; x++) memcpy(squares[x], squares[0], sizeof squares[0]);
   memset(squnits, 0, sizeof squnits);
   memset(sqitems, -1, sizeof sqitems);  // every byte set: -1 in each 16-bit slot
 }

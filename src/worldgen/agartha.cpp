@@ -198,7 +198,7 @@ void createagarthaspecterr() {
   }
   if (cavernsquare(x, y)) setterr(x, y, TERR_GRANITECITADEL);
   const bool sealed = rnd(100) < 25;
-  if ((sealed || gamesociety == SOC_DARKAGES || gamesociety == SOC_DWARFAGES) &&
+  if ((sealed || mapsetup.society == SOC_DARKAGES || mapsetup.society == SOC_DWARFAGES) &&
       randlocnbors(PLANE_AGARTHA, TERR_CAVEWALL, TERR_ROCKGROUND, 2, 3, x, y))
     setterr(x, y, TERR_SEALEDCHAMBER);
   // Groves and deposits in the caves, geodes deep in the rock.

@@ -28,9 +28,6 @@ const mapsize mapsizes[MAPSIZES] = {
     {"Small", 40, 28}, {"Medium", 50, 36}, {"Large", 60, 44}, {"Huge", 70, 52}, {"Enormous", 80, 60},
 };
 
-int16_t gamesociety = SOC_RANDOM;
-uint16_t gamespec = 0;
-int32_t wilderfactor = 1;
 int32_t northpart = -1;
 int32_t southpart = -1;
 int32_t mapsizechoice = MAPSIZE_MEDIUM;
@@ -61,9 +58,12 @@ int32_t getsocietyfx(int32_t soc, int32_t key) {
 }
 
 void mapsettingsdefaults() {
-  gamesociety = static_cast<int16_t>(cmdsociety < 0 ? SOC_RANDOM : std::min<int32_t>(cmdsociety, SOCIETIES - 1));
+  mapsetup.society = static_cast<int16_t>(cmdsociety < 0 ? SOC_RANDOM : std::min<int32_t>(cmdsociety, SOCIETIES - 1));
   startchoice = std::clamp(clusterstart, STARTPOS_RANDOM, STARTPOS_WESTEAST);
   wilderoption = wilder != 0;
+  // A map's world takes the command line's strength; a random world's is
+  // settled again when the choices are applied.
+  mapsetup.indepstrength = wilderoption ? 2 : 1;
   northpart = cmdnorthpart;
   southpart = cmdsouthpart;
 }
@@ -98,18 +98,18 @@ int32_t customizeworld() {
 }
 
 int32_t applymapsettings() {
-  gamespec &= static_cast<uint16_t>(~(GAMESPEC_CLUSTERSTART | GAMESPEC_WESTEAST));
-  if (startchoice == STARTPOS_CLUSTERED) gamespec |= GAMESPEC_CLUSTERSTART;
-  else if (startchoice == STARTPOS_WESTEAST) gamespec |= GAMESPEC_WESTEAST;
-  wilderfactor = wilderoption ? 2 : 1;
+  mapsetup.setupflags &= static_cast<int16_t>(~(SETUP_CLUSTERSTART | SETUP_WESTEAST));
+  if (startchoice == STARTPOS_CLUSTERED) mapsetup.setupflags |= SETUP_CLUSTERSTART;
+  else if (startchoice == STARTPOS_WESTEAST) mapsetup.setupflags |= SETUP_WESTEAST;
+  mapsetup.indepstrength = wilderoption ? 2 : 1;
   // A drawn society may turn into a variant even when variants are chosen
   // by hand.
-  const bool drawn = gamesociety == SOC_RANDOM;
-  if (drawn) gamesociety = static_cast<int16_t>(SOC_RANDOMFIRST + rnd(SOC_RANDOMCOUNT));
+  const bool drawn = mapsetup.society == SOC_RANDOM;
+  if (drawn) mapsetup.society = static_cast<int16_t>(SOC_RANDOMFIRST + rnd(SOC_RANDOMCOUNT));
   if (drawn || !subsoc)
     for (const substitution &s : substitutions) {
-      const int32_t v = getsocietyfx(gamesociety, s.key);
-      if (v > 0 && rnd(100) < s.percent) gamesociety = static_cast<int16_t>(v);
+      const int32_t v = getsocietyfx(mapsetup.society, s.key);
+      if (v > 0 && rnd(100) < s.percent) mapsetup.society = static_cast<int16_t>(v);
     }
   int32_t w = randommapw, h = randommaph;
   if (mapsizechoice >= 0 && mapsizechoice < MAPSIZES) {
@@ -118,6 +118,6 @@ int32_t applymapsettings() {
   }
   worldw = std::clamp(w, RANDOMMAP_MINSIZE, RANDOMMAP_MAXW);
   worldh = std::clamp(h, RANDOMMAP_MINSIZE, RANDOMMAP_MAXH);
-  logdebug1("world customized: spec %d\n", gamespec);
+  logdebug1("world customized: spec %d\n", mapsetup.setupflags);
   return 1;
 }

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "classes/mapsetup.h"
+
 constexpr int32_t SOCIETIES = 12;  // presets 0..11
 constexpr int32_t SOCIETYFX = 16;  // (key, value) pairs per preset
 constexpr int SOCIETYNAME_SIZE = 52;
@@ -70,10 +72,6 @@ struct mapsize {
 };
 extern const mapsize mapsizes[MAPSIZES];
 
-// Bits of gamespec that the map settings own.
-constexpr uint16_t GAMESPEC_CLUSTERSTART = 0x08;  // allied players start close together
-constexpr uint16_t GAMESPEC_WESTEAST = 0x10;      // each team starts in one compass direction
-
 constexpr int32_t STARTPOS_RANDOM = 0;
 constexpr int32_t STARTPOS_CLUSTERED = 1;
 constexpr int32_t STARTPOS_WESTEAST = 2;
@@ -81,9 +79,6 @@ constexpr int32_t STARTPOS_WESTEAST = 2;
 constexpr int32_t NORTHPART_DEFAULT = 25;
 constexpr int32_t SOUTHPART_DEFAULT = 35;
 
-extern int16_t gamesociety;  // the current game's preset
-extern uint16_t gamespec;    // game flags
-extern int32_t wilderfactor;  // 2 when independents are boosted, else 1
 // Percent of the main world's height given to the snowy north and to the
 // arid south; -1 stands for the default.
 extern int32_t northpart;
@@ -107,13 +102,15 @@ inline int32_t effectivesouthpart() { return southpart < 0 ? SOUTHPART_DEFAULT :
 // above 11 or a key it does not hold.
 int32_t getsocietyfx(int32_t soc, int32_t key);
 // The choices as the command line gives them: the society clamped to 0..11
-// (0 when none), the start positions, Wilder, the climate parts.
+// (0 when none), the start positions, Wilder with the independents' strength
+// it gives a map's world, the climate parts.
 void mapsettingsdefaults();
 // Settles the random world's settings: 1 when accepted or when there is no
 // screen to show, 0 when the player cancels (which clears the loaded map).
 int32_t customizeworld();
-// Applies the choices: start-position bits, Wilder, the society with its
-// chance to turn into a variant, and the world size. Returns 1.
+// Applies the choices to mapsetup: start-position bits, the independents'
+// strength, the society with its chance to turn into a variant; and the world
+// size. Returns 1.
 int32_t applymapsettings();
 // The climate parts as the player answers them, each negative for default:
 // one given alone pairs with the other's default, and the south never takes

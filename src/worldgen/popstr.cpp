@@ -184,7 +184,7 @@ void sitepop(int32_t player, int32_t x, int32_t y, int32_t mode, const char *str
   // Dice scale up for anybody but the players when the independents are
   // boosted; the bonus adds to every band.
   const bool realplayer = player >= 0 && player < MAXHUMANSLOTS;
-  const int32_t percent = bonus + 100 * (realplayer ? 1 : wilderfactor);
+  const int32_t percent = bonus + 100 * (realplayer ? 1 : mapsetup.indepstrength);
   // Place the band; a hold site whose band stands on the site itself is held.
   int32_t cx = -1, cy = -1;
   if (!spawnsquare(player, x, y, mode, sea, cx, cy)) return;
@@ -262,9 +262,9 @@ static const garrison &drawgarrison(const garrison (&list)[N]) {
 
 void empiregarrison(int32_t x, int32_t y) {
   const garrison *g;
-  if (gamesociety == SOC_EMPIRE || gamesociety == SOC_DAWNEMPIRE) g = &drawgarrison(imperialgarrisons);
-  else if (gamesociety == SOC_DAWNHOBURG) g = &drawgarrison(hoburggarrisons);
-  else if (gamesociety == SOC_DAWNMALEFIC) g = &drawgarrison(maleficgarrisons);
+  if (mapsetup.society == SOC_EMPIRE || mapsetup.society == SOC_DAWNEMPIRE) g = &drawgarrison(imperialgarrisons);
+  else if (mapsetup.society == SOC_DAWNHOBURG) g = &drawgarrison(hoburggarrisons);
+  else if (mapsetup.society == SOC_DAWNMALEFIC) g = &drawgarrison(maleficgarrisons);
   else g = &drawgarrison(othergarrisons);
   sitepop(PL_EMPIRE, x, y, g->mode, g->str);
 }

@@ -48,7 +48,7 @@ static void put(int32_t x, int32_t y, int32_t t) {
   if (onmap(x, y) && validterrain(t)) squares[x][y].terrain = static_cast<int16_t>(t);
 }
 
-static int32_t sfx(int32_t key) { return getsocietyfx(gamesociety, key); }
+static int32_t sfx(int32_t key) { return getsocietyfx(mapsetup.society, key); }
 
 // Dry ground that a farm or a site may take.
 static bool usable(int32_t x, int32_t y) {
@@ -90,12 +90,18 @@ void putsites(int32_t x, int32_t y, int32_t radius, int32_t count, int32_t t) {
 }
 
 int32_t terrdist(int32_t x, int32_t y, int32_t t1, int32_t t2, int32_t t3, int32_t t4) {
+  // Column by column outward from x: a column as far as the nearest square
+  // found holds none nearer, so the search ends there.
   int32_t best = NOTERRDIST;
-  for (int32_t j = 0; j < worldh; j++)
-    for (int32_t i = 0; i < worldw; i++) {
-      const int32_t t = squares[i][j].terrain;
-      if ((i == x && j == y) || t < 0 || (t != t1 && t != t2 && t != t3 && t != t4)) continue;
-      best = std::min(best, std::abs(i - x) + std::abs(j - y));
+  for (int32_t d = 0; d < best && (x - d >= 0 || x + d < worldw); d++)
+    for (int32_t side = 0; side < (d == 0 ? 1 : 2); side++) {
+      const int32_t i = side == 0 ? x - d : x + d;
+      if (i < 0 || i >= worldw) continue;
+      for (int32_t j = 0; j < worldh; j++) {
+        const int32_t t = squares[i][j].terrain;
+        if ((i == x && j == y) || t < 0 || (t != t1 && t != t2 && t != t3 && t != t4)) continue;
+        best = std::min(best, d + std::abs(j - y));
+      }
     }
   return best;
 }
@@ -246,8 +252,7 @@ static void deepsea(int32_t x, int32_t y) {
   if (rnd(1000) < std::max(ruinchance / 2, 1)) put(x, y, TERR_TEMPLEOFTHEDEEPS);
 }
 
-// A rare terrain for the marker square: unique ones only where none stands yet.
-static int32_t drawraresite(int32_t x, int32_t y) {
+int32_t drawraresite(int32_t x, int32_t y) {
   for (int32_t i = 0; i < RARESITE_TRIES; i++) {
     const int32_t t = terrainlast <= 1 ? 0 : rnd(terrainlast);
     if (terrainhas(t, TSPEC_RARE) && (!terrainhas(t, TSPEC_UNIQUE) || terrdist(x, y, t, -1, -1, -1) > 999))

@@ -29,6 +29,9 @@ extern uint8_t hillsonmountains;    // 1: 35 % of mountains become hills
 
 // Turns the square into its final form.
 void putraresquare(int32_t x, int32_t y);
+// A rare terrain for a site at (x, y): unique ones only where none stands
+// yet; Plain when RARESITE_TRIES draws find none.
+int32_t drawraresite(int32_t x, int32_t y);
 // The nearest |dx| + |dy| from (x, y) to another square of one of the
 // terrains (-1 an empty slot); NOTERRDIST when none.
 int32_t terrdist(int32_t x, int32_t y, int32_t t1, int32_t t2, int32_t t3, int32_t t4);

@@ -92,7 +92,7 @@ static void hauntedcity(int32_t x, int32_t y, int32_t t) {
     const char *str;
     int32_t owner;
   };
-  if (gamesociety == SOC_FALLENEMPIRE) {
+  if (mapsetup.society == SOC_FALLENEMPIRE) {
     static constexpr haunt horrors[] = {
         {"1d2*Mind Slime Horror", PL_HORRORS},        {"1d3*Float Cat Horror", PL_HORRORS},
         {"1d3*Horror Mantis", PL_HORRORS},            {"1d4*Soultorn", PL_HORRORS},
@@ -100,7 +100,7 @@ static void hauntedcity(int32_t x, int32_t y, int32_t t) {
         {"Mound King & 2d6*Longdead", PL_INDEPENDENTS}, {"Gore Tide Horror", PL_HORRORS}};
     const haunt &h = horrors[rnd(8)];
     spawn(h.owner, x, y, h.str);
-  } else if (gamesociety == SOC_FALLENUNDEAD) {
+  } else if (mapsetup.society == SOC_FALLENUNDEAD) {
     static constexpr const char *undead[] = {"1d4*Dispossessed Spirit", "1d4*Dispossessed Spirit", "1d6*Longdead",
                                              "1d3*Shade", "Mound King & 2d6*Longdead"};
     spawn(PL_HADES, x, y, pick(undead));
@@ -184,7 +184,7 @@ static void pirateport(int32_t x, int32_t y) {
     str = "2d6*Brigand";
   else if (rnd(100) < 25)
     str = "c*Pirate Captain & 1*Ship & Ballista & 2d4+6*Pirate";
-  else if (wilderfactor < 2 || rnd(100) >= 25)
+  else if (mapsetup.indepstrength < 2 || rnd(100) >= 25)
     str = "c*Pirate Captain & 1*Ship & 2d4+6*Pirate";
   else
     str = "c*Pirate Captain & 2*Ship & 4d4+9*Pirate";

@@ -2,14 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
+#include "classes/classdata.h"
+#include "classes/mapsetup.h"
+#include "classes/players.h"
 #include "content/maploader.h"
 #include "runtime/settings.h"
+#include "runtime/uihooks.h"
 #include "support/testdirs.h"
+#include "world/setterrain.h"
+#include "world/squares.h"
+#include "world/treq.h"
+#include "worldgen/crossings.h"
 #include "worldgen/fullworld.h"
+#include "worldgen/landmarks.h"
 #include "worldgen/mapsettings.h"
+#include "worldgen/planeterrains.h"
+#include "worldgen/raresquares.h"
+#include "worldgen/specialsites.h"
+#include "worldgen/worldlog.h"
 
 namespace {
 
@@ -55,7 +75,7 @@ TEST(Newgame, TheSetUpMakesTheWholeWorldOrSaysWhy) {
     }
     if (c.result != 1) continue;
     ASSERT_EQ(planelast, MAXPLANES - 1);
-    EXPECT_GE(gamesociety, 1);
+    EXPECT_GE(mapsetup.society, 1);
     if (c.mapname) {
       EXPECT_EQ(planes[PLANE_VELTMARK].w, c.mainw);
       EXPECT_EQ(std::string(mapfilepath), path);
@@ -67,4 +87,388 @@ TEST(Newgame, TheSetUpMakesTheWholeWorldOrSaysWhy) {
     }
   }
   mapfilepath[0] = '\0';
+}
+
+namespace {
+
+// The world parameters of one society preset.
+struct presetcase {
+  int16_t society;
+  uint16_t village, tower, castle, deathsite, battlefield, swamp, deadforest, mine, city;
+  int16_t ruin;
+  uint16_t ruintemple, site, ancient, lib, marvel, ford;
+  const char *slot30;  // nullptr: the name it had stays
+};
+
+// Societies preset the chances of their worlds, put back afterwards.
+class newgameworld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    usetestdata();
+    countitems();  // the statue of Dvalin draws its treasure from the item table
+  }
+  void TearDown() override {
+    mapsetup.society = SOC_RANDOM;
+    setworldparams(SOC_RANDOM);
+    snprintf(playertab[PL_EMPIRE].name, PLAYERNAME_SIZE, "%s", "Empire");
+    showmsghook = nullptr;
+    makeworld({});
+  }
+};
+
+// The squares of Veltmark.
+int32_t mainarea() { return planes[PLANE_VELTMARK].w * planes[PLANE_VELTMARK].h; }
+
+// The terrain requirement of a class, set for the life of the guard.
+struct classreq {
+  int32_t *value = nullptr;
+  int32_t old = 0;
+  classreq(int32_t cl, int32_t req) {
+    for (auto &pair : classtab[cl].fx)
+      if (pair[0] == CLASSFX_REQTERR) value = &pair[1];
+    if (!value) return;
+    old = *value;
+    *value = req;
+  }
+  ~classreq() {
+    if (value) *value = old;
+  }
+  classreq(const classreq &) = delete;
+  classreq &operator=(const classreq &) = delete;
+};
+
+}  // namespace
+
+TEST_F(newgameworld, EachSocietySetsItsWorldParameters) {
+  const presetcase cases[] = {
+      {0, 100, 10, 1, 7, 250, 50, 20, 140, 200, 2, 400, 300, 25, 750, 200, 25, nullptr},
+      {1, 75, 5, 1, 7, 250, 100, 40, 140, 50, 8, 400, 600, 50, 187, 400, 50, "Kingdom"},
+      {2, 150, 10, 1, 7, 250, 50, 20, 140, 40, 4, 400, 300, 25, 375, 200, 25, "Kingdom"},
+      {3, 100, 25, 1, 10, 250, 25, 20, 140, 300, 2, 400, 300, 12, 750, 200, 12, "Empire"},
+      {4, 75, 5, 1, 21, 800, 50, 60, 105, 200, 6, 800, 600, 37, 750, 200, 25, "Empire"},
+      {5, 100, 10, 5, 7, 250, 50, 20, 210, 200, 2, 400, 300, 25, 937, 200, 25, "Kingdom"},
+      {6, 100, 10, 1, 7, 250, 50, 20, 140, 400, 2, 400, 300, 12, 1125, 200, 12, "Empire"},
+      {7, 100, 10, 1, 7, 250, 50, 20, 140, 400, 2, 400, 300, 12, 1125, 200, 12, "Empire"},
+      {8, 100, 10, 1, 14, 250, 37, 20, 140, 300, 2, 400, 300, 12, 1125, 200, 25, "Empire"},
+      {9, 75, 5, 1, 21, 800, 50, 60, 105, 200, 6, 800, 600, 37, 750, 200, 25, "Empire"},
+      {10, 75, 5, 1, 21, 800, 50, 60, 105, 100, 6, 800, 600, 37, 750, 200, 25, "Empire"},
+      {11, 75, 5, 1, 7, 250, 100, 40, 140, 50, 8, 400, 600, 50, 187, 400, 50, "Kingdom"},
+  };
+  for (const presetcase &c : cases) {
+    SCOPED_TRACE(testing::Message() << "society " << c.society);
+    makeworld({});
+    mapsetup.society = c.society;
+    // The name it had is the other one, so that a name left alone shows.
+    const char *before = c.slot30 && strcmp(c.slot30, "Kingdom") == 0 ? "Empire" : "Kingdom";
+    snprintf(playertab[PL_EMPIRE].name, PLAYERNAME_SIZE, "%s", before);
+    seedworld(c.society + 1);
+    int32_t made = -1;
+    const std::string log =
+        capturedlog([&made] { made = newgame(RANDOMMAP_MINSIZE, RANDOMMAP_MINSIZE, NEWGAME_MAINONLY); });
+    ASSERT_EQ(made, 0);
+    const auto said = loglines(log, "society %d, villagechance %d", 2);
+    ASSERT_EQ(said.size(), 1u) << log;
+    EXPECT_EQ(said[0][0], c.society);
+    EXPECT_EQ(said[0][1], c.village);
+    EXPECT_EQ(villagechance, c.village);
+    EXPECT_EQ(towerchance, c.tower);
+    EXPECT_EQ(castlechance, c.castle);
+    EXPECT_EQ(deathsitechance, c.deathsite);
+    EXPECT_EQ(battlefieldchance, c.battlefield);
+    EXPECT_EQ(swampchance, c.swamp);
+    EXPECT_EQ(deadforestchance, c.deadforest);
+    EXPECT_EQ(minechance, c.mine);
+    EXPECT_EQ(citychance, c.city);
+    EXPECT_EQ(ruinchance, c.ruin);
+    EXPECT_EQ(ruintemplechance, c.ruintemple);
+    EXPECT_EQ(hillsonmountains, 1);
+    EXPECT_EQ(sitechance, c.site);
+    EXPECT_EQ(ancientforests, c.ancient);
+    EXPECT_EQ(libchance, c.lib);
+    EXPECT_EQ(marvelchance, c.marvel);
+    EXPECT_EQ(fordchance, c.ford);
+    EXPECT_STREQ(playertab[PL_EMPIRE].name, c.slot30 ? c.slot30 : before);
+    EXPECT_EQ(loglines(log, "  newgame done", 0).size(), 1u);
+  }
+}
+
+TEST_F(newgameworld, ASocietyOutsideThePresetsIsFatal) {
+  for (const int16_t society : {int16_t{-1}, int16_t{SOCIETIES}, int16_t{-32768}}) {
+    SCOPED_TRACE(society);
+    makeworld({});
+    mapsetup.society = society;
+    EXPECT_DEATH(newgame(40, 28, NEWGAME_MAINONLY), "ss: bad socnr");
+  }
+}
+
+// The generator holds 992 x 152 squares inside the two rings; a larger world
+// is refused with a warning, and the world there was stays.
+TEST_F(newgameworld, SizesTheGeneratorCannotHoldAreRefused) {
+  struct sizecase {
+    int32_t w, h;
+    int32_t result;
+  };
+  const sizecase cases[] = {{993, 152, -1}, {992, 153, -1}};
+  for (const sizecase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    makeworld({{12, 10, TERR_FOREST}});
+    mapsetup.society = SOC_EMPIRE;
+    seedworld(8);
+    int32_t made = 1;
+    const std::string log = capturedlog([&made, &c] { made = newgame(c.w, c.h, NEWGAME_MAINONLY); });
+    EXPECT_EQ(made, c.result);
+    if (c.result < 0) {
+      EXPECT_NE(log.find("does not fit the map"), std::string::npos) << log;
+      EXPECT_TRUE(loglines(log, "newgame %dx%d (%d)", 3).empty());
+      EXPECT_EQ(planelast, 0);
+      EXPECT_EQ(worldw, 12);
+      EXPECT_EQ(worldh, 10);
+      EXPECT_EQ(countonplane(PLANE_VELTMARK, TERR_FOREST), 120);
+    }
+  }
+  // The largest world takes long to make; that it is accepted shows when the
+  // making of its land begins at that size.
+  makeworld({});
+  mapsetup.society = SOC_EMPIRE;
+  EXPECT_EXIT(
+      {
+        showmsghook = [](int, const char *text) {
+          if (strcmp(text, "New World") == 0) _exit(worldw == 992 && worldh == 152 ? 0 : 2);
+        };
+        newgame(992, 152, NEWGAME_MAINONLY);
+        _exit(1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST_F(newgameworld, NeededSquaresFallWithTheAttempts) {
+  struct neededcase {
+    int32_t area;
+    int32_t needed[NEWGAME_ATTEMPTS];
+  };
+  const neededcase cases[] = {
+      {2852, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {2853, {2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {4960, {2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {4961, {3, 3, 3, 3, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const neededcase &c : cases) {
+    SCOPED_TRACE(c.area);
+    for (int32_t a = 1; a <= NEWGAME_ATTEMPTS; a++) EXPECT_EQ(neededsquares(a, c.area), c.needed[a - 1]) << a;
+  }
+}
+
+namespace {
+
+struct reqcase {
+  const char *what;
+  int32_t w, h;
+  int16_t ctrl;
+  int32_t req;        // the class's terrain requirement
+  int32_t attempts;   // worlds made
+  bool checked;       // the slot's squares are counted
+};
+
+}  // namespace
+
+// A participant whose class needs a terrain no world has makes the world
+// twenty times over, needing fewer squares as attempts fail, and the
+// twentieth is kept; a slot that does not play, or a need every world meets,
+// takes the first world.
+TEST_F(newgameworld, WorldsAreMadeAgainUntilEveryClassFindsItsTerrain) {
+  const reqcase cases[] = {
+      {"computer player, missing terrain, large world", 80, 60, CTRL_AI, TERR_INFERNALPIT, NEWGAME_ATTEMPTS, true},
+      {"human player, missing terrain, medium world", 60, 44, CTRL_HUMAN, TERR_INFERNALPIT, NEWGAME_ATTEMPTS, true},
+      {"empty slot", 40, 28, CTRL_NONE, TREQ_ANYWHERE, 1, true},
+      {"own network seat", 40, 28, CTRL_NETSELF, TREQ_ANYWHERE, 1, true},
+      {"special slot", 40, 28, CTRL_SPECIAL, TERR_INFERNALPIT, 1, false},
+      {"dormant slot", 40, 28, CTRL_DORMANT, TERR_INFERNALPIT, 1, false},
+      {"terrain everywhere", 40, 28, CTRL_AI, TREQ_ANYWHERE, 1, true},
+      {"computer player, missing terrain, small world", 20, 20, CTRL_AI, TERR_INFERNALPIT, NEWGAME_ATTEMPTS, true},
+  };
+  countclasses();
+  const int32_t druid = classbyname("Druid");
+  ASSERT_GT(druid, 0);
+  for (const reqcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    makeworld({});
+    for (int32_t s = 0; s < MAXPLAYERS; s++) controller[s] = CTRL_SPECIAL;
+    controller[3] = c.ctrl;
+    playerclass[3] = static_cast<int16_t>(druid);
+    const classreq req(druid, c.req);
+    ASSERT_NE(req.value, nullptr);
+    mapsetup.society = SOC_AGRICULTURAL;
+    seedworld(21);
+    int32_t made = -1;
+    const std::string log = capturedlog([&made, &c] { made = newgame(c.w, c.h, NEWGAME_MAINONLY); });
+    ASSERT_EQ(made, 0);
+    const auto attempts = loglines(log, "newgame %dx%d (%d)", 3);
+    ASSERT_EQ(static_cast<int32_t>(attempts.size()), c.attempts) << log;
+    for (int32_t a = 0; a < c.attempts; a++) EXPECT_EQ(attempts[a][2], a + 1);
+    const auto checks = loglines(log, "check map: player %d, %d (%d/%d found), mapsize %d*%d", 6);
+    const auto remade = loglines(log, "check map: World was not ok, remaking it %d. (missing %d) (genesis %d)", 3);
+    EXPECT_EQ(loglines(log, "  newgame done", 0).size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(loglines(log, "  player %d, controller %d", 2).size()), MAXPLAYERS * c.attempts);
+    if (!c.checked) {
+      EXPECT_TRUE(checks.empty()) << log;
+      continue;
+    }
+    ASSERT_EQ(static_cast<int32_t>(checks.size()), c.attempts);
+    for (int32_t a = 0; a < c.attempts; a++) {
+      SCOPED_TRACE(a + 1);
+      const auto &line = checks[a];
+      EXPECT_EQ(line[0], 3);
+      EXPECT_EQ(line[1], c.req);
+      EXPECT_EQ(line[3], neededsquares(a + 1, (c.w + RANDOMMAP_BORDER) * (c.h + RANDOMMAP_BORDER)));
+      EXPECT_EQ(line[4], c.w + RANDOMMAP_BORDER);
+      EXPECT_EQ(line[5], c.h + RANDOMMAP_BORDER);
+      if (c.req == TREQ_ANYWHERE) {
+        EXPECT_EQ(line[2], line[4] * line[5]);
+      } else {
+        EXPECT_EQ(line[2], 0);
+      }
+    }
+    if (c.attempts == 1) {
+      EXPECT_TRUE(remade.empty());
+      continue;
+    }
+    ASSERT_EQ(static_cast<int32_t>(remade.size()), NEWGAME_ATTEMPTS);
+    for (int32_t a = 0; a < NEWGAME_ATTEMPTS; a++) {
+      EXPECT_EQ(remade[a][0], a + 1);
+      EXPECT_EQ(remade[a][1], c.req);
+      EXPECT_EQ(remade[a][2], a + 1);
+    }
+    // The needs that the sizes give: 3, 2 and 1 on a large world, 2 and 1 on
+    // a medium one, 1 on a small one.
+    std::vector<int32_t> needs;
+    for (const auto &line : checks)
+      if (needs.empty() || needs.back() != line[3]) needs.push_back(line[3]);
+    const int32_t area = (c.w + RANDOMMAP_BORDER) * (c.h + RANDOMMAP_BORDER);
+    if (area > MAPCHECK_LARGEAREA) {
+      EXPECT_EQ(needs, (std::vector<int32_t>{3, 2, 1}));
+    } else if (area >= MAPCHECK_SMALLAREA) {
+      EXPECT_EQ(needs, (std::vector<int32_t>{2, 1}));
+    } else {
+      EXPECT_EQ(needs, (std::vector<int32_t>{1}));
+    }
+  }
+}
+
+namespace {
+
+struct seededcase {
+  int32_t w, h;
+  uint32_t seed;
+  int16_t society;
+};
+
+// Squares of the terrain on the plane.
+std::vector<std::pair<int32_t, int32_t>> onplane(int32_t p, int32_t t) {
+  std::vector<std::pair<int32_t, int32_t>> at;
+  const plane &pl = planes[p];
+  for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++)
+    for (int32_t y = pl.y0; y < pl.y0 + pl.h; y++)
+      if (squares[x][y].terrain == t) at.push_back({x, y});
+  return at;
+}
+
+int32_t isqrt(int32_t v) {
+  int32_t r = static_cast<int32_t>(std::sqrt(static_cast<double>(v)));
+  while (r * r > v) r--;
+  while ((r + 1) * (r + 1) <= v) r++;
+  return r;
+}
+
+}  // namespace
+
+// Whole worlds of several sizes and societies: the logged counts of the
+// wonders stay within what the area allows, the landmarks of the society
+// stand on land, and the ruins fill the circle around the capital.
+TEST_F(newgameworld, SeededWorldsKeepTheirCountsLandmarksAndRuins) {
+  const seededcase cases[] = {
+      {40, 28, 41, SOC_FALLENEMPIRE}, {50, 36, 42, SOC_DAWNEMPIRE}, {60, 44, 43, SOC_EMPIRE},
+      {70, 52, 44, SOC_BARBARIAN},    {80, 60, 45, SOC_MONARCHY},   {60, 44, 46, SOC_FALLENUNDEAD},
+  };
+  for (const seededcase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " society " << c.society);
+    makeworld({});
+    mapsetup.society = c.society;
+    northpart = southpart = -1;
+    seedworld(c.seed);
+    int32_t made = -1;
+    const std::string log = capturedlog([&made, &c] { made = newgame(c.w, c.h, 0); });
+    ASSERT_EQ(made, 0);
+    ASSERT_EQ(planelast, MAXPLANES - 1);
+    const int32_t area = mainarea();
+    EXPECT_EQ(area, (c.w + RANDOMMAP_BORDER) * (c.h + RANDOMMAP_BORDER));
+    // Libraries, rainbows and beanstalks: the drawn count within the area's
+    // bounds, and no more placed than drawn, each on dry land of Veltmark.
+    struct countcase {
+      const char *many, *one;
+      int32_t per, least, most;
+    };
+    const countcase counts[] = {
+        {"libraries %d", "library %d %d", LIBRARIES_AREA, 1, LIBRARIES_MAX},
+        {"rainbows %d", "rainbow %d %d", MARVELS_AREA, 0, MARVELS_MAX},
+        {"beanstalks %d", "beanstalk %d %d", MARVELS_AREA, 0, MARVELS_MAX},
+    };
+    for (const countcase &k : counts) {
+      SCOPED_TRACE(k.many);
+      const auto n = loglines(log, k.many, 1);
+      ASSERT_EQ(n.size(), 1u) << log;
+      EXPECT_GE(n[0][0], std::clamp(area / k.per, k.least, k.most));
+      EXPECT_LE(n[0][0], std::clamp((area + k.per - 1) / k.per, k.least, k.most));
+      const auto placed = loglines(log, k.one, 2);
+      EXPECT_LE(placed.size(), static_cast<size_t>(n[0][0]));
+      for (const auto &at : placed) EXPECT_EQ(getplane(at[0], at[1]), PLANE_VELTMARK);
+    }
+    // The society's own landmark on Veltmark's land.
+    const int16_t mark = c.society == SOC_MONARCHY     ? TERR_KINGSCASTLE
+                         : c.society == SOC_DAWNEMPIRE ? TERR_CAPITAL
+                         : c.society == SOC_EMPIRE     ? CAPITAL_DISTRICTS.terr[0]
+                         : c.society == SOC_BARBARIAN  ? CAPITAL_PLUNDERED.terr[0]
+                                                       : CAPITAL_HAUNTED.terr[0];
+    const auto marks = onplane(PLANE_VELTMARK, mark);
+    ASSERT_EQ(marks.size(), 1u);
+    const auto [mx, my] = marks[0];
+    EXPECT_EQ(iswatersq(mx, my), 0);
+    if (mark != TERR_KINGSCASTLE && mark != TERR_CAPITAL) {
+      const capitalblock &b = mark == CAPITAL_DISTRICTS.terr[0]   ? CAPITAL_DISTRICTS
+                              : mark == CAPITAL_PLUNDERED.terr[0] ? CAPITAL_PLUNDERED
+                                                                  : CAPITAL_HAUNTED;
+      EXPECT_EQ(squares[mx + 1][my].terrain, b.terr[1]);
+      EXPECT_EQ(squares[mx][my + 1].terrain, b.terr[2]);
+      EXPECT_EQ(squares[mx + 1][my + 1].terrain, b.terr[3]);
+    }
+    // Ruins: none of the squares within half the logged radius of the
+    // capital still has a form to fall to.
+    const int32_t ruinpct = getsocietyfx(c.society, SOCFX_RUINS);
+    const auto ruins = loglines(log, "createruins  rad %d  cap %d,%d", 3);
+    ASSERT_EQ(ruins.size(), ruinpct > 0 ? 1u : 0u);
+    if (ruinpct > 0) {
+      const int32_t rad = ruins[0][0], cx = ruins[0][1], cy = ruins[0][2];
+      EXPECT_EQ(rad, ruinpct * planes[PLANE_VELTMARK].w / 100);
+      EXPECT_EQ(cx, mx);
+      EXPECT_EQ(cy, my);
+      int32_t within = 0;
+      for (int32_t x = 0; x < planes[PLANE_VELTMARK].w; x++)
+        for (int32_t y = 0; y < planes[PLANE_VELTMARK].h; y++) {
+          if (isqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) > rad / 2) continue;
+          within++;
+          const int32_t t = squares[x][y].terrain;
+          EXPECT_FALSE(t > 0 && !terrainhas(t, TSPEC_NOSTART) && ruinterrain(t) >= 0) << x << "," << y << " " << t;
+        }
+      EXPECT_GT(within, 1);
+    }
+    // Crossings: none where the plane builds none of the kind.
+    for (int32_t p = 0; p <= planelast; p++) {
+      SCOPED_TRACE(testing::Message() << "plane " << p);
+      const size_t towers =
+          onplane(p, CROSS_NORTHSOUTH.towerbridge).size() + onplane(p, CROSS_WESTEAST.towerbridge).size();
+      if (p == PLANE_CELESTIAL || p == PLANE_PRIMAL || p == PLANE_AZTLAN) {
+        EXPECT_EQ(towers, 0u);
+      }
+    }
+    EXPECT_EQ(loglines(log, "  newgame done", 0).size(), 1u);
+  }
 }

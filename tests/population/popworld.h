@@ -19,11 +19,11 @@ class popworld : public unitworld {
   void SetUp() override {
     unitworld::SetUp();
     usecompileditems();
-    wilder = 1;
-    gamesociety = SOC_AGRICULTURAL;  // density 0
+    mapsetup.indepstrength = 1;
+    mapsetup.society = SOC_AGRICULTURAL;  // density 0
   }
   void TearDown() override {
-    wilder = 1;
+    mapsetup.indepstrength = 1;
     unitworld::TearDown();
   }
   // Plane 0 alone, w x h squares of terrain t.

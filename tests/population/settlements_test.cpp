@@ -123,7 +123,7 @@ TEST_F(Settlements, WeakGarrisonsAreImperialAndNeverGuardians) {
   for (const garrisoncase &c : cases) {
     SCOPED_TRACE(c.what);
     mainplane(12, 12, TERR_HILLS);
-    gamesociety = SOC_EMPIRE;
+    mapsetup.society = SOC_EMPIRE;
     setrndstate(forcing(c.draws));
     popgarrison(X, Y, c.s, c.inhabited);
     for (const auto &[name, n] : c.counts) EXPECT_EQ(unitsof(X, Y, name), n) << name;
@@ -160,7 +160,7 @@ TEST_F(Settlements, TheBanditShareGoesBySociety) {
     SCOPED_TRACE(std::to_string(c.society) + " draw " + std::to_string(c.draw));
     for (bool heldbefore : {false, true}) {
       mainplane(12, 12, TERR_CITY);
-      gamesociety = c.society;
+      mapsetup.society = c.society;
       if (heldbefore) squares[X][Y].spec |= SQ_HOLD;
       setrndstate(forcing({{100, 50, 99}, {18, 0, 2}, {100, c.draw, c.draw}, {1000, 999, 999}}));
       popgarrison(X, Y, 4, 1);
@@ -187,7 +187,7 @@ TEST_F(Settlements, HoburgGarrisonsCutTheWoodsUnlessMalefic) {
     SCOPED_TRACE(c.troops);
     mainplane(12, 12, TERR_HILLS);
     squares[X + 1][Y].terrain = TERR_FOREST;
-    gamesociety = c.society;
+    mapsetup.society = c.society;
     setrndstate(forcing({{100, 50, 99}, {0, 0, 0}, {100, 10, 99}, {1000, 0, 0}}));
     popgarrison(X, Y, 3, 0);
     EXPECT_EQ(unitsof(X, Y, c.troops), 3);
@@ -200,7 +200,7 @@ TEST_F(Settlements, HoburgGarrisonsCutTheWoodsUnlessMalefic) {
 TEST_F(Settlements, AStatueNeedsAnEmpireSquareOfAFallenEmpire) {
   // Terrain 0 returns before any draw.
   mainplane(12, 12, 0);
-  gamesociety = SOC_FALLENEMPIRE;
+  mapsetup.society = SOC_FALLENEMPIRE;
   seedrnd(5);
   const randstate before = rndstate();
   impstatue(X, Y);
@@ -221,7 +221,7 @@ TEST_F(Settlements, AStatueNeedsAnEmpireSquareOfAFallenEmpire) {
   for (const statuecase &c : cases) {
     SCOPED_TRACE(c.what);
     mainplane(12, 12, TERR_CITY);
-    gamesociety = c.society;
+    mapsetup.society = c.society;
     setrndstate(forcing({{100, 50, 99}, {18, 0, 2}, {100, c.banditdraw, c.banditdraw}, {1000, 999, 999}}));
     popgarrison(X, Y, 2, 1);
     // The statue's own draw comes out lowest, so only the square decides.
@@ -302,7 +302,7 @@ TEST_F(Settlements, TheCapitalsCourtGoesBySociety) {
     squares[X][Y].terrain = 207;
     squares[X + 2][Y + 1].terrain = TERR_FOREST;
     squares[X + 2][Y + 2].terrain = TERR_FOREST;
-    gamesociety = c.society;
+    mapsetup.society = c.society;
     seedrnd(11);
     popveltmarksquare(X, Y);
     EXPECT_EQ(commanders(c.ruler), c.rulers);
@@ -351,7 +351,7 @@ TEST_F(Settlements, TheCourtOfHadesServesManius) {
   for (uint32_t seed = 1; seed <= 10; seed++) {
     SCOPED_TRACE(seed);
     mainplane(12, 12, 135);
-    gamesociety = SOC_FALLENUNDEAD;
+    mapsetup.society = SOC_FALLENUNDEAD;
     seedrnd(seed);
     popveltmarksquare(X, Y);
     ASSERT_EQ(commanders("Lich"), 1);
@@ -369,7 +369,7 @@ TEST_F(Settlements, TheCourtOfHadesServesManius) {
   EXPECT_GT(armedwraiths, 0);
   // Another society gets the haunted group and no Manius.
   mainplane(12, 12, 135);
-  gamesociety = SOC_FALLENEMPIRE;
+  mapsetup.society = SOC_FALLENEMPIRE;
   seedrnd(1);
   popveltmarksquare(X, Y);
   EXPECT_EQ(commanders("Lich"), 0);
@@ -380,7 +380,7 @@ TEST_F(Settlements, HauntedDistrictsOfTheUndeadEmpireBelongToHades) {
     for (uint32_t seed = 1; seed <= 30; seed++) {
       SCOPED_TRACE(std::to_string(t) + " seed " + std::to_string(seed));
       mainplane(12, 12, t);
-      gamesociety = SOC_FALLENUNDEAD;
+      mapsetup.society = SOC_FALLENUNDEAD;
       seedrnd(seed);
       popveltmarksquare(X, Y);
       // No horrors, no shades and no rare finds: all of Hades.
@@ -398,7 +398,7 @@ TEST_F(Settlements, OneGeneratorStateGivesOneSettlement) {
     std::vector<int32_t> first;
     for (int32_t run = 0; run < 2; run++) {
       mainplane(12, 12, t);
-      gamesociety = SOC_FALLENEMPIRE;
+      mapsetup.society = SOC_FALLENEMPIRE;
       seedrnd(77);
       popveltmarksquare(X, Y);
       std::vector<int32_t> seen;

@@ -246,7 +246,7 @@ uint64_t populatedworld(int32_t w) {
   makenewworld(48, 36, 7, SOC_DARKAGES);
   popworld::clearunits();
   countitems();
-  wilder = w;
+  mapsetup.indepstrength = w;
   seedrnd(4242);
   populateveltmark();
   EXPECT_GT(unitlast, 100);

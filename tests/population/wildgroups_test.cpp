@@ -94,7 +94,7 @@ TEST_F(Wildgroups, ForcedRowsPlaceTheirGroups) {
     for (bool heldbefore : {false, true}) {
       if (heldbefore && c.owner >= 0 && c.owner != PL_INDEPENDENTS) continue;
       mainplane(12, 12, TERR_HILLS);
-      wilder = c.w;
+      mapsetup.indepstrength = c.w;
       if (heldbefore) squares[X][Y].spec |= SQ_HOLD;
       seedrnd(99);
       poprunrow(table(c.table), c.v, X, Y, c.s);
@@ -192,7 +192,7 @@ TEST_F(Wildgroups, TheRainbowNeverPlacesASingleLeogryph) {
     for (uint32_t seed = 1; seed <= 40; seed++) {
       SCOPED_TRACE(seed);
       mainplane(12, 12, 264);
-      wilder = w;
+      mapsetup.indepstrength = w;
       seedrnd(seed);
       poprunrow(table("rainbow"), 1, X, Y, 0);
       EXPECT_GE(unitsof(X, Y, "Leogryph"), 2);
@@ -326,7 +326,7 @@ TEST_F(Wildgroups, OasesAndTentVillagesForceTheBanditsBySociety) {
   };
   for (const splitcase &c : cases) {
     for (int16_t society : {SOC_AGRICULTURAL, SOC_EMPIRE, SOC_DARKAGES}) {
-      gamesociety = society;
+      mapsetup.society = society;
       const int32_t bound = (5 * getsocietyfx(society, 305) + 500) / 100;
       int32_t forced = 0;
       for (uint32_t seed = 1; seed <= 80; seed++) {

@@ -133,6 +133,7 @@ TEST_F(AutoResults, TheSummaryIsAppended) {
   playertab[2].res[RES_RUBIES] = 3;
   gamewinner = 1;  // the stored winner, though not the strongest
   gameturn = 250;
+  mapsetup.indepstrength = 2;  // a wilder world, whatever the command line said
   testing::internal::CaptureStdout();
   autorunresults();
   // Slot 2 ranks first, so slots 3 and 1 are second and third.
@@ -156,7 +157,7 @@ TEST_F(AutoResults, TheSummaryIsAppended) {
   snprintf(head, sizeof head,
            "#winner: Warlord\ngameturn 250, mapsize 40x30\nsociety: %s, wilder %d\n"
            "armysize: 1, coms: 0, ritualists: 0\nailevel 4, maincom 'John Doe', aiplan no com\n",
-           societytab[gamesociety].name, wilder);
+           societytab[mapsetup.society].name, 2);
   const std::string expected = earlier + head + block(1) + "#second: Warlord\n" + block(3) + "#third: Warlord\n" +
                                block(1) + "\n\n    1 Test Brute\n\n\n";
   EXPECT_EQ(readtestfile(path), expected);

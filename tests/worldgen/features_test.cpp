@@ -83,7 +83,7 @@ TEST(Features, NoClimateTerrainWithoutNorthAndSouth) {
   for (const worldcase &c : worlds) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " seed " << c.seed);
     makeworld({});
-    gamesociety = SOC_DARKAGES;
+    mapsetup.society = SOC_DARKAGES;
     northpart = southpart = 0;
     seedworld(c.seed);
     worldw = c.w;

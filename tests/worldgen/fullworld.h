@@ -13,6 +13,7 @@
 #include "content/maploader.h"
 #include "genworld.h"
 #include "runtime/dirs.h"
+#include "support/unitfixture.h"
 #include "units/items.h"
 #include "world/squares.h"
 #include "worldgen/extraplanes.h"
@@ -76,7 +77,9 @@ inline void usetestdata() {
 
 inline void makefullworld(int32_t w, int32_t h, uint32_t seed, int16_t society = SOC_AGRICULTURAL) {
   usetestdata();
-  countitems();  // the statue of Dvalin draws its treasure from the item table
+  // The statue of Dvalin draws its treasure from the item table, which tests
+  // run before may have emptied; a seed makes one world whatever ran before.
+  usecompileditems();
   makenewworld(w, h, seed, society);
   createextraplanes(w, h);
   createallspecterr(0);

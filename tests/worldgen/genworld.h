@@ -22,7 +22,7 @@ inline void seedworld(uint32_t seed) {
 // Plane 0 of w x h squares as createrandommap leaves it.
 inline void makerandommap(int32_t w, int32_t h, uint32_t seed, int16_t society = SOC_DARKAGES) {
   makeworld({});
-  gamesociety = society;
+  mapsetup.society = society;
   northpart = southpart = -1;
   seedworld(seed);
   worldw = w;
@@ -33,7 +33,7 @@ inline void makerandommap(int32_t w, int32_t h, uint32_t seed, int16_t society =
 // The whole main world of a new game, without the further planes.
 inline void makenewworld(int32_t w, int32_t h, uint32_t seed, int16_t society) {
   makeworld({});
-  gamesociety = society;
+  mapsetup.society = society;
   northpart = southpart = -1;
   seedworld(seed);
   newgame(w, h, NEWGAME_MAINONLY);

@@ -15,7 +15,7 @@ namespace {
 // The command line as a fresh start leaves it, and the choices it gives.
 void freshsettings() {
   setdefaultsettings();
-  gamespec = 0;
+  mapsetup.setupflags = 0;
   mapsettingsdefaults();
 }
 
@@ -153,19 +153,31 @@ TEST(Mapsettings, StartPositionsAndWilder) {
     int32_t wilder, factor;
   } cases[] = {
       {STARTPOS_RANDOM, 0, 0, 1},
-      {STARTPOS_CLUSTERED, GAMESPEC_CLUSTERSTART, 1, 2},
-      {STARTPOS_WESTEAST, GAMESPEC_WESTEAST, 0, 1},
+      {STARTPOS_CLUSTERED, SETUP_CLUSTERSTART, 1, 2},
+      {STARTPOS_WESTEAST, SETUP_WESTEAST, 0, 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.start);
     freshsettings();
-    gamespec = 0x0001 | GAMESPEC_CLUSTERSTART | GAMESPEC_WESTEAST;  // other bits stay
+    mapsetup.setupflags = 0x0001 | SETUP_CLUSTERSTART | SETUP_WESTEAST;  // other bits stay
     startchoice = c.start;
     wilderoption = c.wilder;
     applymapsettings();
-    EXPECT_EQ(gamespec, 0x0001 | c.bits);
-    EXPECT_EQ(wilderfactor, c.factor);
+    EXPECT_EQ(mapsetup.setupflags, 0x0001 | c.bits);
+    EXPECT_EQ(mapsetup.indepstrength, c.factor);
   }
+}
+
+TEST(Mapsettings, AMapsWorldTakesTheCommandLinesStrength) {
+  for (const int32_t w : {0, 2}) {
+    SCOPED_TRACE(w);
+    setdefaultsettings();
+    wilder = w;
+    mapsetup.indepstrength = 0;
+    mapsettingsdefaults();
+    EXPECT_EQ(mapsetup.indepstrength, w ? 2 : 1);
+  }
+  wilder = 0;
 }
 
 TEST(Mapsettings, SocietiesAtTheStartOfAGame) {
@@ -189,12 +201,12 @@ TEST(Mapsettings, SocietiesAtTheStartOfAGame) {
     for (int32_t g = 0; g < games; g++) {
       freshsettings();
       subsoc = c.subsoc;
-      gamesociety = c.chosen;
+      mapsetup.society = c.chosen;
       seedrnd(static_cast<uint32_t>(g * 7919 + 1));
       applymapsettings();
-      ASSERT_GE(gamesociety, 1);
-      ASSERT_LT(gamesociety, SOCIETIES);
-      outcomes[gamesociety]++;
+      ASSERT_GE(mapsetup.society, 1);
+      ASSERT_LT(mapsetup.society, SOCIETIES);
+      outcomes[mapsetup.society]++;
     }
     int32_t total = 0;
     for (const auto &[soc, pct] : c.percent) {
@@ -212,10 +224,10 @@ TEST(Mapsettings, RandomSocietyIsDrawnAndMayStillTurn) {
     for (int32_t g = 0; g < 3000; g++) {
       freshsettings();
       subsoc = sub;
-      gamesociety = SOC_RANDOM;
+      mapsetup.society = SOC_RANDOM;
       seedrnd(static_cast<uint32_t>(g * 104729 + 3));
       applymapsettings();
-      outcomes[gamesociety]++;
+      outcomes[mapsetup.society]++;
     }
     EXPECT_EQ(outcomes[SOC_RANDOM], 0);
     for (int16_t s = SOC_RANDOMFIRST; s < SOC_RANDOMFIRST + SOC_RANDOMCOUNT; s++) EXPECT_GT(outcomes[s], 0) << s;
@@ -234,7 +246,7 @@ TEST(Mapsettings, AutomaticGamesPickALargeWorld) {
     EXPECT_EQ(customizeworld(), 1);
     ASSERT_TRUE(mapsizechoice == MAPSIZE_HUGE || mapsizechoice == MAPSIZE_HUGE + 1);
     (mapsizechoice == MAPSIZE_HUGE ? huge : enormous) = true;
-    (wilderfactor == 2 ? wild : tame) = true;
+    (mapsetup.indepstrength == 2 ? wild : tame) = true;
     EXPECT_GE(worldw, 69);
     EXPECT_LE(worldw, 81);
   }
@@ -254,7 +266,7 @@ TEST(Mapsettings, TheScreenMayCancel) {
   mapsettingsdefaults();
   EXPECT_EQ(customizeworld(), 1);
   EXPECT_EQ(worldw, 30);
-  EXPECT_EQ(gamesociety, SOC_EMPIRE);
+  EXPECT_EQ(mapsetup.society, SOC_EMPIRE);
   customizeworldscreen = nullptr;
   freshsettings();
 }
@@ -269,7 +281,7 @@ TEST(Mapsettings, CommandLineChoices) {
     freshsettings();
     cmdsociety = c.society;
     mapsettingsdefaults();
-    EXPECT_EQ(gamesociety, c.expect);
+    EXPECT_EQ(mapsetup.society, c.expect);
   }
   freshsettings();
   EXPECT_EQ(startchoice, STARTPOS_CLUSTERED);

@@ -238,7 +238,7 @@ TEST_F(Popstr, TheEmpireGarrisons) {
   for (int16_t s : societies) {
     SCOPED_TRACE(s);
     nounits();
-    gamesociety = s;
+    mapsetup.society = s;
     for (int32_t k = 0; k < 5; k++) empiregarrison(12, 12);
     int32_t empire = 0;
     for (int32_t u = 0; u <= unitlast; u++) empire += unittab[u].owner == PL_EMPIRE;

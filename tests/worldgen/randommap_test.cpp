@@ -176,7 +176,7 @@ TEST(Randommap, BoardMisuseIsFatal) {
 
 TEST(Randommap, NewGameRefusesWorldsTooLargeForTheMap) {
   makeworld({});
-  gamesociety = SOC_EMPIRE;
+  mapsetup.society = SOC_EMPIRE;
   testing::internal::CaptureStderr();
   EXPECT_EQ(newgame(RANDOMMAP_MAXW + 1, 40, NEWGAME_MAINONLY), -1);
   EXPECT_EQ(newgame(40, RANDOMMAP_MAXH + 1, NEWGAME_MAINONLY), -1);
@@ -186,7 +186,7 @@ TEST(Randommap, NewGameRefusesWorldsTooLargeForTheMap) {
 
 TEST(Randommap, NewGameNeedsAKnownSociety) {
   makeworld({});
-  gamesociety = SOCIETIES;
+  mapsetup.society = SOCIETIES;
   EXPECT_DEATH(newgame(40, 28, NEWGAME_MAINONLY), "ss: bad socnr");
-  gamesociety = SOC_RANDOM;
+  mapsetup.society = SOC_RANDOM;
 }

@@ -45,8 +45,8 @@ struct pinnedworld {
 // first, then the further planes and their sites.
 TEST(Worldspeed, WholeWorldsInStepsKeepTheirSquares) {
   const pinnedworld cases[] = {
-      {50, 36, 21, 3010859935449150619ull},
-      {80, 60, 22, 8842902515753232910ull},
+      {50, 36, 21, 12351959249046074363ull},
+      {80, 60, 22, 17197036103406665306ull},
   };
   // The statue of Dvalin draws its treasure from the item table, which unit
   // tests before this one may have emptied.
@@ -63,8 +63,8 @@ TEST(Worldspeed, WholeWorldsInStepsKeepTheirSquares) {
 // A new game makes the whole world in one call.
 TEST(Worldspeed, NewGameMakesTheWholeWorldAlike) {
   const pinnedworld cases[] = {
-      {40, 28, 31, 4198682334456532506ull},
-      {60, 44, 32, 6604490286073014972ull},
+      {40, 28, 31, 9628200832091938452ull},
+      {60, 44, 32, 3228845411581757435ull},
   };
   usetestdata();
   // The statue of Dvalin draws its treasure from the item table, which unit
@@ -73,7 +73,7 @@ TEST(Worldspeed, NewGameMakesTheWholeWorldAlike) {
   for (const pinnedworld &c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " seed " << c.seed);
     makeworld({});
-    gamesociety = SOC_AGRICULTURAL;
+    mapsetup.society = SOC_AGRICULTURAL;
     northpart = southpart = -1;
     seedworld(c.seed);
     ASSERT_EQ(newgame(c.w, c.h, 0), 0);

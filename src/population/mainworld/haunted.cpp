@@ -41,7 +41,7 @@ static void singlehorror(int32_t x, int32_t y) {
 
 // The rare finds of a haunted city; they roam.
 static void hauntedfind(int32_t x, int32_t y, int32_t pressure) {
-  const int32_t w = wilder, ind = PL_INDEPENDENTS;
+  const int32_t w = mapsetup.indepstrength, ind = PL_INDEPENDENTS;
   int32_t j = rnd(4);
   if (rnd(100) < std::min(pressure / 2, 90)) j = 3;
   switch (j) {
@@ -80,8 +80,8 @@ static void hauntedfind(int32_t x, int32_t y, int32_t pressure) {
 void pophauntedgroup(int32_t x, int32_t y) {
   // k is drawn before everything else but chooses the dead only at the end.
   const int32_t k = rnd(HAUNTEDROWS);
-  const int32_t pressure = getsocietyfx(gamesociety, SOCFX_EERIEFARMS);
-  int32_t m = rolldieopen(10) * wilder;
+  const int32_t pressure = getsocietyfx(mapsetup.society, SOCFX_EERIEFARMS);
+  int32_t m = rolldieopen(10) * mapsetup.indepstrength;
   // The treasure of the ruins; the dead grow with it, found or not.
   if (rnd(100) < 75) {
     flooritem(x, y, 0);
@@ -106,7 +106,7 @@ void pophauntedgroup(int32_t x, int32_t y) {
     return;
   }
   // The dead serve Hades where the undead empire fell.
-  const int32_t c = gamesociety == SOC_FALLENUNDEAD ? PL_HADES : PL_INDEPENDENTS;
+  const int32_t c = mapsetup.society == SOC_FALLENUNDEAD ? PL_HADES : PL_INDEPENDENTS;
   switch (k) {
     case 0:
       populate(x, y, "Wraith", 1, c, -1);
@@ -151,7 +151,7 @@ void pophauntedgroup(int32_t x, int32_t y) {
 }
 
 void popcourtofhades(int32_t x, int32_t y) {
-  const int32_t w = wilder, h = PL_HADES;
+  const int32_t w = mapsetup.indepstrength, h = PL_HADES;
   popcommander("Lich", h, x, y, "Manius");
   populate(x, y, "Wraith", 1, h, -1);
   newestitem(5);
@@ -220,7 +220,7 @@ void pophaunteddistrict(int32_t x, int32_t y) {
 void pophauntedcase(int32_t x, int32_t y) {
   const bool capitol = x >= 0 && y >= 0 && x < MAPW && y < MAPH && squares[x][y].terrain >= HAUNTEDCAPITOLIUM &&
                        squares[x][y].terrain <= HAUNTEDCAPITOLIUM + 3;
-  if (gamesociety != SOC_FALLENUNDEAD || !capitol) pophauntedgroup(x, y);
+  if (mapsetup.society != SOC_FALLENUNDEAD || !capitol) pophauntedgroup(x, y);
   else if (squares[x][y].terrain == HAUNTEDCAPITOLIUM) popcourtofhades(x, y);
   else pophaunteddistrict(x, y);
 }

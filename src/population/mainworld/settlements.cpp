@@ -26,7 +26,8 @@ void impstatue(int32_t x, int32_t y) {
   const int32_t t = squares[x][y].terrain;
   if (t <= 0 || t > terrainlast) return;
   if (rnd(100) >= 5 * terraintab[t].sacr - 10) return;
-  if (gamesociety != SOC_FALLENEMPIRE && gamesociety != SOC_FALLENUNDEAD && gamesociety != SOC_BARBARIAN) return;
+  const int16_t soc = mapsetup.society;
+  if (soc != SOC_FALLENEMPIRE && soc != SOC_FALLENUNDEAD && soc != SOC_BARBARIAN) return;
   // Only a square the garrison made the Empire's gets a statue.
   if (squares[x][y].owner != PL_EMPIRE) return;
   populate(x, y, "Imperial Statue", 1, PL_EMPIRE, -1);

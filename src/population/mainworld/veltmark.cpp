@@ -44,7 +44,7 @@ void popwanderers() {
   for (int64_t i = 0; i < mainarea() / WANDERAREA; i++) {
     int32_t x = -1, y = -1;
     randloc2(PLANE_VELTMARK, RL2_DRYLAND, 1, 0, -1, -1, x, y);
-    const int32_t s = rolldiceopen(8 * wilder, 1);
+    const int32_t s = rolldiceopen(8 * mapsetup.indepstrength, 1);
     if (!inworld(x, y)) continue;
     setholdit(x, y, 0);
     // The ice and fire rows only come up where the square's climate fits.
@@ -58,7 +58,7 @@ void popwanderers() {
 void populateveltmark() {
   logdebug1("populateveltmark\n");
   bc("pe", debuglevel);
-  setpopwildfactor(getsocietyfx(gamesociety, SOCFX_INDEPENDENTS));
+  setpopwildfactor(getsocietyfx(mapsetup.society, SOCFX_INDEPENDENTS));
   // Rows outer, columns inner; only the part of the rectangle that lies on
   // the square table is visited.
   const plane &pl = planes[PLANE_VELTMARK];
