@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "magic/rituals.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 
@@ -18,6 +19,7 @@ static void emptystores() {
 // commander by commander, as a game's worth of armies comes and goes.
 static void BM_CreateAndRemoveArmies(benchmark::State &state) {
   const int32_t units = static_cast<int32_t>(state.range(0));
+  initrituals();  // new commanders learn their start rituals from the counted table
   const int32_t captain = mn2n("Captain", 0), spearman = mn2n("Spearman", 0);
   for (auto _ : state) {
     state.PauseTiming();

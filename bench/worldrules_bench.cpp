@@ -6,6 +6,7 @@
 
 #include "classes/players.h"
 #include "classes/teams.h"
+#include "magic/rituals.h"
 #include "runtime/rng.h"
 #include "runtime/textutil.h"
 #include "units/montab.h"
@@ -47,6 +48,7 @@ static void fullworld() {
   memset(unittab, 0, sizeof unittab);
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
+  initrituals();  // new commanders learn their start rituals from the counted table
   const int32_t captain = mn2n("Captain", 0), spearman = mn2n("Spearman", 0);
   for (int32_t p = 0; p < PLAYERS; p++) {
     playertab[p].team = static_cast<int16_t>(DEFAULTTEAMBASE + p);

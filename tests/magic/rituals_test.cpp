@@ -1,9 +1,12 @@
-// The ritual table as the program is built with it, its count and the lookup
-// of effect values.
+// The ritual table as the program is built with it, its count, the lookup
+// of effect values and names, and the rituals and texts that mods add.
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,117 @@ TEST_F(Rituals, FullEffectListEndsAtItsLastEntry) {
   EXPECT_EQ(getritualfx(9, 1000 + RITUALFX - 1, -1, 0), RITUALFX);
   EXPECT_EQ(getritualfx(9, 1000 + RITUALFX, -1, 0), -1);
   rittab[9] = kept;
+}
+
+}  // namespace
+
+namespace {
+
+// Tests that add rituals put the whole table back.
+class ModRituals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kept.assign(rittab, rittab + MAXRITUALS);
+    initrituals();
+  }
+  void TearDown() override {
+    std::copy(kept.begin(), kept.end(), rittab);
+    debuglevel = 0;
+    initrituals();
+  }
+  std::vector<ritual> kept;
+};
+
+bool isendrecord(int32_t r) {
+  return strcmp(rittab[r].name, "end") == 0 && rittab[r].pow == RITEND_POW && rittab[r].level == RITEND_POW &&
+         rittab[r].cost[0][0] == -1 && rittab[r].terr == -1;
+}
+
+TEST_F(ModRituals, ModRitualsFollowTheBlankRecords) {
+  const int32_t builtin = ritlast;
+  blankmodrituals();
+  EXPECT_EQ(ritlast, RITMODSTART - 1);
+  EXPECT_TRUE(isendrecord(RITMODSTART));
+  static const ritual blank{};
+  for (int32_t r = builtin + 1; r < RITMODSTART; r++) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(memcmp(&rittab[r], &blank, sizeof blank), 0);
+  }
+  debuglevel = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(newritual("Summon Test Beast"), RITMODSTART);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "newritual: 750 Summon Test Beast\n");
+  debuglevel = 0;
+  const ritual &r = rittab[RITMODSTART];
+  EXPECT_STREQ(r.name, "Summon Test Beast");
+  EXPECT_EQ(r.pow, 0);
+  EXPECT_EQ(r.level, 1);
+  EXPECT_EQ(r.cost[0][0], -1);
+  EXPECT_EQ(r.terr, -1);
+  EXPECT_EQ(r.fx[0].code, 0);
+  EXPECT_EQ(r.spec, 0u);
+  EXPECT_TRUE(isendrecord(RITMODSTART + 1));
+  // Blanking again changes nothing once mods have added rituals.
+  blankmodrituals();
+  EXPECT_EQ(ritlast, RITMODSTART);
+}
+
+TEST_F(ModRituals, TheTableTakes2249ModRituals) {
+  blankmodrituals();
+  int32_t made = 0;
+  while (newritual("Filler") >= 0) made++;
+  EXPECT_EQ(made, 2249);
+  EXPECT_EQ(ritlast, MAXRITUALS - 2);
+  EXPECT_TRUE(isendrecord(MAXRITUALS - 1));
+  EXPECT_EQ(newritual("One Too Many"), -1);
+  EXPECT_EQ(ritlast, MAXRITUALS - 2);
+}
+
+TEST_F(ModRituals, LongNamesAreCut) {
+  const std::string longname(100, 'x');
+  const int32_t r = newritual(longname.c_str());
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(std::string(rittab[r].name), longname.substr(0, RITUALNAME_SIZE - 1));
+}
+
+TEST_F(ModRituals, RitualsByNameIgnoreCaseAndCountFromZero) {
+  blankmodrituals();
+  for (int32_t r : {600, 610, 700}) snprintf(rittab[r].name, RITUALNAME_SIZE, "Ritual of Mastery");
+  snprintf(rittab[RITMODSTART + 5].name, RITUALNAME_SIZE, "Ritual of Mastery");  // behind the end
+  const struct {
+    const char *name;
+    int32_t n, expected;
+  } cases[] = {
+      {"ritual of mastery", 0, 600}, {"RITUAL OF MASTERY", 1, 610}, {"ritual of mastery", 2, 700},
+      {"ritual of mastery", 3, -1},  {"ritual of mastery", -1, -1}, {"none", 0, 0},
+      {"Ritual of", 0, -1},          {"", 0, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.n);
+    EXPECT_EQ(nthritualbyname(c.name, c.n), c.expected);
+  }
+}
+
+TEST_F(ModRituals, TextsFillTheFirstEmptyString) {
+  auto &strings = rittab[9].strings;
+  memset(strings, 0, sizeof strings);
+  snprintf(strings[2], RITUALSTRING_SIZE, "stale");  // behind the end of the list
+  addritualstr(9, "Wolf");
+  addritualstr(9, "2*Bear");
+  EXPECT_STREQ(strings[0], "Wolf");
+  EXPECT_STREQ(strings[1], "2*Bear");
+  EXPECT_STREQ(strings[2], "");  // emptied behind the new last one
+  const std::string longtext(400, 'y');
+  addritualstr(9, longtext.c_str());
+  EXPECT_EQ(std::string(strings[2]), longtext.substr(0, RITUALSTRING_SIZE - 1));
+  for (int k = 3; k < RITUALSTRINGS; k++) addritualstr(9, "more");
+  EXPECT_STREQ(strings[RITUALSTRINGS - 1], "more");
+  const ritual before = rittab[9];
+  addritualstr(9, "dropped");
+  EXPECT_EQ(memcmp(&rittab[9], &before, sizeof before), 0);
+  // Numbers outside the table are ignored.
+  addritualstr(-1, "nowhere");
+  addritualstr(MAXRITUALS, "nowhere");
 }
 
 }  // namespace
