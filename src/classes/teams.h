@@ -5,6 +5,7 @@
 #include <cstdint>
 
 constexpr int16_t DEFAULTTEAMBASE = 100;  // a slot stands alone on team 100 + slot
+constexpr int32_t MAXTEAMS = 200;         // team numbers 0..199
 
 // Every slot whose team is negative gets its own default team.
 void defaultteams();
