@@ -1,9 +1,27 @@
 #include "battle/battlefield.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "battle/battlestate.h"
+#include "classes/players.h"
+#include "classes/teams.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/ability.h"
+#include "units/checker.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/unitstore.h"
 
 batsquare battlefield[MAXBATWIDTH * BATROWS];
 int32_t batwidth = 0;
+
+int32_t battlelist[MAXBATTLELIST];
+int32_t battlekeys[MAXBATTLELIST];
+int32_t battlelast = -1;
 
 struct batposslot {
   int32_t unit;
@@ -15,9 +33,45 @@ static std::array<batposslot, BATPOSCACHE> batposcache = [] {
   return c;
 }();
 
-static const batsquare *batcell(int32_t col, int32_t row) {
+batsquare *batcell(int32_t col, int32_t row) {
   if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return nullptr;
   return &battlefield[col * BATROWS + row];
+}
+
+void clearbattleground() {
+  memset(battlefield, 0, sizeof battlefield);
+  for (batsquare &s : battlefield) s.unit = s.terr = s.ground = -1;
+}
+
+static bool hastemplate(int32_t unr) {
+  return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
+}
+
+int32_t getbatunit(int32_t col, int32_t row) {
+  if (!batcell(col, row)) return -1;
+  // A unit anchored up to two cells left of or above the cell covers it when
+  // it reaches that far; the nearest anchors are tried first.
+  for (int32_t dr = 0; dr < MAXBATFOOTPRINT; dr++)
+    for (int32_t dc = 0; dc < MAXBATFOOTPRINT; dc++) {
+      const batsquare *s = batcell(col - dc, row - dr);
+      if (!s || s->unit < 0) continue;
+      if (unitwidth(s->unit) > dc && unitheight(s->unit) > dr) return s->unit;
+    }
+  return -1;
+}
+
+int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
+  if (!batcell(col, row)) return -1;
+  for (int32_t dr = 0; dr < 2; dr++)
+    for (int32_t dc = 0; dc < 2; dc++) {
+      const batsquare *s = batcell(col - dc, row - dr);
+      if (!s || s->terr < 0) continue;
+      const int32_t t = s->terr;
+      if (!hastemplate(t)) fatalexit("bad tis m");
+      if (blockingonly && (montab[unittab[t].mnr].spec & SPEC_WALKON)) continue;
+      if (unitwidth(t) > dc && unitheight(t) > dr) return t;
+    }
+  return -1;
 }
 
 // The first cell in row order whose layer holds the unit.
@@ -32,7 +86,7 @@ static bool scanbattlefield(int32_t unr, int32_t batsquare::*layer, int32_t &col
   return false;
 }
 
-int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row) {
+int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row) {
   col = row = -1;
   if (unr < 0) return 0;
   batposslot &slot = batposcache[unr & (BATPOSCACHE - 1)];
@@ -42,9 +96,219 @@ int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row) {
     row = slot.row;
     return 1;
   }
-  if (scanbattlefield(unr, &batsquare::unit, col, row)) {
-    slot = {unr, static_cast<int16_t>(col), static_cast<int16_t>(row)};
-    return 1;
+  if (!scanbattlefield(unr, &batsquare::unit, col, row)) return 0;
+  slot = {unr, static_cast<int16_t>(col), static_cast<int16_t>(row)};
+  return 1;
+}
+
+int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row) {
+  if (findbatunit(unr, col, row)) return 1;
+  if (unr >= 0 && scanbattlefield(unr, &batsquare::terr, col, row)) return 1;
+  col = row = -1;
+  return 0;
+}
+
+bool openwater(int32_t col, int32_t row) {
+  const batsquare *s = batcell(col, row);
+  if (!s || s->ground < BGR_WATER || s->ground > BGR_RIVER) return false;
+  const int32_t t = getbatterr(col, row, 0);
+  if (t < 0 || unittab[t].hp <= 0) return true;
+  return unitability(t, FX_WATERPLANT, FXSUM, nullptr, 0, nullptr) > 0;
+}
+
+// A footprint on the grid: its anchor and size.
+struct batrect {
+  int32_t col, row, w, h;
+};
+
+static bool unitrect(int32_t unr, batrect &r) {
+  if (!findbatsquare(unr, r.col, r.row)) return false;
+  r.w = unitwidth(unr);
+  r.h = unitheight(unr);
+  return true;
+}
+
+// The smallest squared distance between two footprints, pairs taken over
+// a's rows, a's columns, b's rows and b's columns; cheb gets the larger
+// axis distance of the first pair that reached it.
+static int32_t rectdist(const batrect &a, const batrect &b, int32_t *cheb) {
+  int32_t best = -1, bestcheb = 9999;
+  for (int32_t ar = a.row; ar < a.row + a.h; ar++)
+    for (int32_t ac = a.col; ac < a.col + a.w; ac++)
+      for (int32_t br = b.row; br < b.row + b.h; br++)
+        for (int32_t bc = b.col; bc < b.col + b.w; bc++) {
+          const int32_t dc = abs(ac - bc), dr = abs(ar - br);
+          const int32_t d = dc * dc + dr * dr;
+          if (best < 0 || d < best) {
+            best = d;
+            bestcheb = std::max(dc, dr);
+          }
+        }
+  if (cheb) *cheb = bestcheb;
+  return best;
+}
+
+int32_t batdist(int32_t a, int32_t b, int32_t *cheb) {
+  batrect ra, rb;
+  if (!unitrect(a, ra) || !unitrect(b, rb)) {
+    if (cheb) *cheb = 9999;
+    return -1;
   }
-  return scanbattlefield(unr, &batsquare::terr, col, row) ? 1 : 0;
+  return rectdist(ra, rb, cheb);
+}
+
+// Can two anchors reach each other across the siege wall: always outside a
+// siege and from a battlement; otherwise unless they stand on opposite
+// sides of the middle column.
+static int32_t wallside(int32_t cola, int32_t rowa, int32_t colb, int32_t rowb) {
+  if (batsiege != 1) return 1;
+  if ((batcell(cola, rowa)->flags | batcell(colb, rowb)->flags) & BSQ_COVER) return 1;
+  const int32_t h = batwidth / 2;
+  if ((cola < h && colb > h) || (cola > h && colb < h)) return 0;
+  return 1;
+}
+
+int32_t samewallside(int32_t a, int32_t b) {
+  int32_t ca, ra, cb, rb;
+  if (!findbatsquare(a, ca, ra) || !findbatsquare(b, cb, rb)) return 0;
+  return wallside(ca, ra, cb, rb);
+}
+
+static int32_t ownerof(int32_t unr) { return unr >= 0 && unr < MAXUNITS ? unittab[unr].owner : -1; }
+
+int32_t randomnearunit(int32_t u, int32_t range, int32_t mode, int32_t filter, uint64_t flags) {
+  const int32_t owner = ownerof(u);
+  // The search starts from u's footprint, or from the middle of the field
+  // for nobody, for a search reaching everywhere and for a burrowed unit.
+  batrect origin = {batwidth / 2, BATROWS / 2, 1, 1};
+  bool hasorigin = true;
+  if (u != RANDOMNEARNOBODY && range != NEARANYRANGE && !(u >= 0 && u < MAXUNITS && unittab[u].x == BURROWED1))
+    hasorigin = unitrect(u, origin);
+  auto eligible = [&](int32_t c) {
+    if (c == u || unittab[c].hp < 0) return false;
+    if (filter > 0 && (unittab[c].owner == owner || sameteam(unittab[c].owner, owner))) return false;
+    return !(filter == 2 && (unittab[c].flags & UST_TEMPORARY));
+  };
+  // The enemies' rearmost column: the lowest one when u stands with the
+  // defenders, else the highest.
+  int32_t rearcol = -1;
+  if (mode == NEARREARCOLUMN) {
+    const bool defending = owner >= 0 && sameteam(owner, batdef);
+    for (int32_t c = 0; c < batwidth; c++)
+      for (int32_t r = 0; r < BATROWS; r++) {
+        const int32_t v = battlefield[c * BATROWS + r].unit;
+        if (v < 0 || v == u || v >= MAXUNITS || unittab[v].hp < 0 || sameteam(unittab[v].owner, owner)) continue;
+        if (rearcol < 0 || (defending ? c < rearcol : c > rearcol)) rearcol = c;
+      }
+  }
+  int32_t candidates[MAXRANDOMNEAR];
+  int32_t n = 0;
+  for (int32_t r = 0; r < BATROWS && n < MAXRANDOMNEAR; r++)
+    for (int32_t c = 0; c < batwidth && n < MAXRANDOMNEAR; c++) {
+      const int32_t v = battlefield[c * BATROWS + r].unit;
+      if (v < 0 || v >= MAXUNITS || !eligible(v)) continue;
+      if (mode == NEARREARCOLUMN) {
+        if (c != rearcol) continue;
+      } else if (range < NEARANYRANGE) {
+        // Out of an origin off the grid every distance passes and no wall
+        // side does.
+        batrect target = {c, r, unitwidth(v), unitheight(v)};
+        if (hasorigin && rectdist(origin, target, nullptr) > range + range * range) continue;
+        if (!(flags & bit(33)) && (!hasorigin || !wallside(origin.col, origin.row, c, r))) continue;
+      }
+      candidates[n++] = v;
+    }
+  if (n == 0) return -1;
+  return candidates[rnd(n)];
+}
+
+int32_t unitfitsat(int32_t u, int32_t col, int32_t row) {
+  const int32_t w = unitwidth(u), h = unitheight(u);
+  if (!batcell(col, row) || row + h > BATROWS || col + w > batwidth) return 0;
+  for (int32_t r = row; r < row + h; r++)
+    for (int32_t c = col; c < col + w; c++) {
+      const int32_t v = getbatunit(c, r);
+      if (v >= 0 && v != u) return 0;
+      if (v < 0) {
+        const int32_t t = getbatterr(c, r, 0);
+        if (t >= 0 && t != u) return 0;
+      }
+    }
+  return 1;
+}
+
+void checkbattleground() {
+  static uint8_t seen[MAXUNITS];
+  memset(seen, 0, sizeof seen);
+  for (int32_t c = 0; c < batwidth; c++)
+    for (int32_t r = 0; r < BATROWS; r++) {
+      const batsquare &s = battlefield[c * BATROWS + r];
+      if (s.unit >= 0) {
+        if (s.unit >= MAXUNITS) fatalexit("bad unr on battleground");
+        if (seen[s.unit]++) {
+          dumpunit(s.unit);
+          fatalexitf("duplicate unit on battleground (unr %d)", s.unit);
+        }
+      }
+      if (s.terr >= 0) {
+        if (s.terr >= MAXUNITS) fatalexit("bad tunr on battleground");
+        if (seen[s.terr]++) {
+          dumpunit(s.terr);
+          fatalexitf("duplicate tunit on battleground (unr %d)", s.terr);
+        }
+      }
+    }
+}
+
+static void addtobattlelist(int32_t unr, int32_t key) {
+  if (battlelast + 1 >= MAXBATTLELIST) fatalexit("cbl");
+  battlelast++;
+  battlelist[battlelast] = unr;
+  battlekeys[battlelast] = key;
+}
+
+// Does the battle list take this unit for the player: everyone for a
+// negative player, nobody for one above 31, else the player's side.
+static bool listsfor(int32_t player, int32_t unr) {
+  if (player < 0) return true;
+  if (player >= MAXPLAYERS) return false;
+  return unr < MAXUNITS && sameteam(unittab[unr].owner, player);
+}
+
+void cbl(int32_t player, int32_t order) {
+  battlelast = -1;
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++) {
+      const batsquare &s = battlefield[c * BATROWS + r];
+      if (s.unit >= 0 && listsfor(player, s.unit)) addtobattlelist(s.unit, c);
+      if (player == -2 && s.terr >= 0) addtobattlelist(s.terr, c);
+    }
+  // Units that burrowed fight on from under the ground.
+  const int32_t listed = battlelast;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const int32_t x = unittab[u].x;
+    if ((x != BURROWED1 && x != BURROWED2) || !listsfor(player, u)) continue;
+    bool already = false;
+    for (int32_t i = 0; i <= listed && !already; i++) already = battlelist[i] == u;
+    if (!already) addtobattlelist(u, x);
+  }
+  const int32_t n = battlelast + 1;
+  if (order == 1) {
+    for (int32_t k = 0; k < n; k++) std::swap(battlelist[k], battlelist[rnd(n)]);
+  } else if (order >= 2 && order <= 4) {
+    // Entries move with their keys, equal keys keeping their order.
+    struct entry {
+      int32_t unr, key;
+    };
+    static entry entries[MAXBATTLELIST];
+    for (int32_t i = 0; i < n; i++) entries[i] = {battlelist[i], battlekeys[i]};
+    if (order == 2)
+      std::stable_sort(entries, entries + n, [](const entry &a, const entry &b) { return a.key < b.key; });
+    else
+      std::stable_sort(entries, entries + n, [](const entry &a, const entry &b) { return a.key > b.key; });
+    for (int32_t i = 0; i < n; i++) {
+      battlelist[i] = entries[i].unr;
+      battlekeys[i] = entries[i].key;
+    }
+  }
 }

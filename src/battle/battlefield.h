@@ -1,24 +1,136 @@
 // The battleground: 20 rows by batwidth columns, stored column by column. A
-// unit larger than one cell is stored in its top-left cell only. So far the
-// part the dumps and the army orders read; the battle rules fill it.
+// unit larger than one cell is stored in its top-left cell only, its
+// footprint reaching right and down from there. The lookups here answer who
+// covers a cell, where a unit stands, how far two units are apart and which
+// units the fight loop walks each round; every one of them treats a cell off
+// the grid as empty.
 #pragma once
 #include <cstdint>
 
+#include "units/fx.h"
+
 constexpr int32_t BATROWS = 20;
 constexpr int32_t MAXBATWIDTH = 1536;
-constexpr int32_t BATPOSCACHE = 4096;
+constexpr int32_t MINBATWIDTH = 32;
+constexpr int32_t BATPOSCACHE = 4096;      // slots of the position cache, a power of two
+constexpr int32_t MAXBATTLELIST = 30720;   // entries of the battle list
+constexpr int32_t MAXBATFOOTPRINT = 3;     // the widest and tallest a unit gets
+constexpr int32_t MAXRANDOMNEAR = 4999;    // candidates randomnearunit keeps
+constexpr int32_t NEARANYRANGE = 1000;     // a range of randomnearunit that reaches everywhere
+constexpr int32_t NEARREARCOLUMN = 8;      // randomnearunit's mode: the enemies' rearmost column
+constexpr int32_t RANDOMNEARNOBODY = -999;  // randomnearunit's unit: search from the middle
+
+// unit.x of a unit that burrowed during the battle; it is off the grid but
+// still fights.
+constexpr int32_t BURROWED1 = -8;
+constexpr int32_t BURROWED2 = -7;
+
+// Cell flags of batsquare.flags.
+constexpr uint32_t BSQ_BLOCKED = 0x1;         // an obstacle: a blocking terrain unit, a cliff face
+constexpr uint32_t BSQ_COVER = 0x2;           // a battlement or cover: on both sides of a siege wall
+constexpr uint32_t BSQ_POISON = 0x4;          // a poison cloud; fades
+constexpr uint32_t BSQ_WALLLINE = 0x10;       // the wall line; magic walls are laid along it
+constexpr uint32_t BSQ_MIRROR = 0x20;         // a mirror wall
+constexpr uint32_t BSQ_TORMENT = 0x40;        // first line of a wall of torment
+constexpr uint32_t BSQ_TORMENT2 = 0x80;       // second line of a wall of torment
+constexpr uint32_t BSQ_ROCK = 0x100;          // solid rock: nobody may stand here
+constexpr uint32_t BSQ_DISEASE = 0x200;       // a disease cloud; fades
+constexpr uint32_t BSQ_GATEWAY = 0x400;       // passage beside a gate
+constexpr uint32_t BSQ_INNER = 0x800;         // cover on the defenders' side or in a tower
+constexpr uint32_t BSQ_BRIDGE = 0x1000;       // a bridge; no deployment
+constexpr uint32_t BSQ_NODEPLOY = 0x2000;
+constexpr uint32_t BSQ_CATAPULT = 0x4000;     // a catapult position
+constexpr uint32_t BSQ_VAFUR = 0x8000;        // Vafur Flames
+constexpr uint32_t BSQ_STORM = 0x10000;       // Curtain of Storms
+constexpr uint32_t BSQ_RAINBOW = 0x20000;     // Rainbow Curtain
+constexpr uint32_t BSQ_GASTRAP = 0x40000;
+constexpr uint32_t BSQ_FIRETRAP = 0x80000;
+constexpr uint32_t BSQ_COLDTRAP = 0x100000;
+constexpr uint32_t BSQ_SHOCKTRAP = 0x200000;
+constexpr uint32_t BSQ_DECAYTRAP = 0x400000;
+constexpr uint32_t BSQ_DESOLATION = 0x800000; // a desolation cloud; fades
+constexpr uint32_t BSQ_UNLIFE = 0x1000000;    // Wall of Unlife
+constexpr uint32_t BSQ_NOTREES = 0x2000000;   // no trees or plants grow here
+constexpr uint32_t BSQ_GUARD = 0x4000000;     // a front-rank post of the defenders
+constexpr uint32_t BSQ_EFFIGY = 0x8000000;    // an effigy and mirror position
+constexpr uint32_t BSQ_MIST = 0x10000000;
+constexpr uint32_t BSQ_DARKNESS = 0x20000000; // Shroud of Darkness
+constexpr uint32_t BSQ_MAGICWALLS = BSQ_VAFUR | BSQ_STORM | BSQ_RAINBOW | BSQ_UNLIFE | BSQ_DARKNESS;
+
+// Ground classes of batsquare.ground that the battle rules tell apart; the
+// others only change the picture.
+constexpr int16_t BGR_WATER = 11;
+constexpr int16_t BGR_DEEP = 12;
+constexpr int16_t BGR_RIVER = 13;
+constexpr int16_t BGR_ICE = 14;
+constexpr int16_t BGR_LAVA = 17;
+constexpr int16_t BGR_FLAMES = 22;
+constexpr int16_t BGR_BLACKSEA = 24;
+
+// The properties of battlefield pieces. The content tables set them under
+// names no mod uses; the ship ability has its mod keyword.
+constexpr uint64_t SPEC_WALKON = bit(62);  // units may stand on the piece
+constexpr int32_t FX_COVER = 408;
+constexpr int32_t FX_WALLPART = 420;       // a piece of a wall: no obstacle for units that pass walls
+constexpr int32_t FX_SHIP = fxid("ship");  // 1 a small ship, more a large one
+constexpr int32_t FX_SHIPPART = 467;
+constexpr int32_t FX_WATERPLANT = 1270;    // kelp: the water under it stays open
+constexpr int32_t FX_SHIPID = 1278;        // the ship a part belongs to
 
 struct batsquare {
-  int32_t unit;   // the unit anchored here, -1 none
-  int32_t terr;   // the terrain unit anchored here, -1 none
-  uint32_t flags;
-  int16_t ground;
-  int16_t anim[4];
+  int32_t unit;    // the unit anchored here, -1 none
+  int32_t terr;    // the terrain unit anchored here, -1 none
+  uint32_t flags;  // BSQ_*
+  int16_t ground;  // -1 unset
+  int16_t anim[4]; // the drawing's offsets; the first two are zeroed when a unit is put here
 };
 
 extern batsquare battlefield[MAXBATWIDTH * BATROWS];  // cell (c, r) is c * BATROWS + r
 extern int32_t batwidth;
 
-// The cell of a unit on the battleground, through the position cache: 1 and
+// The battle list the fight loop walks: unit numbers with one key each.
+extern int32_t battlelist[MAXBATTLELIST];
+extern int32_t battlekeys[MAXBATTLELIST];
+extern int32_t battlelast;  // the last entry, -1 when empty
+
+// The cell, or null off the columns in use and the 20 rows.
+batsquare *batcell(int32_t col, int32_t row);
+// Zeroes every cell of the whole grid, then marks its unit, terrain unit and
+// ground as none.
+void clearbattleground();
+
+// The unit whose footprint covers the cell, -1 none.
+int32_t getbatunit(int32_t col, int32_t row);
+// The terrain unit covering the cell, up to 2 x 2 of them; blockingonly
+// passes over the pieces units may stand on. Fatal "bad tis m" for a
+// terrain unit without template.
+int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly);
+// The anchor of a unit in the unit layer, through the position cache: 1 and
 // the cell, or 0 with -1, -1.
+int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row);
+// The same, falling back to the terrain layer, which is never cached.
 int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row);
+// A water cell (ground 11 to 13) that no living terrain unit covers but kelp.
+bool openwater(int32_t col, int32_t row);
+
+// The smallest squared distance between the two footprints; cheb, when
+// given, receives the larger axis distance of the first closest pair. -1
+// (cheb 9999) when either is not on the grid.
+int32_t batdist(int32_t a, int32_t b, int32_t *cheb = nullptr);
+// 1 when no siege wall lies between the two units, else 0; 0 when either is
+// not on the grid.
+int32_t samewallside(int32_t a, int32_t b);
+// A random unit near u by range (NEARANYRANGE: anywhere), mode
+// (NEARREARCOLUMN: the enemies' rearmost column), filter (1 enemies of u only,
+// 2 also no temporary units) and flags (bit 33: across siege walls); -1 none.
+int32_t randomnearunit(int32_t u, int32_t range, int32_t mode, int32_t filter, uint64_t flags);
+// 1 when u's footprint anchored at the cell lies on the grid over cells that
+// hold nothing but u, else 0.
+int32_t unitfitsat(int32_t u, int32_t col, int32_t row);
+// The fight loop's consistency check: fatal for a unit number out of range or
+// one standing twice.
+void checkbattleground();
+// Fills the battle list with the units of a player's side (0..31), of every
+// player (-1), or every unit and terrain unit (-2), the burrowed ones last;
+// order 1 shuffles, 2 sorts by key upward, 3 and 4 downward.
+void cbl(int32_t player, int32_t order);

@@ -1,0 +1,119 @@
+#include "battle/batlog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/log.h"
+
+batlogline batlog[MAXBATLOG];
+int32_t batloglast = -1;
+uint8_t batlogoff = 0;
+int32_t batlogsel = -1;
+int32_t batlogscroll = 0;
+int32_t batlogorder = 0;
+uint8_t batlogshow = 0;
+
+void (*drawbattleloghook)() = nullptr;
+void (*battlelogscreenhook)() = nullptr;
+
+// The units of the last line, for the lines that follow it.
+static int32_t lastactor = BATLOG_NOUNIT;
+static int32_t lastvictim = BATLOG_NOUNIT;
+
+void clearbattlelog() {
+  batloglast = -1;
+  lastactor = lastvictim = BATLOG_NOUNIT;
+}
+
+static void recordline(int32_t actor, int32_t victim, int32_t level, const char *text) {
+  if (actor == BATLOG_PREVIOUS) actor = lastactor;
+  if (victim == BATLOG_PREVIOUS) victim = lastvictim;
+  logdebug1("bt%d: %s [unr %d][vic %d]\n", level, text, actor, victim);
+  // A full log drops its oldest line.
+  if (batloglast >= MAXBATLOG - 1) {
+    memmove(batlog, batlog + 1, sizeof batlog[0] * (MAXBATLOG - 1));
+    batloglast = MAXBATLOG - 2;
+  }
+  batlogline &l = batlog[++batloglast];
+  snprintf(l.text, sizeof l.text, "%s", text);
+  l.level = static_cast<int16_t>(level);
+  l.actor = actor;
+  l.victim = victim;
+  lastactor = actor;
+  lastvictim = victim;
+}
+
+void battlelogline(int32_t actor, int32_t victim, int32_t level, const char *fmt, ...) {
+  if (batlogoff) return;
+  char text[BATLOGLINE_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  recordline(actor, victim, level, text);
+}
+
+void battlelogtext(int32_t level, const char *fmt, ...) {
+  char text[BATLOGFORMAT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  const int32_t who = level == BATLOG_GENERAL ? BATLOG_NOUNIT : BATLOG_PREVIOUS;
+  battlelogline(who, who, level, "%s", text);
+}
+
+int32_t batlogrelevance(int32_t i) {
+  const int32_t s = batlogsel;
+  if (s < 0) return 1;
+  if (i < 0 || i > batloglast) return 0;
+  const batlogline &l = batlog[i];
+  const bool hasnext = i < batloglast;
+  // An attack line is told by the line after it: who attacked, and whom
+  // the attack hit.
+  bool related = s == (l.actor == BATLOG_ATTACK && hasnext ? batlog[i + 1].actor : l.actor);
+  if (l.actor == BATLOG_NOUNIT && l.victim == BATLOG_NOUNIT) related = true;
+  int32_t relevance;
+  if (l.victim == BATLOG_ATTACK && hasnext)
+    relevance = s == batlog[i + 1].victim ? 2 : related ? 1 : 0;
+  else
+    relevance = s == l.victim ? 2 : related ? 1 : 0;
+  // A spell line is told by the effects listed under it.
+  if (relevance == 0 && l.victim == BATLOG_SPELL)
+    for (int32_t k = i + 1; k <= batloglast && (batlog[k].level == BATLOG_RESULT || batlog[k].level == BATLOG_DETAIL);
+         k++)
+      if (batlog[k].victim == s) return 2;
+  return relevance;
+}
+
+batlogstyle batloglinestyle(int32_t i) {
+  batlogstyle st = {1, 1, 1, false, false};
+  if (i < 0 || i > batloglast) return st;
+  const int16_t level = batlog[i].level;
+  const bool consequence = level >= BATLOG_RESULT && level <= 9;
+  st.indented = consequence;
+  if (level == BATLOG_GENERAL) st = {1, 1, 0.5f, false, false};
+  else if (level == BATLOG_SPELLS) st = {0.6f, 1, 0.6f, false, false};
+  else if (consequence) st = {0.8f, 0.8f, 0.8f, true, false};
+  if (batlogorder == 1) return st;
+  const int32_t relevance = batlogrelevance(i);
+  st.hidden = relevance == 0;
+  if (relevance == 2) {
+    // A line about the selected unit being hit turns reddish.
+    if (level == BATLOG_SPELLS) st = {0.6f, 0.5f, 0.3f, false, st.hidden};
+    else if (level > BATLOG_GENERAL) {
+      st.g /= 2;
+      st.b /= 2;
+    }
+  }
+  return st;
+}
+
+void drawbattlelog() {
+  if (batlogshow && drawbattleloghook) drawbattleloghook();
+}
+
+void battlelogscreen() {
+  if (battlelogscreenhook) battlelogscreenhook();
+}

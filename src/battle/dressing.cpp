@@ -1,0 +1,7 @@
+#include "battle/dressing.h"
+
+void createcliffs() {}
+
+void createtraps() {}
+
+void dressbattleground() {}

@@ -1,0 +1,178 @@
+#include "battle/freecells.h"
+
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/joinfight.h"
+#include "battle/weapon.h"
+#include "classes/players.h"
+#include "classes/teams.h"
+#include "runtime/log.h"
+#include "units/ability.h"
+#include "units/combat.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/names.h"
+#include "units/predicates.h"
+#include "units/unitflags.h"
+#include "units/unitstore.h"
+
+constexpr int32_t FX_TRAMPLESIZE = fxid("tramplexsize");
+constexpr int32_t FX_STONEBEING = fxid("stonebeing");
+constexpr int32_t FX_RUBBLE = 1251;
+constexpr uint64_t WSPEC_TERRAINPROOF = bit(58);   // no effect on terrain units
+constexpr uint64_t WSPEC_IMMOBILEPROOF = bit(57);  // no effect on immobile templates
+
+static int32_t sumability(int32_t u, int32_t id) { return unitability(u, id, FXSUM, nullptr, 0, nullptr); }
+
+bool passesobstacles(int32_t u) {
+  if (u < 0) return false;
+  if (gmt(u) & (MV_FLYING | MV_HUGE | MV_PASSWALL | MV_WALL)) return true;
+  return (unitmonsterflags(u) & SPEC_ETHEREAL) && batmagicwalls == 0;
+}
+
+static int32_t ownerof(int32_t u) { return u >= 0 ? unittab[u].owner : -1; }
+
+// Another owner not on the side, or an owner that is no player slot.
+static bool isenemy(int32_t occupant, int32_t u) {
+  const int32_t o = unittab[occupant].owner;
+  if (o < 0 || o >= MAXPLAYERS) return true;
+  return o != ownerof(u) && !sameteam(o, ownerof(u));
+}
+
+// What the mode lets the mover push aside: the largest ally and enemy in
+// cells, or nothing at all.
+struct pushallowance {
+  bool any;
+  int32_t ally, enemy;
+};
+
+static pushallowance allowancefor(int32_t u, int32_t mode) {
+  const int32_t s = unitsquares(u);
+  switch (mode) {
+    case 1: return {true, s - 1, 0};
+    case 2:
+    case 5: return {true, s, s - 1};
+    case 3: return {true, s - 1, s + (u >= 0 ? sumability(u, FX_TRAMPLESIZE) : 0) - 1};
+    case 6: return {true, s - 1, s - 1};
+    default: return {false, 0, 0};
+  }
+}
+
+// The danger of a cell for a mover in mode 4: 1 for water it would drown
+// in, 100 for fire it does not resist.
+static int32_t celldanger(int32_t u, int32_t col, int32_t row) {
+  int32_t danger = 0;
+  if (openwater(col, row) && !(u >= 0 && (gmt(u) & (MV_FLYING | MV_WATER | MV_FLOAT))) &&
+      unitsquares(u) < CROWDSIZE)
+    danger += 1;
+  const int32_t t = getbatterr(col, row, 0);
+  const int16_t ground = batcell(col, row)->ground;
+  const bool burning = (t >= 0 && (unitstatusflags(t) & UST_BURNING)) ||
+                       ((ground == BGR_LAVA || ground == BGR_FLAMES) && (t < 0 || unittab[t].hp <= 0));
+  if (burning && (u < 0 || fireres(u) < PROTECTED)) danger += 100;
+  return danger;
+}
+
+int32_t canstandat(int32_t u, int32_t col, int32_t row, int32_t mode) {
+  if (!batcell(col, row)) return 0;
+  const int32_t w = unitwidth(u), h = unitheight(u);
+  // Who is in a cell's way; a unit three cells wide steps over terrain.
+  auto occupant = [&](int32_t c, int32_t r) {
+    if (mode == STAND_DANGER) return getbatterr(c, r, 1);
+    const int32_t v = getbatunit(c, r);
+    if (v >= 0 || w >= 3) return v;
+    return getbatterr(c, r, 1);
+  };
+  if (mode == STAND_EMPTY) {
+    const int32_t v = occupant(col, row);
+    if (v >= 0 && v != u) return 0;
+  }
+  if (row + h > BATROWS || col + w > batwidth) return 0;
+  const pushallowance push = allowancefor(u, mode);
+  const int32_t size = unitsquares(u);
+  int32_t danger = 0;
+  for (int32_t r = row; r < row + h; r++)
+    for (int32_t c = col; c < col + w; c++) {
+      if (mode == STAND_DANGER) {
+        danger += celldanger(u, c, r);
+        if (danger >= w * h) return 0;
+      }
+      const int32_t v = occupant(c, r);
+      if (v >= 0 && v != u) {
+        if (sumability(v, FX_WALLPART) > 0 && passesobstacles(u)) continue;
+        if (!push.any) return 0;
+        if (isim(v) && !(unitsquares(v) == 1 && size >= CROWDSIZE)) return 0;
+        const int32_t vsize = unitsquares(v);
+        if (isenemy(v, u)) {
+          if (vsize > push.enemy) return 0;
+        } else {
+          if (vsize > push.ally) return 0;
+          if (mode == STAND_PUSH && vsize >= push.ally && (unitstatusflags(v) & UST_PANICKED)) return 0;
+        }
+      }
+      const uint32_t flags = batcell(c, r)->flags;
+      if (flags & BSQ_ROCK) return 0;
+      if ((flags & BSQ_BLOCKED) && !passesobstacles(u)) return 0;
+    }
+  return 1;
+}
+
+void displacehere(int32_t u, int32_t col, int32_t row) {
+  if (!batcell(col, row)) return;
+  int32_t c0, r0;
+  if (u >= 0 && findbatsquare(u, c0, r0)) return;
+  struct displaced {
+    int32_t unr, col, row;
+  } moved[MAXDISPLACED];
+  int32_t n = 0;
+  const int32_t w = unitwidth(u), h = unitheight(u);
+  for (int32_t c = col; c < col + w; c++)
+    for (int32_t r = row; r < row + h; r++) {
+      const int32_t v = getbatunit(c, r);
+      if (v < 0 || v == u) continue;
+      logdebug1("%s displacinghere %s at %d,%d\n", unitname(u), unitname(v), c, r);
+      if (n >= MAXDISPLACED) fatalexit("too many displaced");
+      moved[n++] = {v, c, r};
+      int32_t vc, vr;
+      if (findbatunit(v, vc, vr)) batcell(vc, vr)->unit = -1;
+      // A unit that also stands in the terrain layer leaves it too, and
+      // unless others could stand on it the obstacle it made goes with it.
+      for (int32_t tr = 0; tr < BATROWS; tr++)
+        for (int32_t tc = 0; tc < batwidth; tc++) {
+          batsquare &s = battlefield[tc * BATROWS + tr];
+          if (s.terr != v) continue;
+          s.terr = -1;
+          if (!(v < MAXUNITS && unittab[v].mnr >= 0 && (montab[unittab[v].mnr].spec & SPEC_WALKON)))
+            s.flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
+          tr = BATROWS;
+          break;
+        }
+    }
+  batsquare *anchor = batcell(col, row);
+  anchor->unit = u;
+  anchor->anim[0] = anchor->anim[1] = 0;
+  for (int32_t i = 0; i < n; i++) putintofight(moved[i].unr, moved[i].col, moved[i].row, STAND_RETURN);
+}
+
+int32_t itdt(int32_t u, int32_t dmgtype, uint64_t wspec) {
+  if (u < 0 || u >= MAXUNITS || unittab[u].mnr < 0 || unittab[u].mnr >= MAXMONSTERS) fatalexit("itdt: bad m");
+  if ((dmgtype == DT_FIRE && fireres(u) >= PROTECTED) || (dmgtype == DT_COLD && coldres(u) >= PROTECTED) ||
+      (dmgtype == DT_SHOCK && shockres(u) >= PROTECTED) || (dmgtype == DT_POISON && poisonres(u) >= PROTECTED))
+    return 1;
+  const uint64_t attr = unitmonsterflags(u);
+  const bool undead = (attr & SPEC_UNDEAD) != 0;
+  if ((wspec & wspecbit("affectundead")) && !undead) return 1;
+  if ((wspec & wspecbit("undead")) && undead) return 1;
+  if ((wspec & wspecbit("inanimate")) && (attr & SPEC_INANIMATE)) return 1;
+  if ((wspec & WSPEC_TERRAINPROOF) && unittab[u].owner == PL_TERRAIN) return 1;
+  if ((wspec & WSPEC_IMMOBILEPROOF) && (montab[unittab[u].mnr].move & MV_IMMOBILE)) return 1;
+  if ((wspec & wspecbit("stone")) && (sumability(u, FX_STONEBEING) > 0 || sumability(u, FX_RUBBLE) > 0)) return 1;
+  if ((wspec & wspecbit("mind")) && isml(u)) return 1;
+  if ((wspec & wspecbit("affectanimal")) && !(montab[unittab[u].mnr].spec & SPEC_ANIMAL)) return 1;
+  const bool female = (attr & SPEC_FEMALE) != 0;
+  if ((wspec & wspecbit("affectmale")) && female) return 1;
+  if ((wspec & wspecbit("affectfemale")) && !female) return 1;
+  if ((wspec & wspecbit("affecthuman")) && !(attr & SPEC_HUMAN)) return 1;
+  if ((wspec & wspecbit("tree")) && hasab482or445(u) == 0) return 1;
+  return 0;
+}

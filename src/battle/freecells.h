@@ -1,0 +1,32 @@
+// Free cells: may a unit stand with its footprint on a cell, putting a unit
+// there and pushing aside whoever stands in the way, and whether an attack
+// of a kind can affect a unit at all. Deployment, units joining a fight,
+// target choice and the fight loop's movement ask these again and again.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t MAXDISPLACED = 16;  // occupants one placement may push aside
+constexpr int32_t CROWDSIZE = 9;      // cells from which a unit tramples single immobile ones
+constexpr int32_t PROTECTED = 100;    // a resistance that shields from its damage kind
+
+// Modes of canstandat: how much the mover may push aside.
+constexpr int32_t STAND_EMPTY = 0;    // nothing, and the anchor cell must be free
+constexpr int32_t STAND_ALLIES = 1;   // smaller allies
+constexpr int32_t STAND_PUSH = 2;     // allies up to its size, smaller enemies; panicked allies stay
+constexpr int32_t STAND_NEW = 3;      // smaller allies, enemies up to its trampling size
+constexpr int32_t STAND_DANGER = 4;   // nothing; also no drowning and no burning
+constexpr int32_t STAND_PUSH2 = 5;    // as STAND_PUSH, panicked allies too
+constexpr int32_t STAND_RETURN = 6;   // smaller units of either side
+
+// 1 when the unit passes obstacles: flying, huge or through walls, or
+// ethereal while the walls are not magic.
+bool passesobstacles(int32_t u);
+// 1 when u (-1: an empty 1 x 1 footprint) may stand anchored at the cell in
+// the mode, else 0.
+int32_t canstandat(int32_t u, int32_t col, int32_t row, int32_t mode);
+// Puts u (-1: nobody, emptying the cell) on the cell; the units in its
+// footprint re-enter the fight nearby. Nothing for a cell off the grid or a
+// unit already on it.
+void displacehere(int32_t u, int32_t col, int32_t row);
+// 1 when an attack of the damage kind and weapon flags cannot affect u.
+int32_t itdt(int32_t u, int32_t dmgtype, uint64_t wspec);

@@ -1,0 +1,190 @@
+#include "content/batmap.h"
+
+#include <cstdio>
+
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "classes/players.h"
+#include "runtime/fileio.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "runtime/settings.h"
+#include "turn/gameloop.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/climate.h"
+#include "world/domground.h"
+#include "world/squares.h"
+#include "worldgen/planes.h"
+
+int16_t batmapground(int16_t ground, int32_t format) {
+  if (format >= BATMAPFORMAT) return ground;
+  // Each format inserted classes the older ones did not have.
+  int32_t g = ground;
+  if (g > 18 && format < 5) g += 2;
+  if (g > 1 && format < 6) g += 1;
+  if (g > 8 && format < 7) g += 1;
+  if (g > 15 && format < 8) g += 1;
+  return static_cast<int16_t>(g > BATMAPMAXGROUND ? BATMAPMAXGROUND : g);
+}
+
+// A structure that winter sweeps away stays out of a battle by the season:
+// always in winter, mostly in autumn, often on snow, now and then anyway.
+// Each chance is drawn only while the structure is still standing.
+static bool leftout(int32_t mnr, bool snowy) {
+  if (batmapeditormode) return false;
+  bool seasonal = false;
+  for (const fxpair &p : montab[mnr].fx) {
+    if (p.id == 0) break;
+    if (p.id == FX_SEASONAL && p.value >= 1) seasonal = true;
+  }
+  if (!seasonal) return false;
+  if (season == SEASON_WINTER) return true;
+  if (season == SEASON_AUTUMN && rnd(100) < 75) return true;
+  if (snowy && rnd(100) < 50) return true;
+  return rnd(100) < 10;
+}
+
+// The structures, up to their end word or the end of the file, whichever
+// comes first; a record cut short by the end is dropped.
+static void readstructures(FILE *f, int64_t shift, int64_t half, int32_t centre, int32_t x, int32_t y,
+                           bool snowy) {
+  for (;;) {
+    uint16_t col;
+    int16_t row, mnr;
+    if (get_uint16(f, &col) < 0 || col == BATMAPSTRUCTEND) return;
+    if (get_int16(f, &row) < 0 || get_int16(f, &mnr) < 0) return;
+    const int64_t t = mnr + shift;
+    if (t >= 0 && t <= monlast && leftout(static_cast<int32_t>(t), snowy)) continue;
+    const int64_t c = col - half + centre;
+    if (c < 0 || c >= batwidth || row < 0 || row >= BATROWS || t < 0 || t > monlast) continue;
+    const int32_t u = newunit(x, y, PL_TERRAIN, FOL_NONE, static_cast<int32_t>(t));
+    if (u < 0) {
+      logdebug1("*** failed to create tunr %d\n", static_cast<int32_t>(t));
+      continue;
+    }
+    unittab[u].flags |= UST_TEMPORARY;
+    batbytes(u)[BATFACING] = FACELEFT;
+    batcell(static_cast<int32_t>(c), row)->terr = u;
+  }
+}
+
+// The cells of a file from format 3 on, then its end marker; false when
+// the marker is missing or wrong.
+static bool readcells(FILE *f, int32_t format, int32_t width, int32_t height, int64_t half, int32_t centre) {
+  bool ended = false;
+  if (width >= 1 && height >= 1)
+    for (int32_t r = 0; r < height && !ended; r++)
+      for (int32_t j = 0; j < width && !ended; j++) {
+        int16_t ground;
+        int32_t mark = 0;
+        if (get_int16(f, &ground) < 0 || (format >= BATMAPFMT_MARKS && get_int32(f, &mark) < 0)) {
+          ended = true;
+          break;
+        }
+        const int64_t c = j - half + centre;
+        if (c < 0 || c >= batwidth || r >= BATROWS) continue;
+        batsquare *s = batcell(static_cast<int32_t>(c), r);
+        s->ground = batmapground(ground, format);
+        s->flags = static_cast<uint32_t>(mark);
+      }
+  int16_t end;
+  return !ended && get_int16(f, &end) == 0 && end == BATMAPEND;
+}
+
+template <typename F>
+static void eachcell(F change) {
+  for (int32_t c = 0; c < batwidth; c++)
+    for (int32_t r = 0; r < BATROWS; r++) change(battlefield[c * BATROWS + r]);
+}
+
+// The ground of the battleground in step with the battle's square: the
+// waters of Hades are black, snow covers grass and freezes water, lava or
+// black water nearby takes over the water, and what the map left open
+// takes the square's own ground.
+static void fitground(int32_t x, int32_t y, int32_t plane, bool snowy) {
+  auto iswater = [](int16_t g) { return g == BGR_WATER || g == BGR_DEEP || g == BGR_RIVER; };
+  if (plane == PLANE_HADES)
+    eachcell([&](batsquare &s) {
+      if (iswater(s.ground)) s.ground = BGR_BLACKSEA;
+    });
+  if (snowy)
+    eachcell([](batsquare &s) {
+      if (s.ground == GR_GRASS || s.ground == GR_SAVANNA || s.ground == 28) s.ground = GR_SNOW;
+      else if (s.ground == BGR_WATER || s.ground == BGR_RIVER) s.ground = BGR_ICE;
+    });
+  // Within a column of the 3 x 3 block the first match counts, and a later
+  // column's replaces it.
+  int16_t nearby = -1;
+  for (int32_t i = x - 1; i <= x + 1; i++)
+    for (int32_t j = y - 1; j <= y + 1; j++) {
+      if (!onmap(i, j)) continue;
+      const int16_t g = squares[i][j].ground;
+      if (iswater(g) || g == BGR_LAVA || g == BGR_BLACKSEA) {
+        nearby = g;
+        break;
+      }
+    }
+  if (nearby == BGR_LAVA || nearby == BGR_BLACKSEA)
+    eachcell([&](batsquare &s) {
+      if (iswater(s.ground)) s.ground = nearby;
+    });
+  const int16_t d = static_cast<int16_t>(dominantground(x, y));
+  int32_t filled = 0;
+  eachcell([&](batsquare &s) {
+    if (s.ground >= 0) return;
+    s.ground = d;
+    filled++;
+  });
+  logdebug1("defaultground %d put in %d squares\n", d, filled);
+}
+
+int32_t readbatmap(const char *path, int32_t centre, int32_t x, int32_t y) {
+  FILE *f = fopen(path, "rb");
+  if (!f) {
+    logdebug1("can't open '%s' for reading\n", path);
+    return BATMAP_BADFILE;
+  }
+  const int32_t plane = getplane(x, y);
+  const bool snowy = issnowy(x, y) != 0;
+  int32_t magic;
+  if (get_int32(f, &magic) < 0 || magic != BATMAPMAGIC) {
+    logwarning("loadbatmap bad magic\n");
+    fclose(f);
+    return BATMAP_BADFILE;
+  }
+  int32_t format, base = BATMAPOLDTREE, width, height;
+  get_int32(f, &format);
+  if (format < 0 || format > BATMAPFORMAT) {
+    logwarning("loadbatmap bad format %d in '%s'\n", format, path);
+    fclose(f);
+    return BATMAP_BADFILE;
+  }
+  if (format >= BATMAPFMT_BASE) get_int32(f, &base);
+  // Templates have moved in the table by as much as "Tree" has since the
+  // file was written.
+  const int32_t tree = mn2n("Tree", 0);
+  logdebug1("fmt %d, ctm %d\n", base, tree);
+  get_int32(f, &width);
+  get_int32(f, &height);
+  const int64_t half = width / 2;
+  readstructures(f, int64_t{tree} - base, half, centre, x, y, snowy);
+  if (format < BATMAPFMT_CELLS) {
+    eachcell([](batsquare &s) {
+      s.ground = -1;
+      s.flags = 0;
+    });
+  } else if (!readcells(f, format, width, height, half, centre)) {
+    fclose(f);
+    return BATMAP_BADEND;
+  }
+  fclose(f);
+  fitground(x, y, plane, snowy);
+  return BATMAP_READ;
+}
+
+int32_t loadbatmap(const char *path, int32_t centre, int32_t x, int32_t y) {
+  const int32_t result = readbatmap(path, centre, x, y);
+  if (result == BATMAP_BADEND) fatalexit("bad -555");
+  return result;
+}
