@@ -308,7 +308,7 @@ TEST_F(DirsTempTest, SetupFindsAllThreeDirectories) {
 TEST_F(DirsTest, CleanupRemovesTheKnownFilesAndAnEmptiedFolder) {
   const char *known[] = {"tmp_np",          "tmp_shom.vcr", "tmp_cbat.vcr",   "tmp_befbat.vcrs",
                          "tmp_aftbat.vcrs", "tmp_turn.vcr", "tmp_myturn.vcr", "tmp_my2h",
-                         "tmp_ingt",        "tmp_turn",     "tmp_2h"};
+                         "tmp_ingt",        "tmp_turn",     "tmp_2h",         "autorunsave"};
   for (bool extra : {true, false}) {
     SCOPED_TRACE(extra ? "with an extra file" : "only known files");
     fs::create_directories(filepath_temp);
