@@ -2,12 +2,21 @@
 
 #include <cstdio>
 
+#include "battle/battlestate.h"
+#include "classes/citadels.h"
 #include "classes/classdata.h"
 #include "classes/classfx.h"
+#include "classes/initplayer.h"
 #include "classes/initvars.h"
 #include "classes/mapsetup.h"
+#include "classes/participants.h"
+#include "classes/startpos.h"
+#include "classes/teamcluster.h"
+#include "classes/teams.h"
 #include "content/maploader.h"
+#include "magic/blessings.h"
 #include "mapview/shownunit.h"
+#include "movement/pathfind.h"
 #include "population/mainworld/veltmark.h"
 #include "population/otherplanes/agarthaplane.h"
 #include "population/otherplanes/celestialplane.h"
@@ -15,6 +24,11 @@
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "runtime/uihooks.h"
+#include "turn/gameloop.h"
+#include "units/checker.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/occupancy.h"
 #include "world/ground.h"
 #include "world/squares.h"
 #include "world/treq.h"
@@ -23,6 +37,7 @@
 #include "worldgen/landmarks.h"
 #include "worldgen/mapsettings.h"
 #include "worldgen/planes.h"
+#include "worldgen/planeterrains.h"
 #include "worldgen/randommap.h"
 #include "worldgen/raresquares.h"
 #include "worldgen/specialsites.h"
@@ -212,21 +227,152 @@ int32_t newgame(int32_t width, int32_t height, int32_t flag) {
   return 0;
 }
 
-// The main world from the chosen map file, then the planes it leaves out.
+// The main world from the chosen map file; the planes it leaves out are
+// made with each world of the set-up.
 static int32_t chosenmapworld() {
   // The loader has said what went wrong, with the file and line.
   const int32_t read = loadgamemap(loadmapname);
   if (read <= 0) return read == 0 ? 0 : -1;
   snprintf(mapfilepath, sizeof mapfilepath, "%s", loadmapname);
-  createextraplanes(0, 0);
-  createallspecterr(0);
   return 1;
+}
+
+// The participants before the classes are drawn: the automatic mode's
+// twelve, or slot 0 as the human player with the default opponents, then
+// what the map fixes and the participants screen.
+static int32_t chooseparticipants(uint8_t &unique) {
+  logdebug1("choose participants\n");
+  if (autorun) return autorunparticipants();
+  controller[0] = CTRL_HUMAN;
+  playerclass[0] = -1;
+  const int32_t n = defaultopponents(worldw);
+  for (int32_t s = 1; s <= n; s++) {
+    controller[s] = CTRL_AI;
+    playerclass[s] = -1;
+    playertab[s].team = -1;
+    playertab[s].ailevel = DEFAULTAILEVEL;
+  }
+  if (twopteams)
+    for (int32_t s = 0; s < 8; s++) playertab[s].team = static_cast<int16_t>(s / 2 + 1);
+  applyfixedvalues();
+  // Without the drawn screen its defaults stand, as if Ok were chosen.
+  if (!participantsscreen) return 1;
+  return participantsscreen(unique);
+}
+
+// The names: a human player types one in, cleaned of the characters that the
+// messages and the saved lists use; every player without one gets a random
+// name of its class.
+static void nameplayers() {
+  for (int32_t s = 0; s < MAXHUMANSLOTS; s++) {
+    if (controller[s] == CTRL_HUMAN) {
+      if (playerclass[s] < 0) fatalexit("ip: bad class");
+      if (mn2n(classtab[playerclass[s]].maincom, 0) < 0) fatalexit("ip: bad ldr");
+      if (!playertab[s].name[0] && asknamehook) asknamehook(s, playertab[s].name);
+      cleanname(playertab[s].name);
+    }
+    if ((controller[s] != CTRL_HUMAN && controller[s] != CTRL_AI) || playertab[s].name[0]) continue;
+    if (playerclass[s] < 0) fatalexit("ip: bad class2");
+    randomplayername(s);
+  }
+}
+
+// The smallest number of action points from the home to a portal of the
+// home's plane that leads to Veltmark; -1 when there is none.
+static int32_t portaldistance(int32_t hx, int32_t hy) {
+  const int32_t pl = getplane(hx, hy);
+  if (pl < 0 || planes[pl].w < 1) return -1;
+  const plane &v = planes[PLANE_VELTMARK];
+  int32_t best = -1;
+  for (int32_t x = planes[pl].x0; x < planes[pl].x0 + planes[pl].w; x++)
+    for (int32_t y = planes[pl].y0; y < planes[pl].y0 + planes[pl].h; y++) {
+      const int32_t p = squares[x][y].portal;
+      if (p <= 0) continue;
+      bool linked = false;
+      for (int32_t vx = v.x0; vx < v.x0 + v.w && !linked; vx++)
+        for (int32_t vy = v.y0; vy < v.y0 + v.h && !linked; vy++)
+          linked = squares[vx][vy].portal == p || squares[vx][vy].portal == -p;
+      if (!linked) continue;
+      const int32_t d = mtway(PORTALWAY_MT, hx, hy, x, y, PORTALWAY_LIMIT);
+      if (d >= 0 && (best < 0 || d < best)) best = d;
+    }
+  return best;
+}
+
+int32_t startholds(int32_t p) {
+  const int32_t c = playertab[p].maincom;
+  if (c < 0) fatalexit("wlo: no maincom");
+  if (comtab[c].unr < 0) fatalexit("wlo: bad maincom unr");
+  const int32_t hx = homex[p], hy = homey[p];
+  if (hx < 0 || hy < 0) fatalexit("wlo: bad cit");
+  logdebug1("wlo: p %d has cit at %s\n", p, sqname(hx, hy));
+  if (sqterrain(hx, hy) <= 0 || !iscitadel(p, hx, hy)) {
+    logdebug1("wlo: no starting citadel!!\n");
+    return 0;
+  }
+  if (getclassfx(playerclass[p], CLASSFX_STARTPLANE, 0) != STARTPLANE_CHECKED) return 1;
+  for (int32_t dx = -1; dx <= 1; dx++)
+    for (int32_t dy = -1; dy <= 1; dy++)
+      if (sqterrain(hx + dx, hy + dy) == TERR_MAGMA) {
+        logdebug1("wlo: too close to magma!!\n");
+        return 0;
+      }
+  if (squares[hx][hy].spec & SQ_FLOODED) {
+    logdebug1("wlo: start is flooded!!\n");
+    return 0;
+  }
+  const int32_t d = portaldistance(hx, hy);
+  if (d < 0 || d > PORTALWAY_NEAR) {
+    logdebug1("wlo: portal too far away (%d)!!\n", d);
+    return 0;
+  }
+  return 1;
+}
+
+// One world for the participants: made anew, its teams placed and every
+// player started; whether every start holds.
+static bool makeplayersworld(int32_t &tries) {
+  showmsg(-1, "New World");
+  // The map file's main world stands on the first try; a later try reads it
+  // again, without the starts of the try before.
+  const bool mapmade = mapfilepath[0] && tries == 0;
+  if (!mapmade) planelast = -1;
+  batwinner = -1;
+  for (int32_t p = 0; p < MAXHUMANSLOTS; p++) {
+    for (int32_t u = 0; u <= unitlast; u++)
+      if (unittab[u].owner == p && unittab[u].hp > 0) killunit(u);
+    batwinner = -1;
+    homex[p] = homey[p] = -1;
+  }
+  if (mapfilepath[0]) {
+    if (!mapmade && loadgamemap(mapfilepath) <= 0)
+      logwarning("newworld: the map file '%s' cannot be read again\n", mapfilepath);
+    createextraplanes(worldw, worldh);
+    createallspecterr(0);
+  } else {
+    newgame(worldw, worldh, 0);
+    mapsetup.description[0] = '\0';
+  }
+  logdebug1("initplayers\n");
+  setmtwaycache(1);
+  defaultteams();
+  bc("ip", debuglevel);
+  if (mapsetup.setupflags & SETUP_CLUSTERSTART) teamclusterstart();
+  tries++;
+  westeast(-1, -1, nullptr, nullptr);
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    if (controller[p] == CTRL_AI) initplayer(p, playerclass[p], startlevel(playertab[p].ailevel));
+    else if (controller[p] == CTRL_HUMAN) initplayer(p, playerclass[p], STARTLEVEL_BASE);
+  }
+  setmtwaycache(0);
+  for (int32_t p = 0; p < MAXPLAYERS; p++)
+    if ((controller[p] == CTRL_HUMAN || controller[p] == CTRL_AI) && !startholds(p)) return false;
+  return true;
 }
 
 // The planes' populations, once the world stands, each run to its end
 // before the next.
-static int32_t populatedworld(int32_t made) {
-  if (made != 1) return made;
+static void populateplanes() {
   showmsg(-1, "Populating World");
   populateveltmark();
   showmsg(-1, "Populating Celestial Plane");
@@ -235,16 +381,64 @@ static int32_t populatedworld(int32_t made) {
   populateagartha();
   showmsg(-1, "Populating Void");
   populatevoid();
-  return 1;
+}
+
+// The counts of human and computer players, the difficulty, the world's size
+// and the independents' strength, for the statistics of many games.
+static void newgamestats() {
+  int32_t humans = 0, computers = 0;
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    humans += controller[p] == CTRL_HUMAN || controller[p] == CTRL_NETSELF;
+    computers += controller[p] == CTRL_AI;
+  }
+  logdebug1("newgamestats: %d\t%d\t%d\t%d\t%d\t%d\n", humans, computers, computers ? playertab[0].ailevel : 0,
+            planes[PLANE_VELTMARK].w, planes[PLANE_VELTMARK].h, mapsetup.indepstrength);
 }
 
 int32_t chooseyourgame() {
+  logdebug1("chooseyourgame 0\n");
   initvars();
+  uint8_t unique = uniqueclasses;
+  bc("cyg", debuglevel);
   mapsettingsdefaults();
   mapfilepath[0] = '\0';
-  if (loadmapname[0]) return populatedworld(chosenmapworld());
-  if (!customizeworld()) return 0;
-  // A size the generator cannot hold ends the set-up before any player is
-  // placed; the refusal has been logged.
-  return populatedworld(newgame(worldw, worldh, 0) < 0 ? 0 : 1);
+  if (loadmapname[0]) {
+    const int32_t read = chosenmapworld();
+    if (read != 1) return read;
+  } else if (!customizeworld()) {
+    return 0;
+  } else if (worldw > RANDOMMAP_MAXW || worldh > RANDOMMAP_MAXH) {
+    // A size the generator cannot hold ends the set-up before any player is
+    // placed.
+    logwarning("newgame: a world of %dx%d squares does not fit the map\n", worldw, worldh);
+    return 0;
+  }
+  if (!chooseparticipants(unique)) return 0;
+  showmsg(-1, "Creating World");
+  if (!randomizeclasses(unique)) return 0;
+  nameplayers();
+  logdebug1("newworld: loadmap='%s'\n", loadmapname);
+  const int32_t width = worldw, height = worldh;
+  int32_t tries = 0;
+  for (;;) {
+    worldw = width;
+    worldh = height;
+    if (makeplayersworld(tries)) break;
+    if (tries >= WORLDTRIES) {
+      logdebug1("*** failed to create good world in %d tries\n", tries);
+      break;
+    }
+  }
+  for (int32_t b = 0; b < CELESTIALBLESSINGS; b++) gainblessfx(PL_CELESTIAL, 0, 0);
+  mapsetup.humanslot = static_cast<int16_t>(singlehuman());
+  logdebug1("  initplayers done\n");
+  bc("exit ip", debuglevel);
+  populateplanes();
+  bc("popv2", debuglevel);
+  gameturn = -1;
+  curplayer = 0;
+  updateallsqarmies();
+  newgamestats();
+  bc("exit cyg", 9);
+  return 1;
 }

@@ -18,6 +18,17 @@ constexpr int32_t MAPCHECK_LARGEAREA = 4960;
 constexpr int32_t MAPCHECK_SMALLAREA = 2853;
 constexpr int32_t MAPCHECK_STRICTATTEMPTS = 4;
 constexpr int32_t MAPCHECK_LASTCHANCE = 9;
+// Worlds made for the participants' starts; the last is kept whatever its
+// starts are like.
+constexpr int32_t WORLDTRIES = 10;
+constexpr int32_t CELESTIALBLESSINGS = 7;  // the Celestial host's blessings of a new game
+// A class whose home has a twin on this start plane needs its home dry, away
+// from Magma, and a portal to Veltmark within PORTALWAY_NEAR action points
+// (searched for PORTALWAY_LIMIT) on a way of move kind PORTALWAY_MT.
+constexpr int32_t STARTPLANE_CHECKED = 3;
+constexpr uint64_t PORTALWAY_MT = 64;
+constexpr int32_t PORTALWAY_LIMIT = 100;
+constexpr int32_t PORTALWAY_NEAR = 10;
 
 // The world parameters of a society preset 0..11 (the baseline, changed by
 // the society) and the name of the Empire's slot.
@@ -33,10 +44,19 @@ int32_t neededsquares(int32_t attempt, int32_t area);
 // Deep Sea and Void. Fatal "ss: bad socnr" for a society outside 0..11.
 int32_t newgame(int32_t width, int32_t height, int32_t flag);
 
-// The new-game set-up up to a whole world: the command line's society and
-// options, then the map file named there or the random world's settings, and
-// the world with all its planes and sites. 1 when the world stands; 0 when
-// the player backs out of the settings, the map file cannot be opened or the
-// world size is refused; -1 when the map file is broken (the loader's warning
-// names the file and line).
+// Whether the start of slot p holds: a citadel at its home, and for a class
+// whose home has its twin on start plane 3 no Magma beside the home, no flood
+// on it and a portal to Veltmark close by. 1 or 0, logged; fatal "wlo: no
+// maincom", "wlo: bad maincom unr" or "wlo: bad cit" for a slot that was not
+// started.
+int32_t startholds(int32_t p);
+
+// The new-game set-up: the command line's society and options, the map file
+// named there or the random world's settings, the participants with their
+// classes and names, a world (made again up to ten times until every start
+// holds) with the players started on it, and every plane populated. 1 when
+// the first month can begin; 0 when the player backs out, the map file cannot
+// be opened, the world size is refused or no class can be given to a player;
+// -1 when the map file is broken (the loader's warning names the file and
+// line).
 int32_t chooseyourgame();

@@ -301,6 +301,7 @@ TEST_F(Initvars, TheSetUpResetsFirstAndPopulatesThePlanesAfterTheWorld) {
   testdirs dirs;
   usetestdata();
   countitems();  // the statue of Dvalin draws its treasure from the item table
+  resetmods();   // the participants draw from the whole class table
   const auto setup = [](uint32_t seed, std::string *log) {
     makeworld({});
     seedworld(seed);

@@ -13,12 +13,18 @@
 #include <vector>
 
 #include "classes/classdata.h"
+#include "classes/initplayer.h"
+#include "content/mods.h"
+#include "startworld.h"
 #include "classes/mapsetup.h"
 #include "classes/players.h"
 #include "content/maploader.h"
 #include "runtime/settings.h"
 #include "runtime/uihooks.h"
 #include "support/testdirs.h"
+#include "support/unitfixture.h"
+#include "support/worldfixture.h"
+#include "units/unitstore.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
 #include "world/treq.h"
@@ -56,6 +62,7 @@ TEST(Newgame, TheSetUpMakesTheWholeWorldOrSaysWhy) {
   writetestfile(dirs.root + "/chosen.vrkm", mapfile({{0, 30, 24, TERR_PLAIN}}));
   usetestdata();
   countitems();  // the statue of Dvalin draws its treasure from the item table
+  resetmods();   // the participants draw from the whole class table
   for (const setupcase &c : cases) {
     SCOPED_TRACE(c.what);
     makeworld({});
@@ -470,5 +477,163 @@ TEST_F(newgameworld, SeededWorldsKeepTheirCountsLandmarksAndRuins) {
       }
     }
     EXPECT_EQ(loglines(log, "  newgame done", 0).size(), 1u);
+  }
+}
+
+namespace {
+
+// The lines of the set-up's log that tell who plays and where.
+std::string setuplines(const std::string &log) {
+  std::string kept;
+  for (const char *key : {"autorun class selection", "initplayer p", "wlo: p ", "  initplayers done", "newgamestats:",
+                          "*** failed to create good world"}) {
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+      const size_t end = log.find('\n', at);
+      kept += log.substr(at, end == std::string::npos ? std::string::npos : end - at) + "\n";
+    }
+  }
+  return kept;
+}
+
+// A checksum over the squares, the units and the player records.
+uint64_t playersum() {
+  uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](const void *p, size_t n) {
+    for (size_t i = 0; i < n; i++) h = (h ^ static_cast<const uint8_t *>(p)[i]) * 1099511628211ull;
+  };
+  for (int32_t x = 0; x < MAPW; x++)
+    for (int32_t y = 0; y < MAPH; y++) {
+      const square &sq = squares[x][y];
+      mix(&sq.terrain, sizeof sq.terrain);
+      mix(&sq.owner, sizeof sq.owner);
+    }
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &r = unittab[u];
+    for (int32_t v : {int32_t{r.mnr}, int32_t{r.owner}, r.x, r.y, int32_t{r.hp}}) mix(&v, sizeof v);
+  }
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    const player &r = playertab[p];
+    mix(r.name, strlen(r.name));
+    for (int32_t v : {int32_t{controller[p]}, int32_t{playerclass[p]}, int32_t{r.team}, int32_t{r.ailevel},
+                      int32_t{homex[p]}, int32_t{homey[p]}, r.maincom, r.res[0]})
+      mix(&v, sizeof v);
+  }
+  return h;
+}
+
+}  // namespace
+
+// The automatic mode seats twelve computer players with drawn classes,
+// starts each on every world it tries and logs the game's statistics; one
+// seed gives the same set-up every time.
+TEST(Newgame, TheAutomaticSetUpSeatsTwelvePlayersTheSameWayForOneSeed) {
+  usetestdata();
+  countitems();  // the statue of Dvalin draws its treasure from the item table
+  resetmods();   // the participants draw from the whole class table
+  std::string lines[2];
+  uint64_t sums[2] = {0, 0};
+  for (int32_t run = 0; run < 2; run++) {
+    SCOPED_TRACE(run);
+    makeworld({});
+    seedworld(32);
+    autorun = 1;
+    cmdsociety = -1;
+    randommapw = randommaph = -1;
+    loadmapname[0] = '\0';
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+    const int32_t made = chooseyourgame();
+    const std::string log = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    autorun = 0;
+    ASSERT_EQ(made, 1);
+    lines[run] = setuplines(log);
+    sums[run] = playersum();
+    int32_t computers = 0;
+    for (int32_t p = 0; p < MAXPLAYERS; p++) computers += controller[p] == CTRL_AI;
+    EXPECT_EQ(computers, 12);
+    EXPECT_NE(log.find("chooseyourgame 0\n"), std::string::npos);
+    EXPECT_NE(lines[run].find("newgamestats: 0\t12\t5\t"), std::string::npos) << lines[run];
+    EXPECT_NE(lines[run].find("  initplayers done\n"), std::string::npos) << lines[run];
+    for (int32_t p = 0; p < 12; p++) {
+      SCOPED_TRACE(p);
+      EXPECT_NE(lines[run].find("initplayer p" + std::to_string(p) + " class" + std::to_string(playerclass[p]) +
+                                " level16 "),
+                std::string::npos);
+      EXPECT_NE(lines[run].find("wlo: p " + std::to_string(p) + " has cit at "), std::string::npos);
+      EXPECT_GE(homex[p], 0);
+      EXPECT_FALSE(playertab[p].name[0] == '\0');
+    }
+  }
+  EXPECT_EQ(lines[1], lines[0]);
+  EXPECT_EQ(sums[1], sums[0]);
+}
+
+namespace {
+
+constexpr int16_t CASTLE = 30;  // a citadel for everybody
+constexpr int32_t FIRECLASS = 1;
+constexpr int32_t PLAINCLASS = 2;
+
+class Startchecks : public startworld {
+ protected:
+  void SetUp() override {
+    startworld::SetUp();
+    fixtureclass(FIRECLASS, "Fire", {{CLASSFX_STARTPLANE, STARTPLANE_CHECKED}});
+    fixtureclass(PLAINCLASS, "Plain", {});
+  }
+};
+
+}  // namespace
+
+// The home of slot 0 lies at (25, 10) on the second plane (columns 20..39);
+// Veltmark's square (5, 5) carries the portal the case links, if any.
+TEST_F(Startchecks, AStartHoldsWithACitadelAndForAFireClassAPortalNearby) {
+  struct checkcase {
+    const char *what;
+    int32_t cl;
+    int16_t home;
+    int32_t magmadx;   // Magma this far east of the home, 0 none
+    bool flooded;
+    int32_t portaldx;  // the linked portal this far east of the home, 0 none
+    int32_t holds;
+    const char *logged;
+  };
+  const checkcase cases[] = {
+      {"a citadel", PLAINCLASS, CASTLE, 0, false, 0, 1, ""},
+      {"no citadel", PLAINCLASS, PLAIN, 0, false, 0, 0, "wlo: no starting citadel!!"},
+      {"a fire class with a portal close by", FIRECLASS, CASTLE, 0, false, 3, 1, ""},
+      {"Magma beside the home", FIRECLASS, CASTLE, 1, false, 3, 0, "wlo: too close to magma!!"},
+      {"Magma two squares away", FIRECLASS, CASTLE, 2, false, 3, 1, ""},
+      {"a flooded home", FIRECLASS, CASTLE, 0, true, 3, 0, "wlo: start is flooded!!"},
+      {"a portal too far", FIRECLASS, CASTLE, 0, false, 14, 0, "wlo: portal too far away ("},
+      {"no linked portal", FIRECLASS, CASTLE, 0, false, 0, 0, "wlo: portal too far away (-1)!!"},
+      {"a flooded home of a class without the plane", PLAINCLASS, CASTLE, 0, true, 0, 1, ""},
+  };
+  for (const checkcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    startplanes({{20, 20, PLAIN}, {20, 20, PLAIN}});
+    const int32_t hx = 25, hy = 10;
+    controller[0] = CTRL_AI;
+    playerclass[0] = static_cast<int16_t>(c.cl);
+    playertab[0].maincom = 0;
+    comtab[0].unr = 0;
+    homex[0] = hx;
+    homey[0] = hy;
+    paint(hx, hy, 1, 1, c.home);
+    if (c.magmadx) paint(hx + c.magmadx, hy, 1, 1, TERR_MAGMA);
+    if (c.flooded) squares[hx][hy].spec |= SQ_FLOODED;
+    if (c.portaldx) {
+      squares[hx + c.portaldx][hy].portal = 7;
+      squares[5][5].portal = -7;
+    }
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(startholds(0), c.holds);
+    const std::string log = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    EXPECT_NE(log.find("wlo: p 0 has cit at "), std::string::npos) << log;
+    if (c.logged[0]) { EXPECT_NE(log.find(c.logged), std::string::npos) << log; }
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classes/newgame.h"
+#include "content/mods.h"
 #include "runtime/settings.h"
 #include "support/runprogram.h"
 #include "support/testdirs.h"
@@ -39,6 +40,7 @@ int32_t setupwithmap(const std::string &path, uint32_t seed) {
   makeworld({});
   usetestdata();
   countitems();  // the statue of Dvalin draws its treasure from the item table
+  resetmods();   // the participants draw from the whole class table
   seedworld(seed);
   cmdsociety = -1;
   snprintf(loadmapname, PATH_SIZE, "%s", path.c_str());
