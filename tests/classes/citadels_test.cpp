@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "classes/citadels.h"
+#include "classes/classdata.h"
+#include "classes/initplayer.h"
 #include "classes/players.h"
 #include "support/unitfixture.h"
+#include "content/mods.h"
 #include "support/worldfixture.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -88,6 +91,27 @@ TEST_F(Citadels, SlotsPastTheLastAreFatalWhereAClassIsAsked) {
   paint(2, 1, 1, 1, OUTPOST);
   EXPECT_EQ(iscitadel(MAXPLAYERS, 1, 1), 1);  // decided before any class is asked
   EXPECT_EXIT(iscitadel(MAXPLAYERS, 2, 1), testing::KilledBySignal(SIGABRT), "gpfx: bad p 32");
+}
+
+// A player stands on the citadel its class is given at the start, so that
+// square must count as the class's citadel: otherwise every world made for
+// the class fails its start checks.
+TEST(CitadelContent, EveryClassHoldsTheCitadelsItStartsWith) {
+  resetmods();  // the compiled class table, whatever earlier tests changed
+  makeworld({{8, 4, TERR_PLAIN}});
+  for (int32_t cl = 1; cl <= classlast; cl++) {
+    SCOPED_TRACE(classtab[cl].name);
+    playerclass[0] = static_cast<int16_t>(cl);
+    const int32_t home = classtab[cl].hometerr >= 1 ? classtab[cl].hometerr : 20;
+    const int32_t created = getclassfx(cl, CLASSFX_CREATECIT, 0);
+    for (int32_t t : {home, created}) {
+      if (t < 1) continue;
+      SCOPED_TRACE(terraintab[t].name);
+      squares[1][1].terrain = static_cast<int16_t>(t);
+      EXPECT_EQ(iscitadel(0, 1, 1), 1);
+    }
+  }
+  resetmods();
 }
 
 }  // namespace

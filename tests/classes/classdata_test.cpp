@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "classes/classdata.h"
+#include "content/mods.h"
 #include "content/descriptions.h"
 #include "support/runprogram.h"
 #include "units/montab.h"
@@ -140,6 +141,7 @@ TEST(BuiltinClasses, ThirtyClassesStandBeforeTheEndRecord) {
 
 // Rows of the class table as the rules read them, parameters in list order.
 TEST(BuiltinClasses, PinnedRowsHoldTheirValues) {
+  resetmods();  // the compiled class table, counted, whatever earlier tests changed
   struct {
     int cl;
     const char *name, *maincom;
@@ -156,7 +158,7 @@ TEST(BuiltinClasses, PinnedRowsHoldTheirValues) {
        {{209, 1}, {224, 2}, {234, -50}, {239, 1}}, "mercenaries and magic items", "wizards",
        "spirit guides and soothsayers"},
       {9, "Pale One", "King of the Deep", 104, {187},
-       {"5 Pale One Soldier", "8 Pale One", "2 Pale One Slinger", "Earth Reader"}, {{234, -50}, {235, 3}, {237, 121}},
+       {"5 Pale One Soldier", "8 Pale One", "2 Pale One Slinger", "Earth Reader"}, {{234, -50}, {235, 3}, {237, 121}, {243, 121}},
        "human mercenaries and magic items", "human wizards", "oracles and earth readers"},
       {14, "Troll King", "Troll King", 32, {}, {"10 Goblin", "1 Shadow Tree"},
        {{213, 4}, {219, 200}, {208, 1}, {212, -50}, {215, 1}, {227, 1}, {228, -2}, {234, -50}, {239, 1}, {242, 200},
@@ -205,6 +207,7 @@ TEST(BuiltinClasses, PinnedRowsHoldTheirValues) {
 // spelt "King of The Deep" among the templates), a count and a blank before
 // troops, and the random totem left to its own rule.
 TEST(BuiltinClasses, TheGameFindsEveryLeaderAndStartUnit) {
+  resetmods();  // the compiled class table, counted, whatever earlier tests changed
   for (int cl = 1; cl <= 30; cl++) {
     const classdef &d = classtab[cl];
     SCOPED_TRACE(d.name);
@@ -227,6 +230,7 @@ TEST(BuiltinClasses, TheGameFindsEveryLeaderAndStartUnit) {
 // A start army's "1 random totem" draws among the templates with the totem
 // ability: the Barbarians' four totems and no other template.
 TEST(BuiltinClasses, OnlyTheFourBarbarianTotemsCarryTheTotemAbility) {
+  resetmods();  // the compiled class table, counted, whatever earlier tests changed
   std::vector<std::string> totems;
   const int32_t end = monendrow("test");
   for (int32_t m = 0; m < end; m++) {
@@ -237,6 +241,7 @@ TEST(BuiltinClasses, OnlyTheFourBarbarianTotemsCarryTheTotemAbility) {
 }
 
 TEST(BuiltinClasses, EveryClassHasItsLoreAndItsAbilities) {
+  resetmods();  // the compiled class table, counted, whatever earlier tests changed
   for (int cl = 1; cl <= 30; cl++) {
     const char *name = classtab[cl].name;
     SCOPED_TRACE(name);
@@ -255,6 +260,7 @@ TEST(BuiltinClasses, EveryClassHasItsLoreAndItsAbilities) {
 
 // The abilities texts say what the rows set where a player would notice.
 TEST(BuiltinClasses, AbilitiesTextsAgreeWithTheirRows) {
+  resetmods();  // the compiled class table, counted, whatever earlier tests changed
   struct {
     int cl;
     std::vector<const char *> says;
