@@ -4,11 +4,45 @@
 // generator between the two seedings of the battleground, so every battle
 // on a square gets the same dressing.
 #pragma once
+#include <cstdint>
 
-// Cliffs across the middle of a mountain battleground. Does nothing yet.
+// Properties of the pieces the dressing places; the content tables set them
+// under names no mod uses.
+constexpr int32_t FX_CLIFF = 452;     // a cliff piece: no trap is laid on it
+constexpr int32_t FX_ICESHEET = 1262; // a sheet of ice over an ice cell
+// A bridge, on which nobody is deployed, and a gate, whose right-hand
+// column is the way through. No piece has been given a code for either yet:
+// code 0 is never asked, and until one is given no cell is flagged for them.
+constexpr int32_t FX_BRIDGE = 0;
+constexpr int32_t FX_GATE = 0;
+
+constexpr int32_t CLIFFTRIES = 1000;  // row draws that look for a cliff apart from the last
+constexpr int32_t CLIFFGAP = 5;       // a new cliff starts more rows than this from the last
+constexpr int32_t TRAPTRIES = 1000;   // cells tried in all for the traps
+constexpr int32_t TRAPKINDS = 5;      // gas, fire, cold, shock, decay
+
+// Enchantment kinds whose level lays that many traps of a kind.
+constexpr int32_t ENCH_GASTRAPS = 25;
+constexpr int32_t ENCH_FIRETRAPS = 23;
+constexpr int32_t ENCH_COLDTRAPS = 24;
+constexpr int32_t ENCH_SHOCKTRAPS = 26;
+constexpr int32_t ENCH_DECAYTRAPS = 27;
+
+// How thickly a square grows: per thousand cells, pair in percent of trees
+// that get a second tree beside them.
+struct treedensity {
+  int32_t tree, jungletree, bush, rock, marsh, desertplant, drybush, pillar, kelp, cube, voidslime, field;
+  int32_t pair;
+};
+
+// The densities for a terrain number, the index of its plane (-1 none) and
+// the square's ground.
+treedensity treedensities(int32_t terrain, int32_t plane, int32_t ground);
+
+// Cliffs across the middle of a mountain battleground, batcliffs of them.
 void createcliffs();
-// The traps of the square's enchantments before the siege wall. Does nothing yet.
+// The traps of the square's enchantments before the siege wall.
 void createtraps();
 // Ice sheets, rock pillars, trees, boulders and plants, the flags the placed
-// pieces give their cells, fire and mist. Does nothing yet.
+// pieces give their cells, fire and mist.
 void dressbattleground();

@@ -1,10 +1,13 @@
 #include "units/combat.h"
 
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
 #include "battle/weapon.h"
 #include "classes/players.h"
 #include "runtime/log.h"
 #include "units/ability.h"
 #include "units/items.h"
+#include "units/movetype.h"
 #include "units/predicates.h"
 #include "units/unitflags.h"
 #include "units/unitstore.h"
@@ -18,10 +21,14 @@ constexpr int32_t FX_HPBONUS = 20;      // hit points added
 constexpr int32_t FX_PROTECTION = 27;   // armour added
 constexpr int32_t FX_HPGROWTH = 112;    // hit points added with a twentieth of the template's
 constexpr int32_t FX_RANGE = 199;       // range added to every shot
+constexpr int32_t FX_POSTRANGE = 422;   // range a wall or tower lends to whoever shoots from it
 constexpr int32_t FX_MR = fxid("mr");
 constexpr int32_t FX_STR = fxid("str");
 constexpr int32_t FX_RANK = fxid("rank");
 constexpr int32_t FX_LEADERSHIP = fxid("leadership");
+constexpr int32_t FX_LOCALLEADERSHIP = fxid("localleadership");
+constexpr int32_t LOCALLEADERREACH = 4;  // rows and columns searched for a local leader
+constexpr int32_t LOCALLEADERDIST = 6;   // the battle distance a local leader commands
 constexpr int32_t FX_ICEPROT = fxid("iceprot");
 constexpr int32_t FX_VARREGEN = fxid("varregen");
 constexpr int32_t FX_FALSELIFE = fxid("falselife");
@@ -140,6 +147,26 @@ int32_t getmorale(int32_t unr) {
     if (cl != CLASS_TROLLKING && cl != CLASS_GOBLINKING)
       m -= static_cast<int32_t>(terrainprop(sqterrain(u.x, u.y), TPROP_SCARY));
   }
+  // In a fight, the best local leader of the owner nearby who can reach the
+  // unit, not across a wall.
+  int32_t col = -1, row = -1;
+  if (infight && findbatsquare(unr, col, row)) {
+    bool found = false;
+    int32_t best = 0;
+    for (int32_t r = row - LOCALLEADERREACH; r <= row + LOCALLEADERREACH; r++)
+      for (int32_t c = col - LOCALLEADERREACH; c <= col + LOCALLEADERREACH; c++) {
+        const batsquare *s = batcell(c, r);
+        if (!s || (c == col && r == row) || s->unit < 0 || s->unit > unitlast) continue;
+        const int32_t v = s->unit;
+        if (unittab[v].owner != u.owner) continue;
+        const int32_t d = batdist(unr, v);
+        if (d < 0 || d > LOCALLEADERDIST || samewallside(unr, v) < 1) continue;
+        const int32_t lead = sumfx(v, FX_LOCALLEADERSHIP);
+        if (!found || lead > best) best = lead;
+        found = true;
+      }
+    m += best;
+  }
   return m;
 }
 
@@ -211,12 +238,41 @@ int32_t hasrangeatleast(int32_t unr, int32_t n, int32_t withspells) {
   });
 }
 
+// The attack kinds a wall or tower lends range to: shots, throws and the
+// far-reaching breaths and siege weapons.
+static bool postrangekind(int32_t kind) {
+  switch (kind) {
+    case 2: case 3: case 5: case 6: case 7: case 11: case 13: case 14: case 15: case 18: case 19: case 21: case 22:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t inmist(int32_t unr) {
+  int32_t col = -1, row = -1;
+  if (batwidth < 1 || unr < 0 || !findbatsquare(unr, col, row)) return 0;
+  for (int32_t r = row; r < row + unitheight(unr); r++)
+    for (int32_t c = col; c < col + unitwidth(unr); c++) {
+      const batsquare *s = batcell(c, r);
+      if (!s || !(s->flags & BSQ_MIST)) return 0;
+    }
+  return 1;
+}
+
 int32_t rangebonus(int32_t unr, int32_t kind, int32_t weapon) {
   if (unr < 0 || weapon < 0 || weapon >= MAXWEAPONS) return 0;
-  // Towers and walls lend range only on a battleground, which the
-  // battlefield grid will give; on the map the bonus starts at 0.
+  // Towers and walls lend range to shots from a battleground cell; on the
+  // map the bonus starts at 0.
   int32_t bonus = 0;
   const int32_t range = weapontab[weapon].range;
+  int32_t col = -1, row = -1;
+  if (batready && range >= 3 && postrangekind(kind) && findbatsquare(unr, col, row)) {
+    const batsquare *s = batcell(col, row);
+    if (s->unit >= 0) bonus += sumfx(s->unit, FX_POSTRANGE);
+    const int32_t t = getbatterr(col, row, 0);
+    if (t >= 0) bonus += sumfx(t, FX_POSTRANGE);
+  }
   // Spells reach further by the caster's ability; past that, a weapon or
   // spell of range below 2 gains nothing.
   if (isspellkind(kind)) {

@@ -49,6 +49,8 @@ int32_t iru(int32_t unr);
 int32_t hasrangeatleast(int32_t unr, int32_t n, int32_t withspells);
 // Extra range of one attack (its kind and weapon number).
 int32_t rangebonus(int32_t unr, int32_t kind, int32_t weapon);
+// 1 when every battleground cell the unit covers lies in mist.
+int32_t inmist(int32_t unr);
 // 0 cannot be banished, 1 banished alive, 2 banished and destroyed; fatal
 // "ib: bad m" without template.
 int32_t ib(int32_t unr);

@@ -1,5 +1,8 @@
 #include "units/followers.h"
 
+#include <algorithm>
+
+#include "battle/battlefield.h"
 #include "net/netsync.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
@@ -166,6 +169,23 @@ void removebadfollowers(int32_t cnr) {
       invalidate(cnr);
     }
   }
+}
+
+void commandrect(int32_t cnr, int32_t unr1, int32_t unr2) {
+  if (cnr < 0 || cnr > comlast || comtab[cnr].unr < 0 || comtab[cnr].unr > unitlast) return;
+  const int32_t owner = unittab[comtab[cnr].unr].owner;
+  int32_t c1 = -1, r1 = -1, c2 = -1, r2 = -1;
+  findbatsquare(unr1, c1, r1);
+  findbatsquare(unr2, c2, r2);
+  // The first unit's link decides for the whole block: a block under the
+  // commander already is released.
+  const bool release = unr1 >= 0 && unr1 <= unitlast && unittab[unr1].fol == cnr;
+  for (int32_t r = std::max(std::min(r1, r2), 0); r <= std::min(std::max(r1, r2), BATROWS - 1); r++)
+    for (int32_t c = std::max(std::min(c1, c2), 0); c <= std::min(std::max(c1, c2), batwidth - 1); c++) {
+      const int32_t u = batcell(c, r)->unit;
+      if (u < 0 || u > unitlast || unittab[u].owner != owner || unitcom(u) >= 0) continue;
+      joincom(u, release ? -1 : cnr);
+    }
 }
 
 int32_t countfreecoms(int32_t player) {

@@ -508,6 +508,14 @@ TEST_F(Battleground, EveryLogLine) {
   army(1, 2);
   std::string log = createlogged(BATX, BATY, BATTLE_FIELD);
   const std::string seed = std::to_string(rndstate().xr);
+  // Nothing draws on a bare field before the dressing, and its logs only
+  // peek at the draw to come.
+  seedrnd(5005);
+  randstate first = rndstate();
+  const std::string peek = std::to_string(rnddrawfrom(first) % 1000000);
+  int32_t pieces = 0;
+  for (int32_t c = 0; c < batwidth; c++)
+    for (int32_t r = 0; r < BATROWS; r++) pieces += batcell(c, r)->terr >= 0;
   EXPECT_EQ(log,
             "removetempmen 0\n"
             "newseed = 5005\n"
@@ -515,6 +523,11 @@ TEST_F(Battleground, EveryLogLine) {
             "defaultground for all squares = 0\n"
             "fs=0x0\n"
             "createboats: no sea\n"
+            "createicesheets (Plain)\n"
+            "createicesheets  bgsize 32x20, peek " + peek + "\n"
+            "createtrees (Plain)\n"
+            "createtrees  tree0 bush15 pillar0 rock2 kelp0\n"
+            "createtrees  bgsize 32x20, noright 0, peek " + peek + "\n"
             "calculatefort units 3, w 32 (max 1536), indoors 0, siege 0 (Plain[5,5])\n"
             "seed " + seed + "\n");
   // A siege on its map with gates of iron and wood.
@@ -527,7 +540,7 @@ TEST_F(Battleground, EveryLogLine) {
   const size_t gates = log.find("fs=0x");
   ASSERT_NE(gates, std::string::npos) << log;
   EXPECT_EQ(log.substr(0, gates),
-            "removetempmen 0\n"
+            "removetempmen " + std::to_string(pieces) + "\n"
             "newseed = 5005\n"
             "bfsize 32 (32), au3, du2, starv100, charge50, fn'" + path + "'\n" + mapped);
   EXPECT_EQ(log.substr(gates, log.find("createboats") - gates),
