@@ -20,17 +20,9 @@
 // Terrains that grow their own way.
 constexpr int32_t TERR_GEMDEPOSIT1 = 40;
 constexpr int32_t TERR_GEMDEPOSIT4 = 43;
-constexpr int32_t TERR_MAGMARIVER = 52;
-constexpr int32_t TERR_MAGMA = 53;
 constexpr int32_t TERR_HOBURGVILLAGE = 70;
 constexpr int32_t TERR_IRONBOG = 97;
-constexpr int32_t TERR_SWAMP = 107;
-constexpr int32_t TERR_SAVANNA = 119;
 constexpr int32_t TERR_FAIRYCIRCLE = 197;
-constexpr int32_t TERR_FLAMES = 198;
-constexpr int32_t TERR_FORESTOFCUBES = 229;
-constexpr int32_t TERR_ASTRALMARSHES = 258;
-constexpr int32_t TERR_GLOWINGGROVE = 259;
 
 constexpr int32_t PLANTPLANES = 8;    // planes above these grow as the barren ones
 constexpr int32_t PEEKRANGE = 1000000;

@@ -20,11 +20,6 @@
 #include "worldgen/planes.h"
 #include "worldgen/portals.h"
 
-static constexpr int16_t TERR_MAGMARIVER = 52;
-static constexpr int16_t TERR_MAGMA = 53;
-static constexpr int16_t TERR_DEEPSEA = 68;
-static constexpr int16_t TERR_FLAMES = 198;
-static constexpr int16_t TERR_DISPERSINGCLOUDS = 306;
 static constexpr int32_t FIREPROOF = 100;
 static constexpr uint64_t MOVEBYTE = 0xff;
 

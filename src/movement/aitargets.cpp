@@ -38,16 +38,9 @@
 static constexpr int16_t TERR_MOUNTAINS = 12;
 static constexpr int16_t TERR_DEADFOREST = 36;
 static constexpr int16_t TERR_SHADOWWOOD = 37;
-static constexpr int16_t TERR_TUNDRA = 44;
-static constexpr int16_t TERR_INFERNALWASTE = 55;
-static constexpr int16_t TERR_ASHFIELD = 56;
 static constexpr int16_t TERR_HILLS = 73;
 static constexpr int16_t TERR_TRADINGPOST = 74;
-static constexpr int16_t TERR_SWAMP = 107;
-static constexpr int16_t TERR_SAVANNA = 119;
-static constexpr int16_t TERR_BRIGANDLAIR = 125;
 static constexpr int16_t TERR_INFERNOGATEWAY = 201;
-static constexpr int16_t TERR_ANTHILLS = 234;
 
 static constexpr int32_t FX_AIGOLDRALLY = fxid("aigoldrally");
 static constexpr int32_t FX_MIRROR = fxid("mirror");
@@ -287,7 +280,7 @@ static int32_t conquestvalue(int32_t c, int32_t x, int32_t y, int32_t m216, int3
   v += ritualvalueat(c, x, y, pay);
 
   // Lairs and gates worth clearing.
-  if ((sq.terrain == TERR_BRIGANDLAIR || sq.terrain == TERR_ANTHILLS) && !(owner >= 0 && owner < MAXHUMANSLOTS))
+  if ((sq.terrain == TERR_BRIGANDLAIR || sq.terrain == TERR_GIANTANTHILLS) && !(owner >= 0 && owner < MAXHUMANSLOTS))
     v += 75;
   if (sq.terrain == TERR_INFERNOGATEWAY) v += 100;
 

@@ -28,7 +28,6 @@
 #include "worldgen/planes.h"
 #include "worldgen/portals.h"
 
-static constexpr int16_t TERR_DEEPSEA = 68;
 static constexpr int32_t FX_BURNFOREST = fxid("burnforest");
 static constexpr int32_t BURNFOREST_MIN = 100;  // the army's summed ability that sets forests alight
 static constexpr int32_t MOVE_MAXMAP = 9999;    // above this a step's price is a refusal, never a ship's half-steps

@@ -48,7 +48,6 @@ mtwaycacheentry mtwaycache[MTWAYCACHEMAX];
 namespace {
 
 constexpr int32_t AVOIDEDCLASS = 21;          // squares of this class's players are shunned on request
-constexpr int32_t TERR_DISPERSINGCLOUDS = 306; // counts as sky for the sky runs
 constexpr int32_t UNREACHED = -1;
 constexpr int32_t NOTFOUND = 999999;
 constexpr int32_t TIECHANCE = 32;              // rnd (100) at most this takes an equal way

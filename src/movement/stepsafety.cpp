@@ -12,7 +12,6 @@
 #include "world/terrain.h"
 #include "worldgen/planes.h"
 
-static constexpr int16_t TERR_DISPERSINGCLOUDS = 306;
 static constexpr int32_t FX_BURNFOREST = fxid("burnforest");
 static constexpr int32_t BURNFOREST_MIN = 100;  // the army's best value that sets forests alight
 static constexpr int32_t FIREPROOF = 100;       // fire resistance that makes burning harmless

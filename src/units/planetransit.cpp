@@ -7,11 +7,7 @@
 #include "worldgen/planes.h"
 
 // The open grounds besides plain, frozen waste and desert.
-constexpr int16_t TERR_TUNDRA = 44;
 constexpr int16_t TERR_ROCKGROUND = 47;
-constexpr int16_t TERR_INFERNALWASTE = 55;
-constexpr int16_t TERR_ASHFIELD = 56;
-constexpr int16_t TERR_SAVANNA = 119;
 
 bool isopenground(int32_t t) {
   return t == TERR_PLAIN || t == TERR_TUNDRA || t == TERR_ROCKGROUND || t == TERR_FROZENWASTE ||

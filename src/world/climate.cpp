@@ -202,7 +202,6 @@ int32_t sqtemp(int32_t x, int32_t y) {
 static constexpr int16_t TERR_SHALLOWSEA = 69;
 static constexpr int16_t TERR_FROZENSEA = 346;   // frozen shallow sea
 static constexpr int16_t TERR_FROZENSEA2 = 347;  // frozen open sea
-static constexpr int16_t TERR_SAVANNA = 119;
 static constexpr int32_t SEAFREEZES = -49;   // the open sea freezes below this
 static constexpr int32_t SCORCHING = 101;    // from here land may turn to desert
 static constexpr int32_t PARCHING = 66;      // from here land may dry

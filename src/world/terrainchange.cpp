@@ -15,14 +15,11 @@
 #include "worldgen/planes.h"
 
 // Terrain numbers the changes name.
-static constexpr int16_t TERR_FARM = 5, TERR_FARM2 = 6, TERR_HAMLET = 7, TERR_CITY = 9;
-static constexpr int16_t TERR_TOWN = 17, TERR_VILLAGE = 18, TERR_SHADOWWOOD = 37, TERR_DEADFOREST = 36;
-static constexpr int16_t TERR_ROCKGROUND = 47, TERR_MAGMARIVER = 52, TERR_MAGMA = 53, TERR_INFERNALWASTE = 55;
-static constexpr int16_t TERR_ASHFIELD = 56, TERR_DEEPSEA = 68, TERR_SHALLOWSEA = 69, TERR_HOBURGVILLAGE = 70;
-static constexpr int16_t TERR_HILLS = 73, TERR_TRADINGPOST = 74, TERR_COASTALHAMLET = 78, TERR_SWAMP = 107;
-static constexpr int16_t TERR_TENTVILLAGE = 109, TERR_DESTROYEDJUNGLE = 116, TERR_SAVANNA = 119;
+static constexpr int16_t TERR_FARM = 5, TERR_FARM2 = 6, TERR_HAMLET = 7, TERR_CITY = 9, TERR_TOWN = 17;
+static constexpr int16_t TERR_VILLAGE = 18, TERR_SHADOWWOOD = 37, TERR_DEADFOREST = 36, TERR_ROCKGROUND = 47;
+static constexpr int16_t TERR_SHALLOWSEA = 69, TERR_HOBURGVILLAGE = 70, TERR_HILLS = 73, TERR_TRADINGPOST = 74;
+static constexpr int16_t TERR_COASTALHAMLET = 78, TERR_TENTVILLAGE = 109, TERR_DESTROYEDJUNGLE = 116;
 static constexpr int16_t TERR_HOUSERUINS = 184, TERR_CITYRUINS = 185, TERR_CLOUDS = 194, TERR_CAPITAL = 207;
-static constexpr int16_t TERR_SPIDERTHICKET = 283;
 
 // The settlement a sacked one becomes, -1 when the terrain is none; a farm
 // or a ruined port also loses the square's name. A Hoburg village falls back

@@ -18,7 +18,6 @@
 #include "worldgen/planes.h"
 
 static constexpr int32_t FX_FARSIGHT = fxid("farsight");
-static constexpr int16_t TERR_DISPERSINGCLOUDS = 306;
 static constexpr int32_t FARVISRANGE = 3;  // far-visible squares are seen from this far
 static constexpr int32_t WIDERANGE = 2;    // the block a farsighted source sees
 

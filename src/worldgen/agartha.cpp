@@ -20,8 +20,6 @@
 
 constexpr int16_t TERR_CAVERNPOOLS = 341;
 constexpr int16_t TERR_STALAGMITES = 342;
-constexpr int16_t TERR_CAVETEMPLE = 343;
-constexpr int16_t TERR_SEALEDCHAMBER = 225;
 constexpr int16_t TERR_DVALINSTATUE = 233;
 
 constexpr int32_t STATUE_RARECHANCE = 25;  // percent for the rarer item levels

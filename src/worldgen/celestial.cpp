@@ -21,7 +21,6 @@
 #include "worldgen/raresquares.h"
 
 constexpr int16_t TERR_SACREDSPRING = 222;
-constexpr int16_t TERR_DIVINECASTLE = 252;
 constexpr int16_t TERR_SKYSPIRE = 254;          // its top in the Sky
 constexpr int16_t TERR_CLOUDCITY = 260;
 constexpr int16_t TERR_CLOUDVILLAGE = 261;
@@ -32,10 +31,8 @@ constexpr int16_t TERR_BEANSTALK = 267;         // on the main world
 constexpr int16_t TERR_SKYBEANSTALK = 268;
 constexpr int16_t TERR_BEANSTALKCASTLE = 269;
 constexpr int16_t TERR_UNSTABLECLOUDS = 305;
-constexpr int16_t TERR_DISPERSINGCLOUDS = 306;
 constexpr int16_t TERR_CLOUDFUNGUS = 308;
 constexpr int16_t TERR_SKYFLOWERS = 309;
-constexpr int16_t TERR_CLOUDGRAVEYARD = 310;
 constexpr int16_t TERR_CLOUDCASTLE = 313;
 constexpr int16_t TERR_CLOUDTOWER = 330;
 constexpr int16_t TERR_CASTLEARCANUM = 337;

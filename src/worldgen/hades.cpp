@@ -19,10 +19,6 @@
 constexpr int16_t TERR_ACADEMY = 88;
 constexpr int16_t TERR_HOUSERUINS = 184;
 constexpr int16_t TERR_CITYRUINS = 185;
-constexpr int16_t TERR_FORESTOFCUBES = 229;
-constexpr int16_t TERR_ASTRALMARSHES = 258;
-constexpr int16_t TERR_GLOWINGGROVE = 259;
-constexpr int16_t TERR_COLOROUTOFSPACE = 250;
 // The Primal Plane marks its squares below this base temperature as cold.
 constexpr int16_t PRIMAL_COLDBELOW = 26;
 

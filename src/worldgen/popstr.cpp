@@ -16,6 +16,7 @@
 #include "world/squares.h"
 #include "worldgen/mapsettings.h"
 #include "worldgen/placement.h"
+#include "world/terrain.h"
 
 int32_t spawnbonus = 0;
 
@@ -198,8 +199,6 @@ static bool oneof(int32_t t, std::initializer_list<int32_t> list) {
   return false;
 }
 
-constexpr int32_t TERR_GIANTANTHILLS = 234;
-constexpr int32_t TERR_BRIGANDLAIR = 125;
 constexpr int16_t CLASS_SCOURGELORD = 25;
 
 int32_t lairstate(int32_t x, int32_t y) {

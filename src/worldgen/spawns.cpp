@@ -22,11 +22,8 @@
 constexpr int16_t TERR_HOBURGMANUFACTURY = 129;
 constexpr int16_t TERR_HAUNTEDTRADEDISTRICT = 138;
 constexpr int16_t TERR_UNSEALEDCHAMBER = 226;
-constexpr int16_t TERR_GIANTANTHILLS = 234;
 constexpr int16_t TERR_MYRMEKEHILL = 249;
 constexpr int16_t TERR_CITYOFMERCHANTS = 273;
-constexpr int16_t TERR_SPIDERTHICKET = 283;
-constexpr int16_t TERR_CLOUDGRAVEYARD = 310;
 constexpr int16_t TERR_PIRATEPORT = 316;  // 316..319
 
 constexpr int32_t FX_SITEPOPBOOST = fxid("sitepopboost");

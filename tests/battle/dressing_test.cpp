@@ -27,9 +27,7 @@ namespace {
 
 // The battle square's terrain, reshaped by some cases and put back after.
 constexpr int16_t SITE = TERR_PLAIN;
-constexpr int16_t TERR_SWAMP = 107, TERR_SAVANNA = 119, TERR_HOBURGVILLAGE = 70, TERR_GEMDEPOSIT = 40,
-                  TERR_FAIRYCIRCLE = 197, TERR_FORESTOFCUBES = 229, TERR_ASTRALMARSHES = 258,
-                  TERR_GLOWINGGROVE = 259;
+constexpr int16_t TERR_HOBURGVILLAGE = 70, TERR_GEMDEPOSIT = 40, TERR_FAIRYCIRCLE = 197;
 constexpr int32_t PLANE2X = 65;  // a square of the fixture's third plane
 
 class Dressing : public batworld {

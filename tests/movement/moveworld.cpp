@@ -10,7 +10,6 @@
 #include "world/terrain.h"
 #include "worldgen/planes.h"
 
-static constexpr int16_t TERR_DEEPSEA = 68;
 static constexpr int32_t FIRSTROW = 10;
 static int32_t nextrow;
 

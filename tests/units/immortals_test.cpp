@@ -22,7 +22,6 @@ constexpr int32_t BODY = 10;
 constexpr int32_t MASTER = 11;
 constexpr int16_t TERR_TEMPLECITY = 3;
 constexpr int16_t TERR_GRAVEYARD = 16;
-constexpr int16_t TERR_SWAMP = 107;
 
 // Planes 0 to 5 side by side: Veltmark from column 0, the Celestial Plane
 // from 40, the Sky from 60, Agartha from 100, Inferno from 120 and Hades

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t TERR_DIVINECASTLE = 252;
 constexpr int16_t TERR_CLOUDCITY = 260;
 constexpr int16_t TERR_CLOUDVILLAGE = 261;
 constexpr int16_t TERR_CLOUDHAMLET = 262;

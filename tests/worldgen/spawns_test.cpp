@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int16_t TERR_GIANTANTHILLS = 234;
 constexpr int16_t TERR_PIRATEPORT = 316;
 
 // Plane 0 (40 x 30), plane 1 (20 x 20) and plane 2 (40 x 30) of plain, with

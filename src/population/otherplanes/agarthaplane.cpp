@@ -11,9 +11,8 @@
 #include "worldgen/planeterrains.h"
 #include "worldgen/placement.h"
 #include "worldgen/popstr.h"
+#include "world/terrain.h"
 
-constexpr int16_t TERR_SEALEDCHAMBER = 225;
-constexpr int16_t TERR_CAVETEMPLE = 343;
 constexpr int32_t CITADELRARECHANCE = 30;  // percent for the rarer levels of the citadel's treasure
 
 static void place(int32_t x, int32_t y, const char *name, int32_t n) { populate(x, y, name, n, PL_INDEPENDENTS, -1); }

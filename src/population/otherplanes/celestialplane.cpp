@@ -15,7 +15,6 @@
 #include "worldgen/placement.h"
 #include "worldgen/popstr.h"
 
-constexpr int16_t TERR_DIVINECASTLE = 252;
 
 // The host's patrols over the plains, one drawn for each that rides out.
 static constexpr const char *plainpatrols[] = {

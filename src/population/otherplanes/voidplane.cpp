@@ -10,11 +10,8 @@
 #include "units/unitstore.h"
 #include "worldgen/planeterrains.h"
 #include "worldgen/placement.h"
+#include "world/terrain.h"
 
-constexpr int16_t TERR_FORESTOFCUBES = 229;
-constexpr int16_t TERR_COLOROUTOFSPACE = 250;
-constexpr int16_t TERR_ASTRALMARSHES = 258;
-constexpr int16_t TERR_GLOWINGGROVE = 259;
 
 static void place(int32_t x, int32_t y, const char *name, int32_t n) { populate(x, y, name, n, PL_HORRORS, -1); }
 
