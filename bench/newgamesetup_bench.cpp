@@ -1,7 +1,8 @@
-// The whole set-up of an automatic game: twelve computer players drawn, the
-// world made (again until every start holds) with the players started on it,
-// and every plane populated. The status lines the set-up shows mark its
-// steps, so each step's share is counted as well as the whole.
+// The whole set-up of an automatic game on the largest world: twelve computer
+// players drawn, the world made (again until every start holds) with the
+// players started on it, and every plane populated. The status lines the
+// set-up shows mark its steps, so each step's share is counted as well as
+// the whole.
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -12,10 +13,12 @@
 #include "worldseeds.h"
 
 #include "classes/newgame.h"
+#include "classes/participants.h"
 #include "content/mods.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "runtime/uihooks.h"
+#include "worldgen/mapsettings.h"
 #include "worldgen/planes.h"
 
 namespace {
@@ -26,7 +29,10 @@ using benchclock = std::chrono::steady_clock;
 // one step, for the tries interleave them.
 const std::map<std::string, std::string> steps = {
     {"Creating World", "worlds+players"},         {"Populating World", "veltmark"},
-    {"Populating Celestial Plane", "celestial"}, {"Populating Agartha", "agartha"},
+    {"Populating Celestial Plane", "celestial"}, {"Populating Sky", "sky"},
+    {"Populating Agartha", "agartha"},           {"Populating Inferno", "inferno"},
+    {"Populating Hades", "hades"},               {"Populating Aztlan", "aztlan"},
+    {"Populating Primal Plane", "primal"},       {"Populating Elemental Plane", "elemental"},
     {"Populating Void", "void"},
 };
 std::map<std::string, double> spent;  // ms per step over all iterations
@@ -46,6 +52,16 @@ void statusline(int, const char *text) {
   since = benchclock::now();
 }
 
+// The automatic mode draws one of the two largest sizes for itself; the
+// settings screen's place is taken to fix the largest, and the participants
+// screen's to seat the automatic mode's twelve.
+int32_t largestworld() {
+  mapsizechoice = MAPSIZES - 1;
+  return 1;
+}
+
+int32_t automaticparticipants(uint8_t &) { return autorunparticipants(); }
+
 }  // namespace
 
 static void BM_AutomaticSetUp(benchmark::State &state) {
@@ -53,20 +69,23 @@ static void BM_AutomaticSetUp(benchmark::State &state) {
   countclasses();
   debuglevel = 0;
   showmsghook = statusline;
+  customizeworldscreen = largestworld;
+  participantsscreen = automaticparticipants;
   spent.clear();
   uint32_t seed = 1;
   int64_t width = 0;
   for (auto _ : state) {
     seedworld(seed++);
-    autorun = 1;
     cmdsociety = -1;
+    randommapw = randommaph = -1;
     loadmapname[0] = '\0';
     chooseyourgame();
     endstep();
     width += planes[PLANE_VELTMARK].w;
   }
   showmsghook = nullptr;
-  autorun = 0;
+  customizeworldscreen = nullptr;
+  participantsscreen = nullptr;
   for (const auto &[step, ms] : spent) state.counters[step + " ms"] = ms / WORLDSEEDS;
   state.counters["width"] = static_cast<double>(width) / WORLDSEEDS;
 }

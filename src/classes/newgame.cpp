@@ -17,9 +17,11 @@
 #include "magic/blessings.h"
 #include "mapview/shownunit.h"
 #include "movement/pathfind.h"
+#include "net/serverscreen.h"
 #include "population/mainworld/veltmark.h"
 #include "population/otherplanes/agarthaplane.h"
 #include "population/otherplanes/celestialplane.h"
+#include "population/otherplanes/outerplanes.h"
 #include "population/otherplanes/voidplane.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
@@ -237,13 +239,9 @@ static int32_t chosenmapworld() {
   return 1;
 }
 
-// The participants before the classes are drawn: the automatic mode's
-// twelve, or slot 0 as the human player with the default opponents, then
-// what the map fixes and the participants screen.
-static int32_t chooseparticipants(uint8_t &unique) {
-  logdebug1("choose participants\n");
-  if (autorun) return autorunparticipants();
-  controller[0] = CTRL_HUMAN;
+// The default opponents of the world's width, with random classes and
+// without teams unless the two-player teams are asked for.
+static void defaultparticipants() {
   playerclass[0] = -1;
   const int32_t n = defaultopponents(worldw);
   for (int32_t s = 1; s <= n; s++) {
@@ -254,6 +252,32 @@ static int32_t chooseparticipants(uint8_t &unique) {
   }
   if (twopteams)
     for (int32_t s = 0; s < 8; s++) playertab[s].team = static_cast<int16_t>(s / 2 + 1);
+}
+
+// The server's participants: the first two seats and every seat still meant
+// for a human are left open for the clients, whom the server's setup screen
+// then seats.
+static void serverparticipants() {
+  defaultparticipants();
+  controller[0] = controller[1] = CTRL_OPEN;
+  applyfixedvalues();
+  for (int32_t s = 0; s < MAXHUMANSLOTS; s++)
+    if (controller[s] == CTRL_HUMAN) controller[s] = CTRL_OPEN;
+  serverscreen(SERVERSCREEN_SETUP, -1);
+}
+
+// The participants before the classes are drawn: the server's open seats,
+// the automatic mode's twelve, or slot 0 as the human player with the
+// default opponents, then what the map fixes and the participants screen.
+static int32_t chooseparticipants(int32_t mode, uint8_t &unique) {
+  logdebug1("choose participants\n");
+  if (mode == CYG_SERVER) {
+    serverparticipants();
+    return 1;
+  }
+  if (autorun) return autorunparticipants();
+  controller[0] = CTRL_HUMAN;
+  defaultparticipants();
   applyfixedvalues();
   // Without the drawn screen its defaults stand, as if Ok were chosen.
   if (!participantsscreen) return 1;
@@ -377,8 +401,20 @@ static void populateplanes() {
   populateveltmark();
   showmsg(-1, "Populating Celestial Plane");
   populatecelestial();
+  showmsg(-1, "Populating Sky");
+  populatesky();
   showmsg(-1, "Populating Agartha");
   populateagartha();
+  showmsg(-1, "Populating Inferno");
+  populateinferno();
+  showmsg(-1, "Populating Hades");
+  populateunderworld();
+  showmsg(-1, "Populating Aztlan");
+  populateaztlan();
+  showmsg(-1, "Populating Primal Plane");
+  populateprimal();
+  showmsg(-1, "Populating Elemental Plane");
+  populateelementalplane();
   showmsg(-1, "Populating Void");
   populatevoid();
 }
@@ -395,10 +431,13 @@ static void newgamestats() {
             planes[PLANE_VELTMARK].w, planes[PLANE_VELTMARK].h, mapsetup.indepstrength);
 }
 
-int32_t chooseyourgame() {
-  logdebug1("chooseyourgame 0\n");
+int32_t chooseyourgame(int32_t mode) {
+  logdebug1("chooseyourgame %d\n", mode);
   initvars();
+  // The server has no option of its own for unique classes; the switch
+  // stands for it.
   uint8_t unique = uniqueclasses;
+  batreports = static_cast<int16_t>(mode == CYG_SERVER || battlereports);
   bc("cyg", debuglevel);
   mapsettingsdefaults();
   mapfilepath[0] = '\0';
@@ -413,7 +452,7 @@ int32_t chooseyourgame() {
     logwarning("newgame: a world of %dx%d squares does not fit the map\n", worldw, worldh);
     return 0;
   }
-  if (!chooseparticipants(unique)) return 0;
+  if (!chooseparticipants(mode, unique)) return 0;
   showmsg(-1, "Creating World");
   if (!randomizeclasses(unique)) return 0;
   nameplayers();

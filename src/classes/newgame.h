@@ -29,6 +29,7 @@ constexpr int32_t STARTPLANE_CHECKED = 3;
 constexpr uint64_t PORTALWAY_MT = 64;
 constexpr int32_t PORTALWAY_LIMIT = 100;
 constexpr int32_t PORTALWAY_NEAR = 10;
+constexpr int32_t CYG_SERVER = 1;  // the set-up mode of the game server
 
 // The world parameters of a society preset 0..11 (the baseline, changed by
 // the society) and the name of the Empire's slot.
@@ -58,5 +59,6 @@ int32_t startholds(int32_t p);
 // the first month can begin; 0 when the player backs out, the map file cannot
 // be opened, the world size is refused or no class can be given to a player;
 // -1 when the map file is broken (the loader's warning names the file and
-// line).
-int32_t chooseyourgame();
+// line). In mode CYG_SERVER the human seats are left open for the clients of
+// the server's setup screen, and battles are reported rather than shown.
+int32_t chooseyourgame(int32_t mode = 0);

@@ -12,12 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "battle/battlestate.h"
 #include "classes/classdata.h"
 #include "classes/initplayer.h"
+#include "classes/participants.h"
 #include "content/mods.h"
 #include "startworld.h"
 #include "classes/mapsetup.h"
 #include "classes/players.h"
+#include "classes/teams.h"
 #include "content/maploader.h"
 #include "runtime/settings.h"
 #include "runtime/uihooks.h"
@@ -636,4 +639,126 @@ TEST_F(Startchecks, AStartHoldsWithACitadelAndForAFireClassAPortalNearby) {
     EXPECT_NE(log.find("wlo: p 0 has cit at "), std::string::npos) << log;
     if (c.logged[0]) { EXPECT_NE(log.find(c.logged), std::string::npos) << log; }
   }
+}
+
+namespace {
+
+// The seats a game server offers on a world of one width.
+struct servercase {
+  const char *what;
+  int32_t width;
+  uint8_t pairs;             // the two-player teams switch
+  int32_t computers;         // slots 2.. that a computer player takes
+  int16_t teams[8];          // of slots 0..7; -1: the slot's own default team
+};
+
+}  // namespace
+
+// The server leaves slots 0 and 1 open for its clients, seats the rest of the
+// default opponents as computer players and leaves the other slots empty,
+// reports battles and populates every plane in order.
+TEST(Newgame, TheServerOpensTheHumanSeatsForItsClients) {
+  const servercase cases[] = {
+      {"narrow world", 57, 0, 2, {-1, -1, -1, -1, -1, -1, -1, -1}},
+      {"wider world in pairs", 58, 1, 4, {1, 1, 2, 2, 3, 3, 4, 4}},
+  };
+  usetestdata();
+  countitems();  // the statue of Dvalin draws its treasure from the item table
+  resetmods();   // the participants draw from the whole class table
+  for (const servercase &c : cases) {
+    SCOPED_TRACE(c.what);
+    makeworld({});
+    seedworld(23);
+    autorun = 0;
+    loadmapname[0] = '\0';
+    cmdsociety = SOC_AGRICULTURAL;
+    randommapw = c.width;
+    randommaph = 30;
+    twopteams = c.pairs;
+    batreports = 0;
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+    const int32_t made = chooseyourgame(CYG_SERVER);
+    const std::string log = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    twopteams = 0;
+    ASSERT_EQ(made, 1);
+    EXPECT_EQ(batreports, 1);
+    EXPECT_NE(log.find("chooseyourgame 1\n"), std::string::npos);
+    EXPECT_NE(log.find("serverscreen mode 1, waiting for -1\n"), std::string::npos);
+    for (int32_t s = 0; s < MAXHUMANSLOTS; s++) {
+      SCOPED_TRACE(s);
+      const bool computer = s >= 2 && s < 2 + c.computers;
+      EXPECT_EQ(controller[s], computer ? CTRL_AI : s < 2 ? CTRL_OPEN : CTRL_NONE);
+      if (computer) {
+        EXPECT_GE(playerclass[s], 1);
+        EXPECT_EQ(playertab[s].ailevel, DEFAULTAILEVEL);
+        EXPECT_GE(homex[s], 0);
+      }
+      if (s < 8) {
+        EXPECT_EQ(playertab[s].team, c.teams[s] < 0 ? DEFAULTTEAMBASE + s : c.teams[s]);
+      }
+    }
+    size_t at = 0;
+    for (const char *line : {"populateveltmark\n", "populatecelestial\n", "populatesky\n", "populateagartha\n",
+                             "populateinferno\n", "populateunderworld\n", "populateaztlan\n", "populateprimal\n",
+                             "populateelementalplane\n", "populatevoid\n"}) {
+      SCOPED_TRACE(line);
+      at = log.find(line, at);
+      ASSERT_NE(at, std::string::npos);
+    }
+  }
+  batreports = 0;
+  cmdsociety = -1;
+  randommapw = randommaph = -1;
+}
+
+namespace {
+
+// The world settings of a game without start citadels: no home holds.
+int32_t nocitadels() {
+  mapsetup.setupflags |= SETUP_NOSTARTCITADELS;
+  return 1;
+}
+
+size_t countof(const std::string &log, const std::string &line) {
+  size_t n = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) n++;
+  return n;
+}
+
+}  // namespace
+
+// When no world lets every start hold, the tenth is kept and the game starts
+// on it with the players where that world put them.
+TEST(Newgame, TheTenthFailedWorldIsKept) {
+  usetestdata();
+  countitems();  // the statue of Dvalin draws its treasure from the item table
+  resetmods();   // the participants draw from the whole class table
+  makeworld({});
+  seedworld(29);
+  autorun = 0;
+  loadmapname[0] = '\0';
+  cmdsociety = -1;
+  randommapw = 40;
+  randommaph = 30;
+  customizeworldscreen = nocitadels;
+  debuglevel = 1;
+  testing::internal::CaptureStdout();
+  const int32_t made = chooseyourgame();
+  const std::string log = testing::internal::GetCapturedStdout();
+  debuglevel = 0;
+  customizeworldscreen = nullptr;
+  randommapw = randommaph = -1;
+  ASSERT_EQ(made, 1);
+  EXPECT_EQ(countof(log, "\ninitplayers\n"), static_cast<size_t>(WORLDTRIES));
+  EXPECT_EQ(countof(log, "wlo: no starting citadel!!\n"), static_cast<size_t>(WORLDTRIES));
+  EXPECT_EQ(countof(log, "*** failed to create good world in 10 tries\n"), 1u);
+  // The homes are those of the last world's starts.
+  const std::string home = "wlo: p 0 has cit at ";
+  const size_t last = log.rfind(home);
+  ASSERT_NE(last, std::string::npos);
+  const std::string at = "[" + std::to_string(homex[0]) + "," + std::to_string(homey[0]) + "]\n";
+  EXPECT_EQ(log.compare(log.find('[', last), at.size(), at), 0) << log.substr(last, 60);
+  EXPECT_GT(log.find("populateveltmark\n"), log.find("*** failed to create good world"));
 }
