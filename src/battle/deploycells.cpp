@@ -1,6 +1,8 @@
 #include "battle/deploycells.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
@@ -66,10 +68,79 @@ static bool movebitsnear(int32_t u, int32_t col, int32_t row, uint64_t bits) {
   return false;
 }
 
-// A cloud of the ability is too close for a unit without the resistance.
-static bool cloudnear(int32_t col, int32_t row, int32_t ability) {
-  return maxabilitywithin(col, row, ability, 2) >= 3 || maxabilitynear(col, row, ability) >= 2;
+// The strongest poison and disease clouds within one and within two cells.
+struct cloudsaround {
+  int32_t poison1, poison2, disease1, disease2;
+};
+
+// Who covers each of the 5 x 5 cells around a cell: the unit there, else
+// the piece. Read from the anchors around the window, so that each unit and
+// piece is measured once rather than once for every cell it might reach.
+constexpr int32_t CLOUDREACH = 2;
+constexpr int32_t CLOUDSIDE = 2 * CLOUDREACH + 1;
+static void coverers(int32_t col, int32_t row, int32_t cover[CLOUDSIDE][CLOUDSIDE]) {
+  int32_t piece[CLOUDSIDE][CLOUDSIDE];
+  for (int32_t i = 0; i < CLOUDSIDE; i++)
+    for (int32_t j = 0; j < CLOUDSIDE; j++) cover[i][j] = piece[i][j] = -1;
+  const int32_t c0 = col - CLOUDREACH, r0 = row - CLOUDREACH;
+  for (int32_t c = c0 - (MAXBATFOOTPRINT - 1); c < c0 + CLOUDSIDE; c++)
+    for (int32_t r = r0 - (MAXBATFOOTPRINT - 1); r < r0 + CLOUDSIDE; r++) {
+      const batsquare *s = batcell(c, r);
+      if (!s) continue;
+      if (s->unit >= 0) {
+        const int32_t w = unitwidth(s->unit), h = unitheight(s->unit);
+        for (int32_t cc = std::max(c, c0); cc < std::min(c + w, c0 + CLOUDSIDE); cc++)
+          for (int32_t rr = std::max(r, r0); rr < std::min(r + h, r0 + CLOUDSIDE); rr++)
+            if (batcell(cc, rr) && cover[cc - c0][rr - r0] < 0) cover[cc - c0][rr - r0] = s->unit;
+      }
+      // A piece is looked up from at most one cell up and left of its anchor.
+      if (s->terr >= 0 && c >= c0 - 1 && r >= r0 - 1) {
+        const int32_t t = s->terr;
+        if (t >= MAXUNITS || unittab[t].mnr < 0 || unittab[t].mnr >= MAXMONSTERS) fatalexit("bad tis m");
+        const int32_t w = std::min(unitwidth(t), 2), h = std::min(unitheight(t), 2);
+        for (int32_t cc = std::max(c, c0); cc < std::min(c + w, c0 + CLOUDSIDE); cc++)
+          for (int32_t rr = std::max(r, r0); rr < std::min(r + h, r0 + CLOUDSIDE); rr++)
+            if (batcell(cc, rr) && piece[cc - c0][rr - r0] < 0) piece[cc - c0][rr - r0] = t;
+      }
+    }
+  for (int32_t i = 0; i < CLOUDSIDE; i++)
+    for (int32_t j = 0; j < CLOUDSIDE; j++)
+      if (cover[i][j] < 0) cover[i][j] = piece[i][j];
 }
+
+// One look at the 5 x 5 cells serves all four answers, and each unit or
+// piece there is asked its abilities once.
+static cloudsaround cloudsat(int32_t col, int32_t row) {
+  cloudsaround a{0, 0, 0, 0};
+  int32_t cover[CLOUDSIDE][CLOUDSIDE];
+  coverers(col, row, cover);
+  constexpr int32_t CELLS = CLOUDSIDE * CLOUDSIDE;
+  int32_t seen[CELLS], poison[CELLS], disease[CELLS];
+  int32_t n = 0;
+  for (int32_t i = 0; i < CLOUDSIDE; i++)
+    for (int32_t j = 0; j < CLOUDSIDE; j++) {
+      const int32_t v = cover[i][j];
+      if (v < 0) continue;
+      int32_t k = 0;
+      while (k < n && seen[k] != v) k++;
+      if (k == n) {
+        seen[n] = v;
+        poison[n] = abilityof(v, FX_POISONCLOUD);
+        disease[n++] = abilityof(v, FX_DISEASECLOUD);
+      }
+      a.poison2 = std::max(a.poison2, poison[k]);
+      a.disease2 = std::max(a.disease2, disease[k]);
+      if (std::abs(i - CLOUDREACH) <= 1 && std::abs(j - CLOUDREACH) <= 1) {
+        a.poison1 = std::max(a.poison1, poison[k]);
+        a.disease1 = std::max(a.disease1, disease[k]);
+      }
+    }
+  return a;
+}
+
+// A cloud is too close for a unit without the resistance: a strong one
+// within two cells, a weaker one beside it.
+static bool cloudnear(int32_t within1, int32_t within2) { return within2 >= 3 || within1 >= 2; }
 
 // A commander of u's side without full poison resistance within reach.
 static bool commandernear(int32_t u, int32_t col, int32_t row, int32_t reach) {
@@ -107,10 +178,13 @@ static const char *strictrefusal(int32_t u, int32_t col, int32_t row) {
   if (flags & BSQ_NODEPLOY) return "  no safeloc2\n";
   if ((move & MV_NOLAND) && !openwater(col, row)) return "  no safeloc2\n";
   if (cellburns(col, row) && fireres(u) < PROTECTED) return "  no safeloc2\n";
-  if (poisonres(u) < PROTECTED && ((flags & BSQ_POISON) || cloudnear(col, row, FX_POISONCLOUD)))
-    return "  no safeloc2\n";
-  if (!(unitmonsterflags(u) & SPEC_DISEASERES) && ((flags & BSQ_DISEASE) || cloudnear(col, row, FX_DISEASECLOUD)))
-    return "  no safeloc2\n";
+  const bool poisonable = poisonres(u) < PROTECTED, diseasable = !(unitmonsterflags(u) & SPEC_DISEASERES);
+  if (poisonable || diseasable) {
+    if (poisonable && (flags & BSQ_POISON)) return "  no safeloc2\n";
+    const cloudsaround a = cloudsat(col, row);
+    if (poisonable && cloudnear(a.poison1, a.poison2)) return "  no safeloc2\n";
+    if (diseasable && ((flags & BSQ_DISEASE) || cloudnear(a.disease1, a.disease2))) return "  no safeloc2\n";
+  }
   const int32_t cloud = abilityof(u, FX_POISONCLOUD);
   if (cloud >= 2 && commandernear(u, col, row, cloud - 1)) return "  no safeloc2\n";
   return nullptr;
@@ -151,24 +225,57 @@ void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, i
   const int32_t owner = unittab[u].owner;
   const bool defender = owner == batdef || sameteam(owner, batdef);
   const bool attacker = owner == batatt || sameteam(owner, batatt);
+  auto scoreof = [&](int32_t c, int32_t r) {
+    int32_t score = DEPLOYSCOREBASE - (r - idealrow) * (r - idealrow) - (c - idealcol) * (c - idealcol);
+    if (flags) score -= DEPLOYSIDEWAYS * std::abs(c - idealcol);
+    return score;
+  };
+  auto eligible = [&](int32_t c, int32_t r) {
+    // At sea each side keeps to its own ships.
+    if (batsea && ((defender && c < batwidth / 2) || (attacker && c > batwidth / 2))) return false;
+    if (!flags) return true;
+    const int32_t c2 = std::min(c + w - 1, batwidth - 1), r2 = std::min(r + h - 1, BATROWS - 1);
+    return (battlefield[c * BATROWS + r].flags & flags) == flags &&
+           (battlefield[c2 * BATROWS + r2].flags & flags) == flags;
+  };
+  auto passes = [&](int32_t c, int32_t r) {
+    return canstandat(u, c, r, STAND_EMPTY) && (skiptest || deployhere(u, c, r, 1));
+  };
+
+  // The flagged cells are few: tried best first (the earlier of equals),
+  // the first that passes is the one the full search would keep.
+  if (flags && debuglevel < 2) {
+    struct candidate {
+      int32_t score, col, row;
+    };
+    static std::vector<candidate> list;
+    list.clear();
+    for (int32_t r = 0; r <= BATROWS - h; r++)
+      for (int32_t c = 1; c <= batwidth - 2; c++)
+        if (eligible(c, r)) list.push_back({scoreof(c, r), c, r});
+    std::stable_sort(list.begin(), list.end(),
+                     [](const candidate &a, const candidate &b) { return a.score > b.score; });
+    for (const candidate &k : list)
+      if (passes(k.col, k.row)) {
+        col = k.col;
+        row = k.row;
+        return;
+      }
+    return;
+  }
+
   int32_t best = 0;
   bool found = false;
   for (int32_t r = 0; r <= BATROWS - h; r++)
     for (int32_t c = 1; c <= batwidth - 2; c++) {
-      // At sea each side keeps to its own ships.
-      if (batsea && ((defender && c < batwidth / 2) || (attacker && c > batwidth / 2))) continue;
-      if (flags) {
-        const int32_t c2 = std::min(c + w - 1, batwidth - 1), r2 = std::min(r + h - 1, BATROWS - 1);
-        if ((batcell(c, r)->flags & flags) != flags || (batcell(c2, r2)->flags & flags) != flags) continue;
-      }
-      if (!canstandat(u, c, r, STAND_EMPTY)) continue;
-      if (!skiptest && !deployhere(u, c, r, 1)) continue;
-      int32_t score = DEPLOYSCOREBASE - (r - idealrow) * (r - idealrow) - (c - idealcol) * (c - idealcol);
-      if (flags) {
-        score -= DEPLOYSIDEWAYS * std::abs(c - idealcol);
+      if (!eligible(c, r)) continue;
+      const int32_t score = scoreof(c, r);
+      // A cell that cannot win needs no testing, unless every candidate is logged.
+      if (found && score <= best && debuglevel < 2) continue;
+      if (!passes(c, r)) continue;
+      if (flags)
         logdebug2("maybe deploy %s at %d,%d, score %d, spec 0x%x (idealpos %d,%d) (seabat %d)\n",
                   montab[unittab[u].mnr].name, c, r, score, flags, idealcol, idealrow, batsea);
-      }
       if (!found || score > best) {
         found = true;
         best = score;

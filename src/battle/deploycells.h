@@ -5,12 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "units/fx.h"  // FX_NODEPLOY
+
 // Abilities the tests read.
 constexpr int32_t FX_POISONCLOUD = 115;   // the strength of the poison cloud a unit spreads
 constexpr int32_t FX_DISEASECLOUD = 187;
-// A piece no unit is deployed on. No piece has been given a code for it
-// yet: code 0 is never asked, and until one is given every piece allows it.
-constexpr int32_t FX_NODEPLOY = 0;
 
 constexpr int32_t DEPLOYSCOREBASE = 100000;  // bestdeploy's score of the ideal cell
 constexpr int32_t DEPLOYSIDEWAYS = 500;      // what a column off the ideal costs when flags are asked

@@ -300,7 +300,7 @@ static void flagplacedterrain() {
       if (hasfx(u, FX_BRIDGE)) s->flags |= BSQ_BRIDGE;
       if (s->unit < 0 && !walkon(u)) s->flags |= BSQ_BLOCKED;
       // The way through a gate is the column right of it.
-      if (FX_GATE > 0 && monability(unittab[u].mnr, FX_GATE) >= 1 && c + 1 < batwidth && r <= BATROWS - 2) {
+      if (monability(unittab[u].mnr, FX_GATE) >= 1 && c + 1 < batwidth && r <= BATROWS - 2) {
         for (int32_t dr = 0; dr <= 1; dr++) {
           batcell(c, r + dr)->flags &= ~BSQ_GATEWAY;
           batcell(c + 1, r + dr)->flags |= BSQ_GATEWAY;

@@ -6,15 +6,12 @@
 #pragma once
 #include <cstdint>
 
+#include "units/fx.h"  // FX_BRIDGE, FX_GATE
+
 // Properties of the pieces the dressing places; the content tables set them
 // under names no mod uses.
 constexpr int32_t FX_CLIFF = 452;     // a cliff piece: no trap is laid on it
 constexpr int32_t FX_ICESHEET = 1262; // a sheet of ice over an ice cell
-// A bridge, on which nobody is deployed, and a gate, whose right-hand
-// column is the way through. No piece has been given a code for either yet:
-// code 0 is never asked, and until one is given no cell is flagged for them.
-constexpr int32_t FX_BRIDGE = 0;
-constexpr int32_t FX_GATE = 0;
 
 constexpr int32_t CLIFFTRIES = 1000;  // row draws that look for a cliff apart from the last
 constexpr int32_t CLIFFGAP = 5;       // a new cliff starts more rows than this from the last

@@ -13,6 +13,7 @@
 #include "battle/battleground.h"
 #include "battle/battlestate.h"
 #include "runtime/log.h"
+#include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/fx.h"
 #include "units/montab.h"
@@ -230,4 +231,34 @@ TEST_F(DeployCells, OnIceOrWater) {
   }
   water(39, 5);
   EXPECT_EQ(oniceorwater(soldier(0, body(2, 1)), 39, 5), 0);
+}
+
+TEST_F(DeployCells, BestDeployAnswersAlikeWhetherCandidatesAreLoggedOrNot) {
+  // Without the candidate log the search skips cells that cannot win; it
+  // must find the very cell the full search finds, ties included.
+  seedrnd(99);
+  for (int32_t round = 0; round < 40; round++) {
+    SCOPED_TRACE(round);
+    emptyfield(40);
+    batsea = round % 4 == 3;
+    for (int32_t c = 0; c < 40; c++)
+      for (int32_t r = 0; r < BATROWS; r++) {
+        if (rnd(3) == 0) batcell(c, r)->flags |= BSQ_COVER;
+        if (rnd(8) == 0) batcell(c, r)->flags |= BSQ_NODEPLOY;
+        if (rnd(10) == 0) stand(soldier(1), c, r);
+      }
+    const int32_t u = soldier(round % 2, body(1 + round % 3, 1 + round % 2));
+    const int32_t ic = rnd(40), ir = rnd(BATROWS);
+    const uint32_t flags = round % 2 ? BSQ_COVER : 0;
+    const int32_t skip = round % 5 == 0;
+    int32_t c0, r0, c2, r2;
+    bestdeploy(u, ic, ir, flags, c0, r0, skip);
+    debuglevel = 2;
+    testing::internal::CaptureStdout();
+    bestdeploy(u, ic, ir, flags, c2, r2, skip);
+    testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    EXPECT_EQ(c0, c2);
+    EXPECT_EQ(r0, r2);
+  }
 }
