@@ -1,7 +1,9 @@
 // Writes the game's data directory. Every file in it is made here from our
 // own sources (the fonts are copied from the system's DejaVu package), so the
 // build never depends on assets from elsewhere. With --sheets the generator
-// also writes one contact sheet per sprite file, for a reviewer's eyes.
+// also writes one contact sheet per sprite file and a picture of every battle
+// map, for a reviewer's eyes.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "batmapdata.h"
+#include "content/batmap.h"
 #include "gamedata.h"
 #include "images.h"
 #include "imagewriter.h"
@@ -124,6 +128,80 @@ bool writesprites(const writer &w, const std::string &gamedata) {
   return true;
 }
 
+// The colour of each ground class in the pictures of the battle maps.
+constexpr uint32_t groundcolours[BATMAPMAXGROUND + 1] = {
+    0x5a8a3a, 0x3f5f35, 0x2f6a2a, 0xa89a50, 0xd8c888, 0x5a6a48, 0xc8b878, 0x807a60, 0x6a6a6a, 0x5a5048,
+    0xeef2f6, 0x3a6ab0, 0x1a3a80, 0x4a80c0, 0xb8d8f0, 0x4a4038, 0x4a6a40, 0xd04010, 0x8a8a84, 0x707890,
+    0xd8dce8, 0xf0f4fa, 0xf08020, 0x201830, 0x202020, 0x90b8e8, 0x6a9ac8, 0x101010, 0x9ab050,
+};
+
+// A battle map for review: each cell a square of its ground colour, the
+// pieces as blocks over their footprint (walls grey, gates brown, cover
+// pale, plants green, others red), and a dot of colour for each mark.
+image batmappicture(const batmapsrc &m, const std::vector<monsterrow> &monsters) {
+  constexpr int32_t CELL = 14;
+  image im = newimage(m.width * CELL, BATMAPSRCROWS * CELL);
+  auto block = [&](int32_t c, int32_t r, int32_t inset, uint32_t colour) {
+    for (int32_t y = inset; y < CELL - inset; y++)
+      for (int32_t x = inset; x < CELL - inset; x++) putrgba(im, c * CELL + x, r * CELL + y, colour, 255);
+  };
+  for (int32_t r = 0; r < BATMAPSRCROWS; r++)
+    for (int32_t c = 0; c < m.width; c++) {
+      const int16_t g = m.ground[r * m.width + c];
+      block(c, r, 0, groundcolours[g >= 0 && g <= BATMAPMAXGROUND ? g : 0]);
+      if (c == m.width / 2) block(c, r, 6, 0xffff00);
+    }
+  for (const batmappiece &p : m.pieces) {
+    const monsterrow &t = monsters[static_cast<size_t>(p.mnr)];
+    const std::string name = t.m.name;
+    uint32_t colour = 0xb03030;
+    if (name.find("Gate") != std::string::npos || name.find("Barricade") != std::string::npos) colour = 0x7a4a1a;
+    else if (name.find("Parapet") != std::string::npos || name.find("Rampart") != std::string::npos) colour = 0xc8c0a8;
+    else if (name.find("Wall") != std::string::npos) colour = 0x505050;
+    else if (name.find("Tree") != std::string::npos || name.find("Bush") != std::string::npos ||
+             name.find("Cabbage") != std::string::npos || name.find("Plant") != std::string::npos)
+      colour = 0x1a7a1a;
+    else if (name.find("Bridge") != std::string::npos || name.find("Stairs") != std::string::npos) colour = 0x9a7a5a;
+    for (int32_t dr = 0; dr < std::max(1, t.bodyh); dr++)
+      for (int32_t dc = 0; dc < std::max(1, t.bodyw); dc++) block(p.col + dc, p.row + dr, 1, colour);
+  }
+  // Marks as dots in the corners and along the edges of their cells.
+  static const struct {
+    uint32_t bits, colour;
+    int32_t x, y;
+  } dots[] = {{BSQ_WALLLINE, 0xff4000, 1, 1}, {BSQ_TORMENT, 0x9000c0, 5, 1}, {BSQ_TORMENT2, 0xc000ff, 9, 1},
+              {BSQ_INNER, 0x00a0ff, 1, 5},    {BSQ_NODEPLOY, 0x000000, 9, 5}, {BSQ_CATAPULT, 0xff8000, 1, 9},
+              {BSQ_NOTREES, 0x00ff80, 5, 9},  {BSQ_GUARD, 0xff0000, 9, 9},    {BSQ_EFFIGY, 0xffffff, 5, 5}};
+  for (int32_t r = 0; r < BATMAPSRCROWS; r++)
+    for (int32_t c = 0; c < m.width; c++)
+      for (const auto &d : dots)
+        if (m.marks[r * m.width + c] & d.bits)
+          for (int32_t y = 0; y < 4; y++)
+            for (int32_t x = 0; x < 4; x++) putrgba(im, c * CELL + d.x + x, r * CELL + d.y + y, d.colour, 255);
+  return im;
+}
+
+// The battle maps into the batmaps folder, numbered against the template
+// table as it is now; with --sheets also their pictures.
+bool writebatmaps(const writer &w, const std::string &gamedata) {
+  std::vector<weapon> weapons;
+  std::vector<spritesection> sections;
+  std::vector<monsterrow> monsters;
+  std::vector<batmapsrc> maps;
+  if (!loadweapons(gamedata, weapons) || !loadspritesections(gamedata, sections) ||
+      !loadmonsters(gamedata, weapons, sections, monsters) || !loadbatmapsources(gamedata, monsters, maps)) {
+    fprintf(stderr, "vrk5assets: the battle maps of '%s' have problems\n", gamedata.c_str());
+    return false;
+  }
+  const int32_t tree = batmaptemplate(monsters, "Tree");
+  for (const batmapsrc &m : maps) {
+    if (!writefile(w.dir + "/batmaps/" + m.name + ".vrkm", batmapfilebytes(m, tree))) return false;
+    if (!w.sheets.empty() && !writefile(w.sheets + "/batmap_" + m.name + ".png", pngfile(batmappicture(m, monsters))))
+      return false;
+  }
+  return true;
+}
+
 bool writepictures(const writer &w) {
   for (const namedimage &n : guiimages())
     if (!w.picture(n.name, n.im, n.alpha)) return false;
@@ -161,6 +239,8 @@ int main(int argc, char **argv) {
   writer w{argv[1], argc == 6 ? argv[5] : ""};
   if (!makedir(w.dir) || !makedir(w.dir + "/batmaps")) return 1;
   if (!w.sheets.empty() && !makedir(w.sheets)) return 1;
-  if (!writesprites(w, argv[2]) || !writepictures(w) || !writesounds(w) || !copyfonts(w, argv[3])) return 1;
+  if (!writesprites(w, argv[2]) || !writebatmaps(w, argv[2]) || !writepictures(w) || !writesounds(w) ||
+      !copyfonts(w, argv[3]))
+    return 1;
   return 0;
 }

@@ -237,6 +237,8 @@ inline constexpr namedvalue fxdatanames[] = {
     {"cover", 408},      {"treekind", 418},  {"rubblekind", 419},  {"wallpart", 420}, {"cliff", 452},
     {"shippart", 467},   {"collapse", 493},  {"icesheet", 1262},   {"waterplant", 1270},
     {"soullesscorpse", FX_SOULLESSCORPSE},
+    {"gatepiece", 117},  {"gate", FX_GATE}, {"bridge", FX_BRIDGE}, {"effigy", FX_EFFIGY}, {"nodeploy", FX_NODEPLOY},
+    {"seasonal", 1266},
 };
 
 // An ability key: a keyword, "power" and a magic path, or a bare id.
