@@ -23,3 +23,5 @@ void sendsquarealteration(int32_t, int32_t, int32_t) {}
 void sendgroundchange(int32_t, int32_t, int32_t, int32_t) {}
 
 void sendunitstoserver(int32_t, int32_t, const int32_t *) {}
+
+void deleteservershopitem(int32_t, int32_t) {}

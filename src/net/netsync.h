@@ -14,3 +14,6 @@ void sendgroundchange(int32_t player, int32_t x, int32_t y, int32_t ground);
 // A network client sends new or changed units (count numbers) to the server;
 // nothing in a game on one machine.
 void sendunitstoserver(int32_t player, int32_t count, const int32_t *units);
+// A network client tells the server that a one-off shop entry is used up;
+// nothing in a game on one machine.
+void deleteservershopitem(int32_t player, int32_t n);

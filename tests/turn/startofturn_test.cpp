@@ -190,12 +190,13 @@ TEST_F(StartOfTurn, TheTitheOfElSparesTheCelestials) {
 // The start of a turn marks again the squares that enchantments lie on, and
 // a player's turn rebuilds its shop; a special owner has none.
 TEST_F(StartOfTurn, EnchantmentMarksAndTheShopAreRebuilt) {
+  // A classless computer player's shop is built anew with the ship alone.
   const struct {
     const char *name;
     int32_t p;
     int16_t ctrl;
     int32_t nshop;
-  } cases[] = {{"a computer player", 3, CTRL_AI, -1}, {"a special owner", 28, CTRL_SPECIAL, 4}};
+  } cases[] = {{"a computer player", 3, CTRL_AI, 0}, {"a special owner", 28, CTRL_SPECIAL, 4}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
