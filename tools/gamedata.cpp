@@ -385,6 +385,15 @@ static void checkweaponnames(const std::string &dir, const std::vector<weapon> &
       else if (hasprefix && p.template_named && findmonster(monsters, name.substr(strlen(p.prefix))) < 0)
         rowerror(rows[i], "name", "no template is called '%s'", name.substr(strlen(p.prefix)).c_str());
     }
+    // A beast summoned in a sea battle comes as its kin of the sea.
+    static const struct {
+      const char *land, *sea;
+    } seakin[] = {{"Snake", "Water Snake"}, {"Wolf", "Sea Dog"}, {"Scorpion", "Lobster"}};
+    if (w.dmgtype == DT_SUMMON)
+      for (const auto &k : seakin)
+        if (name == std::string("Summon ") + k.land && findmonster(monsters, k.sea) < 0)
+          rowerror(rows[i], "name", "no template is called '%s', which a sea battle summons for '%s'", k.sea,
+                   k.land);
     // The battle rules stop on a weapon that follows itself.
     const int32_t follow = w.next >= 0 ? w.next : w.next == -1 ? -1 : -w.next;
     if (follow == static_cast<int32_t>(i))
@@ -440,6 +449,15 @@ void checkmonsterreferences(const std::string &dir, const std::vector<weapon> &w
     if (tree > 0) checkneighbour(monsters, i, felled < 0 ? -1 : felled + tree - 1, "treekind", 0, "");
     const int32_t rubble = firstability(m, 419);
     if (rubble >= 10) checkneighbour(monsters, i, palisade < 0 ? -1 : palisade + rubble - 10, "rubblekind", 0, "");
+    // Released phantasms are drawn among the templates of the releaser's level.
+    const int32_t level = firstability(m, fxid("releasephant"));
+    if (level != 0) {
+      bool found = false;
+      for (const monsterrow &p : monsters) found = found || firstability(p.m, fxid("phantasm")) == level;
+      if (!found)
+        rowerror(tablerow{"monsters.txt", monsters[i].line, {}}, "abilities",
+                 "releasephant=%d, but no template has phantasm=%d", level, level);
+    }
   }
 }
 

@@ -67,9 +67,11 @@ bool loadterrains(const std::string &dir, std::vector<terrainrow> &terrains);
 // The weapons as telling.txt pins them: names and lines of weapons.txt.
 tellingtable weapontelling(const std::string &dir);
 // The references between templates and weapons that the compiler cannot see
-// row by row: the templates that summoning and polymorphing weapons name, the
-// neighbouring rows that shapes, growth, looks and ruins point at. Reports each
-// problem with file and line.
+// row by row: the templates that summoning and polymorphing weapons name (and
+// the sea's stand-ins of summoned snakes, wolves and scorpions), the
+// neighbouring rows that shapes, growth, looks and ruins point at, and a
+// phantasm template for every level a releaser releases. Reports each problem
+// with file and line.
 void checkmonsterreferences(const std::string &dir, const std::vector<weapon> &weapons,
                             const std::vector<monsterrow> &monsters);
 // Compares the rows that other rules find by number with their expected names;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "battle/hit.h"
 #include "classes/citadels.h"
 #include "classes/classdata.h"
 #include "classes/classfx.h"
@@ -28,7 +29,6 @@
 int32_t fightwinner = -1;
 int8_t resigned = 0;
 int32_t lastblocker = 0;
-void (*hithook)(int32_t unr, int32_t damage) = nullptr;
 
 // A slot still in the game: a human, a computer player or a network seat.
 static bool playing(int32_t p) {
@@ -38,18 +38,6 @@ static bool playing(int32_t p) {
 
 // Two different slots of one team; sameteam also pairs a slot with itself.
 static bool allies(int32_t a, int32_t b) { return a != b && sameteam(a, b); }
-
-// Damage through the battle's routine once it is installed.
-static void hit(int32_t unr, int32_t damage) {
-  if (hithook) {
-    hithook(unr, damage);
-    return;
-  }
-  unit &u = unittab[unr];
-  const int32_t hp = u.hp - damage;
-  u.hp = static_cast<int16_t>(hp < -32000 ? -32000 : hp > 32000 ? 32000 : hp);
-  if (u.hp < 1) killunit(unr);
-}
 
 int32_t hascitadel(int32_t p) {
   // The home square is the usual citadel and spares the scan.

@@ -34,11 +34,6 @@ extern int8_t resigned;
 // The victory blocker last announced; 0 at the start of a game.
 extern int32_t lastblocker;
 
-// The battle's damage routine with everything a death sets off; the battle
-// code installs it. Without it damage only takes hit points, and a unit left
-// without any is taken off the map.
-extern void (*hithook)(int32_t unr, int32_t damage);
-
 // 1 when the slot holds a citadel that keeps it alive.
 int32_t hascitadel(int32_t p);
 // 1 when a commander's unit of the slot lives.

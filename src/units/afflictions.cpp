@@ -5,6 +5,7 @@
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "units/ability.h"
+#include "units/combat.h"
 #include "units/montab.h"
 #include "units/predicates.h"
 #include "units/unitflags.h"
@@ -13,6 +14,10 @@ constexpr int32_t FX_EXTRAEYES = fxid("extraeyes");
 constexpr int32_t FX_NOEYES = fxid("noeyes");
 constexpr int32_t FX_FALSELIFE = fxid("falselife");
 constexpr int32_t FX_TANGLERES = fxid("tangleres");
+constexpr int32_t FX_AFFRES = fxid("affres");
+constexpr int32_t FX_WALLBODY = 420;  // a piece of a wall: neither decays, sleeps, is paralysed nor weakened
+constexpr int32_t FX_TREEKIND = 418;  // 1 a tree, 2 a bush
+constexpr int32_t FULLAFFRES = 100;   // affliction resistance that also keeps the eyes
 
 constexpr uint64_t UST_MENTAL = UST_BATTLEFRIGHT | UST_FEEBLEMINDED | UST_TEMPINSANITY | UST_DEATHWISH;
 constexpr uint64_t UST_EYES = UST_LOSTEYE | UST_LOSTEYE2 | UST_BLIND;
@@ -75,6 +80,49 @@ void addaffliction(int32_t unr, uint64_t mask) {
   if (u.flags & UST_DISEASED) u.flags &= ~UST_FESTERING;
   // Resistance to entanglement frees the unit at once.
   if ((u.flags & UST_ENTANGLED) && summed(unr, FX_TANGLERES) > 0) u.flags &= ~UST_ENTANGLED;
+}
+
+int32_t affimmune(int32_t unr, uint64_t mask) {
+  if (unr < 0) return 1;
+  fatalif(unr >= MAXUNITS || !hastemplate(unr), "ita: bad m");
+  const monster &m = montab[unittab[unr].mnr];
+  const uint64_t spec = unitmonsterflags(unr);
+  if (spec & SPEC_DISEASERES) mask &= ~UST_DISEASED;
+  if ((m.move & MV_IMMOBILE) || summed(unr, FX_TANGLERES) > 0) mask &= ~UST_ENTANGLED;
+  if (m.move & MV_IMMOBILE) mask &= ~UST_EARTHGRIP;
+  if (spec & SPEC_UNAGING) mask &= ~UST_DECAYING;
+  if (monability(unittab[unr].mnr, FX_WALLBODY) > 0)
+    mask &= ~(UST_DECAYING | UST_ASLEEP | UST_PARALYZED | UST_WEAKENED);
+  if (monability(unittab[unr].mnr, FX_AFFRES) >= FULLAFFRES) mask &= ~UST_BLIND;
+  return mask == 0;
+}
+
+int32_t resiststunmr(int32_t unr) {
+  if (unr < 0) return 1;
+  return rolldiceopenhalf(4, 2) < getmagicres(unr);
+}
+
+int32_t resiststunstr(int32_t unr) {
+  if (unr < 0) return 1;
+  fatalif(unr >= MAXUNITS || !hastemplate(unr), "ita: bad m");
+  return rolldiceopenhalf(4, 2) < montab[unittab[unr].mnr].str + gdd(unr);
+}
+
+int32_t animatetree(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS || !hastemplate(unr)) return -1;
+  switch (monability(unittab[unr].mnr, FX_TREEKIND)) {
+    case 1:
+      return mn2n("Animated Tree", 0);
+    case 2:
+      return mn2n("Animated Bush", 0);
+    default:
+      return -1;
+  }
+}
+
+int32_t animatemushroom(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS || !hastemplate(unr)) return -1;
+  return monability(unittab[unr].mnr, fxid("fungus")) > 0 ? mn2n("Animated Mushroom", 0) : -1;
 }
 
 void randomaffliction(int32_t unr) {

@@ -22,6 +22,18 @@ void addeyestatus(int32_t unr, uint64_t bits);
 // missing eyes and a mindless template refuse what they cannot have. A mask
 // of 0 only normalises the unit after a change of template.
 void addaffliction(int32_t unr, uint64_t mask);
+// 1 when nothing of the mask would take hold on the unit: resistances,
+// immobility, an unaging or wall body and full affliction resistance refuse
+// their bits. 1 for unit -1; fatal "ita: bad m" without template.
+int32_t affimmune(int32_t unr, uint64_t mask);
+// 1 when the unit shakes off a stun by magic resistance, or by strength
+// (two open-ended four-sided dice, extra rolls halved). 1 for unit -1.
+int32_t resiststunmr(int32_t unr);
+int32_t resiststunstr(int32_t unr);
+// The template a tree or bush object comes alive as, -1 none.
+int32_t animatetree(int32_t unr);
+// The template a fungus object comes alive as, -1 none.
+int32_t animatemushroom(int32_t unr);
 // One random permanent affliction (or none, where the body refuses it).
 void randomaffliction(int32_t unr);
 // Heals the worst affliction; 1 when something was healed.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "units/fx.h"
+#include "units/items.h"  // FX_SOULBOUND
 
 // Second status word bits that decide the kind of return.
 constexpr uint64_t BONUS_BOGRETURN = bit(23);      // returns as a bog witch
@@ -18,7 +19,6 @@ constexpr uint64_t BONUS_ANCESTRAL = bit(36);      // returns to Hades as an anc
 // Abilities of the return without a keyword.
 constexpr int32_t FX_KEEPOWNERHOME = 93;    // keeps its owner when sent home
 constexpr int32_t FX_REINCARNATION = 1268;
-constexpr int32_t FX_SOULBOUND = 1285;      // through an item
 constexpr int32_t FX_SOULMASTER = 1286;     // extra ability: the template of the soul's master
 constexpr int32_t FX_SOULTEMPLATE = 1287;   // the template taken when the soul returns
 constexpr int32_t FX_REFORMCREATION = 1000; // reformloc value: the creation square

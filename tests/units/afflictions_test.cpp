@@ -1,6 +1,8 @@
 // Permanent afflictions: counting, the eye rules, random afflictions, the
-// rules of addaffliction and healing one affliction at a time.
+// rules of addaffliction and healing one affliction at a time, immunities,
+// stun resistance and the objects that come alive.
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include "support/unitfixture.h"
 #include "units/afflictions.h"
 #include "units/ability.h"
+#include "units/combat.h"
 #include "units/fx.h"
 #include "units/items.h"
 #include "units/montab.h"
@@ -224,4 +227,74 @@ TEST_F(AfflictionsDeath, UnitsWithoutTemplate) {
   unittab[u].flags = UST_NEVERHEAL;
   seedwhere([] { return rnd(5) == 3; });
   EXPECT_DEATH(randomaffliction(u), "Något gick fel\nisll\n");
+}
+
+TEST_F(Afflictions, AffImmuneRemovesWhatCannotHold) {
+  struct {
+    const char *what;
+    uint64_t spec, move;
+    fxpair fx;
+    uint64_t mask;
+    int32_t immune;
+  } cases[] = {
+      {"nothing refused", 0, 0, {0, 0}, UST_DISEASED, 0},
+      {"disease resistance", SPEC_DISEASERES, 0, {0, 0}, UST_DISEASED, 1},
+      {"disease resistance, but a curse holds", SPEC_DISEASERES, 0, {0, 0}, UST_DISEASED | UST_CURSED, 0},
+      {"the immobile are not entangled or gripped", 0, MV_IMMOBILE, {0, 0}, UST_ENTANGLED | UST_EARTHGRIP, 1},
+      {"tangle resistance", 0, 0, {fxid("tangleres"), 1}, UST_ENTANGLED, 1},
+      {"tangle resistance does not stop the earth", 0, 0, {fxid("tangleres"), 1}, UST_EARTHGRIP, 0},
+      {"the unaging do not decay", SPEC_UNAGING, 0, {0, 0}, UST_DECAYING, 1},
+      {"walls neither sleep nor weaken", 0, 0, {420, 1},
+       UST_DECAYING | UST_ASLEEP | UST_PARALYZED | UST_WEAKENED, 1},
+      {"full affliction resistance keeps the eyes", 0, 0, {fxid("affres"), 100}, UST_BLIND, 1},
+      {"less does not", 0, 0, {fxid("affres"), 99}, UST_BLIND, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = body(c.spec, c.fx);
+    montab[BODY].move = c.move;
+    EXPECT_EQ(affimmune(u, c.mask), c.immune);
+  }
+  EXPECT_EQ(affimmune(-1, UST_CURSED), 1);
+}
+
+TEST_F(Afflictions, StunResistanceByMagicOrStrength) {
+  const int32_t u = body();
+  montab[BODY].mr = 5;
+  montab[BODY].str = 0;
+  // Two four-sided dice: 1 + 1 below 5 resists, 3 + 3 does not.
+  for (const auto &[face, resists] : {std::pair{0, 1}, std::pair{2, 0}}) {
+    SCOPED_TRACE(face);
+    seedwhere([&] { return rnd(4) == face && rnd(4) == face; });
+    EXPECT_EQ(resiststunmr(u), resists);
+  }
+  seedwhere([] { return rnd(4) == 0 && rnd(4) == 0; });
+  EXPECT_EQ(resiststunstr(u), 2 < montab[BODY].str + gdd(u) ? 1 : 0);
+  EXPECT_EQ(resiststunmr(-1), 1);
+  EXPECT_EQ(resiststunstr(-1), 1);
+}
+
+TEST_F(Afflictions, ObjectsThatComeAlive) {
+  struct {
+    const char *what;
+    fxpair fx;
+    const char *tree, *mushroom;
+  } cases[] = {
+      {"a tree", {418, 1}, "Animated Tree", nullptr},
+      {"a bush", {418, 2}, "Animated Bush", nullptr},
+      {"a fungus", {fxid("fungus"), 1}, nullptr, "Animated Mushroom"},
+      {"a stone", {0, 0}, nullptr, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = body(0, c.fx);
+    EXPECT_EQ(animatetree(u), c.tree ? tmpl(c.tree) : -1);
+    EXPECT_EQ(animatemushroom(u), c.mushroom ? tmpl(c.mushroom) : -1);
+  }
+}
+
+TEST_F(AfflictionsDeath, AffImmuneWithoutTemplate) {
+  const int32_t u = body();
+  unittab[u].mnr = -1;
+  EXPECT_DEATH(affimmune(u, UST_CURSED), "ita: bad m");
 }

@@ -1,0 +1,574 @@
+#include "battle/hit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "battle/batlog.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/dressing.h"
+#include "battle/joinfight.h"
+#include "classes/players.h"
+#include "classes/teams.h"
+#include "magic/spells.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "runtime/sound.h"
+#include "units/ability.h"
+#include "units/afflictions.h"
+#include "units/combat.h"
+#include "units/followers.h"
+#include "units/immortals.h"
+#include "units/items.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/names.h"
+#include "units/predicates.h"
+#include "units/unitflags.h"
+#include "world/occupancy.h"
+#include "world/squares.h"
+
+uint8_t hitdisintegrate = 0;
+uint8_t hitnoaff = 0;
+uint8_t hitnoberserk = 0;
+int32_t (*doweaponattackhook)(int32_t, int32_t, int64_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                              int32_t) = nullptr;
+
+constexpr int32_t FX_SHRINK = fxid("shrinkhp");
+constexpr int32_t FX_GROW = fxid("growhp");
+constexpr int32_t FX_FIRSTSHAPE = fxid("firstshape");
+constexpr int32_t FX_SECONDSHAPE = fxid("secondshape");
+constexpr int32_t FX_SHARDEXPL = fxid("shardexpl");
+constexpr int32_t FX_IMMORTALAP = fxid("immortalap");
+constexpr int32_t FX_HPOVERFLOW = fxid("hpoverflow");
+constexpr int32_t FX_EXTRAEYES = fxid("extraeyes");
+constexpr int32_t FX_GOLDCARRIER = fxid("goldcarrier");
+constexpr int32_t FX_IRONCARRIER = fxid("ironcarrier");
+constexpr int32_t FX_AFFRES = fxid("affres");
+constexpr int32_t FX_PUTRIDEXPL = fxid("putridexpl");
+constexpr int32_t FX_MINDEXPL = fxid("mindexpl");
+constexpr int32_t FX_NOEYES = fxid("noeyes");
+constexpr int32_t FX_SPLIT = fxid("split");
+constexpr int32_t FX_FALSELIFE = fxid("falselife");
+constexpr int32_t FX_POISONEXPL = fxid("poisonexpl");
+constexpr int32_t FX_FIREEXPL = fxid("fireexpl");
+constexpr int32_t FX_CORPSEKIND = fxid("ape");
+constexpr int32_t SND_SPLIT = 96;
+constexpr int32_t UNITSLOTS_LIVES = 8;   // item slots searched for the item that is used up
+constexpr int32_t HIGHESTLEADER = 9989;  // a leader number above this is corrupt
+constexpr int32_t AFFROLLRANGE = 200;
+
+static int32_t ab(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
+
+static bool hastemplate(int32_t unr) { return unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS; }
+
+static int16_t clamphp(int64_t hp) { return static_cast<int16_t>(std::clamp<int64_t>(hp, -32000, 32000)); }
+
+// Every unit following the commander stops following it.
+static void dropfollowers(int32_t cnr) {
+  if (cnr < 0) return;
+  for (int32_t f = 0; f <= unitlast; f++)
+    if (unittab[f].fol == cnr) unittab[f].fol = FOL_NONE;
+  resetfollowercount(cnr);
+}
+
+static int32_t itemability(int32_t item, int32_t id) {
+  if (item < 1 || item >= MAXITEMS) return 0;
+  for (const fxpair &p : itemtab[item].fx) {
+    if (p.id == 0) break;
+    if (p.id == id) return p.value;
+  }
+  return 0;
+}
+
+// The lasting affliction a heavy wound leaves, picked by one draw of seven.
+static void afflictionroll(int32_t unr) {
+  unit &u = unittab[unr];
+  uint64_t bit = 0;
+  const char *text = nullptr;
+  switch (rnd(7)) {
+    case 0:
+      if (ab(unr, FX_EXTRAEYES) < -1 || ab(unr, FX_NOEYES) > 0) break;
+      if ((u.flags & UST_LOSTEYE) && (u.flags & UST_LOSTEYE2)) break;
+      if (u.flags & UST_LOSTEYE) {
+        bit = UST_LOSTEYE2;
+        text = "%s lost another eye";
+      } else {
+        bit = UST_LOSTEYE;
+        text = "%s lost an eye";
+      }
+      break;
+    case 1:
+      if (isml(unr)) break;
+      if (rnd(100) < 25) {
+        bit = UST_DEATHWISH;
+        text = "%s got a death wish";
+      } else {
+        bit = UST_BATTLEFRIGHT;
+        text = "%s got a permanent battle fright";
+      }
+      break;
+    case 2:
+      bit = UST_CHESTWOUND;
+      text = "%s got a chest wound";
+      break;
+    case 3:
+      bit = UST_NEVERHEAL;
+      text = "%s got a never healing wound";
+      break;
+    case 4:
+      if (isml(unr)) break;
+      if (unitcom(unr) >= 0 && rnd(100) < 50) {
+        bit = UST_TEMPINSANITY;
+        text = "%s got temporarily insane";
+        u.fol = FOL_NONE;
+      } else {
+        bit = UST_FEEBLEMINDED;
+        text = "%s got feebleminded";
+      }
+      break;
+    case 5:
+      bit = UST_DEBILITATED;
+      text = "%s got a debilitating wound";
+      break;
+    default: {
+      fatalif(!hastemplate(unr), "isll");
+      const bool lifeless = (montab[u.mnr].spec & SPEC_INANIMATE) && ab(unr, FX_FALSELIFE) <= 0;
+      if (!(unitmonsterflags(unr) & SPEC_DISEASERES) && !lifeless) {
+        bit = UST_FESTERING;
+        text = "%s got a festering wound";
+      }
+      break;
+    }
+  }
+  // Temporary insanity strikes again; the wounds do not open twice.
+  if (bit == 0 || (bit != UST_TEMPINSANITY && (u.flags & bit))) return;
+  if (u.hp >= 1) battlelogline(BATLOG_NOUNIT, unr, BATLOG_RESULT, text, unitname(unr));
+  addaffliction(unr, bit);
+}
+
+// Whether a ruin may be left on the cell: not on open water.
+static bool ruinground(int32_t col, int32_t row) { return col < 0 || !openwater(col, row); }
+
+// The template the unit becomes, owned by the battlefield, its burning,
+// bleeding and decay ended, full hit points unless nothing is left of it.
+static void becomeruin(int32_t unr, int32_t mnr, bool disint) {
+  unit &u = unittab[unr];
+  u.mnr = static_cast<int16_t>(mnr);
+  u.owner = PL_TERRAIN;
+  u.flags &= ~(UST_DECAYING | UST_BURNING | UST_BLEEDING);
+  if (!disint) u.hp = clamphp(getmaxhp(unr));
+}
+
+// Trees, rubble, collapsing neighbours and breaking ice of an object that
+// falls in the fight.
+static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
+  unit &u = unittab[unr];
+  const int32_t oldmnr = u.mnr;
+  const monster &old = montab[oldmnr];
+  // A fallen tree lies in the terrain layer.
+  const int32_t tree = monability(oldmnr, FX_TREEKIND);
+  if (tree >= 1 && ruinground(col, row)) {
+    const int32_t first = mn2n("Destroyed Tree", 0);
+    if (first >= 0) {
+      int32_t c = -1, r = -1;
+      const bool inunits = findbatunit(unr, c, r);
+      becomeruin(unr, first + tree - 1, disint);
+      if (inunits) {
+        batcell(c, r)->unit = -1;
+        batcell(c, r)->terr = unr;
+      }
+    }
+  }
+  // Neighbours of the same kind, or parts of the same ship, may fall with it.
+  const int32_t group = getextraability(unr, FX_SHIPID);
+  const int32_t p = monability(oldmnr, FX_COLLAPSE);
+  if (p > 0 && rnd(100) < p) {
+    logdebug1("totcollapse %s (%d,%d)\n", old.name, col, row);
+    spreadcollapse(col, row, old.name, 0, group);
+  }
+  if (monability(oldmnr, FX_SHIPPART) >= 2) {
+    logdebug1("shipcollapse %s (%d,%d)\n", old.name, col, row);
+    spreadcollapse(col, row, old.name, FX_SHIPPART, group);
+  }
+  // A sheet of ice that breaks leaves open water.
+  batsquare *cell = batcell(col, row);
+  if (u.hp < 1 && cell && cell->ground == BGR_ICE && ab(unr, FX_ICESHEET) > 0) {
+    const int32_t t = cell->terr;
+    const bool heldup = t >= 0 && t != unr && unittab[t].hp > 0 && ab(t, FX_ICESHEET) <= 0;
+    if (!heldup) {
+      cell->ground = BGR_WATER;
+      batready = 1;
+    }
+  }
+  // Walls and houses leave rubble.
+  const int32_t rubble = monability(oldmnr, FX_RUBBLEKIND);
+  if (u.hp < 1 && rubble >= 1 && ruinground(col, row)) {
+    int32_t mnr = -1;
+    if (rubble == 2) mnr = mn2n("House Rubble", 0);
+    else if (rubble == 3) mnr = mn2n("Dispersing Clouds", 0);
+    else if (rubble < RUBBLEPALISADE) mnr = mn2n("Stone Rubble", 0);
+    else if (const int32_t first = mn2n("Palisade Rubble", 0); first >= 0) mnr = first + rubble - RUBBLEPALISADE;
+    if (mnr < 0 || mnr >= MAXMONSTERS) return;
+    constexpr uint32_t SOLID = BSQ_BLOCKED | BSQ_ROCK;
+    if (cell && !(old.spec & SPEC_WALKON)) cell->flags &= ~SOLID;
+    becomeruin(unr, mnr, disint);
+    if (cell && !(montab[mnr].spec & SPEC_WALKON)) cell->flags |= SOLID;
+    if (mnr == mn2n("Stone Rubble", 0)) u.bat[BATMAKER] = -oldmnr;
+  }
+}
+
+// Removes a mirror image whose maker died.
+static void removemirrorimage(int32_t img, int32_t maker) {
+  logdebug1("removemirrorimage %d by %d\n", img, maker);
+  removefrombattlefield(img);
+  killunit(img);
+}
+
+// The death explosions of a unit that dies in the fight.
+static void deathexplosions(int32_t unr, int32_t ex, int32_t ey) {
+  struct blast {
+    int32_t fx;
+    const char *text;
+    int32_t weapon;
+  };
+  static constexpr blast blasts[] = {
+      {FX_POISONEXPL, "%s explodes in a toxic cloud", WPN_POISONEXPL},
+      {FX_FIREEXPL, "%s explodes in a huge fireball", WPN_FIREEXPL},
+      {FX_SHARDEXPL, "%s explodes in a shower of shards", WPN_SHARDEXPL},
+      {FX_PUTRIDEXPL, "%s explodes in a putrid cloud", WPN_PUTRIDEXPL},
+      {FX_MINDEXPL, "%s explodes in mental agony", WPN_MINDEXPL},
+  };
+  for (const blast &b : blasts) {
+    const int32_t v = ab(unr, b.fx);
+    if (v <= 0) continue;
+    battlelogline(unr, BATLOG_NOUNIT, BATLOG_EVENT, b.text, unitname(unr));
+    const int32_t dmg = b.weapon == WPN_MINDEXPL ? MINDEXPLDAMAGE : v;
+    if (doweaponattackhook) doweaponattackhook(unr, b.weapon, dmg, EXPLOSIONKIND, ex, ey, -1, EXPLOSIONLEVEL, 0);
+  }
+}
+
+// An immortal waits, off the map, to re-form.
+static void immortaldeath(int32_t unr) {
+  unit &u = unittab[unr];
+  logdebug1("Immortal has died (%s)\n", unitname(unr));
+  u.hp = clamphp(getmaxhp(unr));
+  u.deathx = static_cast<int16_t>(u.x);
+  u.deathy = static_cast<int16_t>(u.y);
+  u.y = -1;
+  u.x = -3;
+  u.fol = FOL_NONE;
+  // A soul bound to a master returns as its master's creature.
+  char name[MONNAME_SIZE] = "";
+  int32_t item = -1;
+  if (unitability(unr, FX_SOULBOUND, FXBEST, name, sizeof name, &item) > 0 && name[0]) {
+    const int32_t m = mn2n(name, 0);
+    setextraability(unr, FX_SOULMASTER, m > 0 ? m : -1);
+    if (item >= 0 && item < MAXITEMS) {
+      const int32_t s = mn2n(itemtab[item].sumname, 0);
+      if (s > 0) setextraability(unr, FX_SOULTEMPLATE, s);
+    }
+  }
+  dropfollowers(unitcom(unr));
+  u.apused = static_cast<int16_t>(std::max(0, u.apused + ab(unr, FX_IMMORTALAP)));
+  resetunitfollowercount(unr);
+  u.poison = 0;
+  resettempeffects(unr);
+}
+
+// Leader links that point at nothing are cut after a commander died outside
+// a battle.
+static void checkleaderlinks() {
+  for (int32_t f = 0; f <= unitlast; f++) {
+    unit &s = unittab[f];
+    fatalif(s.fol > HIGHESTLEADER, "gfol");
+    if (s.fol < 0) continue;
+    const int32_t c = s.fol;
+    const int32_t cu = c <= comlast ? comtab[c].unr : -1;
+    if (c > comlast || cu < 0 || unittab[cu].hp < 1 || unittab[cu].owner != s.owner) s.fol = FOL_NONE;
+  }
+}
+
+void hit(int32_t unr, int32_t d) {
+  const bool disint = hitdisintegrate, noaff = hitnoaff, noberserk = hitnoberserk;
+  hitdisintegrate = hitnoaff = hitnoberserk = 0;
+  if (unr < 0 || unr >= MAXUNITS) return;
+  unit &u = unittab[unr];
+  int32_t col = -1, row = -1;
+  findbatsquare(unr, col, row);
+  const int32_t maxhp = getmaxhp(unr);
+
+  // A splitting body loses at most its cap and splits off the rest.
+  const int32_t split = ab(unr, FX_SPLIT);
+  bool splits = false;
+  if (split >= 1 && !disint) {
+    const int32_t cap = std::max(1, maxhp * split / 100);
+    if (d > cap) {
+      d = cap;
+      splits = true;
+    }
+  }
+  const bool hadhp = u.hp >= 1;
+  u.hp = clamphp(int64_t{u.hp} - d);
+
+  // A heavy wound may leave a lasting affliction, a cursed unit more often.
+  if (d >= 1 && !noaff) {
+    const int32_t r = rnd(AFFROLLRANGE);
+    bool roll = int64_t{maxhp} * r < int64_t{d} * 100;
+    if (!roll && (u.flags & UST_CURSED)) roll = rnd(100) < 25;
+    if (roll && rnd(100) >= ab(unr, FX_AFFRES)) afflictionroll(unr);
+  }
+  if (hadhp && u.hp < 1)
+    battlelogline(BATLOG_NOUNIT, unr, BATLOG_DETAIL, disint ? "%s is disintegrated" : "%s dies", unitname(unr));
+
+  // The split-off half stands beside it with the same hit points.
+  if (splits && u.hp >= 1) {
+    battlelogline(BATLOG_NOUNIT, unr, BATLOG_RESULT, "%s splits into two", unitname(unr));
+    u.mnr++;
+    const int32_t n = newunit(batx, baty, u.owner, FOL_NONE, u.mnr);
+    if (n >= 0) {
+      unittab[n].flags |= UST_SPLITCOPY;
+      unittab[n].hp = u.hp;
+      putintofight(n, col, row, 3);
+    }
+    playfx(SND_SPLIT, 0);
+  }
+  growshrink(unr);
+  const bool killing = d > KILLINGBLOW;
+
+  // A first shape that falls rises in its second.
+  if (u.hp < 1 && !killing && hastemplate(unr) && monability(u.mnr, FX_FIRSTSHAPE) >= 1) {
+    u.mnr++;
+    u.hp = clamphp(getmaxhp(unr));
+  }
+  // Pain enrages a berserker, unless panic holds it.
+  if (u.hp >= 1 && d > 0 && !killing && !noberserk && !(u.flags2 & BONUS_BERSERK) &&
+      (unitmonsterflags(unr) & SPEC_BERSERKER)) {
+    if ((u.flags & UST_PANICKED) && rnd(100) < 50) {
+      battlelogline(BATLOG_NOUNIT, unr, BATLOG_RESULT, "Panic prevents %s from going berserk", unitname(unr));
+    } else if (aftermathround == 0) {
+      u.flags2 |= BONUS_BERSERK;
+      u.hp = clamphp(int64_t{u.hp} + montab[u.mnr].hp / 5);
+      u.flags &= ~(UST_AFRAID | UST_PANICKED);
+    }
+  }
+  // Lives again, using up the item that grants it when there is one.
+  if (hadhp && u.hp < 1 && ab(unr, FX_LIVESAGAIN) >= 1) {
+    for (int32_t s = 0; s < UNITSLOTS_LIVES; s++)
+      if (u.items[s] > 0 && itemability(u.items[s], FX_LIVESAGAIN) > 0) {
+        u.items[s] = -1;
+        resetunitfollowercount(unr);
+        break;
+      }
+    u.hp = clamphp(getmaxhp(unr));
+    battlelogline(BATLOG_NOUNIT, unr, BATLOG_EVENT, "%s dies and lives again", unitname(unr));
+  }
+  // A divine being joins the Legion of Gods.
+  if (u.hp < 1 && !killing && ab(unr, FX_DIVINEFORM) > 0) {
+    const int32_t legion = mn2n("Legion of Gods", 0);
+    if (legion >= 0) {
+      u.flags = 0;
+      u.mnr = static_cast<int16_t>(legion);
+      u.hp = clamphp(getmaxhp(unr));
+      const int32_t c = unitcom(unr);
+      if (c >= 0) snprintf(comtab[c].name, sizeof comtab[c].name, "Unity");
+      u.spells[0] = u.memspells[0] = -1;
+      enforceitems(unr);
+      givestartspells(unr);
+    }
+  }
+  if (infight && !killing && u.hp < 1 && hastemplate(unr)) objectruin(unr, col, row, disint);
+
+  // Healing brings a fallen unit back where it fell.
+  if (!hadhp && u.hp >= 1) {
+    if (infight) {
+      u.x = batx;
+      u.y = baty;
+      int32_t c = u.bat[BATDEATHCOL], r = u.bat[BATDEATHROW];
+      if (c < 0 || r < 0) {
+        c = batwidth / 2;
+        r = 10;
+      }
+      putintofight(unr, c, r, 3);
+      battlelogline(BATLOG_NOUNIT, unr, BATLOG_EVENT, "%s lives once again", unitname(unr));
+    } else if (onmap(u.x, u.y)) {
+      updatesqarmy(u.x, u.y);
+    }
+    return;
+  }
+  if (u.hp >= 1) return;
+
+  // Death: what the body held comes out, its images vanish, it may explode.
+  logdebug1("hit: dead unr%d (%s)\n", unr, hastemplate(unr) ? montab[u.mnr].name : "<no mon>");
+  const int32_t w = hastemplate(unr) ? unitwidth(unr) : 1, h = hastemplate(unr) ? unitheight(unr) : 1;
+  const int32_t k = rnd(w * h);
+  const int32_t ex = col + k % w, ey = row + k / w;
+  const int32_t wascom = unitcom(unr);
+  unswallow(unr, u.x, u.y, 0, col, row);
+  for (int32_t m = 0; m <= unitlast; m++)
+    if (m != unr && unittab[m].hp > 0 && unittab[m].bat[BATMAKER] == unr) removemirrorimage(m, unr);
+  u.bat[BATDEATHCOL] = col;
+  u.bat[BATDEATHROW] = row;
+  if (infight) {
+    batloot[0] += ab(unr, FX_GOLDCARRIER);
+    batloot[1] += ab(unr, FX_IRONCARRIER);
+    if (!disint) deathexplosions(unr, ex, ey);
+  }
+  removefrombattlefield(unr);
+  if (u.owner >= 0) {
+    if (isimmortal(unr)) {
+      immortaldeath(unr);
+    } else if (getregeneration(unr) < 1 || u.hp < -(maxhp / 2)) {
+      // Dead for good.
+      const int32_t c = unitcom(unr);
+      dropfollowers(c);
+      if (c >= 0 && u.owner < MAXPLAYERS && playertab[u.owner].maincom == c) playertab[u.owner].maincom = -1;
+      if (!disint) addcorpse(unr);
+      if (u.x < -1) u.x = u.y = -1;
+    } else {
+      logdebug1("Regen has died temporarily (%s)\n", unitname(unr));
+    }
+  }
+  if (!infight) {
+    if (onmap(u.x, u.y)) updatesqarmy(u.x, u.y);
+    if (wascom >= 0) checkleaderlinks();
+  }
+}
+
+void growshrink(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS || unittab[unr].hp < 1) return;
+  unit &u = unittab[unr];
+  while (hastemplate(unr) && u.mnr + 1 < MAXMONSTERS) {
+    const int32_t s = monability(u.mnr, FX_SHRINK);
+    if (s < 1 || s < u.hp) break;
+    u.mnr++;
+    logdebug1("shrink %d %d (%s)\n", unr, u.hp, fullunitname(unr));
+  }
+  while (hastemplate(unr) && u.mnr > 0) {
+    const int32_t g = monability(u.mnr, FX_GROW);
+    if (g < 1 || u.hp < g) break;
+    u.mnr--;
+    logdebug1("grow %d %d (%s)\n", unr, u.hp, fullunitname(unr));
+  }
+}
+
+void spreadcollapse(int32_t col, int32_t row, const char *name, int32_t ability, int32_t group) {
+  for (int32_t dc = -1; dc <= 1; dc++)
+    for (int32_t dr = -1; dr <= 1; dr++) {
+      if (dc == 0 && dr == 0) continue;
+      const batsquare *cell = batcell(col + dc, row + dr);
+      if (!cell || cell->terr < 0) continue;
+      const int32_t t = cell->terr;
+      fatalif(t >= MAXUNITS || !hastemplate(t), "sat: bad terr mnr");
+      if (group != 0 && getextraability(t, FX_SHIPID) != group) continue;
+      const int32_t m = unittab[t].mnr;
+      const bool same = !name || name[0] == 0 || strcmp(name, montab[m].name) == 0;
+      if (same || (ability > 0 && monability(m, ability) > 0)) {
+        unittab[t].flags |= UST_COLLAPSING;
+        logdebug1("spread collapse to %s %d,%d\n", montab[m].name, col + dc, row + dr);
+      }
+    }
+}
+
+void unswallow(int32_t swallower, int32_t x, int32_t y, int32_t forcedeath, int32_t col, int32_t row) {
+  for (int32_t v = 0; v <= unitlast; v++) {
+    unit &s = unittab[v];
+    if (s.x != -4 || (swallower >= 0 && s.y != swallower)) continue;
+    const int32_t inside = s.y;
+    int32_t force = forcedeath;
+    // Inside a beast of the losing side there is no way out.
+    if (batwinner >= 0) {
+      const int32_t o = swallower >= 0 ? unittab[swallower].owner : -1;
+      if (swallower < 0 || (o != batwinner && !sameteam(o, batwinner))) force = 1;
+    }
+    const char *insidename = inside >= 0 && inside < MAXUNITS ? unitname(inside) : "";
+    logdebug1("unswallow %s (%d), by %s (%d)\n", unitname(v), v, insidename, inside);
+    dropfollowers(unitcom(v));
+    const bool freed = inside < 0 || inside >= MAXUNITS || unittab[inside].hp < 1;
+    if (x >= 0 && y >= 0 && col >= 0 && row >= 0 && force == 0 && s.hp > 0 && freed) {
+      s.x = x;
+      s.y = y;
+      if (inside >= 0 && inside < MAXUNITS && hastemplate(inside))
+        battlelogline(BATLOG_NOUNIT, v, BATLOG_RESULT, "%s made it out of the %s alive", unitname(v),
+                      montab[unittab[inside].mnr].name);
+      else
+        battlelogline(BATLOG_NOUNIT, v, BATLOG_RESULT, "%s made it out alive", unitname(v));
+      putintofight(v, col, row, 3);
+    } else {
+      logdebug1("  unswallow death\n");
+      killunit(v);
+    }
+  }
+}
+
+void removefrombattlefield(int32_t unr) {
+  if (unr < 0) return;
+  int32_t col, row;
+  if (findbatunit(unr, col, row)) batcell(col, row)->unit = -1;
+  const bool walkon = unr < MAXUNITS && hastemplate(unr) && (montab[unittab[unr].mnr].spec & SPEC_WALKON);
+  for (int32_t i = 0; i < batwidth * BATROWS; i++)
+    if (battlefield[i].terr == unr) {
+      battlefield[i].terr = -1;
+      if (!walkon) battlefield[i].flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
+    }
+}
+
+void resettempeffects(int32_t unr) {
+  if (unr < 0 || unr > unitlast) return;
+  unit &u = unittab[unr];
+  constexpr uint64_t battlestates = UST_DECAYING | UST_ASLEEP | UST_PARALYZED | UST_BURNING | UST_STUNNED |
+                                    UST_BLEEDING | UST_EARTHGRIP | UST_ENTANGLED | UST_ICE | UST_WEAKENED |
+                                    UST_TREE | UST_CONFUSED | UST_GOLD | UST_AFRAID | UST_NET |
+                                    UST_SIDECHANGED | UST_EXHAUSTED | UST_PETRIFIED | UST_SLIMED |
+                                    UST_SHACKLED | UST_PANICKED | UST_NUMBNESS;
+  u.flags &= ~battlestates;
+  // The owner's blessings end, and the hit points they gave go with them.
+  if (u.flags2 & BONUS_BLESSABLE) {
+    const int32_t before = getmaxhp(unr);
+    u.flags2 &= ~BONUS_BLESSABLE;
+    const int32_t lost = before - getmaxhp(unr);
+    if (u.hp > 0 && lost > 0) u.hp = clamphp(std::max(1, u.hp - lost));
+  }
+  for (int i = 0; i < MAXUFX && u.ufx[i] != 0; i++)
+    if (u.ufx[i] == FX_MIRRORIMAGES) {
+      u.ufx[i] = -1;
+      u.ufxval[i] = 0;
+    }
+  constexpr uint64_t lasting = bit(23) | bit(24) | bit(25) | bit(26) | bit(27) | bit(28) | bit(29) | bit(31) |
+                               bit(36) | bit(39) | bit(41);
+  u.flags2 &= lasting;
+  // A second shape ends with the battle.
+  while (true) {
+    fatalif(u.mnr < 0, "rte: ss");
+    if (u.mnr == 0 || monability(u.mnr, FX_SECONDSHAPE) <= 0) break;
+    u.mnr--;
+  }
+  if (ab(unr, FX_HPOVERFLOW) <= 0) {
+    const int32_t mx = getmaxhp(unr);
+    if (u.hp > mx) u.hp = clamphp(mx);
+  }
+  u.poison = 0;
+  batbytes(unr)[BATROUNDMARK] = 0;
+}
+
+void addcorpse(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS) return;
+  const unit &u = unittab[unr];
+  if (!onmap(u.x, u.y)) return;
+  fatalif(!hastemplate(unr), "ishu");
+  const monster &m = montab[u.mnr];
+  const int32_t kind = monability(u.mnr, FX_CORPSEKIND);
+  int32_t counter = -1;
+  constexpr uint64_t unliving = SPEC_UNDEAD | SPEC_ANIMAL | SPEC_DEMONIC | SPEC_INANIMATE | SPEC_ETHEREAL;
+  if (kind > 0) {
+    counter = kind == 1 ? 5 : kind == 2 ? 6 : 7;
+  } else if ((m.spec & (SPEC_ALLITEMSLOTS | SPEC_WEAPONSLOTS)) && ((m.spec & SPEC_HUMAN) || !(m.spec & unliving))) {
+    const bool large =
+        !(m.spec & SPEC_SIZE1X1) && ((m.spec & SPEC_SIZE2X2) || (m.move & MV_HUGE) || unitwidth(unr) >= 2);
+    counter = (m.spec & SPEC_SMALLHUMANOID) ? 0 : large ? 2 : 1;
+  } else if (m.spec & SPEC_ANIMAL) {
+    counter = m.hp < 20 ? 3 : 4;
+  }
+  if (counter >= 0) squares[u.x][u.y].corpses[counter]++;
+}
