@@ -1,14 +1,24 @@
 // A whole new world: the random main world of each map size, then the ten
-// further planes with their special sites and portals. Run from the build
+// further planes with their special sites and portals; and the population of
+// Inferno and of the Elemental Planes on such worlds. Run from the build
 // folder (or with VRK5_DATA set), where the data directory with the fixed
 // planes' map files lies.
 #include <cstdlib>
+#include <cstring>
 
 #include <benchmark/benchmark.h>
 
 #include "worldseeds.h"
 
 #include "classes/newgame.h"
+#include "magic/enchant.h"
+#include "magic/rituals.h"
+#include "population/otherplanes/elementalplane.h"
+#include "population/otherplanes/infernoplane.h"
+#include "turn/gameloop.h"
+#include "units/followers.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
 #include "worldgen/extraplanes.h"
 #include "worldgen/mapsettings.h"
 
@@ -41,3 +51,44 @@ static void eachmapsize(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(BM_MainWorld)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeWorld)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
+
+// The whole world of a seed without a unit on it, for a plane's population.
+static void emptywholeworld(int32_t w, int32_t h, uint32_t seed) {
+  seedworld(seed);
+  newgame(w, h, NEWGAME_MAINONLY);
+  createextraplanes(w, h);
+  createallspecterr(0);
+  memset(unittab, 0, sizeof unittab);
+  memset(comtab, 0, sizeof comtab);
+  unitlast = comlast = -1;
+  resetfollowercount(-1);
+  memset(squnits, 0, sizeof squnits);
+  memset(enchs, 0, sizeof enchs);
+  enchlast = -1;
+  seedrnd(seed);
+  gameturn = -1;
+}
+
+// Each iteration makes the world of its seed untimed and times one plane's
+// walk alone.
+static void populateplane(benchmark::State &state, void (*populateit)()) {
+  startwholeworlds();
+  // The lords placed learn their first rituals from the ritual table.
+  initrituals();
+  const int32_t w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
+  uint32_t seed = 1;
+  int64_t units = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    emptywholeworld(w, h, seed++);
+    state.ResumeTiming();
+    populateit();
+    units += unitlast + 1;
+  }
+  state.counters["units"] = benchmark::Counter(static_cast<double>(units) / WORLDSEEDS);
+}
+
+static void BM_PopulateInferno(benchmark::State &state) { populateplane(state, populateinferno); }
+static void BM_PopulateElementalPlane(benchmark::State &state) { populateplane(state, populateelementalplane); }
+BENCHMARK(BM_PopulateInferno)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopulateElementalPlane)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "content/maploader.h"
+#include "magic/rituals.h"
 #include "runtime/dirs.h"
 #include "runtime/rng.h"
 #include "runtime/textutil.h"
@@ -35,6 +36,8 @@ inline void startwholeworlds() {
   touchgrid();
   countterrains();
   countitems();
+  // Commanders placed by the population learn their start rituals.
+  initrituals();
   finddatadir();
   mapfilepath[0] = '\0';
   mapsetup.society = SOC_AGRICULTURAL;

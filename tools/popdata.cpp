@@ -151,6 +151,9 @@ struct parser {
     if (id == "raw") return emit(PX_RAW);
     if (id == "landnear") return emit(PX_LANDNEAR);
     if (id == "preset") return emit(PX_PRESET);
+    if (id == "last") return emit(PX_LAST);
+    if (id == "surroundings") return emit(PX_SURROUNDINGS);
+    if (id == "magmanear") return emit(PX_MAGMANEAR);
     if (id == "society") return emit(PX_SOCIETY, literalargument());
     if (id == "fchance") return emit(PX_FCHANCE, literalargument());
     if (id == "s") return emit(PX_VAR, POPVAR_S);
@@ -512,8 +515,9 @@ struct parser {
     if (word == "terrain") return terrains(rest);
     if (!needsteps(word.c_str())) return;
     int32_t slot = 24;
-    if ((word == "place" || word == "commander" || word == "str") && !owner(suffix, slot)) return;
-    if (word != "place" && word != "commander" && word != "str" && !suffix.empty())
+    const bool owned = word == "place" || word == "commander" || word == "str" || word == "lord";
+    if (owned && !owner(suffix, slot)) return;
+    if (!owned && !suffix.empty())
       return rowerror(here(), "owner", "'%s' takes no owner", word.c_str());
     if (word == "place") {
       std::string name;
@@ -526,6 +530,31 @@ struct parser {
       if (!quoted(rest, name, "name")) return;
       if (!rest.empty()) return rowerror(here(), "count", "a commander takes no count");
       if (checkname(name, "name")) addstep(PS_PLACE, slot, -1, name);
+    } else if (word == "lord" || word == "follow") {
+      std::string name;
+      if (!quoted(rest, name, "name")) return;
+      if (word == "lord" && !rest.empty()) return rowerror(here(), "count", "a lord takes no count");
+      const bool named = checkname(name, "name");
+      const int32_t e = word == "lord" ? -1 : expression(rest);
+      if (named && (word == "lord" || e >= 0)) addstep(word == "lord" ? PS_LORD : PS_FOLLOW, slot, e, name);
+    } else if (word == "ench") {
+      // "ench TYPE "Ritual" CASTER": the ritual is looked up by name when the
+      // enchantment is made, so a rules set without it still gets one.
+      const std::string type = rest.substr(0, rest.find(' '));
+      rest = type.size() < rest.size() ? rest.substr(type.size() + 1) : "";
+      int64_t t = 0;
+      if (!fieldint(here(), type, "enchantment", 1, 1000, t)) return;
+      std::string ritual;
+      if (!quoted(rest, ritual, "ritual")) return;
+      const int32_t e = expression(rest);
+      if (e >= 0) addstep(PS_ENCH, static_cast<int32_t>(t), e, ritual);
+    } else if (word == "treasure") {
+      const std::string rarity = rest.substr(0, rest.find(' '));
+      const std::string count = rarity.size() < rest.size() ? rest.substr(rarity.size() + 1) : "";
+      int64_t r = 0;
+      if (!fieldint(here(), rarity, "treasure", 0, 100, r)) return;
+      const int32_t e = expression(count);
+      if (e >= 0) addstep(PS_TREASURE, static_cast<int32_t>(r), e);
     } else if (word == "str") {
       std::string text;
       if (!quoted(rest, text, "string")) return;
@@ -606,6 +635,13 @@ struct parser {
     } else if (word == "hold" || word == "release") {
       if (!rest.empty()) return rowerror(here(), "statement", "'%s' takes nothing", word.c_str());
       addstep(word == "hold" ? PS_HOLD : PS_RELEASE);
+    } else if (word == "news") {
+      std::string text;
+      if (!quoted(rest, text, "news")) return;
+      if (!rest.empty()) return rowerror(here(), "news", "nothing may follow the text");
+      if (text.empty() || text.find('\\') != std::string::npos)
+        return rowerror(here(), "news", "an empty text or a backslash");
+      addstep(PS_NEWS, 0, -1, text);
     } else {
       rowerror(here(), "statement", "unknown statement '%s'", word.c_str());
     }

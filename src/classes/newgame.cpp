@@ -21,6 +21,8 @@
 #include "population/mainworld/veltmark.h"
 #include "population/otherplanes/agarthaplane.h"
 #include "population/otherplanes/celestialplane.h"
+#include "population/otherplanes/elementalplane.h"
+#include "population/otherplanes/infernoplane.h"
 #include "population/otherplanes/outerplanes.h"
 #include "population/otherplanes/voidplane.h"
 #include "runtime/log.h"

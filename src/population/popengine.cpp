@@ -4,11 +4,15 @@
 #include <cstring>
 #include <strings.h>
 
+#include "magic/enchant.h"
+#include "magic/rituals.h"
 #include "population/mainworld/wildprocs.h"
+#include "population/otherplanes/infernoplane.h"
 #include "population/poptables.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "runtime/settings.h"
+#include "turn/messages.h"
 #include "units/items.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -76,6 +80,9 @@ int64_t evaluate(int32_t first, const popframe &f) {
       case PX_SOCIETY: stack[n++] = getsocietyfx(mapsetup.society, t.value); continue;
       case PX_LANDNEAR: stack[n++] = landnear(f.x, f.y); continue;
       case PX_PRESET: stack[n++] = mapsetup.society; continue;
+      case PX_LAST: stack[n++] = f.last; continue;
+      case PX_SURROUNDINGS: stack[n++] = infernosurroundings(f.x, f.y); continue;
+      case PX_MAGMANEAR: stack[n++] = infernoblockcount(f.x, f.y).magma; continue;
       case PX_FCHANCE: stack[n++] = static_cast<float>(rnd(100)) < popscaledchance(t.value); continue;
       case PX_NEG: stack[n - 1] = -stack[n - 1]; continue;
       case PX_RND: stack[n - 1] = rnd(clamp32(stack[n - 1])); continue;
@@ -157,6 +164,19 @@ void runsteps(int32_t step, popframe &f) {
         break;
       }
       case PS_CHOP: chopcircle(f.x, f.y, static_cast<float>(st.arg) / 10.0f); break;
+      case PS_ENCH: {
+        const int32_t caster = clamp32(evaluate(st.expr, f));
+        newench(caster, st.arg, f.x, f.y, 0, ENCH_SPARE, nthritualbyname(st.text, 0), 0);
+        break;
+      }
+      case PS_TREASURE: addsquareitems(f.x, f.y, clamp32(evaluate(st.expr, f)), st.arg); break;
+      case PS_LORD: {
+        const int32_t cnr = popcommander(st.text, st.arg, f.x, f.y, "");
+        f.last = cnr >= 0 ? lastpopunit : -1;
+        break;
+      }
+      case PS_FOLLOW: f.last = popfollowers(-2, st.text, clamp32(evaluate(st.expr, f))); break;
+      case PS_NEWS: worldnews(st.text); break;
       default: return;
     }
   }

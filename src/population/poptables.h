@@ -37,6 +37,9 @@ enum popexprop : int32_t {
   PX_SOCIETY,       // value: the key of the current society's parameter
   PX_LANDNEAR,      // squares of the 3 x 3 block around the square with a terrain that is not water
   PX_PRESET,        // the number of the current society preset
+  PX_LAST,          // the unit this table placed last, -1 none
+  PX_SURROUNDINGS,  // what the Inferno's 5 x 5 block around the square is (INFERNOSURR_*)
+  PX_MAGMANEAR,     // squares of "Magma" in that block
 };
 
 struct popexpr {
@@ -61,6 +64,11 @@ enum popstepop : int32_t {
   PS_RELEASE, // clears it
   PS_FLOOR,   // a random item of rarity percentage expr laid on the square
   PS_CHOP,    // fells the woods within arg tenths of a square
+  PS_ENCH,    // square enchantment of type arg at level 0 by the caster unit expr, ritual named text
+  PS_TREASURE, // expr random items of rarity percentage arg laid on the square
+  PS_LORD,    // one commander of text for owner arg through popcommander, no personal name
+  PS_FOLLOW,  // expr units of text following the commander placed last
+  PS_NEWS,    // the text as world news to every player
 };
 
 struct popstep {
@@ -98,10 +106,21 @@ enum popprocid : int32_t {
   PP_IMPSTATUE,
   PP_HORRORGROUP,
   PP_HAUNTEDCITY,
+  PP_MINEDWARVES,
+  PP_MINEKOBOLDS,
+  PP_LAIRBEHOLDER,
+  PP_GOBLINKING,
+  PP_GREATDRAGON,
+  PP_DVALINCOURT,
+  PP_YOUNGDVALA,
+  PP_SIGEBERT,
+  PP_INDEPHORRORS,
   PP_COUNT
 };
 constexpr const char *POPPROCNAMES[PP_COUNT] = {"beholderlair", "enchantresscourt", "impstatue", "horrorgroup",
-                                                "hauntedcity"};
+                                                "hauntedcity",  "minedwarves", "kobolds",     "lairbeholder",
+                                                "goblinking",   "greatdragon", "dvalincourt", "youngdvala",
+                                                "sigebert",     "indephorrors"};
 
 extern const popexpr popexprs[];
 extern const popstep popsteps[];

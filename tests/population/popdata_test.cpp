@@ -83,6 +83,25 @@ TEST(Popdata, EveryMistakeNamesFileLineAndField) {
       {"a radius that is no number", "table t\n  chop far\n", "pop.txt:2: chop: a radius such as 1.5 expected"},
       {"a radius with two decimals", "table t\n  chop 1.55\n", "pop.txt:2: chop: a radius such as 1.5 expected"},
       {"an unknown procedure", "table t\n  proc court\n", "pop.txt:2: statement: no procedure called 'court'"},
+      {"a follower counted as in a population string",
+       "table t\n  lord@28 \"Bear\"\n  ench 10 \"Wall of Torment\" last\n  follow \"Bear\" 1d2\n  treasure 30 rnd(3)\n",
+       "pop.txt:4: count:"},
+      {"a good court",
+       "table t\n  lord@28 \"Bear\"\n  ench 10 \"No Such Ritual\" last\n  follow \"Bear\" rolldie(2)\n"
+       "  treasure 30 rnd(3) + 1\n",
+       nullptr},
+      {"an enchantment of no type", "table t\n  ench 0 \"Mirror Wall\" last\n", "pop.txt:2: enchantment:"},
+      {"an enchantment with no caster", "table t\n  ench 9 \"Mirror Wall\"\n", "pop.txt:2: count:"},
+      {"a lord with a count", "table t\n  lord \"Bear\" 2\n", "pop.txt:2: count: a lord takes no count"},
+      {"a follower with an owner", "table t\n  follow@28 \"Bear\" 2\n", "pop.txt:2: owner: 'follow' takes no owner"},
+      {"a follower naming no monster", "table t\n  follow \"Dragon\" 2\n", "pop.txt:2: name: no monster called"},
+      {"treasure of no rarity", "table t\n  treasure many 2\n", "pop.txt:2: treasure:"},
+      {"world news", "table t\n  news \"The bear is loose.\"\n", nullptr},
+      {"world news that is not quoted", "table t\n  news loose\n", "pop.txt:2: news: a quoted name expected"},
+      {"world news with more after it", "table t\n  news \"Loose.\" 2\n",
+       "pop.txt:2: news: nothing may follow the text"},
+      {"world news with a backslash", "table t\n  news \"Lo\\ose.\"\n",
+       "pop.txt:2: news: an empty text or a backslash"},
   };
   for (const errorcase &c : cases) {
     SCOPED_TRACE(c.what);

@@ -112,7 +112,7 @@ TEST_F(Veltmark, TheWildLandTerrainsHaveTheirCases) {
     EXPECT_GE(popterraintable(t), 0);
   }
   // Terrains without a case among the wild lands' neighbours.
-  for (int32_t t : {1, 3, int32_t{TERR_RIVER}, int32_t{TERR_HILLS}, 116, 354, 355}) {
+  for (int32_t t : {1, 3, int32_t{TERR_RIVER}, int32_t{TERR_HILLS}, 116, 355}) {
     SCOPED_TRACE(t);
     EXPECT_LT(popterraintable(t), 0);
   }

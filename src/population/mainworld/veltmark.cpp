@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classes/players.h"
+#include "population/mainworld/sites.h"
 #include "population/popengine.h"
 #include "population/poptables.h"
 #include "runtime/log.h"
@@ -26,6 +27,7 @@ void popveltmarksquare(int32_t x, int32_t y) {
   if (sq.owner >= 0 && sq.owner != PL_INDEPENDENTS) return;
   if (squnits[x][y] != 0) return;
   if (sq.terrain < 0 || sq.terrain > POPMAXTERRAIN) return;
+  if (popsitecase(x, y, sq.terrain)) return;
   const int32_t table = popterraintable(sq.terrain);
   if (table >= 0) popruntable(table, x, y, 0);
 }

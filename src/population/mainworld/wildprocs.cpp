@@ -2,6 +2,7 @@
 
 #include "classes/players.h"
 #include "population/mainworld/haunted.h"
+#include "population/mainworld/minegroups.h"
 #include "population/mainworld/settlements.h"
 #include "population/poptables.h"
 #include "population/sharedgroups.h"
@@ -76,6 +77,15 @@ int32_t runpopproc(int32_t id, int32_t x, int32_t y, int32_t s) {
     case PP_IMPSTATUE: impstatue(x, y); return -1;
     case PP_HORRORGROUP: return pophorrorgroup(x, y, s, PL_HORRORS);
     case PP_HAUNTEDCITY: pophauntedcase(x, y); return -1;
+    case PP_MINEDWARVES: return minedwarves(x, y, s);
+    case PP_MINEKOBOLDS: return minekobolds(x, y, s);
+    case PP_LAIRBEHOLDER: return lairbeholder(x, y, s);
+    case PP_GOBLINKING: return goblinking(x, y, s);
+    case PP_GREATDRAGON: return greatdragon(x, y);
+    case PP_DVALINCOURT: return dvalincourt(x, y);
+    case PP_YOUNGDVALA: return youngdvala(x, y);
+    case PP_SIGEBERT: return kingsigebert(x, y);
+    case PP_INDEPHORRORS: return pophorrorgroup(x, y, s, PL_INDEPENDENTS);
     default: return -1;
   }
 }

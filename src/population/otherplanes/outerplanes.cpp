@@ -4,12 +4,8 @@
 
 void populatesky() { logdebug1("populatesky\n"); }
 
-void populateinferno() { logdebug1("populateinferno\n"); }
-
 void populateunderworld() { logdebug1("populateunderworld\n"); }
 
 void populateaztlan() { logdebug1("populateaztlan\n"); }
 
 void populateprimal() { logdebug1("populateprimal\n"); }
-
-void populateelementalplane() { logdebug1("populateelementalplane\n"); }

@@ -1,18 +1,14 @@
-// The populations of the Sky, Inferno, Hades, Aztlan, the Primal Plane and
-// the Elemental Plane when a new world is set up. Their groups arrive with
-// the planes' own population tables; until then each only tells that it ran,
-// so that the set-up keeps its order.
+// The populations of the Sky, Hades, Aztlan and the Primal Plane when a new
+// world is set up. Their groups arrive with the planes' own population
+// tables; until then each only tells that it ran, so that the set-up keeps
+// its order.
 #pragma once
 
 // Populates the Sky once for a new world.
 void populatesky();
-// Populates Inferno once for a new world.
-void populateinferno();
 // Populates Hades once for a new world.
 void populateunderworld();
 // Populates Aztlan once for a new world.
 void populateaztlan();
 // Populates the Primal Plane once for a new world.
 void populateprimal();
-// Populates the Elemental Plane once for a new world.
-void populateelementalplane();
