@@ -33,6 +33,7 @@ constexpr int16_t TERR_ASHFIELD = 56;
 constexpr int16_t TERR_RIVER = 67;
 constexpr int16_t TERR_DEEPSEA = 68;
 constexpr int16_t TERR_FROZENRIVER = 75;
+constexpr int16_t TERR_ACADEMY = 88;
 constexpr int16_t TERR_SWAMP = 107;
 constexpr int16_t TERR_JUNGLE = 115;
 constexpr int16_t TERR_DESERT = 117;

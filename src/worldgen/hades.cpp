@@ -16,7 +16,6 @@
 #include "worldgen/planeterrains.h"
 #include "worldgen/portals.h"
 
-constexpr int16_t TERR_ACADEMY = 88;
 constexpr int16_t TERR_HOUSERUINS = 184;
 constexpr int16_t TERR_CITYRUINS = 185;
 // The Primal Plane marks its squares below this base temperature as cold.
