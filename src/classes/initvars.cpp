@@ -12,6 +12,8 @@
 #include "runtime/log.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
+#include "turn/skymist.h"
+#include "turn/stars.h"
 #include "units/followers.h"
 #include "units/fx.h"
 #include "units/unitstore.h"
@@ -97,6 +99,8 @@ void initvars() {
   // No world event of the month's end runs in a new game.
   bumperharvest = fungusyear = droughtleft = eviltimesleft = elementalleft = 0;
   sealsbroken = apocalypsemonths = 0;
+  starmonths = starcontrol = starpower = 0;
+  starflags = hadesclose = taintleft = mistleft = 0;
 
   resetplayers();
 

@@ -17,3 +17,9 @@ void sendunitstoserver(int32_t player, int32_t count, const int32_t *units);
 // A network client tells the server that a one-off shop entry is used up;
 // nothing in a game on one machine.
 void deleteservershopitem(int32_t player, int32_t n);
+// A network client sends a player's resource stocks, one new or changed
+// unit, or the squares the player has scried on a plane to the server;
+// nothing in a game on one machine.
+void sendriches2server(int32_t player);
+void sendunittoserver(int32_t player, int32_t unr);
+void sendscrying(int32_t player, int32_t plane, int32_t known, int32_t known2);

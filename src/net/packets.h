@@ -9,6 +9,7 @@ constexpr int32_t CONN_SERVER = -1;  // the connection to the game server
 
 // Packet kinds a network client sends to the server.
 constexpr uint8_t PKT_NEWENCH = 51;  // create an enchantment
+constexpr uint8_t PKT_LOCSWAP = 61;  // swap the armies of two squares
 constexpr uint8_t PKT_DELENCH = 83;  // remove enchantments
 
 // Takes a finished packet for a connection (CONN_SERVER the game server).

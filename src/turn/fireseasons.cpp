@@ -3,6 +3,7 @@
 #include "classes/players.h"
 #include "runtime/rng.h"
 #include "turn/gameloop.h"
+#include "turn/messages.h"
 #include "units/followers.h"
 #include "units/fx.h"
 #include "units/movetype.h"
@@ -10,10 +11,48 @@
 #include "world/climate.h"
 #include "world/randloc.h"
 #include "world/squares.h"
+#include "world/terrain.h"
+#include "world/terrainchange.h"
 #include "world/treq.h"
+#include "worldgen/placement.h"
 #include "worldgen/planes.h"
 
-void firemonth() {}
+static int32_t clampto(int32_t v, int32_t n) { return v < 0 ? 0 : v >= n ? n - 1 : v; }
+
+static bool burnable(int32_t x, int32_t y) {
+  const int32_t t = squares[x][y].terrain;
+  return validterrain(t) && (terraintab[t].spec & TSPEC_BURNABLE);
+}
+
+void firemonth() {
+  // Fires spread to a neighbour and burn out; what caught this month waits.
+  for (int32_t y = 0; y < worldh; y++)
+    for (int32_t x = 0; x < scanwidth; x++) {
+      square &sq = squares[x][y];
+      if (sq.fire > FIRE_CAUGHT) {
+        const int32_t nx = clampto(x + rnd(3) - 1, worldw);
+        const int32_t ny = clampto(y + rnd(3) - 1, worldh);
+        if (burnable(nx, ny) && squares[nx][ny].fire == 0 && !issnowy(nx, ny)) squares[nx][ny].fire = FIRE_CAUGHT;
+      }
+      if (sq.fire != FIRE_SMOULDERING && sq.fire != FIRE_BURNING) continue;
+      const int32_t c = issnowy(x, y) ? FIRE_OUTCHANCE_SNOW : FIRE_OUTCHANCE;
+      if (sq.fire == FIRE_SMOULDERING) {
+        if (rnd(100) < c) sq.fire = 0;
+      } else if (sq.fire == FIRE_BURNING) {
+        if (rnd(100) < c) {
+          destroyterrain(-1, x, y);
+          squares[x][y].fire = FIRE_SMOULDERING;
+        }
+      }
+    }
+  // This month's new fires burn from now on, and no army holds a burning square.
+  for (int32_t y = 0; y < worldh; y++)
+    for (int32_t x = 0; x < scanwidth; x++) {
+      square &sq = squares[x][y];
+      if (sq.fire == FIRE_CAUGHT) sq.fire = FIRE_BURNING;
+      if (sq.fire > FIRE_CAUGHT) setholdit(x, y, 0);
+    }
+}
 
 void clearturnflags() {
   for (int32_t p = 0; p < MAXPLAYERS; p++) playertab[p].pflags &= ~PFLAG_TURNSTARTED;
@@ -29,11 +68,42 @@ void recoveractionpoints() {
       r = (mt & MV_FAST) ? APRECOVERY_FAST : (mt & MV_SLOW) ? APRECOVERY_SLOW : APRECOVERY;
     }
     un.apused = static_cast<int16_t>(un.apused > r ? un.apused - r : 0);
-    resetunitfollowercount(u);
   }
+  // The armies' cached points are all stale now; forgetting them at once
+  // spares a search for every unit's commander.
+  resetfollowercount(-1);
 }
 
-void seasonmonth() {}
+const char *const seasonnames[4] = {"Summer", "Autumn", "Winter", "Spring"};
+
+// Is a shrine of this terrain switched on anywhere in the world.
+static bool activeshrine(int16_t t) {
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++)
+      if (squares[x][y].terrain == t && (squares[x][y].spec & SQ_ACTIVE)) return true;
+  return false;
+}
+
+void seasonmonth() {
+  seasonleft--;
+  // A switched-on shrine of the season may hold it one month longer, again
+  // and again.
+  if (season != SEASON_SPRING && seasonleft < 2) {
+    static const int16_t shrine[3] = {TERR_STONEHENGE, TERR_SHIPSTONES, TERR_TEMPLEPYRAMID};
+    static const char *const news[3] = {"The summer seems to be hotter and longer than usual this year.",
+                                        "The autumn seems to be longer than usual this year.",
+                                        "The winter seems to be harsher and longer than usual this year."};
+    if (season >= 0 && season < 3 && rnd(100) < SEASON_LONGERCHANCE && activeshrine(shrine[season])) {
+      worldnews(news[season]);
+      seasonleft++;
+    }
+  }
+  if (seasonleft < 1) {
+    seasonleft = SEASONMONTHS;
+    season = static_cast<int16_t>((season + 1) % 4);
+    msg(-1, MSGTO_ALL, -1, -1, MSG_NOTICE, 0, "World News", "The %s is here.", seasonnames[season]);
+  }
+}
 
 // Winter leaves some spots of the main world mild.
 static void mildspots() {

@@ -20,3 +20,13 @@ extern void (*validategroundhook)(int32_t plane, int32_t player);
 void updatedrawsq(int32_t player);
 // Re-checks the background ground tiles of a plane (-1 all) for a viewer.
 void validateground(int32_t plane, int32_t player);
+
+// The plane the map view shows; screens that pick squares read it.
+extern int32_t viewedplane;
+extern void (*centerviewhook)(int32_t x, int32_t y);
+extern void (*viewplanehook)(int32_t plane);
+// Centres the map view on a square, switching to its plane; nothing without
+// a map view.
+void centerview(int32_t x, int32_t y);
+// Switches the map view to a plane (0..10; others are ignored).
+void viewplane(int32_t plane);

@@ -43,6 +43,11 @@ void makeworld(std::initializer_list<planespec> list) {
     for (int32_t y = 0; y < MAPH; y++) squares[x][y].temp = 25;
 }
 
+void makeallplanes(int32_t w, int32_t h) {
+  makeworld({{w, h, TERR_PLAIN}, {w, h, TERR_PLAIN}, {w, h, TERR_SKY}, {w, h, TERR_PLAIN}, {w, h, TERR_PLAIN},
+             {w, h, TERR_PLAIN}, {w, h, TERR_PLAIN}, {w, h, TERR_PLAIN}, {w, h, TERR_PLAIN}, {w, h, TERR_VOID}});
+}
+
 void paint(int32_t x, int32_t y, int32_t w, int32_t h, int16_t t) {
   for (int32_t i = x; i < x + w; i++)
     for (int32_t j = y; j < y + h; j++) squares[i][j].terrain = t;
@@ -60,6 +65,16 @@ int32_t putench(int32_t type, int32_t owner, int32_t x, int32_t y, int32_t ritua
   if (slot > enchlast) enchlast = slot;
   if (x >= 0 && y >= 0) squares[x][y].spec |= SQ_ENCHANTED;
   return slot;
+}
+
+uint32_t seedwhere(const std::function<bool()> &holds) {
+  for (uint32_t seed = 1; seed <= 100000; seed++) {
+    seedrnd(seed);
+    if (!holds()) continue;
+    seedrnd(seed);
+    return seed;
+  }
+  return 0;
 }
 
 int32_t drawssince(const randstate &s) {

@@ -3,6 +3,7 @@
 // at neutral temperature, with no units and no enchantments.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct planespec {
 // Resets the world, the players' teams and the unit and enchantment tables
 // and builds the planes in order from column 0.
 void makeworld(std::initializer_list<planespec> planes);
+// All ten planes of a complete world, each w x h: the Sky (plane 2) open
+// sky, the Void plane (9) Void, every other plain.
+void makeallplanes(int32_t w, int32_t h);
 // Sets the terrain of a rectangle directly, without any side effect.
 void paint(int32_t x, int32_t y, int32_t w, int32_t h, int16_t t);
 // Puts two players on one team.
@@ -25,6 +29,10 @@ void ally(int32_t a, int32_t b);
 // the enchantment table keeps it; its slot.
 int32_t putench(int32_t type, int32_t owner, int32_t x, int32_t y, int32_t ritual = 0);
 
+// Seeds the game generator with the first seed from 1 on (at most 100,000)
+// for which the draws that holds makes answer true, and leaves it there,
+// before those draws; the seed, or 0 when none did.
+uint32_t seedwhere(const std::function<bool()> &holds);
 // Draws made since the generator stood in state s (at most 100,000).
 int32_t drawssince(const randstate &s);
 

@@ -120,8 +120,10 @@ TEST_F(MonthEnd, TemperatureFromTheSecondMonth) {
   } cases[] = {
       {"the first month", 0, SEASON_SUMMER, 3, false, false},
       {"a later month", 1, SEASON_SUMMER, 3, true, false},
-      {"the first month of winter", 1, SEASON_WINTER, 3, true, true},
-      {"later in winter", 1, SEASON_WINTER, 2, true, false},
+      // The season turns before the temperature changes: the last month of
+      // autumn ends in the first of winter.
+      {"the first month of winter", 1, SEASON_AUTUMN, 1, true, true},
+      {"later in winter", 1, SEASON_WINTER, 3, true, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
