@@ -31,3 +31,5 @@ void sendriches2server(int32_t) {}
 void sendunittoserver(int32_t, int32_t) {}
 
 void sendscrying(int32_t, int32_t, int32_t, int32_t) {}
+
+void sendautorecupd(int32_t) {}

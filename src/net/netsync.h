@@ -23,3 +23,9 @@ void deleteservershopitem(int32_t player, int32_t n);
 void sendriches2server(int32_t player);
 void sendunittoserver(int32_t player, int32_t unr);
 void sendscrying(int32_t player, int32_t plane, int32_t known, int32_t known2);
+// A network client sends the player's auto-recruitment orders to the server;
+// nothing in a game on one machine. What a client sends (its stocks, units,
+// orders and used-up offers) is its own view: the server must check each
+// against its own state (the price paid, the entry present, the square the
+// player's citadel) and never take the client's numbers as given.
+void sendautorecupd(int32_t player);
