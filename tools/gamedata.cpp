@@ -1,11 +1,14 @@
 #include "gamedata.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 
+#include "battle/hit.h"
+#include "battle/weaponattack.h"
 #include "tabletext.h"
 
 // ---------------------------------------------------------------------------
@@ -94,6 +97,34 @@ static void weaponnext(const tablerow &row, const std::vector<weapon> &weapons, 
   else w.next = always ? -n : n;
 }
 
+// A follow-up weapon of a call at level L is struck at level L + 1 and the
+// levels end at 11, so a chain of follow-ups must end and stay short: at most
+// 10 after a unit's own attack and 2 after a death explosion, which starts at
+// level 8.
+static void checkweaponchain(const tablerow &row, const std::vector<weapon> &weapons, int32_t start) {
+  static constexpr int32_t explosions[] = {WPN_POISONEXPL, WPN_FIREEXPL, WPN_SHARDEXPL, WPN_PUTRIDEXPL, WPN_MINDEXPL};
+  const bool explosion = std::find(std::begin(explosions), std::end(explosions), start) != std::end(explosions);
+  const int32_t limit = explosion ? EXPLOSIONFOLLOWUPS : MAXFOLLOWUPS;
+  std::vector<int32_t> chain = {start};
+  for (int32_t w = start;;) {
+    const int32_t next = weapons[static_cast<size_t>(w)].next;
+    if (next == 0 || next == -1) return;
+    w = next > 0 ? next : -next;
+    if (w >= static_cast<int32_t>(weapons.size())) return;
+    if (std::find(chain.begin(), chain.end(), w) != chain.end()) {
+      rowerror(row, "next", "the follow-up weapons of '%s' come back to '%s'", weapons[static_cast<size_t>(start)].name,
+               weapons[static_cast<size_t>(w)].name);
+      return;
+    }
+    chain.push_back(w);
+    if (static_cast<int32_t>(chain.size()) - 1 > limit) {
+      rowerror(row, "next", "'%s' has more than %d follow-up weapons%s", weapons[static_cast<size_t>(start)].name,
+               limit, explosion ? " as a death explosion" : "");
+      return;
+    }
+  }
+}
+
 bool loadweapons(const std::string &dir, std::vector<weapon> &weapons) {
   std::vector<tablerow> rows;
   const int32_t before = tableerrors;
@@ -108,6 +139,7 @@ bool loadweapons(const std::string &dir, std::vector<weapon> &weapons) {
     weapons.push_back(w);
   }
   for (size_t i = 0; i < rows.size(); i++) weaponnext(rows[i], weapons, weapons[i]);
+  for (size_t i = 0; i < rows.size(); i++) checkweaponchain(rows[i], weapons, static_cast<int32_t>(i));
   if (static_cast<int32_t>(weapons.size()) >= WEAPONMODSTART)
     fileerror("weapons.txt", "%d weapons; the built-in ones must end before %d", static_cast<int>(weapons.size()),
               WEAPONMODSTART);

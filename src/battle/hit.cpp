@@ -9,6 +9,7 @@
 #include "battle/battlestate.h"
 #include "battle/dressing.h"
 #include "battle/joinfight.h"
+#include "battle/weaponattack.h"
 #include "classes/players.h"
 #include "classes/teams.h"
 #include "magic/spells.h"
@@ -33,7 +34,7 @@ uint8_t hitdisintegrate = 0;
 uint8_t hitnoaff = 0;
 uint8_t hitnoberserk = 0;
 int32_t (*doweaponattackhook)(int32_t, int32_t, int64_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                              int32_t) = nullptr;
+                              int32_t) = doweaponattack;
 
 constexpr int32_t FX_SHRINK = fxid("shrinkhp");
 constexpr int32_t FX_GROW = fxid("growhp");

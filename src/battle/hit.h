@@ -45,8 +45,8 @@ extern uint8_t hitnoaff;         // no roll for a lasting affliction
 extern uint8_t hitnoberserk;     // the damage does not enrage a berserker
 
 // The attack of one weapon on a square (attacker, weapon, damage, kind,
-// column, row, forced area, level, hits so far), installed by the attack
-// code; unset, death explosions are logged but strike nothing.
+// column, row, forced area, level, hits so far) that death explosions strike
+// with: doweaponattack; unset, they are logged but strike nothing.
 extern int32_t (*doweaponattackhook)(int32_t attacker, int32_t weapon, int64_t damage, int32_t kind, int32_t col,
                                      int32_t row, int32_t forcedaoe, int32_t level, int32_t hits);
 

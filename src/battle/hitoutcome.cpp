@@ -66,10 +66,10 @@ int32_t summonedmonster(const char *weaponname, int32_t sea) {
   return mn2n(name, 0);
 }
 
-// New units of the templates for the attacker's side, on its square.
-static void bringin(int32_t att, int32_t count, int32_t mnr, int32_t phantasmlevel) {
-  int32_t col, row;
-  findbatsquare(att, col, row);
+// New units of the templates for the attacker's side, on the cell (-1: the
+// attacker's own).
+static void bringin(int32_t att, int32_t count, int32_t mnr, int32_t phantasmlevel, int32_t col, int32_t row) {
+  if (col < 0) findbatsquare(att, col, row);
   for (int32_t i = 0; i < count; i++) {
     const int32_t m = phantasmlevel >= 0 ? randommonsterinrange(phantasmlevel, phantasmlevel) : mnr;
     const int32_t n = newunit(unittab[att].x, unittab[att].y, unittab[att].owner, FOL_NONE, m);
@@ -86,8 +86,9 @@ static bool phantasmlevelexists(int32_t level) {
   return false;
 }
 
-static void release(const hitresult &h, const weapon &w) {
-  logdebug1("weaponhit release d%d unr%d\n", h.value, h.attacker);
+static void release(const hitresult &h, const weapon &w, bool onsquare) {
+  logdebug1(onsquare ? "weaponhitsquare release d%d unr%d\n" : "weaponhit release d%d unr%d\n", h.value,
+            h.attacker);
   fatalif(!startswith(w.name, PREFIX_RELEASE), "bad release");
   const int32_t level = h.attacker >= 0 ? ab(h.attacker, FX_RELEASEPHANT) : 0;
   if (!phantasmlevelexists(level)) {
@@ -100,13 +101,13 @@ static void release(const hitresult &h, const weapon &w) {
                              h.count + ab(h.attacker, FX_RELEASERATE));
   if (k < 1) return;
   battlelogline(h.attacker, h.target, BATLOG_RESULT, "%s releases %d phantasm", unitname(h.attacker), k);
-  bringin(h.attacker, k, -1, level);
+  bringin(h.attacker, k, -1, level, onsquare ? h.col : -1, h.row);
   setextraability(h.attacker, FX_STOREDPHANTASMS, getextraability(h.attacker, FX_STOREDPHANTASMS) - k);
   playfx(SND_RELEASE, 0);
 }
 
-static void summon(const hitresult &h, const weapon &w) {
-  const int32_t m = summonedmonster(w.name, batsea);
+static void summon(const hitresult &h, const weapon &w, bool onsquare) {
+  const int32_t m = summonedmonster(w.name, onsquare ? 0 : batsea);
   if (m < 0) {
     logwarning("***** Bad summon: %s\n", w.name);
     battlelogline(h.attacker, h.target, BATLOG_RESULT, "Bad summon: %s\n", w.name);
@@ -126,7 +127,7 @@ static void summon(const hitresult &h, const weapon &w) {
   logdebug1("summoned %s = %d\n", name, counter);
   if (h.attacker < 0 || h.value < 1) return;
   battlelogline(h.attacker, h.target, BATLOG_RESULT, "%s summons %d %s", unitname(h.attacker), h.count, name);
-  bringin(h.attacker, h.count, m, -1);
+  bringin(h.attacker, h.count, m, -1, onsquare ? h.col : -1, h.row);
 }
 
 static void polymorph(const hitresult &h, const weapon &w) {
@@ -329,7 +330,7 @@ int32_t hitoutcome(const hitresult &h, int32_t *overflow) {
       if (!(unitmonsterflags(tgt) & SPEC_POISONIMMUNE)) t.poison = clamphp(int64_t{t.poison} + v);
       break;
     case DT_RELEASE:
-      release(h, w);
+      release(h, w, false);
       break;
     case DT_AFFLICT:
       wakes = false;
@@ -369,7 +370,7 @@ int32_t hitoutcome(const hitresult &h, int32_t *overflow) {
       addaffliction(tgt, dt == DT_PARALYZE ? UST_PARALYZED : UST_PETRIFIED);
       break;
     case DT_SUMMON:
-      summon(h, w);
+      summon(h, w, false);
       break;
     case DT_SWALLOW:
       if (v < 1 || att < 0) break;
@@ -416,4 +417,10 @@ int32_t hitoutcome(const hitresult &h, int32_t *overflow) {
   if (wakes) wake(h);
   aftereffects(h, dealt, origmnr);
   return v;
+}
+
+void squareoutcome(const hitresult &h) {
+  const weapon &w = weapontab[h.weapon];
+  if (w.dmgtype == DT_RELEASE) release(h, w, true);
+  else if (w.dmgtype == DT_SUMMON) summon(h, w, true);
 }

@@ -29,3 +29,6 @@ int32_t summonedmonster(const char *weaponname, int32_t sea);
 // Applies the strike; returns its value and sets the overflow (may be null)
 // to the damage beyond the target's hit points.
 int32_t hitoutcome(const hitresult &h, int32_t *overflow);
+// A summoning or releasing strike on a cell rather than a unit (target -1):
+// the same limits, counters and texts, the new units placed on the cell.
+void squareoutcome(const hitresult &h);

@@ -1,0 +1,448 @@
+#include "battle/targeting.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "battle/aoe.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/batlog.h"
+#include "battle/freecells.h"
+#include "battle/hit.h"
+#include "battle/hitoutcome.h"
+#include "battle/weapon.h"
+#include "battle/weaponhit.h"
+#include "classes/players.h"
+#include "magic/spelltab.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/ability.h"
+#include "units/afflictions.h"
+#include "units/combat.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/names.h"
+#include "units/predicates.h"
+#include "units/unitflags.h"
+#include "units/unitstore.h"
+
+int32_t (*spellusefulhook)(int32_t, int32_t, int32_t) = nullptr;
+
+constexpr char PREFIX_POLYMORPHINTO[] = "Polymorph into ";
+constexpr int32_t ASSASSINRANGE = 999;
+constexpr int32_t TERRAINAIMCHANCE = 25;
+constexpr int32_t TERRAINRETRYCHANCE = 5;
+constexpr int32_t BLINDCHANCE = 90;
+constexpr int32_t FEARMORALE = 25;
+constexpr int32_t FX_ACIDRESIST = fxid("acidres");
+
+static bool onfield(int32_t col, int32_t row) { return col >= 0 && col < batwidth && row >= 0 && row < BATROWS; }
+static int32_t ownerof(int32_t unr) { return unr >= 0 && unr < MAXUNITS ? unittab[unr].owner : -1; }
+static int32_t ab(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
+static bool hastemplate(int32_t unr) {
+  return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
+}
+
+int32_t unitsqdist(int32_t unr, int32_t col, int32_t row, int32_t &cheb) {
+  int32_t uc, ur;
+  cheb = 9999;
+  if (!hastemplate(unr) || !findbatsquare(unr, uc, ur)) return -1;
+  const int32_t w = unitwidth(unr), h = unitheight(unr);
+  int32_t best = -1;
+  for (int32_t r = ur; r < ur + h; r++)
+    for (int32_t c = uc; c < uc + w; c++) {
+      const int32_t dc = abs(c - col), dr = abs(r - row);
+      const int32_t d = dc * dc + dr * dr;
+      if (best < 0 || d < best) {
+        best = d;
+        cheb = std::max(dc, dr);
+      }
+    }
+  return best;
+}
+
+// Effective size of an area for scoring and the radius it is scored over.
+static int32_t areasize(int32_t code) {
+  if (code >= AOEBOUNCE) return (code % 100) * (code / 100 - 90);
+  if (code >= AOELINE && code < AOELINE + 1000) return std::min(code - AOELINE, 4);
+  if (code >= AOEBEAM) return code % 1000;
+  return code;
+}
+
+int32_t scoreareatarget(int32_t unr, int32_t col, int32_t row, int32_t code, int32_t dmgtype, uint64_t wspec) {
+  if (code == AOEPICKLIVING || code == AOEPICKENEMIES) return 100;
+  if (code == AOEPICKFRIENDS) return -100;
+  const int32_t owner = ownerof(unr);
+  int32_t score = 0;
+  if (code >= AOEFIELDLIVING) {
+    const bool pieces = (wspec & wspecbit("targterr")) != 0;
+    const int32_t friendweight = (wspec & wspecbit("onlyenemy")) ? 0 : -10;
+    for (int32_t c = 0; c < batwidth; c++)
+      for (int32_t r = 0; r < BATROWS; r++) {
+        const batsquare *s = batcell(c, r);
+        const int32_t v = pieces ? s->terr : s->unit;
+        if (v < 0 || !hastemplate(v) || itdt(v, dmgtype, wspec)) continue;
+        score += aoefriends(owner, ownerof(v)) ? friendweight : 15;
+      }
+    return score;
+  }
+  const int32_t g = areasize(code);
+  const int32_t o = g < 2 ? 0 : g <= 9 ? 1 : g <= 25 ? 2 : 3;
+  const int32_t w = g < 2 ? 10 : g <= 9 ? 5 * g * 114 / 512 : g <= 25 ? 5 * g / 12 : 10 * g / 49;
+  const int32_t outer = std::min(10, w);
+  const bool beam = code >= AOEBEAM && code < AOELINE;
+  for (int32_t dr = -o; dr <= o; dr++)
+    for (int32_t dc = -o; dc <= o; dc++) {
+      const int32_t v = getbatunit(col + dc, row + dr);
+      if (v < 0 || itdt(v, dmgtype, wspec) || (beam && v == unr)) continue;
+      const int32_t weight = std::max(abs(dc), abs(dr)) < o ? 10 : outer;
+      score += aoefriends(owner, ownerof(v)) ? -weight : weight * 3 / 2;
+    }
+  return score;
+}
+
+// May a unit of the owner aim at the terrain piece: not one of its own side.
+static bool piecechoosable(int32_t owner, int32_t t) {
+  const uint64_t f = unittab[t].flags2;
+  if ((f & BONUS_ATTACKERSPIECE) && aoefriends(owner, batatt)) return false;
+  if ((f & BONUS_DEFENDERSPIECE) && aoefriends(owner, batdef)) return false;
+  return true;
+}
+
+int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int32_t objmode) {
+  int32_t uc, ur;
+  if (!findbatsquare(unr, uc, ur)) return -1;
+  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + unitwidth(unr) - 1 + range + 2);
+  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + unitheight(unr) - 1 + range + 2);
+  if (c0 > c1 || r0 > r1) return -1;
+  const int64_t reach = int64_t{range} + int64_t{range} * range;
+  const int32_t owner = ownerof(unr);
+  int32_t best = -1, bestscore = 0;
+  for (int32_t r = r0; r <= r1; r++)
+    for (int32_t c = c0; c <= c1; c++) {
+      int32_t v;
+      if (objmode) {
+        if (getbatunit(c, r) >= 0) continue;
+        v = getbatterr(c, r, 0);
+        if (v < 0 || !piecechoosable(owner, v)) continue;
+        int32_t pc, pr;
+        if ((unitwidth(v) > 1 || unitheight(v) > 1) && findbatsquare(v, pc, pr) &&
+            getbatunit(pc + unitwidth(v) - 1, pr + unitheight(v) - 1) >= 0)
+          continue;
+      } else {
+        v = getbatunit(c, r);
+        if (v < 0) continue;
+      }
+      if (!hastemplate(v)) fatalexit("rt: bad m");
+      const bool friends = aoefriends(owner, ownerof(v));
+      if (rank >= 0 ? friends : !friends) continue;
+      int32_t a;
+      const int32_t d = batdist(unr, v, &a);
+      if (d < 0 || d > reach) continue;
+      int32_t score;
+      if (aoe < 2) {
+        score = 1000 - 3 * a;
+      } else {
+        int32_t s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+        if (rank < 0) s = -s;
+        score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
+      }
+      if (rank == TARGETRANK_BACKFIRST) {
+        score += rnd(200);
+        const int32_t rk = getrank(v);
+        if (rk == -1) score += 400;
+        else if (rk == 0) score += 200;
+      } else if (rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY) {
+        score += rnd(200);
+      } else {
+        score += rnd(20);
+      }
+      logdebug2("  randomtarget: %s, score %d\n", unitname(v), score);
+      if (score > bestscore) {
+        bestscore = score;
+        best = v;
+      }
+    }
+  logdebug2("randomtarget for %s (range %d, tr %d, aoe %d, mode %d) = %s\n", unitname(unr), range, rank, aoe,
+            objmode, best >= 0 ? unitname(best) : "none");
+  return best;
+}
+
+// Does a blessing of the mask do anything for the target.
+static bool blessingadds(int32_t tgt, uint64_t mask) {
+  const uint64_t spec = unitmonsterflags(tgt);
+  if ((mask & ~unittab[tgt].flags2) == 0) return false;
+  if ((mask & BONUS_FIREIMMUNE) && fireres(tgt) >= PROTECTED) return false;
+  if ((mask & BONUS_COLDIMMUNE) && coldres(tgt) >= PROTECTED) return false;
+  if ((mask & BONUS_POISONIMMUNE) && poisonres(tgt) >= PROTECTED) return false;
+  if ((mask & BONUS_SHOCKIMMUNE) && shockres(tgt) >= PROTECTED) return false;
+  if ((mask & BONUS_NONMAGINVUL) && (spec & SPEC_NONMAGINVUL)) return false;
+  if ((mask & BONUS_ETHEREAL) && (spec & SPEC_ETHEREAL)) return false;
+  if ((mask & BONUS_BLESSABLE) && (spec & SPEC_HOLY)) return false;
+  return true;
+}
+
+// The weapon bits that make the target immune.
+static bool bitsimmune(int32_t tgt, uint64_t ws) {
+  const unit &t = unittab[tgt];
+  const monster &m = montab[t.mnr];
+  const uint64_t spec = unitmonsterflags(tgt);
+  const uint64_t mv = gmt(tgt);
+  if ((ws & wspecbit("mind")) && getmorale(tgt) > 98) return true;
+  if ((ws & wspecbit("inanimate")) && (spec & SPEC_INANIMATE)) return true;
+  if ((ws & WSPEC_NOTTERRAIN) && t.owner == PL_TERRAIN) return true;
+  if ((ws & WSPEC_NOTIMMOBILE) && (mv & MV_IMMOBILE)) return true;
+  if ((ws & wspecbit("stone")) && (ab(tgt, fxid("stonebeing")) > 0 || ab(tgt, FX_STONEKIN) > 0)) return true;
+  if ((ws & wspecbit("tree")) && (monability(t.mnr, FX_FUNGUSBEING) > 0 || monability(t.mnr, fxid("fungus")) > 0))
+    return true;
+  if ((ws & wspecbit("affectanimal")) && !(m.spec & SPEC_ANIMAL)) return true;
+  if ((ws & wspecbit("affectmale")) && (spec & SPEC_FEMALE)) return true;
+  if ((ws & wspecbit("affectfemale")) && !(spec & SPEC_FEMALE)) return true;
+  if ((ws & wspecbit("affecthuman")) && !(spec & SPEC_HUMAN)) return true;
+  if ((ws & wspecbit("undead")) && (spec & SPEC_UNDEAD)) return true;
+  if ((ws & wspecbit("affectundead")) && !(spec & SPEC_UNDEAD)) return true;
+  if ((ws & wspecbit("ethereal")) && (spec & SPEC_ETHEREAL)) return true;
+  if ((ws & wspecbit("drown")) && (mv & MV_WATER)) return true;
+  if ((ws & wspecbit("flying")) && (mv & (MV_FLYING | MV_FLOAT))) return true;
+  return false;
+}
+
+int32_t weaponuseful(int32_t unr, int32_t kind, int32_t wnr, int64_t extra, int32_t target) {
+  if (wnr < 0 || wnr >= MAXWEAPONS) return USE_NOWEAPON;
+  const weapon &w = weapontab[wnr];
+  if (target < 0) {
+    target = randomtarget(unr, w.trgrank, w.range + rangebonus(unr, kind, wnr), w.aoe,
+                          (w.wspec & wspecbit("targterr")) ? 1 : 0);
+    if (target < 0) return USE_NOTARGET;
+  }
+  if (unittab[target].hp < 1) return USE_NOHP;
+  if (!hastemplate(target)) fatalexit("wiu: bad mnr");
+  const unit &t = unittab[target];
+  const uint64_t spec = unitmonsterflags(target);
+  const uint64_t mask = static_cast<uint64_t>(extra) | static_cast<uint64_t>(w.dmg);
+  switch (w.dmgtype) {
+    case DT_FIRE:
+      if (fireres(target) >= PROTECTED) return USE_RESISTED;
+      break;
+    case DT_COLD:
+      if (coldres(target) >= PROTECTED) return USE_RESISTED;
+      break;
+    case DT_SHOCK:
+      if (shockres(target) >= PROTECTED) return USE_RESISTED;
+      break;
+    case DT_POISON:
+      if (poisonres(target) >= PROTECTED) return USE_RESISTED;
+      break;
+    case DT_ACID:
+      if (ab(target, FX_ACIDRESIST) >= PROTECTED) return USE_RESISTED;
+      break;
+    case DT_FEAR:
+      if (getmorale(target) > FEARMORALE || (t.flags & UST_PANICKED)) return USE_RESISTED;
+      break;
+    case DT_AFFLICT:
+      if ((mask & ~unitstatusflags(target)) == 0 || affimmune(target, mask)) return USE_RESISTED;
+      break;
+    case DT_BLESS:
+      if (!blessingadds(target, mask)) return USE_RESISTED;
+      break;
+    case DT_CHARM:
+    case DT_ENSLAVE:
+      if (spec & SPEC_CHARMRES) return USE_RESISTED;
+      break;
+    case DT_POLYMORPH:
+      if (strncmp(w.name, PREFIX_POLYMORPHINTO, strlen(PREFIX_POLYMORPHINTO)) != 0) fatalexit("bad polymorph");
+      if (mn2n(w.name + strlen(PREFIX_POLYMORPHINTO), 0) == t.mnr) return USE_RESISTED;
+      break;
+    case DT_SLEEP:
+      if ((unitstatusflags(target) & UST_ASLEEP) || (spec & SPEC_SLEEPRES)) return USE_RESISTED;
+      break;
+    case DT_SUMMON: {
+      const int32_t m = summonedmonster(w.name, batsea);
+      if (m < 0) logdebug1("bad dt_summon: %s\n", w.name);
+      else if (battlesummons[m] == -1) return USE_SUMMONBLOCKED;
+      break;
+    }
+    case DT_MIRROR:
+      if (getextraability(unr, FX_MIRRORIMAGES) >= std::max<int64_t>(extra, 1)) return USE_RESISTED;
+      break;
+    case DT_BANISH:
+      if (ib(target) == 0) return USE_RESISTED;
+      break;
+    case DT_ANIMATE: {
+      const int32_t m = t.owner != PL_TERRAIN ? -1
+                        : extra == 2         ? animatemushroom(target)
+                        : extra == 1         ? animatetree(target)
+                                             : -1;
+      if (m < 0) return USE_RESISTED;
+      break;
+    }
+    case DT_HEAL:
+      if (t.hp > getmaxhp(target) / 2) return USE_HEALTHY;
+      break;
+    default:
+      break;
+  }
+  if (bitsimmune(target, w.wspec)) return USE_UNAFFECTED;
+  return 1;
+}
+
+// The unit's own cell, one column right and one row down into a wider or
+// taller body.
+static void owncell(int32_t unr, int32_t uc, int32_t ur, int32_t &col, int32_t &row) {
+  col = uc + (unitwidth(unr) > 1 ? 1 : 0);
+  row = ur + (unitheight(unr) > 1 ? 1 : 0);
+}
+
+struct aimrequest {
+  int32_t unr, spell, wnr, kind;
+  int64_t damage;
+  int32_t range, aoe, objmode;
+};
+
+// How useful striking the target would be.
+static int32_t usefulness(const aimrequest &q, int32_t target) {
+  if (q.spell >= 0) return spellusefulhook ? spellusefulhook(q.unr, q.spell, target) : 0;
+  if (weapontab[q.wnr].wspec & wspecbit("mind")) return weaponuseful(q.unr, q.kind, q.wnr, q.damage, target);
+  return 1;
+}
+
+// A random cell of the unit's body.
+static void randombodycell(int32_t v, int32_t &col, int32_t &row) {
+  findbatsquare(v, col, row);
+  const int32_t w = unitwidth(v), h = unitheight(v);
+  if (w > 1 || h > 1) {
+    col += rnd(w);
+    row += rnd(h);
+  }
+}
+
+// The cell by the area code and the target rank, and its usefulness.
+static int32_t aim(const aimrequest &q, int32_t uc, int32_t ur, int32_t &col, int32_t &row, int32_t &ascore) {
+  const weapon &w = weapontab[q.wnr];
+  const int32_t owner = ownerof(q.unr);
+  const int32_t toward = aoefriends(owner, batatt) ? 1 : -1;
+  col = row = -1;
+  if (q.aoe >= AOEFIELDLIVING && q.aoe <= AOEFIELDALL) {
+    owncell(q.unr, uc, ur, col, row);
+    ascore = scoreareatarget(q.unr, col, row, q.aoe, w.dmgtype, w.wspec);
+    if (ascore <= 0) return 0;
+    const int32_t t = randomtarget(q.unr, TARGETRANK_ANY, WHOLEFIELDRANGE, q.aoe, q.objmode);
+    return t < 0 ? 0 : usefulness(q, t);
+  }
+  if (q.aoe == AOEPICKLIVING || q.aoe == AOEPICKFRIENDS || q.aoe == AOEPICKENEMIES) {
+    owncell(q.unr, uc, ur, col, row);
+    const int32_t rank = q.aoe == AOEPICKFRIENDS ? -TARGETRANK_ANY : TARGETRANK_ANY;
+    const int32_t t = randomtarget(q.unr, rank, WHOLEFIELDRANGE, q.aoe, q.objmode);
+    return t < 0 ? 0 : usefulness(q, t);
+  }
+  if (q.aoe == AOERING) {
+    col = uc;
+    row = ur;
+    const int32_t t = randomtarget(q.unr, TARGETRANK_ANY, 1, q.aoe, q.objmode);
+    return t < 0 ? 0 : usefulness(q, t);
+  }
+  const int32_t rank = w.trgrank;
+  if (rank == TARGETRANK_SELF) {
+    owncell(q.unr, uc, ur, col, row);
+    return usefulness(q, q.unr);
+  }
+  if (rank == TARGETRANK_EDGE || rank == TARGETRANK_EDGESIEGE) {
+    col = rnd(rank == TARGETRANK_EDGESIEGE && batsiege ? std::max(1, batwidth / 2 - 2) : batwidth);
+    row = rnd(100) < 50 ? rnd(4) : BATROWS - 4 + rnd(4);
+    return usefulness(q, -1);
+  }
+  if (rank == TARGETRANK_FRONT) {
+    col = uc + toward * (q.range > 1 ? 1 + rnd(q.range) : 1);
+    row = q.range < 1 ? ur : ur - q.range + rnd(2 * q.range);
+    col = std::clamp(col, 0, batwidth - 1);
+    row = std::clamp(row, 0, BATROWS - 1);
+    return usefulness(q, -1);
+  }
+  if (rank == TARGETRANK_REAR) {
+    const int32_t t = randomtarget(q.unr, TARGETRANK_BACKFIRST, q.range, q.aoe, q.objmode);
+    if (t < 0) return 0;
+    findbatsquare(t, col, row);
+    row = std::clamp(row + rnd(3) - 1, 0, BATROWS - 1);
+    col = std::clamp(col + toward, 0, batwidth - 1);
+    return usefulness(q, t);
+  }
+  const int32_t t = randomtarget(q.unr, rank, q.range, q.aoe, q.objmode);
+  if (t < 0) return 0;
+  randombodycell(t, col, row);
+  return usefulness(q, t);
+}
+
+// A blind unit strikes a cell next to the one it meant, never its own.
+static void blindaim(const aimrequest &q, int32_t &col, int32_t &row) {
+  const int64_t reach = int64_t{q.range} + int64_t{q.range} * q.range;
+  int32_t nc = col, nr = row;
+  for (int32_t t = 0; t < BLINDTRIES; t++) {
+    const int32_t d = t < 10 ? 1 : 2;
+    nc = col + rnd(2 * d + 1) - d;
+    nr = row + rnd(2 * d + 1) - d;
+    if (!onfield(nc, nr)) continue;
+    int32_t cheb;
+    if (t < 50 && unitsqdist(q.unr, nc, nr, cheb) > reach) continue;
+    if (getbatunit(nc, nr) == q.unr) continue;
+    battlelogline(q.unr, BATLOG_NOUNIT, BATLOG_RESULT, "blindness made attack target another square");
+    col = nc;
+    row = nr;
+    return;
+  }
+  logdebug1("*** too many blindness rerolls %s %d %d\n", unitname(q.unr), nc, nr);
+  col = nc;
+  row = nr;
+}
+
+static void scatter(int32_t uc, int32_t &col, int32_t &row) {
+  if (col > uc) col += rnd(2);
+  else if (col < uc) col -= rnd(2);
+  else col += rnd(3) - 1;
+  row += rnd(3) - 1;
+  col = std::clamp(col, 0, batwidth - 1);
+  row = std::clamp(row, 0, BATROWS - 1);
+}
+
+int32_t gettargetsq(int32_t unr, int32_t spell, int32_t wnr, int32_t kind, int64_t damage, int32_t &col,
+                    int32_t &row) {
+  col = row = -1;
+  if (spell >= 0) {
+    const spelldef &s = spelltab[spell];
+    if (((s.spec & SPELL_NOTATSEA) && batsea) || ((s.spec & SPELL_NOTUNDERGROUND) && batcaveplane)) return 0;
+    wnr = s.wnr;
+  }
+  if (wnr < 0 || wnr >= MAXWEAPONS) return 0;
+  int32_t uc, ur;
+  if (!findbatsquare(unr, uc, ur)) return 0;
+  const weapon &w = weapontab[wnr];
+  aimrequest q{unr, spell, wnr, kind, damage, w.range + rangebonus(unr, kind, wnr), w.aoe, 0};
+  if (kind == KIND_ASSASSIN) q.range = ASSASSINRANGE;
+  if (q.aoe == AOEFIELDALL && (w.wspec & wspecbit("onlyenemy"))) q.aoe = AOEPICKENEMIES;
+  if (q.aoe == AOEPICKENEMIES && (w.wspec & WSPEC_NOTTERRAIN)) q.aoe = AOEPICKLIVING;
+  if (w.wspec & wspecbit("targterr")) q.objmode = !(w.wspec & WSPEC_TERRCHANCE) || rnd(100) < TERRAINAIMCHANCE;
+
+  int32_t ascore = 0;
+  int32_t useful = aim(q, uc, ur, col, row, ascore);
+  // Aim again, at terrain pieces, when nothing useful was found.
+  if (useful < 1 && !q.objmode && (w.wspec & WSPEC_TERRRETRY) &&
+      (!(w.wspec & WSPEC_TERRCHANCE) || rnd(100) < TERRAINRETRYCHANCE)) {
+    logdebug1("gettargetsq maybe retry with terr target\n");
+    if (!(w.wspec & wspecbit("drain")) || unittab[unr].hp < 2 * getmaxhp(unr)) {
+      q.objmode = 1;
+      useful = aim(q, uc, ur, col, row, ascore);
+    }
+  }
+  // A sure strike is not thrown off by blindness either.
+  if (q.range > 0 && blindlevel(unr) > 1 && rnd(100) < BLINDCHANCE && onfield(col, row) &&
+      getbatunit(col, row) != unr && !(w.wspec & WSPEC_SURESTRIKE))
+    blindaim(q, col, row);
+  if ((w.wspec & wspecbit("scatter")) && onfield(col, row)) scatter(uc, col, row);
+  if (spell >= 0)
+    logdebug2("gettargetsq %s [%s] at %d,%d (useful %d, asc %d)\n", unitname(unr), spelltab[spell].name, col, row,
+              useful, ascore);
+  else
+    logdebug2("gettargetsq %s [%s] at %d,%d (useful %d, tr %d)\n", unitname(unr), w.name, col, row, useful,
+              w.trgrank);
+  return useful;
+}

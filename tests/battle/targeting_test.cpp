@@ -1,0 +1,353 @@
+#include "battle/targeting.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batworld.h"
+#include "battle/aoe.h"
+#include "battle/batlog.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/weapon.h"
+#include "classes/players.h"
+#include "magic/spelltab.h"
+#include "rndscript.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+
+namespace {
+
+constexpr int32_t WPN = 4981;  // the test weapon's row
+
+class Targeting : public batworld {
+ protected:
+  void SetUp() override {
+    batworld::SetUp();
+    playertab[0].team = playertab[1].team = 0;
+    weapon &w = weapontab[WPN];
+    memset(&w, 0, sizeof w);
+    snprintf(w.name, sizeof w.name, "Test Spear");
+    w.trgrank = 1;
+    w.range = 1;
+    w.dmgtype = DT_PIERCE;
+    w.dmg = 6;
+    w.next = -1;
+    clearbattlelog();
+  }
+  void TearDown() override {
+    spellusefulhook = nullptr;
+    batworld::TearDown();
+  }
+};
+
+TEST_F(Targeting, UnitSquareDistanceMeasuresFromTheNearestCell) {
+  struct distcase {
+    int32_t mnr, col, row, tcol, trow, dist, cheb;
+  };
+  const distcase cases[] = {
+      {body(1, 1), 10, 5, 10, 5, 0, 0},  {body(1, 1), 10, 5, 13, 5, 9, 3}, {body(1, 1), 10, 5, 12, 8, 13, 3},
+      {body(2, 2), 10, 5, 13, 5, 4, 2},  {body(3, 3), 10, 5, 9, 9, 5, 2},
+  };
+  for (const distcase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mnr << " to " << c.tcol << "," << c.trow);
+    emptyfield(40);
+    const int32_t u = stand(soldier(0, c.mnr), c.col, c.row);
+    int32_t cheb = -1;
+    EXPECT_EQ(unitsqdist(u, c.tcol, c.trow, cheb), c.dist);
+    EXPECT_EQ(cheb, c.cheb);
+  }
+  int32_t cheb = 0;
+  EXPECT_EQ(unitsqdist(soldier(0), 1, 1, cheb), -1);
+  EXPECT_EQ(cheb, 9999);
+}
+
+TEST_F(Targeting, AreaScoresWeighFriendsAndEnemies) {
+  struct scorecase {
+    const char *name;
+    int32_t code;
+    std::vector<std::pair<int32_t, int32_t>> enemies, friends;
+    int32_t score;
+  };
+  const scorecase cases[] = {
+      {"everyone", 996, {}, {}, 100},
+      {"the enemies", 999, {}, {}, 100},
+      {"the friends", 998, {}, {}, -100},
+      {"one enemy in the middle", 1, {{20, 10}}, {}, 15},
+      {"a blob of 9: the inner cell and the outer ring", 9, {{20, 10}, {21, 11}}, {{19, 10}}, 15 + 15 - 10},
+      {"a blob of 25 reaches two cells", 25, {{22, 10}, {21, 10}}, {}, 10 * 3 / 2 + 15},
+      {"a blob of 40 reaches three cells", 40, {{23, 10}}, {}, 8 * 3 / 2},
+      {"a line counts as 4 at most", 5009, {{21, 10}}, {}, 4 * 5 * 114 / 512 * 3 / 2},
+      {"the whole field", 9999, {{1, 1}, {30, 15}}, {{5, 5}}, 15 + 15 - 10 - 10},
+  };
+  for (const scorecase &c : cases) {
+    SCOPED_TRACE(c.name);
+    emptyfield(40);
+    const int32_t u = stand(soldier(0), 0, 19);
+    for (const auto &[col, row] : c.enemies) stand(soldier(1), col, row);
+    for (const auto &[col, row] : c.friends) stand(soldier(0), col, row);
+    EXPECT_EQ(scoreareatarget(u, 20, 10, c.code, DT_MAGIC, 0), c.score);
+  }
+  // Only enemies: friends on the field weigh nothing.
+  emptyfield(40);
+  const int32_t u = stand(soldier(0), 0, 19);
+  stand(soldier(0), 4, 4);
+  stand(soldier(1), 8, 8);
+  EXPECT_EQ(scoreareatarget(u, 0, 0, 9999, DT_MAGIC, wspecbit("onlyenemy")), 15);
+}
+
+TEST_F(Targeting, RandomTargetScoresAndTies) {
+  // Range 1 among friends only: nobody.
+  const int32_t u = stand(soldier(0), 10, 5);
+  stand(soldier(0), 11, 5);
+  stand(soldier(0), 9, 5);
+  EXPECT_EQ(randomtarget(u, 1, 1, 0, 0), -1);
+  int32_t col = 0, row = 0;
+  EXPECT_EQ(gettargetsq(u, -1, WPN, 1, 0, col, row), 0);
+  EXPECT_EQ(col, -1);
+  EXPECT_EQ(row, -1);
+  // Rank 8 prefers a back-row enemy by 400 before its draw of 0..199.
+  emptyfield(40);
+  const int32_t a = stand(soldier(0), 10, 5);
+  const int32_t front = stand(soldier(1), 12, 5);
+  const int32_t back = stand(soldier(1), 12, 6);
+  montab[body(1, 1)].rank = 1;
+  unittab[back].mnr = static_cast<int16_t>(body(1, 2));
+  montab[body(1, 2)].rank = -1;
+  batcell(12, 6)->unit = -1;
+  stand(back, 14, 5);
+  scriptdraws({{200, 199, 199}, {200, 0, 0}});
+  EXPECT_EQ(randomtarget(a, 8, 5, 0, 0), back);
+  // Equal scores keep the earlier candidate of the scan.
+  montab[body(1, 2)].rank = 1;
+  batcell(14, 5)->unit = -1;
+  stand(back, 12, 4);
+  scriptdraws({{20, 7, 7}, {20, 7, 7}});
+  EXPECT_EQ(randomtarget(a, 1, 5, 0, 0), back);  // row 4 is scanned before row 5
+  scriptdraws({{20, 6, 6}, {20, 7, 7}});
+  EXPECT_EQ(randomtarget(a, 1, 5, 0, 0), front);
+  montab[body(1, 1)].rank = 0;
+  montab[body(1, 2)].rank = 0;
+}
+
+TEST_F(Targeting, WeaponUsefulnessResults) {
+  struct usecase {
+    const char *name;
+    std::function<void(int32_t att, int32_t tgt)> setup;
+    int32_t result;
+  };
+  const auto dt = [](int32_t type) { return [type](int32_t, int32_t) { weapontab[WPN].dmgtype = type; }; };
+  const usecase cases[] = {
+      {"a plain blow", [](int32_t, int32_t) {}, 1},
+      {"no weapon", [](int32_t, int32_t) { weapontab[WPN].trgrank = WEAPONEND; }, -1},
+      {"a target without hit points", [](int32_t, int32_t t) { unittab[t].hp = 0; }, -11},
+      {"healing a healthy target", dt(DT_HEAL), -5},
+      {"healing a wounded target", [](int32_t, int32_t t) {
+         weapontab[WPN].dmgtype = DT_HEAL;
+         unittab[t].hp = 1;
+       }, 1},
+      {"charming the charm-proof", [](int32_t, int32_t t) {
+         weapontab[WPN].dmgtype = DT_CHARM;
+         montab[unittab[t].mnr].spec |= SPEC_CHARMRES;
+       }, -2},
+      {"fear against high morale", [](int32_t, int32_t t) {
+         weapontab[WPN].dmgtype = DT_FEAR;
+         montab[unittab[t].mnr].mor = 26;
+       }, -2},
+      {"sleep on a sleeper", [](int32_t, int32_t t) {
+         weapontab[WPN].dmgtype = DT_SLEEP;
+         unittab[t].flags |= UST_ASLEEP;
+       }, -2},
+      {"flying bits against a flyer", [](int32_t, int32_t t) {
+         weapontab[WPN].wspec = wspecbit("flying");
+         montab[unittab[t].mnr].move |= MV_FLYING;
+       }, -3},
+      {"animals only against a person", [](int32_t, int32_t) { weapontab[WPN].wspec = wspecbit("affectanimal"); },
+       -3},
+      {"a summon blocked for the battle", [](int32_t, int32_t) {
+         snprintf(weapontab[WPN].name, sizeof weapontab[WPN].name, "Summon Wolf");
+         weapontab[WPN].dmgtype = DT_SUMMON;
+         battlesummons[mn2n("Wolf", 0)] = -1;
+       }, -4},
+      {"men only against a woman", [](int32_t, int32_t t) {
+         weapontab[WPN].wspec = wspecbit("affectmale");
+         montab[unittab[t].mnr].spec |= SPEC_FEMALE;
+       }, -3},
+  };
+  for (const usecase &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    plaintemplate(1930, "Test Target");
+    montab[1930].hp = 20;
+    montab[1930].mor = 10;
+    if (monlast < 1930) monlast = 1930;
+    const int32_t a = stand(soldier(0), 10, 5);
+    const int32_t t = stand(soldier(1, 1930), 11, 5);
+    unittab[t].hp = 20;
+    c.setup(a, t);
+    const int32_t wnr = weapontab[WPN].trgrank == WEAPONEND ? -1 : WPN;
+    EXPECT_EQ(weaponuseful(a, 1, wnr, 0, t), c.result);
+    battlesummons[mn2n("Wolf", 0)] = 0;
+  }
+  // Without a target one is looked for.
+  SetUp();
+  const int32_t a = stand(soldier(0), 10, 5);
+  EXPECT_EQ(weaponuseful(a, 1, WPN, 0, -1), -10);
+}
+
+TEST_F(Targeting, RanksAimAtTheirCells) {
+  batatt = 0;
+  const int32_t u = stand(soldier(0), 10, 8);
+  stand(soldier(1), 14, 8);
+  struct rankcase {
+    int32_t rank, range;
+    std::function<bool(int32_t, int32_t)> ok;
+  };
+  const rankcase cases[] = {
+      {0, 1, [](int32_t c, int32_t r) { return c == 10 && r == 8; }},
+      {5, 1, [](int32_t, int32_t r) { return r <= 3 || r >= 16; }},
+      {7, 3, [](int32_t c, int32_t r) { return c >= 11 && c <= 13 && r >= 5 && r <= 10; }},
+      {7, 1, [](int32_t c, int32_t r) { return c == 11 && r >= 7 && r <= 8; }},
+      {1, 5, [](int32_t c, int32_t r) { return c == 14 && r == 8; }},
+      {4, 5, [](int32_t c, int32_t r) { return c == 15 && r >= 7 && r <= 9; }},
+  };
+  for (const rankcase &c : cases)
+    for (uint32_t seed = 1; seed <= 10; seed++) {
+      SCOPED_TRACE(testing::Message() << "rank " << c.rank << " seed " << seed);
+      weapontab[WPN].trgrank = c.rank;
+      weapontab[WPN].range = c.range;
+      seedrnd(seed);
+      int32_t col, row;
+      EXPECT_GE(gettargetsq(u, -1, WPN, 2, 0, col, row), 1);
+      EXPECT_TRUE(c.ok(col, row)) << col << "," << row;
+    }
+}
+
+TEST_F(Targeting, WholeFieldAreasAimFromTheUnit) {
+  struct fieldcase {
+    const char *name;
+    int32_t aoe;
+    uint64_t wspec;
+    int32_t friends, enemies;
+    int32_t useful;  // 1 or above: useful
+  };
+  const fieldcase cases[] = {
+      {"more enemies than friends", 9999, 0, 1, 2, 1},
+      {"more friends than enemies", 9999, 0, 3, 1, 0},
+      {"only enemies: every enemy, friends or not", 9999, wspecbit("onlyenemy"), 3, 1, 1},
+      {"every enemy needs no score", 999, 0, 3, 1, 1},
+      {"every friend", 998, 0, 3, 1, 1},
+  };
+  for (const fieldcase &c : cases) {
+    SCOPED_TRACE(c.name);
+    emptyfield(40);
+    weapontab[WPN].aoe = c.aoe;
+    weapontab[WPN].wspec = c.wspec;
+    const int32_t u = stand(soldier(0, body(2, 2)), 10, 8);
+    for (int32_t i = 0; i < c.friends; i++) stand(soldier(0), 2 + i, 2);
+    for (int32_t i = 0; i < c.enemies; i++) stand(soldier(1), 30 + i, 15);
+    int32_t col, row;
+    const int32_t useful = gettargetsq(u, -1, WPN, 2, 0, col, row);
+    EXPECT_EQ(useful >= 1, c.useful >= 1);
+    EXPECT_EQ(col, 11);  // one right and one down into the 2 x 2 body
+    EXPECT_EQ(row, 9);
+  }
+  // The ring aims at the unit's own cell.
+  emptyfield(40);
+  weapontab[WPN].aoe = 997;
+  weapontab[WPN].wspec = 0;
+  const int32_t u = stand(soldier(0, body(2, 2)), 10, 8);
+  stand(soldier(1), 12, 8);  // enough enemies around to outweigh the unit's own four cells
+  stand(soldier(1), 12, 9);
+  stand(soldier(1), 9, 8);
+  int32_t col, row;
+  EXPECT_GE(gettargetsq(u, -1, WPN, 1, 0, col, row), 1);
+  EXPECT_EQ(col, 10);
+  EXPECT_EQ(row, 8);
+}
+
+TEST_F(Targeting, TerrainRetryByChanceAndNotForTheSated) {
+  struct retrycase {
+    const char *name;
+    uint64_t wspec;
+    std::vector<drawwant> script;
+    int32_t hp;
+    bool retried;
+  };
+  const retrycase cases[] = {
+      {"a retry at the wall", WSPEC_TERRRETRY, {}, 20, true},
+      {"a chance retry that comes", WSPEC_TERRRETRY | WSPEC_TERRCHANCE, {{100, 0, 4}}, 20, true},
+      {"a chance retry that does not", WSPEC_TERRRETRY | WSPEC_TERRCHANCE, {{100, 5, 99}}, 20, false},
+      {"a drainer with twice its hit points", WSPEC_TERRRETRY | wspecbit("drain"), {}, 80, false},
+      {"a drainer below that", WSPEC_TERRRETRY | wspecbit("drain"), {}, 79, true},
+  };
+  for (const retrycase &c : cases) {
+    SCOPED_TRACE(c.name);
+    emptyfield(40);
+    montab[body(1, 1)].hp = 40;
+    weapontab[WPN].wspec = c.wspec;
+    const int32_t u = stand(soldier(0), 10, 8);
+    unittab[u].hp = static_cast<int16_t>(c.hp);
+    stand(soldier(0), 9, 8);
+    piece(WALLPIECE, 11, 8);
+    if (!c.script.empty()) scriptdraws(c.script);
+    int32_t col, row;
+    const int32_t useful = gettargetsq(u, -1, WPN, 1, 0, col, row);
+    EXPECT_EQ(useful >= 1, c.retried);
+    EXPECT_EQ(col, c.retried ? 11 : -1);
+  }
+  montab[body(1, 1)].hp = 0;
+}
+
+TEST_F(Targeting, BlindUnitsNeverStrikeThemselvesAndScatterMoves) {
+  const int32_t u = stand(soldier(0), 10, 8);
+  stand(soldier(1), 11, 8);
+  unittab[u].flags |= UST_BLIND;
+  for (uint32_t seed = 1; seed <= 40; seed++) {
+    SCOPED_TRACE(seed);
+    seedrnd(seed);
+    int32_t col, row;
+    gettargetsq(u, -1, WPN, 1, 0, col, row);
+    EXPECT_FALSE(col == 10 && row == 8);
+    EXPECT_LE(std::abs(col - 11), 1);
+    EXPECT_LE(std::abs(row - 8), 1);
+  }
+  unittab[u].flags &= ~UST_BLIND;
+  weapontab[WPN].wspec = wspecbit("scatter");
+  for (uint32_t seed = 1; seed <= 40; seed++) {
+    SCOPED_TRACE(seed);
+    seedrnd(seed);
+    int32_t col, row;
+    gettargetsq(u, -1, WPN, 1, 0, col, row);
+    EXPECT_TRUE(col == 11 || col == 12) << col;  // only away from the unit
+    EXPECT_LE(std::abs(row - 8), 1);
+  }
+}
+
+TEST_F(Targeting, SpellsAskTheirUsefulness) {
+  const int32_t u = stand(soldier(0), 10, 8);
+  stand(soldier(1), 11, 8);
+  int32_t spell = -1;
+  for (int32_t s = 0; s < spellcount(); s++)
+    if (spelltab[s].wnr >= 0 && !(spelltab[s].spec & SPELL_NOTATSEA) && weapontab[spelltab[s].wnr].aoe < 2 &&
+        weapontab[spelltab[s].wnr].trgrank > 0 && weapontab[spelltab[s].wnr].trgrank != 4 &&
+        weapontab[spelltab[s].wnr].trgrank < 5 && weapontab[spelltab[s].wnr].range >= 1 &&
+        !(weapontab[spelltab[s].wnr].wspec & wspecbit("scatter"))) {
+      spell = s;
+      break;
+    }
+  ASSERT_GE(spell, 0);
+  int32_t col, row;
+  EXPECT_EQ(gettargetsq(u, spell, -1, 2, 0, col, row), 0);  // no answer without the round actions
+  spellusefulhook = [](int32_t, int32_t, int32_t t) { return t >= 0 ? 7 : -7; };
+  EXPECT_EQ(gettargetsq(u, spell, -1, 2, 0, col, row), 7);
+  EXPECT_EQ(col, 11);
+  EXPECT_EQ(row, 8);
+}
+
+}  // namespace
