@@ -9,6 +9,7 @@
 #include "units/unitrules.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/vision.h"
 
@@ -64,7 +65,7 @@ int32_t getshownunit(int32_t p, int32_t x, int32_t y, int32_t x2, int32_t y2, in
   // not the battlefield's own.
   const bool water = terrainhas(sq.terrain, TSPEC_WATER) || (sq.spec & SQ_FLOODED);
   int32_t best = -1, bestcom = -1, bestvalue = 0;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &s = unittab[u];
     if (!standson(s, x, y) || !hastemplate(s) || (montab[s.mnr].spec & SPEC_NOCOMBAT) || s.owner == PL_TERRAIN)
       continue;
@@ -87,7 +88,7 @@ int32_t getshownunit(int32_t p, int32_t x, int32_t y, int32_t x2, int32_t y2, in
   const bool needunit = best < 0, needcom = bestcom < 0;
   if (needunit || needcom) {
     int32_t unitvalue = 0, comvalue = 0;
-    for (int32_t u = 0; u <= unitlast && (best < 0 || bestcom < 0); u++) {
+    for (int32_t u = sqwalkfirst(x, y); u >= 0 && (best < 0 || bestcom < 0); u = sqwalknext(u, x, y)) {
       if (!standson(unittab[u], x, y)) continue;
       const int32_t c = unitcom(u);
       int32_t value = basevalue(c, p < 0);

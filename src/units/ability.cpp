@@ -10,6 +10,7 @@
 #include "units/montab.h"
 #include "units/unitflags.h"
 #include "units/unitstore.h"
+#include "world/squareunits.h"
 #include "worldgen/planes.h"
 
 int32_t sightunit = -1;
@@ -155,7 +156,7 @@ int32_t squareability(int32_t owner, int32_t x, int32_t y, int32_t id, int32_t s
   sightunit = -1;
   if (x < 0 || y < 0) return 0;
   int32_t result = 0;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &s = unittab[u];
     if (s.hp > 0 && s.x == x && s.y == y && (owner == -1 || s.owner == owner))
       foldmember(u, unitability(u, id, FXSUM, nullptr, 0, nullptr), sum, result);

@@ -12,6 +12,7 @@
 #include "units/strength.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/treq.h"
 #include "worldgen/planes.h"
@@ -58,7 +59,7 @@ int32_t countsqunits(int32_t owner, int32_t x, int32_t y) {
 
 int32_t allunitsstationed(int32_t x, int32_t y) {
   if (x < 0) return 0;
-  for (int32_t u = 0; u <= unitlast; u++)
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y))
     if (livingon(unittab[u], x, y) && !isst(u)) return 0;
   return 1;
 }

@@ -11,6 +11,7 @@
 #include "units/unitflags.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 
 // Abilities of the score without a keyword.
@@ -152,7 +153,7 @@ int32_t armystrength(int32_t player, int32_t x, int32_t y, int32_t fortified) {
   if (!onmap(x, y) || squnits[x][y] == 0) return 0;
   // The side's living units, as shooters (range 4 and up, or spells) or not.
   int32_t sum = 0, ranged = 0, melee = 0;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &s = unittab[u];
     if (!livingon(s, x, y) || !allied(s, player)) continue;
     sum += unitstrength(u, -1, s.hp);

@@ -8,6 +8,7 @@
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 
 static constexpr int32_t FX_LIBRARYENCH = 1156;
@@ -34,7 +35,7 @@ void updatesqarmy(int32_t x, int32_t y) {
   // Count the units standing here, all and per owner.
   int32_t total = 0;
   int32_t count[MAXPLAYERS] = {};
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &un = unittab[u];
     if (un.x != x || un.y != y || !counted(un)) continue;
     total++;
@@ -53,7 +54,7 @@ void updatesqarmy(int32_t x, int32_t y) {
     sq.defender = static_cast<int16_t>(first);
   if (second < 0) return;
   // The first fighting unit of a hostile owner makes a pending battle.
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &un = unittab[u];
     if (un.x != x || un.y != y || !counted(un) || !fights(un)) continue;
     if (un.owner != sq.defender && !sameteam(un.owner, sq.defender)) {

@@ -44,3 +44,58 @@ int32_t sideability(int32_t p, int32_t x, int32_t y, int32_t ability, bool best)
   }
   return v;
 }
+
+static int32_t livefirst[MAPW][MAPH];
+static int32_t livenext[MAXUNITS];
+static bool live;
+
+static bool ongrid(int32_t x, int32_t y) { return x >= 0 && x < MAPW && y >= 0 && y < MAPH; }
+
+void startliveindex() {
+  for (int32_t x = 0; x < MAPW; x++)
+    for (int32_t y = 0; y < MAPH; y++) livefirst[x][y] = -1;
+  for (int32_t u = unitlast; u >= 0; u--) {
+    const unit &s = unittab[u];
+    if (s.hp < 1 || !ongrid(s.x, s.y)) continue;
+    livenext[u] = livefirst[s.x][s.y];
+    livefirst[s.x][s.y] = u;
+  }
+  live = true;
+}
+
+void stopliveindex() { live = false; }
+
+void liveindexmoved(int32_t unr, int32_t x, int32_t y) {
+  if (!live || unr < 0 || unr > unitlast) return;
+  // Out of the old square's chain.
+  if (ongrid(x, y)) {
+    int32_t *link = &livefirst[x][y];
+    while (*link >= 0 && *link != unr) link = &livenext[*link];
+    if (*link == unr) *link = livenext[unr];
+  }
+  // Into the new one's, in unit order.
+  const unit &s = unittab[unr];
+  if (s.hp < 1 || !ongrid(s.x, s.y)) return;
+  int32_t *link = &livefirst[s.x][s.y];
+  while (*link >= 0 && *link < unr) link = &livenext[*link];
+  livenext[unr] = *link;
+  *link = unr;
+}
+
+static int32_t scanfrom(int32_t u, int32_t x, int32_t y) {
+  for (; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    if (s.hp > 0 && s.x == x && s.y == y) return u;
+  }
+  return -1;
+}
+
+int32_t sqwalkfirst(int32_t x, int32_t y) {
+  if (live) return ongrid(x, y) ? livefirst[x][y] : -1;
+  return scanfrom(0, x, y);
+}
+
+int32_t sqwalknext(int32_t unr, int32_t x, int32_t y) {
+  if (live) return livenext[unr];
+  return scanfrom(unr + 1, x, y);
+}
