@@ -1,15 +1,33 @@
 #include "ritualdata.h"
 
+#include <cctype>
 #include <cinttypes>
+#include <cstring>
 #include <iterator>
+#include <strings.h>
 
 #include "magic/ritknowledge.h"
 #include "tablelists.h"
+#include "world/terrain.h"
 #include "world/treq.h"
 
 enum ritualcolumn { R_NR, R_NAME, R_PATH, R_LEVEL, R_COSTS, R_TERR, R_EFFECTS, R_FLAGS, R_STRINGS, R_COLUMNS };
 
 constexpr int64_t MAXCOSTAMOUNT = 999999;
+
+// Ritual effect codes lie in these two ranges of the shared id space.
+constexpr int32_t RITFXFIRST = 900, RITFXLAST = 1199, RITFXHIGHFIRST = 1500, RITFXHIGHLAST = 1600;
+
+static bool effectcodeinrange(int32_t code) {
+  return (code >= RITFXFIRST && code <= RITFXLAST) || (code >= RITFXHIGHFIRST && code <= RITFXHIGHLAST);
+}
+
+// The id of an effect keyword of the shared name table, 0 when the text is none.
+static int32_t effectbyname(const std::string &key) {
+  for (const namedability &a : fxnames)
+    if (key == a.name) return a.id;
+  return 0;
+}
 
 static void ritualcosts(const tablerow &row, ritual &r) {
   std::vector<costpair> costs;
@@ -31,10 +49,15 @@ static void ritualeffects(const tablerow &row, ritual &r) {
     return;
   }
   for (size_t k = 0; k < pairs.size(); k++) {
-    int64_t code = 0, value = 0;
-    if (fieldint(row, pairs[k].key, "effects", 1, INT32_MAX, code) &&
-        fieldint(row, pairs[k].value, "effects", INT64_MIN, INT64_MAX, value))
-      r.fx[k] = {static_cast<int32_t>(code), value};
+    int64_t code = effectbyname(pairs[k].key), value = 0;
+    if (code == 0 && !fieldint(row, pairs[k].key, "effects", 1, INT32_MAX, code)) continue;
+    if (!fieldint(row, pairs[k].value, "effects", INT64_MIN, INT64_MAX, value)) continue;
+    if (!effectcodeinrange(static_cast<int32_t>(code))) {
+      rowerror(row, "effects", "%s: code %d is no ritual effect (%d to %d or %d to %d)", pairs[k].key.c_str(),
+               static_cast<int>(code), RITFXFIRST, RITFXLAST, RITFXHIGHFIRST, RITFXHIGHLAST);
+      continue;
+    }
+    r.fx[k] = {static_cast<int32_t>(code), value};
   }
 }
 
@@ -63,7 +86,7 @@ static void ritualrecord(const tablerow &row, int32_t after, ritualrow &out) {
 bool loadrituals(const std::string &dir, std::vector<ritualrow> &rituals) {
   std::vector<tablerow> rows;
   const int32_t before = tableerrors;
-  if (!readtable(dir, "rituals.txt", R_COLUMNS, rows)) return false;
+  if (!readtable(dir, "rituals.txt", R_COLUMNS, rows, true)) return false;
   int32_t last = 0;
   for (const tablerow &row : rows) {
     ritualrow r{};
@@ -125,4 +148,178 @@ void writerituals(FILE *f, const std::vector<ritualrow> &rituals) {
   }
   writeritual(f, endrecord(), endnumber(rituals));
   fprintf(f, "};\n");
+}
+
+// The content check keeps its effect names to itself, so that a rule header
+// naming the same effects later cannot clash with them.
+namespace contentcheck {
+
+// Effect codes whose values the content check bounds.
+constexpr int32_t FX_SUMMONING = fxid("summoning");
+constexpr int32_t FX_TRANSFORMTARG = fxid("transformtarg");
+constexpr int32_t FX_MONTARG = fxid("montarg");
+constexpr int32_t FX_PROMOTION = fxid("promotion");
+constexpr int32_t FX_SQUAREENCH = fxid("squareench");
+constexpr int32_t FX_GUILDSQUAREENCH = 1091;
+constexpr int32_t FX_SETPLAYER = fxid("setplayer");
+constexpr int32_t FX_PLANESWAP = fxid("planeswap");
+constexpr int32_t FX_SETPLANE = fxid("setplane");
+constexpr int32_t FX_GAINRIT = fxid("gainrit");
+constexpr int32_t FX_ORNEXT = fxid("ornext");
+constexpr int32_t FX_ORNEXT5 = fxid("ornext5");
+constexpr int32_t FX_ENCHREQTERR = fxid("enchreqterr");
+constexpr int32_t FX_NOTTERRREQ = 1030;     // a terrain requirement the square must not meet
+constexpr int32_t FX_VELTMARKTERR = 1049;   // the terrain requirement on the main world
+
+// The bounds of the values that name a kind, a player or a plane.
+struct effectbound {
+  int32_t code;
+  int64_t lo, hi;
+  const char *what;
+};
+constexpr effectbound effectbounds[] = {
+    {FX_SQUAREENCH, 1, 30, "square enchantment kind"},
+    {FX_GUILDSQUAREENCH, 31, 51, "guild kind"},
+    {FX_SETPLAYER, -1, 31, "player"},
+    {FX_PLANESWAP, 0, 10, "plane"},
+    {FX_SETPLANE, -2, 10, "plane"},
+};
+
+// Effects whose value is a terrain requirement code; 0 there means none.
+constexpr int32_t treqeffects[] = {FX_REBATETERR20, FX_REBATETERR50, FX_NOTTERRREQ, FX_VELTMARKTERR, FX_ENCHREQTERR};
+
+static bool goodtreq(int64_t code) {
+  if (code >= TREQ_NEGFIRST && code <= TREQ_NEGLAST) code -= TREQ_NEGATE;
+  return code >= TREQ_LOWEST && code < MAXTERRAINS;
+}
+
+static bool namedin(const std::vector<std::string> &names, const std::string &name) {
+  for (const std::string &n : names)
+    if (strcasecmp(n.c_str(), name.c_str()) == 0) return true;
+  return false;
+}
+
+// A monster name as the summoning rules look it up: "n:" picks the n-th
+// template of the name.
+static bool monsterknown(const std::vector<std::string> &monsters, std::string name) {
+  if (name.size() > 2 && name[1] == ':' && isdigit(static_cast<unsigned char>(name[0]))) name.erase(0, 2);
+  else if (name.size() > 3 && name[2] == ':' && isdigit(static_cast<unsigned char>(name[0])) &&
+           isdigit(static_cast<unsigned char>(name[1])))
+    name.erase(0, 3);
+  return namedin(monsters, name);
+}
+
+static bool alldigits(const std::string &s, size_t from, size_t to) {
+  for (size_t k = from; k < to; k++)
+    if (!isdigit(static_cast<unsigned char>(s[k]))) return false;
+  return to > from;
+}
+
+// The count forms before '*' that the summoning rules read.
+static bool countformknown(const std::string &f) {
+  const size_t n = f.size();
+  if (f == "c" || f == "u" || f == "U" || f == "y" || f == "Y") return true;
+  if (n >= 1 && n <= 3 && alldigits(f, 0, n)) return true;
+  const size_t d = f.find('d');
+  if (d == 1 && (n == 3 || n == 4)) return alldigits(f, 0, 1) && alldigits(f, 2, n);
+  if (d == 2 && (n == 4 || n == 5)) return alldigits(f, 0, 2) && alldigits(f, 3, n);
+  if (d == 1 && n == 5 && f[3] == '+') return alldigits(f, 0, 1) && alldigits(f, 2, 3) && alldigits(f, 4, 5);
+  return false;
+}
+
+// Drops a leading marker or requirement in parentheses.
+static std::string withoutmarker(const std::string &s) {
+  if (s.empty() || s[0] != '(') return s;
+  const size_t close = s.find(')');
+  return close == std::string::npos ? s : s.substr(close + 1);
+}
+
+// Every item of a summoning string: a known count form and a known monster.
+static void checksummonstring(const tablerow &row, const std::string &text, const std::vector<std::string> &monsters) {
+  const std::string s = withoutmarker(text);
+  size_t start = 0;
+  for (;;) {
+    const size_t end = s.find(" & ", start);
+    const std::string item = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const size_t star = item.find('*');
+    const std::string name = star == std::string::npos ? item : item.substr(star + 1);
+    if (star != std::string::npos && !countformknown(item.substr(0, star)))
+      rowerror(row, "strings", "'%s': '%s' is no count form", text.c_str(), item.substr(0, star).c_str());
+    if (!monsterknown(monsters, name)) rowerror(row, "strings", "'%s': no monster '%s'", text.c_str(), name.c_str());
+    if (end == std::string::npos) break;
+    start = end + 3;
+  }
+}
+
+static void checkritualstrings(const tablerow &row, const ritual &r, const std::vector<std::string> &monsters,
+                               const std::vector<std::string> &items) {
+  int32_t count = 0;
+  while (count < RITUALSTRINGS && r.strings[count][0] != 0) count++;
+  for (int32_t k = 0; k < count; k++)
+    if (r.strings[k][0] == '|' && !namedin(items, r.strings[k] + 1))
+      rowerror(row, "strings", "'%s': no item '%s'", r.strings[k], r.strings[k] + 1);
+  bool summons = false;
+  for (int32_t code : {FX_SUMMONING, FX_TRANSFORMTARG, FX_LEVELUPMON, FX_MONTARG})
+    if (ritualhasfx(r, code)) summons = true;
+  if (summons)
+    for (int32_t k = 0; k < count; k++)
+      if (r.strings[k][0] != '|') checksummonstring(row, r.strings[k], monsters);
+  // Promotions read the strings in pairs, from and to; a "(-)" string stands alone.
+  if (!ritualhasfx(r, FX_PROMOTION)) return;
+  for (int32_t k = 0; k < count && k < RITUALSTRINGS - 1;) {
+    if (strncmp(r.strings[k], "(-)", 3) == 0) {
+      k++;
+      continue;
+    }
+    if (k + 1 >= count) {
+      rowerror(row, "strings", "'%s': a promotion without the monster it becomes", r.strings[k]);
+      break;
+    }
+    for (int32_t j : {k, k + 1})
+      if (!monsterknown(monsters, withoutmarker(r.strings[j])))
+        rowerror(row, "strings", "'%s': no monster '%s'", r.strings[j], withoutmarker(r.strings[j]).c_str());
+    k += 2;
+  }
+}
+
+static void checkrows(const std::vector<ritualrow> &rituals, int32_t end, const std::vector<std::string> &monsters,
+                      const std::vector<std::string> &items) {
+  for (const ritualrow &rr : rituals) {
+    const tablerow row{"rituals.txt", rr.line, {}};
+    const ritual &r = rr.r;
+    if (!goodtreq(r.terr)) rowerror(row, "terr", "%d is no terrain requirement", r.terr);
+    int32_t count = 0;
+    while (count < RITUALFX && r.fx[count].code > 0) count++;
+    for (int32_t k = 0; k < count; k++) {
+      const ritualeffect &e = r.fx[k];
+      for (const effectbound &b : effectbounds)
+        if (e.code == b.code && (e.value < b.lo || e.value > b.hi))
+          rowerror(row, "effects", "%d=%" PRId64 ": the %s lies outside %" PRId64 " to %" PRId64, e.code, e.value,
+                   b.what, b.lo, b.hi);
+      for (int32_t code : treqeffects)
+        if (e.code == code && e.value != 0 && !goodtreq(e.value))
+          rowerror(row, "effects", "%d=%" PRId64 ": no terrain requirement", e.code, e.value);
+      if (e.code == FX_GAINRIT && (rr.nr + e.value < 1 || rr.nr + e.value >= end))
+        rowerror(row, "effects", "%d=%" PRId64 ": ritual %" PRId64 " is outside the table", e.code, e.value,
+                 rr.nr + e.value);
+      if (e.code >= FX_ORNEXT && e.code <= FX_ORNEXT5 && count - k - 1 < e.code - FX_ORNEXT + 1)
+        rowerror(row, "effects", "%d: %d entries follow, %d needed", e.code, count - k - 1, e.code - FX_ORNEXT + 1);
+    }
+    checkritualstrings(row, r, monsters, items);
+  }
+}
+
+}  // namespace contentcheck
+
+bool ritualhasfx(const ritual &r, int32_t code) {
+  for (const ritualeffect &e : r.fx) {
+    if (e.code <= 0) break;
+    if (e.code == code) return true;
+  }
+  return false;
+}
+
+void checkrituals(const std::vector<ritualrow> &rituals, const std::vector<std::string> &monsters,
+                  const std::vector<std::string> &items) {
+  contentcheck::checkrows(rituals, endnumber(rituals), monsters, items);
 }

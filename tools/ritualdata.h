@@ -15,6 +15,15 @@ struct ritualrow {
 };
 
 bool loadrituals(const std::string &dir, std::vector<ritualrow> &rituals);
+// Whether the ritual has an effect entry of the code.
+bool ritualhasfx(const ritual &r, int32_t code);
+// The content check of the rows against the rules and the other tables: the
+// kinds, players, planes and rituals that effect values name, terrain
+// requirements, chance branches with their entries, the monsters of summoning,
+// promotion and shape strings with their count forms, and the items of "|"
+// strings. Each problem names the file, the line and the field.
+void checkrituals(const std::vector<ritualrow> &rituals, const std::vector<std::string> &monsters,
+                  const std::vector<std::string> &items);
 // The names by number from record 0 to the one before the end record, with
 // their lines (0 for the records the compiler writes), for the telling rows.
 std::vector<std::pair<std::string, int32_t>> ritualnames(const std::vector<ritualrow> &rituals);

@@ -179,6 +179,10 @@ int main(int argc, char **argv) {
   checkmonsterreferences(dir, weapons, monsters);
   tiplists tips;
   loadtips(dir, tips);
+  std::vector<std::string> monnames, itemnames;
+  for (const monsterrow &m : monsters) monnames.push_back(m.m.name);
+  for (const itemrow &i : items) itemnames.push_back(i.item.name);
+  checkrituals(rituals, monnames, itemnames);
   checktellingrows(dir, {montell, terrtell, itemtell, rittell, classtell, weapontelling(dir), spelltelling(spells)});
   if (tableerrors > 0) {
     fprintf(stderr, "vrk5tablegen: %d problems in the tables of %s\n", tableerrors, dir.c_str());

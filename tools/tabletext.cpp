@@ -51,7 +51,8 @@ std::vector<std::string> splitfield(const std::string &text, char separator) {
   return parts;
 }
 
-bool readtable(const std::string &dir, const char *file, int32_t columns, std::vector<tablerow> &rows) {
+bool readtable(const std::string &dir, const char *file, int32_t columns, std::vector<tablerow> &rows,
+               bool lastholdsrest) {
   std::string path = dir + "/" + file;
   FILE *f = fopen(path.c_str(), "r");
   if (!f) {
@@ -73,6 +74,10 @@ bool readtable(const std::string &dir, const char *file, int32_t columns, std::v
     std::string content = trim(text);
     if (content.empty() || content[0] == '#') continue;
     tablerow row{file, line, splitfield(content, '|')};
+    if (lastholdsrest && columns >= 1 && static_cast<int32_t>(row.cols.size()) > columns) {
+      for (size_t k = columns; k < row.cols.size(); k++) row.cols[columns - 1] += "|" + row.cols[k];
+      row.cols.resize(columns);
+    }
     if (static_cast<int32_t>(row.cols.size()) != columns) {
       rowerror(row, "row", "%d columns, expected %d", static_cast<int>(row.cols.size()), columns);
       continue;

@@ -22,9 +22,12 @@ void rowerror(const tablerow &row, const char *field, const char *fmt, ...) __at
 void fileerror(const char *file, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // The rows of a table file, each with exactly `columns` trimmed columns; a
-// row with another count is reported and left out. False when the file cannot
-// be read.
-bool readtable(const std::string &dir, const char *file, int32_t columns, std::vector<tablerow> &rows);
+// row with another count is reported and left out. With `lastholdsrest` the
+// last column takes the rest of the line, separators included, for tables
+// whose last column holds texts that may contain '|'. False when the file
+// cannot be read.
+bool readtable(const std::string &dir, const char *file, int32_t columns, std::vector<tablerow> &rows,
+               bool lastholdsrest = false);
 
 // Splits a text at a separator, trimming every piece; an empty text gives none.
 std::vector<std::string> splitfield(const std::string &text, char separator);

@@ -22,12 +22,6 @@ constexpr int32_t BATTLEMAPNAME_SIZE = 32;
 constexpr int32_t ENCH_MIRRORWALL = 9;
 constexpr int32_t ENCH_WALLOFTORMENT = 10;
 
-// The effect by which a ritual makes a port, village or oasis grander, so
-// that its battles are fought on the upgraded map. No ritual effect has
-// been given a code for it yet: code 0 is never summed, and until one is
-// given every site keeps its plain map.
-constexpr int32_t FX_SITEUPGRADE = 0;
-
 // Ship kinds of placeship.
 constexpr int32_t SHIP_NOMAST = 0;
 constexpr int32_t SHIP_SMALL = 1;

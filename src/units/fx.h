@@ -756,6 +756,9 @@ constexpr int32_t FX_SLASHRESBLESS = 1228;   // blessing: slash resistance for t
 constexpr int32_t FX_WINDGUIDEBLESS = 1229;  // blessing: the wind-guide bonus bit for the blessed
 constexpr int32_t FX_FASTBLESS = 1230;       // blessing: the blessed move fast
 constexpr int32_t FX_SOULLESSCORPSE = 1261;  // the corpse rises as a plain Soulless
+// A ritual effect without keyword: the enchantments of a ritual with it make a
+// port, village or oasis grander, so that its battles use the upgraded map.
+constexpr int32_t FX_SITEUPGRADE = 1116;
 // Properties of battlefield pieces that the battle-map pieces carry.
 constexpr int32_t FX_GATE = 1296;      // a gate: the column right of it is the way through
 constexpr int32_t FX_BRIDGE = 1297;    // a bridge: nobody is deployed on it

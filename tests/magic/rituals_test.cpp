@@ -243,14 +243,14 @@ TEST_F(ModRituals, LongNamesAreCut) {
 
 TEST_F(ModRituals, RitualsByNameIgnoreCaseAndCountFromZero) {
   blankmodrituals();
-  for (int32_t r : {600, 610, 700}) snprintf(rittab[r].name, RITUALNAME_SIZE, "Ritual of Mastery");
-  snprintf(rittab[RITMODSTART + 5].name, RITUALNAME_SIZE, "Ritual of Mastery");  // behind the end
+  for (int32_t r : {600, 610, 700}) snprintf(rittab[r].name, RITUALNAME_SIZE, "Ritual of Warding");
+  snprintf(rittab[RITMODSTART + 5].name, RITUALNAME_SIZE, "Ritual of Warding");  // behind the end
   const struct {
     const char *name;
     int32_t n, expected;
   } cases[] = {
-      {"ritual of mastery", 0, 600}, {"RITUAL OF MASTERY", 1, 610}, {"ritual of mastery", 2, 700},
-      {"ritual of mastery", 3, -1},  {"ritual of mastery", -1, -1}, {"none", 0, 0},
+      {"ritual of warding", 0, 600}, {"RITUAL OF WARDING", 1, 610}, {"ritual of warding", 2, 700},
+      {"ritual of warding", 3, -1},  {"ritual of warding", -1, -1}, {"none", 0, 0},
       {"Ritual of", 0, -1},          {"", 0, -1},
   };
   for (const auto &c : cases) {
