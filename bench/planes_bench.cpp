@@ -1,8 +1,8 @@
 // A whole new world: the random main world of each map size, then the ten
 // further planes with their special sites and portals; and the population of
-// Inferno and of the Elemental Planes on such worlds. Run from the build
-// folder (or with VRK5_DATA set), where the data directory with the fixed
-// planes' map files lies.
+// Inferno, the Elemental Planes, the Sky and Hades on such worlds. Run from
+// the build folder (or with VRK5_DATA set), where the data directory with the
+// fixed planes' map files lies.
 #include <cstdlib>
 #include <cstring>
 
@@ -14,7 +14,9 @@
 #include "magic/enchant.h"
 #include "magic/rituals.h"
 #include "population/otherplanes/elementalplane.h"
+#include "population/otherplanes/hadesplane.h"
 #include "population/otherplanes/infernoplane.h"
+#include "population/otherplanes/skyplane.h"
 #include "turn/gameloop.h"
 #include "units/followers.h"
 #include "units/unitstore.h"
@@ -92,3 +94,7 @@ static void BM_PopulateInferno(benchmark::State &state) { populateplane(state, p
 static void BM_PopulateElementalPlane(benchmark::State &state) { populateplane(state, populateelementalplane); }
 BENCHMARK(BM_PopulateInferno)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PopulateElementalPlane)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
+static void BM_PopulateSky(benchmark::State &state) { populateplane(state, populatesky); }
+static void BM_PopulateHades(benchmark::State &state) { populateplane(state, populateunderworld); }
+BENCHMARK(BM_PopulateSky)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopulateHades)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);

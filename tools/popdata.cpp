@@ -635,6 +635,14 @@ struct parser {
     } else if (word == "hold" || word == "release") {
       if (!rest.empty()) return rowerror(here(), "statement", "'%s' takes nothing", word.c_str());
       addstep(word == "hold" ? PS_HOLD : PS_RELEASE);
+    } else if (word == "give") {
+      std::string name;
+      if (!quoted(rest, name, "item")) return;
+      if (!rest.empty()) return rowerror(here(), "item", "nothing may follow the item's name");
+      bool known = false;
+      for (const std::string &n : out.itemnames) known = known || strcasecmp(n.c_str(), name.c_str()) == 0;
+      if (!known) return rowerror(here(), "item", "no item called '%s'", name.c_str());
+      addstep(PS_GIVE, 0, -1, name);
     } else if (word == "news") {
       std::string text;
       if (!quoted(rest, text, "news")) return;

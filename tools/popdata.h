@@ -1,8 +1,9 @@
 // Compiling the population tables of gamedata/population/: every file there
 // is read in name order, each table's steps and rows checked (template names
-// and ranks against the monster table, population strings, counts, owners,
-// and that a table's rows cover each value of its draw exactly once), and the
-// whole written as the compiled-in population tables.
+// and ranks against the monster table, the items given against the item
+// table, population strings, counts, owners, and that a table's rows cover
+// each value of its draw exactly once), and the whole written as the
+// compiled-in population tables.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@ struct popdata {
   std::vector<poptable> tables;
   std::vector<std::string> names;  // of each table
   std::vector<popcase> cases;
+  std::vector<std::string> itemnames;  // the magic items a "give" may name
 };
 
 // Reads every "*.txt" of dir/population; false when the folder cannot be read.

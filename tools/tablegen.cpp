@@ -175,6 +175,7 @@ int main(int argc, char **argv) {
   tellingtable classtell{"classes", "classes.txt", MAXCLASSES - 1, {}};
   for (const classrow &c : classes) classtell.rows.push_back({c.c.name, c.line});
   popdata population;
+  for (const itemrow &i : items) population.itemnames.push_back(i.item.name);
   loadpopulation(dir, monsters, population);
   checkmonsterreferences(dir, weapons, monsters);
   tiplists tips;

@@ -177,6 +177,7 @@ void runsteps(int32_t step, popframe &f) {
       }
       case PS_FOLLOW: f.last = popfollowers(-2, st.text, clamp32(evaluate(st.expr, f))); break;
       case PS_NEWS: worldnews(st.text); break;
+      case PS_GIVE: givepopitem(st.text); break;
       default: return;
     }
   }

@@ -69,6 +69,7 @@ enum popstepop : int32_t {
   PS_LORD,    // one commander of text for owner arg through popcommander, no personal name
   PS_FOLLOW,  // expr units of text following the commander placed last
   PS_NEWS,    // the text as world news to every player
+  PS_GIVE,    // the magic item named text for the unit placed last
 };
 
 struct popstep {

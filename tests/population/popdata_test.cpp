@@ -100,6 +100,9 @@ TEST(Popdata, EveryMistakeNamesFileLineAndField) {
       {"world news that is not quoted", "table t\n  news loose\n", "pop.txt:2: news: a quoted name expected"},
       {"world news with more after it", "table t\n  news \"Loose.\" 2\n",
        "pop.txt:2: news: nothing may follow the text"},
+      {"an item the compiler was not told of", "table t\n  place \"Bear\" 1\n  give \"Obol\"\n",
+       "pop.txt:3: item: no item called 'Obol'"},
+      {"an item that is not quoted", "table t\n  give Obol\n", "pop.txt:2: item: a quoted name expected"},
       {"world news with a backslash", "table t\n  news \"Lo\\ose.\"\n",
        "pop.txt:2: news: an empty text or a backslash"},
   };
@@ -164,4 +167,28 @@ TEST(Popdata, SettlementStatementsCompileToTheirSteps) {
   for (int32_t i = 0; i < 4; i++) EXPECT_EQ(e[i].op, ops[i]) << i;
   EXPECT_EQ(s[4].op, PS_PROC);
   EXPECT_EQ(s[4].arg, PP_IMPSTATUE);
+}
+
+TEST(Popdata, GivenItemsMustBeKnownItems) {
+  struct givecase {
+    const char *line;
+    int32_t errors;
+  } const cases[] = {{"  give \"obol\"\n", 0}, {"  give \"Bottled Spirit\"\n", 0}, {"  give \"Obolus\"\n", 1},
+                     {"  give \"Obol\" 2\n", 1}};
+  for (const givecase &c : cases) {
+    SCOPED_TRACE(c.line);
+    popdata data;
+    data.itemnames = {"Obol", "Bottled Spirit"};
+    const int32_t before = tableerrors;
+    testing::internal::CaptureStderr();
+    parsepopulation("pop.txt", std::string("table t\n  place \"Bear\" 1\n") + c.line, testmonsters(), data);
+    finishpopulation(data);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tableerrors - before, c.errors);
+    tableerrors = before;
+    if (c.errors == 0) {
+      ASSERT_EQ(data.steps.size(), 3u);
+      EXPECT_EQ(data.steps[1].op, PS_GIVE);
+    }
+  }
 }
