@@ -1,12 +1,13 @@
 #include "magic/ritualbyname.h"
 
+#include "magic/executeritual.h"
 #include "magic/rituals.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "units/unitstore.h"
 
 int32_t (*executeritualhook)(int32_t unr, int32_t rnr, int32_t x, int32_t y, int32_t power, int32_t payafter) =
-    nullptr;
+    executeritual;
 
 int32_t castritualbyname(int32_t unr, const char *name) {
   if (unr < 0 || unr >= MAXUNITS || name == nullptr) return 0;

@@ -8,8 +8,8 @@
 constexpr int32_t RITBYNAMEPOWER = 100;  // the power of a ritual cast by name
 
 // Carries out every effect of ritual rnr cast by unit unr at (x, y) with the
-// power; payafter 0 takes no payment. Null until the ritual-casting rules set
-// it, and then nothing is cast.
+// power; payafter 0 takes no payment. executeritual, unless a test puts
+// another in its place (null: nothing is cast).
 extern int32_t (*executeritualhook)(int32_t unr, int32_t rnr, int32_t x, int32_t y, int32_t power,
                                     int32_t payafter);
 
