@@ -12,10 +12,12 @@
 #include "classdata.h"
 #include "descrdata.h"
 #include "gamedata.h"
+#include "herodata.h"
 #include "itemdata.h"
 #include "namedata.h"
 #include "popdata.h"
 #include "ritualdata.h"
+#include "spawncheck.h"
 #include "spelldata.h"
 #include "tabletext.h"
 #include "tipdata.h"
@@ -180,6 +182,9 @@ int main(int argc, char **argv) {
   checkmonsterreferences(dir, weapons, monsters);
   tiplists tips;
   loadtips(dir, tips);
+  checkspawntargets(monsters);
+  std::vector<herorow> heroes;
+  loadheroes(dir, classes, monsters, terrains, heroes);
   std::vector<std::string> monnames, itemnames;
   for (const monsterrow &m : monsters) monnames.push_back(m.m.name);
   for (const itemrow &i : items) itemnames.push_back(i.item.name);
@@ -205,6 +210,7 @@ int main(int argc, char **argv) {
       writegenerated(out + "/poptab_data.cpp", "population/", [&](FILE *f) { writepopulation(f, population); }) &&
       writegenerated(out + "/spelltab_data.cpp", "spells.txt and gamedata/spellpaths.txt",
                      [&](FILE *f) { writespells(f, spells, spellpaths); }) &&
+      writegenerated(out + "/herotab_data.cpp", "heroes.txt", [&](FILE *f) { writeheroes(f, heroes); }) &&
       writegenerated(out + "/tiptab_data.cpp", "tips.txt", [&](FILE *f) { writetips(f, tips); });
   return written ? 0 : 1;
 }

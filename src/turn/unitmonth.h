@@ -1,6 +1,40 @@
-// Monthly effects on the units of a slot.
+// The monthly effects on the units of a slot: experience, afflictions,
+// healing and harm from where each unit stands, and its monthly abilities.
 #pragma once
 #include <cstdint>
 
-// Applies the monthly unit effects of the slot. Does nothing yet.
+#include "world/squares.h"
+
+// What the monthly pass reads of a unit when its turn in the pass begins.
+struct monthunit {
+  int32_t u;        // the unit
+  int32_t c;        // its commander record when it is a commander's own unit, -1 none
+  int32_t p;        // the slot whose pass it is (the unit's owner)
+  uint64_t status;  // unitstatusflags
+  uint64_t bonus;   // unitbonusflags
+  uint64_t attr;    // unitmonsterflags
+  int32_t x, y;
+  int32_t terr;     // terrain of the square, -1 off the map
+  int32_t plane;    // plane holding the square, -1 none
+  int32_t mnr0;     // the template when the unit's turn began
+};
+
+// Squares on which one of the slot's units has been handled on a graveyard
+// during the current pass.
+extern uint8_t gravetried[MAPW][MAPH];
+// Plane-0 squares with portal number 21, counted at the start of the pass.
+extern int32_t primalgates;
+// Set by the steps that place or convert units, so that what the pass knows
+// of the units that know spells is gathered anew.
+extern bool monthplaced;
+
+// unitability for the monthly pass: a unit with no items, no extra
+// abilities and an owner without blessings is answered from its template's
+// abilities, found once per template and pass.
+int32_t monthability(int32_t u, int32_t id, int32_t mode);
+// Forgets what monthability found about the last unit: its items, its extra
+// abilities or its template have changed.
+void monthforget();
+
+// Applies the monthly unit effects of slot p; a negative slot does nothing.
 void mue(int32_t p);

@@ -1,0 +1,80 @@
+// A commander takes the free units of its square by its gathering
+// abilities.
+#include "turn/takefollowers.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "classes/players.h"
+#include "support/unitfixture.h"
+#include "units/fx.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+
+namespace {
+
+constexpr int32_t LEADER = 1900, ANIMAL = 1901, HOLY = 1902, PLAIN = 1903;
+
+class TakeFollowers : public unitworld {
+ protected:
+  void SetUp() override {
+    unitworld::SetUp();
+    monlast = PLAIN;
+    plaintemplate(LEADER, "Test Leader");
+    plaintemplate(ANIMAL, "Test Animal");
+    plaintemplate(HOLY, "Test Holy");
+    plaintemplate(PLAIN, "Test Plain");
+    montab[ANIMAL].spec = SPEC_ANIMAL;
+    montab[HOLY].spec = SPEC_HOLY;
+  }
+};
+
+TEST_F(TakeFollowers, EachAbilityTakesItsKind) {
+  struct gathercase {
+    const char *what;
+    int32_t owner;
+    std::function<void()> ability;
+    bool animal, holy, plain;
+  };
+  const gathercase cases[] = {
+      {"nothing without an ability", 0, [] {}, false, false, false},
+      {"animals", 0, [] { setmonability(LEADER, fxid("pickupanimals"), 1); }, true, false, false},
+      {"the holy, for a player", 0, [] { setmonability(LEADER, 72, 1); }, false, true, false},
+      {"never the holy for the independents", PL_INDEPENDENTS, [] { setmonability(LEADER, 72, 1); }, false, false,
+       false},
+      {"anybody by chance, for the independents", PL_INDEPENDENTS, [] { setmonability(LEADER, 481, 100); }, true,
+       true, true},
+      {"never by chance for a player", 0, [] { setmonability(LEADER, 481, 100); }, false, false, false},
+  };
+  for (const gathercase &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    c.ability();
+    const int32_t cnr = putcom(5, 5, c.owner, LEADER);
+    const int32_t animal = putunit(5, 5, c.owner, ANIMAL);
+    const int32_t holy = putunit(5, 5, c.owner, HOLY);
+    const int32_t plain = putunit(5, 5, c.owner, PLAIN);
+    const int32_t elsewhere = putunit(6, 5, c.owner, ANIMAL);
+    takefollowers(cnr);
+    EXPECT_EQ(unittab[animal].fol == cnr, c.animal);
+    EXPECT_EQ(unittab[holy].fol == cnr, c.holy);
+    EXPECT_EQ(unittab[plain].fol == cnr, c.plain);
+    EXPECT_EQ(unittab[elsewhere].fol, FOL_NONE);
+    TearDown();
+  }
+}
+
+TEST_F(TakeFollowers, ACommanderThatFollowsGathersNobody) {
+  setmonability(LEADER, fxid("pickupanimals"), 1);
+  const int32_t lord = putcom(5, 5, 0, LEADER);
+  const int32_t vassal = putcom(5, 5, 0, LEADER);
+  unittab[comtab[vassal].unr].fol = lord;
+  const int32_t animal = putunit(5, 5, 0, ANIMAL);
+  EXPECT_EQ(takefollowers(vassal), 0);
+  EXPECT_EQ(unittab[animal].fol, FOL_NONE);
+  EXPECT_EQ(takefollowers(lord), 1);
+  EXPECT_EQ(unittab[animal].fol, lord);
+}
+
+}  // namespace

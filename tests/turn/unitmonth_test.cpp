@@ -1,0 +1,322 @@
+// The monthly effects on a slot's units: healing and harm by where a unit
+// stands, afflictions, insanity, the primal chance, training, the draws of
+// the pass and the closing follower check.
+#include "turn/unitmonth.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "classes/players.h"
+#include "magic/spelltab.h"
+#include "runtime/rng.h"
+#include "support/unitfixture.h"
+#include "support/worldfixture.h"
+#include "turn/messages.h"
+#include "units/ability.h"
+#include "units/followers.h"
+#include "units/fx.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+#include "worldgen/planes.h"
+
+namespace {
+
+constexpr int32_t BODY = 1900, SPAWN = 1901, OTHER = 1902;
+constexpr int32_t P = 0;
+constexpr int32_t W = 20, H = 10;  // every plane of the fixture world
+
+// Column of a square in a plane of the fixture world.
+int32_t colof(int32_t plane, int32_t x) { return planes[plane].x0 + x; }
+
+class UnitMonth : public unitworld {
+ protected:
+  void SetUp() override {
+    unitworld::SetUp();
+    makeallplanes(W, H);
+    monlast = OTHER;
+    plaintemplate(BODY, "Test Body");
+    plaintemplate(SPAWN, "Test Spawn");
+    plaintemplate(OTHER, "Test Other");
+    montab[BODY].hp = 25;
+    for (int32_t p = 0; p < MAXPLAYERS; p++) controller[p] = CTRL_NONE;
+    controller[P] = CTRL_HUMAN;
+    deletemsgs(-1);
+  }
+  void TearDown() override {
+    deletemsgs(-1);
+    unitworld::TearDown();
+  }
+  // A unit of the body template with 10 of its 25 hit points in a plane.
+  int32_t wounded(int32_t plane, int32_t x = 5, int32_t y = 5) {
+    const int32_t u = putunit(colof(plane, x), y, P, BODY);
+    unittab[u].hp = 10;
+    return u;
+  }
+};
+
+int32_t healspell() {
+  for (int32_t s = 0; s < MAXSPELLS && spelltab[s].path != SPELLEND; s++)
+    if (spelltab[s].spec & 16) return s;
+  return -1;
+}
+
+TEST_F(UnitMonth, HealingAndHarmFollowWhereAndWhatTheUnitIs) {
+  struct healcase {
+    const char *what;
+    int32_t plane;
+    std::function<void(int32_t u)> setup;
+    int32_t hp;
+  };
+  const int16_t desert = TERR_DESERT, forest = TERR_FOREST;
+  const healcase cases[] = {
+      {"ordinary template heals a tenth", PLANE_VELTMARK, [](int32_t) {}, 13},
+      {"fast healer heals half", PLANE_VELTMARK, [](int32_t) { montab[BODY].spec = SPEC_FASTHEAL; }, 23},
+      {"army with a healing spell heals half", PLANE_VELTMARK,
+       [](int32_t u) {
+         const int32_t s = healspell();
+         ASSERT_GE(s, 0);
+         unittab[u].spells[0] = static_cast<int16_t>(s);
+         unittab[u].spells[1] = -1;
+         montab[BODY].weapons[0] = {3, spelltab[s].path, 3};
+       },
+       23},
+      {"regeneration heals fully", PLANE_VELTMARK, [](int32_t) { montab[BODY].spec = SPEC_REGENERATION; }, 25},
+      {"regeneration heals fully in Hades", PLANE_HADES, [](int32_t) { montab[BODY].spec = SPEC_REGENERATION; }, 25},
+      {"Hades does not drain the resistant", PLANE_HADES, [](int32_t) { setmonability(BODY, fxid("hadesres"), 1); },
+       10},
+      {"Hades does not drain the undead, who heal", PLANE_HADES, [](int32_t) { montab[BODY].spec = SPEC_UNDEAD; }, 13},
+      {"never-healing body", PLANE_VELTMARK, [](int32_t) { montab[BODY].spec = SPEC_NOHEAL; }, 10},
+      {"never-healing body with falselife", PLANE_VELTMARK,
+       [](int32_t) {
+         montab[BODY].spec = SPEC_NOHEAL;
+         setmonability(BODY, fxid("falselife"), 1);
+       },
+       13},
+      {"never-healing body on its healing terrain", PLANE_VELTMARK,
+       [forest](int32_t u) {
+         montab[BODY].spec = SPEC_NOHEAL;
+         setmonability(BODY, fxid("healonterr"), forest);
+         paint(unittab[u].x, unittab[u].y, 1, 1, forest);
+       },
+       13},
+      {"diseased undead neither suffers nor heals", PLANE_VELTMARK,
+       [](int32_t u) {
+         montab[BODY].spec = SPEC_UNDEAD;
+         unittab[u].flags |= UST_DISEASED;
+       },
+       10},
+      {"diseased undead fast healer heals a quarter", PLANE_VELTMARK,
+       [](int32_t u) {
+         montab[BODY].spec = SPEC_UNDEAD | SPEC_FASTHEAL;
+         unittab[u].flags |= UST_DISEASED;
+       },
+       17},
+      {"melting off snow", PLANE_VELTMARK, [](int32_t) { setmonability(BODY, fxid("melt"), 2); }, 11},
+      {"melting doubled in the desert", PLANE_VELTMARK,
+       [desert](int32_t u) {
+         setmonability(BODY, fxid("melt"), 2);
+         paint(unittab[u].x, unittab[u].y, 1, 1, desert);
+       },
+       9},
+      {"melting stopped by a cold aura", PLANE_VELTMARK,
+       [](int32_t) {
+         setmonability(BODY, fxid("melt"), 2);
+         setmonability(BODY, fxid("coldaura"), 1);
+       },
+       13},
+      {"melting stopped by snow", PLANE_VELTMARK,
+       [](int32_t u) {
+         setmonability(BODY, fxid("melt"), 2);
+         squares[unittab[u].x][unittab[u].y].ground = GR_SNOW;
+       },
+       13},
+      {"damaging terrain", PLANE_VELTMARK,
+       [forest](int32_t u) {
+         setmonability(BODY, fxid("dmgonterr"), forest);
+         setmonability(BODY, 1260, 2);
+         paint(unittab[u].x, unittab[u].y, 1, 1, forest);
+       },
+       10},
+      {"a loner among its kind", PLANE_VELTMARK,
+       [](int32_t u) {
+         setmonability(BODY, fxid("alone"), 4);
+         putunit(unittab[u].x, unittab[u].y, P, BODY);
+       },
+       9},
+  };
+  for (const healcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const int32_t u = wounded(c.plane);
+    c.setup(u);
+    mue(P);
+    EXPECT_EQ(unittab[u].hp, c.hp);
+    TearDown();
+  }
+}
+
+TEST_F(UnitMonth, AFesteringWoundHalvesTheHealing) {
+  const int32_t u = wounded(PLANE_VELTMARK);
+  unittab[u].flags |= UST_FESTERING;
+  mue(P);
+  // A tenth of 25 is 3; halved with a coin for the remainder.
+  EXPECT_GE(unittab[u].hp, 11);
+  EXPECT_LE(unittab[u].hp, 12);
+}
+
+TEST_F(UnitMonth, InsanityFollowsTheCommandersChance) {
+  for (int16_t insanity : {0, 100}) {
+    SCOPED_TRACE(insanity);
+    SetUp();
+    const int32_t c = putcom(colof(0, 5), 5, P, BODY);
+    comtab[c].insanity = insanity;
+    for (int32_t month = 0; month < 5; month++) {
+      comtab[c].insanity = insanity;
+      mue(P);
+      EXPECT_EQ((unittab[comtab[c].unr].flags & UST_INSANE) != 0, insanity == 100);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(UnitMonth, ThePrimalChanceIsDrawnOnlyInThePrimalPlaneOrBesideAnOpenGate) {
+  montab[BODY].spec = SPEC_ANIMAL;
+  montab[BODY].mr = 0;
+  struct primalcase {
+    const char *what;
+    int32_t plane;
+    bool gate;
+    int32_t extradraws;
+  };
+  const primalcase cases[] = {
+      {"main world without a gate", PLANE_VELTMARK, false, 0},
+      {"main world with a gate", PLANE_VELTMARK, true, 1},
+      {"Primal Plane", PLANE_PRIMAL, false, 1},
+      {"Sky", PLANE_SKY, true, 0},
+  };
+  int32_t plain = -1;
+  for (const primalcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    montab[BODY].spec = SPEC_ANIMAL;
+    montab[BODY].mr = 0;
+    const int32_t u = putunit(colof(c.plane, 5), 5, P, BODY);
+    if (c.gate) squares[colof(0, 2)][2].portal = 21;
+    const randstate s = rndstate();
+    mue(P);
+    const int32_t draws = drawssince(s);
+    if (plain < 0) plain = draws;
+    EXPECT_EQ(draws, plain + c.extradraws);
+    (void)u;
+    TearDown();
+  }
+  // In the Primal Plane a quarter of the months make the unit primal.
+  SetUp();
+  montab[BODY].spec = SPEC_ANIMAL;
+  montab[BODY].mr = 0;
+  const int32_t u = putunit(colof(PLANE_PRIMAL, 5), 5, P, BODY);
+  for (int32_t month = 0; month < 60 && !(unittab[u].flags2 & BONUS_PRIMAL); month++) mue(P);
+  EXPECT_TRUE(unittab[u].flags2 & BONUS_PRIMAL);
+  EXPECT_EQ(unittab[u].hp, 37);  // a half more of the 25 hit points
+}
+
+TEST_F(UnitMonth, APlainUnitDrawsFourTimesAndACommanderTwiceMore) {
+  struct drawcase {
+    const char *what;
+    std::function<void()> setup;
+    int32_t draws;
+  };
+  const drawcase cases[] = {
+      {"plain unit: two mother-spawn tests, corpse eating and ruin making",
+       [] { putunit(colof(0, 5), 5, P, BODY); }, 4},
+      {"commander: its insanity and its sanity", [] { putcom(colof(0, 5), 5, P, BODY); }, 6},
+      {"mother spawns only away from home: one failing test",
+       [] {
+         setmonability(BODY, 33, 1);
+         putunit(colof(0, 5), 5, P, BODY);
+       },
+       3},
+      {"temporary insanity",
+       [] {
+         const int32_t u = putunit(colof(0, 5), 5, P, BODY);
+         unittab[u].flags |= UST_TEMPINSANITY;
+       },
+       5},
+      {"homeplane at home",
+       [] {
+         setmonability(BODY, fxid("homeplane"), 2);
+         putunit(colof(0, 5), 5, P, BODY);
+       },
+       5},
+      {"graveyard robber on a graveyard",
+       [] {
+         setmonability(BODY, 1280, 1);
+         paint(colof(0, 5), 5, 1, 1, 16);
+         putunit(colof(0, 5), 5, P, BODY);
+       },
+       5},
+  };
+  for (const drawcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    c.setup();
+    const randstate s = rndstate();
+    mue(P);
+    EXPECT_EQ(drawssince(s), c.draws);
+    TearDown();
+  }
+}
+
+TEST_F(UnitMonth, AUnitPlacedDuringThePassWithAHigherNumberIsHandledInIt) {
+  // Followers are placed by name, so the spawn has a name of the table.
+  snprintf(montab[SPAWN].name, MONNAME_SIZE, "Halberdier");
+  setmonability(BODY, fxid("spawnmon"), 100);
+  const int32_t u = putunit(colof(0, 5), 5, P, BODY);
+  mue(P);
+  ASSERT_EQ(unitlast, u + 1);
+  EXPECT_STREQ(montab[unittab[u + 1].mnr].name, "Halberdier");
+  EXPECT_EQ(unittab[u + 1].xp, 1);
+}
+
+TEST_F(UnitMonth, ExperienceAndArmyTraining) {
+  setmonability(BODY, 29, 5);
+  const int32_t trainer = putunit(colof(0, 5), 5, P, BODY);
+  const int32_t pupil = putunit(colof(0, 5), 5, P, OTHER);
+  const int32_t mindless = putunit(colof(0, 5), 5, P, SPAWN);
+  const int32_t stranger = putunit(colof(0, 5), 5, P + 1, OTHER);
+  montab[SPAWN].mor = 99;
+  mue(P);
+  EXPECT_EQ(unittab[trainer].xp, 1);
+  EXPECT_EQ(unittab[pupil].xp, 6);
+  EXPECT_EQ(unittab[mindless].xp, 0);
+  EXPECT_EQ(unittab[stranger].xp, 0);
+}
+
+TEST_F(UnitMonth, FollowersOfAForeignOrDeadCommanderAreReleased) {
+  const int32_t mine = putcom(colof(0, 5), 5, P, BODY);
+  const int32_t theirs = putcom(colof(0, 6), 6, P + 1, BODY);
+  const int32_t dead = putcom(colof(0, 7), 7, P, BODY);
+  const int32_t loyal = putunit(colof(0, 5), 5, P, OTHER, mine);
+  const int32_t turncoat = putunit(colof(0, 6), 6, P, OTHER, theirs);
+  const int32_t orphan = putunit(colof(0, 7), 7, P, OTHER, dead);
+  unittab[comtab[dead].unr].hp = 0;
+  mue(P);
+  EXPECT_EQ(unittab[loyal].fol, mine);
+  EXPECT_EQ(unittab[turncoat].fol, FOL_NONE);
+  EXPECT_EQ(unittab[orphan].fol, FOL_NONE);
+}
+
+TEST_F(UnitMonth, ANegativeSlotDoesNothing) {
+  const int32_t u = wounded(PLANE_VELTMARK);
+  const randstate s = rndstate();
+  mue(-1);
+  EXPECT_EQ(drawssince(s), 0);
+  EXPECT_EQ(unittab[u].hp, 10);
+}
+
+}  // namespace
