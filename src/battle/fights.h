@@ -1,6 +1,32 @@
-// Resolving the battles pending on the map.
+// Resolving the battles pending on the map: for every square marked with a
+// battle, the two sides are settled, the rest of the world is parked while
+// the battle is fought, and the aftermath is applied to the map: the fallen
+// and the fled, reports, spoils, found items, conquest and the spirits of
+// the dead. A square still disputed afterwards is fought again at once.
 #pragma once
 #include <cstdint>
 
-// Fights every pending battle of the world. Does nothing yet.
+#include "classes/players.h"
+
+constexpr int32_t PARTICIPATION_NONE = 0;
+constexpr int32_t PARTICIPATION_ATTACKER = 1;
+constexpr int32_t PARTICIPATION_DEFENDER = 2;
+constexpr int32_t PARTICIPATION_OBSERVER = 3;
+constexpr int32_t KNOWN_WATCHING = 3;         // square.known of a player who sees the square now
+constexpr int32_t BANISHED_DEMONS_PLANE = 4;
+constexpr int32_t BANISHED_PLANE = 5;
+constexpr int32_t SPIRITS_PLANE = 5;
+constexpr int32_t FX_BANISHPLANE = 94;
+constexpr int32_t FX_NODROP = 1295;
+constexpr int32_t CORPSE_SPIRITS = 1;         // the corpse kind whose rise brings Dispossessed Spirits
+
+extern int32_t battleid;                      // the id of the battle being resolved
+extern int32_t participation[MAXPLAYERS];             // PARTICIPATION_* per player slot
+// Shows the "Fight" announcement of a battle about to be drawn; unset, the
+// battle goes on at once.
+extern void (*fightannouncehook)(int32_t att, int32_t def, int32_t x, int32_t y);
+
+// Fights every pending battle of the world.
 void doallfights();
+// The pace of the battle display for a speed setting.
+int32_t pacefor(int32_t speed);

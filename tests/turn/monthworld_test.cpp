@@ -1,6 +1,7 @@
 // The world's half of the month's end as a whole: the same generator state
 // gives the same world, and the events that need random events on stay away
 // while they are off.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +84,7 @@ TEST_F(MonthWorld, TheSameGeneratorStateGivesTheSameWorld) {
     again();
     busyworld();
     seedrnd(4242);
+    srand(4242);  // battle ids and seeds come from the standard generator
     for (int32_t m = 0; m < 6; m++) {
       gameturn++;
       aftergameturn();

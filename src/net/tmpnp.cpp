@@ -1,0 +1,122 @@
+#include "net/tmpnp.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "magic/enchflags.h"
+#include "net/records.h"
+#include "runtime/dirs.h"
+#include "runtime/fileutil.h"
+#include "runtime/log.h"
+#include "units/unitstore.h"
+
+namespace {
+
+char path[FILEPATH_SIZE];
+std::vector<uint8_t> inmemory;  // the parked records when the file failed
+bool heldinmemory = false;
+
+bool kept(const uint8_t *keep, int32_t unr) { return keep != nullptr && unr >= 0 && unr < MAXUNITS && keep[unr]; }
+
+// Reads the whole file in one piece; false when it cannot be opened.
+bool readwhole(const char *name, std::vector<uint8_t> &out) {
+  FILE *f = fopen(name, "rb");
+  if (f == nullptr) return false;
+  out.clear();
+  long size = -1;
+  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+  rewind(f);
+  if (size > 0) {
+    out.resize(static_cast<size_t>(size));
+    out.resize(fread(out.data(), 1, out.size(), f));
+  }
+  fclose(f);
+  return true;
+}
+
+}  // namespace
+
+const char *tmpnppath() {
+  snprintf(path, sizeof path, "%s/tmp_np", filepath_temp);
+  return path;
+}
+
+int savetmpnp(const uint8_t *keep) {
+  recwriter w;
+  w.data.reserve(static_cast<size_t>(unitlast + 2) * (UNITRECORDBYTES + 4) + 4096);
+  w.i32(TMPNPSTART);
+  for (int32_t u = 0; u <= unitlast; u++) {
+    if (kept(keep, u)) continue;
+    w.i32(u);
+    putunit(u, w);
+  }
+  w.i32(LISTEND);
+  for (int32_t c = 0; c <= comlast; c++) {
+    if (kept(keep, comtab[c].unr)) continue;
+    w.i32(c);
+    putcom(c, w);
+  }
+  w.i32(LISTEND);
+  putactiveench(w);
+  w.i32(TMPNPEND);
+
+  const char *name = tmpnppath();
+  FILE *f = fopen(name, "wb");
+  bool ok = f != nullptr;
+  if (ok) ok = fwrite(w.data.data(), 1, w.data.size(), f) == w.data.size();
+  if (f != nullptr && fclose(f) != 0) ok = false;
+  heldinmemory = !ok;
+  if (ok) {
+    inmemory.clear();
+    return 1;
+  }
+  logwarning("***** Warning: could not write '%s', keeping the parked records in memory\n", name);
+  inmemory.swap(w.data);
+  return 0;
+}
+
+void emptyparked(const uint8_t *keep) {
+  for (int32_t u = 0; u < MAXUNITS; u++)
+    if (!kept(keep, u)) freeunitrecord(u);
+  while (unitlast >= 0 && unittab[unitlast].hp <= 0) unitlast--;
+  for (int32_t c = 0; c < MAXCOMS; c++) {
+    com &cm = comtab[c];
+    if (kept(keep, cm.unr)) continue;
+    cm.unr = -1;
+    cm.comid = 0;
+    cm.reservedfor = -1;
+  }
+  while (comlast >= 0 && comtab[comlast].unr < 0) comlast--;
+}
+
+void loadtmpnp() {
+  std::vector<uint8_t> file;
+  const std::vector<uint8_t> *data = &inmemory;
+  if (!heldinmemory) {
+    if (!readwhole(tmpnppath(), file)) fatalexit("failed to open tmp_np file");
+    data = &file;
+  }
+  recreader r{data->data(), data->size()};
+  if (r.i32() != TMPNPSTART) fatalexit("bad 777");
+  filever = RECORDVERSION;
+  for (int32_t u = r.listnumber(); u >= 0; u = r.listnumber()) {
+    const int code = getunit(u, r);
+    if (code == REC_BADNUMBER) fatalexit("gu, bad unr");
+    if (code == REC_BADOWNER) fatalexitf("getunit, bad owner %d", unittab[u].owner);
+    // The slot search must find released slots again.
+    if (unittab[u].xp == -1 && unittab[u].hp <= 0) markreleased(u);
+  }
+  for (int32_t c = r.listnumber(); c >= 0; c = r.listnumber()) {
+    const int code = getcom(c, r);
+    if (code == REC_BADNUMBER) fatalexit("gc, bad cnr");
+    if (code == REC_BADUNIT) fatalexit("getcom: bad com unr");
+  }
+  const int code = getactiveench(r);
+  if (code == REC_BADCASTER) fatalexit("gae: bad caster");
+  if (code == REC_BADOWNER) fatalexit("gae: bad owner");
+  updateenchflags();
+  if (r.i32() != TMPNPEND) fatalexit("bad 778");
+  heldinmemory = false;
+  inmemory.clear();
+  inmemory.shrink_to_fit();
+}

@@ -1,0 +1,24 @@
+// The pre-battle file: the units, commanders and enchantments set aside
+// while a battle or a replay runs, and read back afterwards. When the file
+// cannot be written in full the same bytes stay in memory and are read back
+// from there.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t TMPNPSTART = 777;
+constexpr int32_t TMPNPEND = 778;
+
+// Parks every unit whose keep mark is 0 (keep null: every unit 0..unitlast)
+// and every commander whose own unit is not kept, then the enchantment list.
+// 1 when the file holds them, 0 when they are held in memory.
+int savetmpnp(const uint8_t *keep);
+// Empties every unit record whose keep mark is 0 (keep null: all of them)
+// and every commander slot whose own unit is not kept, lowering unitlast
+// and comlast over the freed ends.
+void emptyparked(const uint8_t *keep);
+// Reads the parked records back into the tables and rebuilds the squares'
+// enchantment flags. Fatal "failed to open tmp_np file", "bad 777", "bad 778"
+// and the record readers' faults.
+void loadtmpnp();
+// The path of the pre-battle file.
+const char *tmpnppath();

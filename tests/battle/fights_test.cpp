@@ -1,0 +1,391 @@
+// Battles resolved on a fixture world: the sides, the parking of everyone
+// else, the fight loop's rounds and winner, the battle files, and a battle
+// fought again from its replay file.
+#include "battle/fights.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batworld.h"
+#include "battle/batfiles.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/fightloop.h"
+#include "battle/hit.h"
+#include "classes/players.h"
+#include "net/records.h"
+#include "runtime/dirs.h"
+#include "runtime/log.h"
+#include "support/testdirs.h"
+#include "support/worldfixture.h"
+#include "turn/gameloop.h"
+#include "turn/messages.h"
+#include "units/fx.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+
+namespace {
+
+constexpr int32_t TOUGH = 1930, FIRSTSHAPE = 1931, SECONDSHAPE = 1932, COPY = 1933, PAWN = 1934;
+
+class Fights : public batworld {
+ protected:
+  void SetUp() override {
+    batworld::SetUp();
+    plaintemplate(TOUGH, "Test Guard");
+    plaintemplate(FIRSTSHAPE, "Test Werebeast");
+    plaintemplate(SECONDSHAPE, "Test Werebeast Beast");
+    plaintemplate(COPY, "Test Guard");
+    plaintemplate(PAWN, "Test Pawn");
+    for (int32_t m : {TOUGH, FIRSTSHAPE, SECONDSHAPE, COPY, PAWN}) {
+      montab[m].hp = 30;
+      montab[m].mor = 10;
+    }
+    giveability(SECONDSHAPE, fxid("secondshape"), 1);
+    montab[PAWN].spec |= SPEC_UNIMPORTANT;
+    if (monlast < PAWN) monlast = PAWN;
+    debuglevel = 0;
+    ubr = 0;
+    batsteps = {};
+  }
+  void TearDown() override {
+    batsteps = {};
+    ubr = 0;
+    debuglevel = 0;
+    batworld::TearDown();
+  }
+};
+
+// Runs f with the debug log on; the lines that begin with one of the prefixes.
+std::string logged(const std::function<void()> &f, std::initializer_list<const char *> prefixes) {
+  debuglevel = 1;
+  testing::internal::CaptureStdout();
+  f();
+  const std::string out = testing::internal::GetCapturedStdout();
+  debuglevel = 0;
+  std::istringstream in(out);
+  std::string line, kept;
+  while (std::getline(in, line))
+    for (const char *p : prefixes)
+      if (line.rfind(p, 0) == 0) {
+        kept += line + "\n";
+        break;
+      }
+  return kept;
+}
+
+// A battle pending on the battle square between two armies of n each.
+void pendingbattle(int32_t n, int32_t att = 0, int32_t def = 1) {
+  for (int32_t i = 0; i < n; i++) {
+    soldier(def, TOUGH);
+    soldier(att, i % 2 ? FIRSTSHAPE : TOUGH);
+  }
+  squnits[BATX][BATY] = -1;
+  squares[BATX][BATY].attacker = static_cast<int16_t>(att);
+  squares[BATX][BATY].defender = static_cast<int16_t>(def);
+}
+
+std::vector<uint8_t> stored(int32_t u) {
+  recwriter w;
+  putunit(u, w);
+  return w.data;
+}
+
+bool exists(const std::string &path) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (f) fclose(f);
+  return f != nullptr;
+}
+
+TEST_F(Fights, ABattleIsFoughtOutAndEveryoneElseComesBackUnchanged) {
+  testdirs dirs;
+  pendingbattle(4);
+  std::vector<int32_t> bystanders;
+  for (int i = 0; i < 3; i++) bystanders.push_back(putunit(8, 8, 2, TOUGH));
+  bystanders.push_back(putunit(BATX, BATY + 1, 0, TOUGH));  // the attacker's, next door
+  std::vector<std::vector<uint8_t>> before;
+  for (int32_t u : bystanders) before.push_back(stored(u));
+
+  srand(5);
+  const std::string log = logged(doallfights, {"doallfights att", "--- eof", "aftermath", "charmaftermath"});
+  EXPECT_NE(log.find("doallfights att0 def1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("--- eof fight fight"), std::string::npos) << log;
+  EXPECT_GE(squnits[BATX][BATY], 0);
+  EXPECT_EQ(batx, -1);
+  EXPECT_GE(battleid, 1);
+  EXPECT_EQ(participation[0], PARTICIPATION_ATTACKER);
+  EXPECT_EQ(participation[1], PARTICIPATION_DEFENDER);
+  for (size_t i = 0; i < bystanders.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stored(bystanders[i]), before[i]);
+  }
+  EXPECT_TRUE(exists(std::string(filepath_temp) + "/tmp_np"));
+  // Reports are off: no battle files.
+  EXPECT_FALSE(exists(std::string(filepath_temp) + "/tmp_cbat.vcr"));
+}
+
+TEST_F(Fights, ASquareOfOneTeamIsSettledWithoutABattle) {
+  testdirs dirs;
+  ally(0, 1);
+  pendingbattle(2);
+  squares[BATX][BATY].attacker = -1;
+  const std::string log = logged(doallfights, {"doallfights att", "--- fight"});
+  EXPECT_EQ(log.find("--- fight"), std::string::npos) << log;
+  EXPECT_NE(log.find("doallfights att-1 def1 sameteam0\n"), std::string::npos) << log;
+  EXPECT_GE(squnits[BATX][BATY], 0);
+  EXPECT_EQ(squares[BATX][BATY].attacker, -1);
+  EXPECT_FALSE(exists(std::string(filepath_temp) + "/tmp_np"));
+}
+
+TEST_F(Fights, TheSameStateAndSeedFightTheSameBattle) {
+  testdirs dirs;
+  auto once = [&]() {
+    memset(unittab, 0, sizeof unittab);
+    memset(comtab, 0, sizeof comtab);
+    unitlast = comlast = -1;
+    pendingbattle(5);
+    seedrnd(99);
+    srand(11);
+    const std::string log = logged(doallfights, {"warturn", "  preeof", "--- eof", "Fightwinner"});
+    return std::make_pair(log, std::vector<uint8_t>(reinterpret_cast<uint8_t *>(unittab),
+                                                    reinterpret_cast<uint8_t *>(unittab + unitlast + 1)));
+  };
+  const auto first = once(), second = once();
+  EXPECT_FALSE(first.first.empty());
+  EXPECT_EQ(first.first, second.first);
+  EXPECT_EQ(first.second, second.second);
+}
+
+TEST_F(Fights, StarvationGrowsByOneEachRound) {
+  montab[TOUGH].hp = 30000;
+  const int32_t a = stand(soldier(0, TOUGH), 5, 5);
+  stand(soldier(1, TOUGH), 30, 5);
+  batstarve = 100;
+  static std::map<int32_t, int32_t> hpat;
+  static int32_t watched;
+  hpat.clear();
+  watched = a;
+  batsteps.turneffects = [](int32_t u, int32_t round) {
+    if (u == watched && round == 0) hpat[batround] = unittab[u].hp;
+    return 0;
+  };
+  batround = 0;
+  fightthefight(BATX, BATY);
+  ASSERT_TRUE(hpat.count(100) && hpat.count(101) && hpat.count(103));
+  EXPECT_EQ(hpat[100], 30000);
+  EXPECT_EQ(hpat[101], 30000 - 1);
+  EXPECT_EQ(hpat[102], 30000 - 1 - 2);
+  EXPECT_EQ(hpat[103], 30000 - 1 - 2 - 3);
+}
+
+TEST_F(Fights, TheWinnerTestIgnoresUnimportantUnits) {
+  const struct {
+    const char *name;
+    std::vector<std::pair<int32_t, int32_t>> units;  // owner, template
+    int32_t expect;
+  } cases[] = {
+      {"nobody", {}, FIGHT_NOBODY},
+      {"two sides", {{0, TOUGH}, {1, TOUGH}}, FIGHT_UNDECIDED},
+      {"one side", {{1, TOUGH}, {1, FIRSTSHAPE}}, 1},
+      {"a pawn left alone", {{0, PAWN}, {1, TOUGH}}, 1},
+      {"only pawns", {{0, PAWN}, {1, PAWN}}, FIGHT_NOBODY},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    memset(unittab, 0, sizeof unittab);
+    unitlast = -1;
+    emptyfield(40);
+    int32_t col = 2;
+    for (const auto &[owner, mnr] : c.units) stand(soldier(owner, mnr), col++, 3);
+    EXPECT_EQ(winnertest(), c.expect);
+  }
+}
+
+TEST_F(Fights, AlliesWinTogether) {
+  ally(1, 2);
+  stand(soldier(1, TOUGH), 2, 2);
+  stand(soldier(2, TOUGH), 3, 2);
+  EXPECT_EQ(winnertest(), 1);
+}
+
+TEST_F(Fights, CrcFollowsUnitsAndCells) {
+  const int32_t a = stand(soldier(0, TOUGH), 4, 4);
+  const uint32_t base = sqcrc(BATX, BATY);
+  EXPECT_EQ(sqcrc(BATX, BATY), base);
+  unittab[a].hp--;
+  EXPECT_NE(sqcrc(BATX, BATY), base);
+  unittab[a].hp++;
+  batcell(4, 4)->unit = -1;
+  stand(a, 5, 4);
+  EXPECT_NE(sqcrc(BATX, BATY), base);
+  // With no grid only the units count, and a negative column has none.
+  batwidth = 0;
+  EXPECT_EQ(sqcrc(-1, BATY), 0u);
+}
+
+TEST_F(Fights, StatisticsCountFirstShapesAndLowestNames) {
+  testdirs dirs;
+  const int32_t g = soldier(0, TOUGH);
+  const int32_t c = soldier(0, COPY);
+  soldier(1, SECONDSHAPE);
+  const int32_t dead = soldier(1, FIRSTSHAPE);
+  const int32_t temp = soldier(1, PAWN);
+  unittab[g].bat[BATKILLS] = 2;
+  unittab[c].bat[BATKILLS] = 1;
+  unittab[dead].hp = 0;
+  unittab[dead].bat[BATKILLS] = 4;
+  unittab[temp].flags |= UST_TEMPORARY;
+  batatt = 1;
+  const std::string path = std::string(filepath_temp) + "/stats.vcrs";
+  ASSERT_EQ(savepartstats(path.c_str()), 1);
+  const std::string file = readtestfile(path);
+  // Magic, version, one record per side and the end.
+  ASSERT_EQ(file.size(), 8u + 16 + 16 + 2);
+
+  static int32_t l0[STATSTEMPLATES], k0[STATSTEMPLATES], l1[STATSTEMPLATES], k1[STATSTEMPLATES];
+  static int32_t c0[STATSTEMPLATES], c1[STATSTEMPLATES];
+  ASSERT_EQ(loadpartstats(path.c_str(), l0, k0, l1, k1, c0, c1), 0);
+  EXPECT_EQ(l0[TOUGH], 2);  // the copy counts under the lower template of its name
+  EXPECT_EQ(k0[TOUGH], 3);
+  EXPECT_EQ(l0[COPY], 0);
+  EXPECT_EQ(l1[FIRSTSHAPE], 1);  // the second shape counts as the first
+  EXPECT_EQ(k1[FIRSTSHAPE], 4);
+  EXPECT_EQ(l1[PAWN], 0);
+
+  const struct {
+    const char *name;
+    std::string bytes;
+    int32_t result;
+    int32_t living;  // l0[TOUGH] afterwards
+  } cases[] = {
+      {"cut before the terminator", file.substr(0, file.size() - 2), 0, 2},
+      {"cut inside a record", file.substr(0, 8 + 6), 0, 0},
+      {"bad magic", "\x01\x02\x03\x04" + file.substr(4), -1, 0},
+      {"too new", file.substr(0, 4) + std::string("\x02\0\0\0", 4) + file.substr(8), -1, 0},
+      {"template out of range", file.substr(0, 10) + std::string("\x88\x13", 2) + file.substr(12), -1, 0},
+      {"too short for a magic", file.substr(0, 3), -1, 0},
+  };
+  for (const auto &cs : cases) {
+    SCOPED_TRACE(cs.name);
+    writetestfile(path, cs.bytes);
+    l0[TOUGH] = 77;
+    EXPECT_EQ(loadpartstats(path.c_str(), l0, k0, l1, k1, nullptr, nullptr), cs.result);
+    EXPECT_EQ(l0[TOUGH], cs.living);
+  }
+}
+
+class Replays : public Fights {
+ protected:
+  // A watched battle with reports on: the replay and statistics files are
+  // written to the temp folder.
+  std::string fightwithreports() {
+    pendingbattle(4);
+    controller[0] = CTRL_HUMAN;
+    ubr = 1;
+    seedrnd(31);
+    srand(17);
+    return logged(doallfights, {"warturn", "  preeof", "--- eof"});
+  }
+};
+
+TEST_F(Replays, AReplayFightsTheSameBattle) {
+  testdirs dirs;
+  const std::string original = fightwithreports();
+  const std::string tmp = filepath_temp;
+  ASSERT_TRUE(exists(tmp + "/tmp_cbat.vcr"));
+  EXPECT_TRUE(exists(tmp + "/tmp_befbat.vcrs"));
+  EXPECT_TRUE(exists(tmp + "/tmp_aftbat.vcrs"));
+  const std::string replay = tmp + "/replay.vcr";
+  writetestfile(replay, readtestfile(tmp + "/tmp_cbat.vcr"));
+  char why[64] = "";
+  EXPECT_EQ(checkreplay(replay.c_str(), why, sizeof why), 0) << why;
+
+  const int32_t last = unitlast;
+  std::vector<uint8_t> world;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const std::vector<uint8_t> r = stored(u);
+    world.insert(world.end(), r.begin(), r.end());
+  }
+  const std::string again = logged([&] { replayfight(replay.c_str()); }, {"warturn", "  preeof", "--- eof"});
+  EXPECT_FALSE(original.empty());
+  EXPECT_EQ(again, original);
+  EXPECT_FALSE(exists(replay));
+  // The world is back as it was.
+  EXPECT_EQ(unitlast, last);
+  std::vector<uint8_t> after;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const std::vector<uint8_t> r = stored(u);
+    after.insert(after.end(), r.begin(), r.end());
+  }
+  EXPECT_EQ(after, world);
+  EXPECT_EQ(batx, -1);
+}
+
+TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
+  testdirs dirs;
+  fightwithreports();
+  const std::string tmp = filepath_temp;
+  const std::string good = readtestfile(tmp + "/tmp_cbat.vcr");
+  ASSERT_GT(good.size(), 40u);
+  auto with = [&](size_t at, std::string bytes) {
+    std::string s = good;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  const size_t units = 22;
+  const struct {
+    const char *name;
+    std::string bytes;
+    const char *field;
+  } cases[] = {
+      {"magic", with(0, std::string("\0\0\0\0", 4)), "magic"},
+      {"version", with(4, std::string("\x01\0\0\0", 4)), "version"},
+      {"seed", with(8, std::string("\xa0\x86\x01\0", 4)), "seed"},
+      {"same sides", with(12, std::string("\x01\0\x01\0", 4)), "sides"},
+      {"attacker beyond the slots", with(12, std::string("\x20\0", 2)), "sides"},
+      {"column outside the world", with(16, std::string("\xe8\x03", 2)), "square"},
+      {"season", with(20, std::string("\x04\0", 2)), "season"},
+      {"unit number", with(units, std::string("\xff\xff\xff\x7f", 4)), "unit number"},
+      {"unit owner", with(units + 4 + 234, std::string("\x20\0", 2)), "unit owner"},
+      {"list ended by -1", with(units, std::string("\xff\xff\xff\xff", 4)), "unit list end"},
+      {"cut inside the units", good.substr(0, units + 100), "unit record"},
+      {"cut inside the square", good.substr(0, good.size() - 60), ""},
+  };
+  const int32_t last = unitlast;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tmp + "/bad.vcr";
+    writetestfile(path, c.bytes);
+    char why[64] = "";
+    EXPECT_LT(checkreplay(path.c_str(), why, sizeof why), 0);
+    if (c.field[0]) {
+      EXPECT_STREQ(why, c.field);
+    }
+    EXPECT_EQ(replayfight(path.c_str()), REPLAYREFUSED);
+    EXPECT_EQ(unitlast, last);
+  }
+}
+
+TEST_F(Replays, ReportsCarryTheBattleFiles) {
+  testdirs dirs;
+  fightwithreports();
+  int32_t found = 0;
+  for (int32_t m = 0; m <= msglast; m++) {
+    const message &ms = messages[m];
+    if (ms.to != 0 || ms.type != MSG_BATTLE || ms.extra != battleid) continue;
+    found++;
+    EXPECT_STREQ(ms.title, "Battle Report");
+    for (int32_t k = 0; k < MSGATTACHMENTS; k++) EXPECT_GT(ms.attlen[k], 0) << k;
+  }
+  EXPECT_EQ(found, 1);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The pre-battle file: parking the records that sit a battle out, emptying
+// the tables, and reading them back unchanged, from the file or, when it
+// cannot be written, from memory.
+#include "net/tmpnp.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "magic/enchant.h"
+#include "net/records.h"
+#include "runtime/dirs.h"
+#include "support/testdirs.h"
+#include "support/unitfixture.h"
+#include "units/unitstore.h"
+
+namespace {
+
+class Tmpnp : public unitworld {};
+
+// Every stored field of the unit records 0..last, the battle scratch left out.
+std::vector<uint8_t> storedunits(int32_t last) {
+  recwriter w;
+  for (int32_t u = 0; u <= last; u++) putunit(u, w);
+  return w.data;
+}
+
+TEST_F(Tmpnp, NonParticipantsComeBackUnchanged) {
+  testdirs dirs;
+  std::vector<int32_t> fighters, others;
+  for (int i = 0; i < 6; i++) fighters.push_back(putunit(5, 5, i % 2, 10));
+  for (int i = 0; i < 5; i++) others.push_back(putunit(7, 2 + i, 3, 11));
+  const int32_t leader = putcom(9, 9, 4, 12);
+  const int32_t fightingleader = putcom(5, 5, 0, 12);
+  unittab[others[2]].hp = 0;  // a dead record is parked too
+  enchlast = 0;
+  enchs[0] = {3, others[0], 3, 44, 7, 2, 0, 0, 1, -1};
+  const int32_t lastbefore = unitlast, comlastbefore = comlast;
+  const std::vector<uint8_t> before = storedunits(unitlast);
+  const com leaderbefore = comtab[leader];
+
+  std::vector<uint8_t> keep(MAXUNITS, 0);
+  for (int32_t u : fighters) keep[u] = 1;
+  keep[comtab[fightingleader].unr] = 1;
+  EXPECT_EQ(savetmpnp(keep.data()), 1);
+  const std::string file = readtestfile(std::string(filepath_temp) + "/tmp_np");
+  ASSERT_GE(file.size(), 8u);
+  EXPECT_EQ(file.substr(0, 4), std::string("\x09\x03\x00\x00", 4));
+  EXPECT_EQ(file.substr(file.size() - 4), std::string("\x0a\x03\x00\x00", 4));
+
+  emptyparked(keep.data());
+  EXPECT_EQ(unitlast, comtab[fightingleader].unr);
+  EXPECT_EQ(comtab[leader].unr, -1);
+  EXPECT_EQ(comtab[leader].comid, 0);
+  EXPECT_EQ(unittab[others[0]].owner, -1);
+  EXPECT_EQ(unittab[fighters[0]].owner, 0);
+
+  // The battle changes the participants and the enchantments.
+  unittab[fighters[1]].hp = 1;
+  enchlast = -1;
+  loadtmpnp();
+  EXPECT_EQ(unitlast, lastbefore);
+  EXPECT_EQ(comlast, comlastbefore);
+  EXPECT_EQ(unittab[fighters[1]].hp, 1);
+  unittab[fighters[1]].hp = 10;
+  EXPECT_EQ(comtab[leader].unr, leaderbefore.unr);
+  EXPECT_EQ(comtab[leader].comid, leaderbefore.comid);
+  EXPECT_STREQ(comtab[leader].name, leaderbefore.name);
+  EXPECT_EQ(enchlast, 0);
+  EXPECT_EQ(enchs[0].caster, others[0]);
+  const std::vector<uint8_t> after = storedunits(unitlast);
+  EXPECT_EQ(after.size(), before.size());
+  for (int32_t u : others) {
+    SCOPED_TRACE(u);
+    const size_t at = static_cast<size_t>(u) * UNITRECORDBYTES;
+    EXPECT_EQ(memcmp(before.data() + at, after.data() + at, UNITRECORDBYTES), 0);
+  }
+}
+
+TEST_F(Tmpnp, AFileThatCannotBeWrittenIsHeldInMemory) {
+  testdirs dirs;
+  const int32_t a = putunit(5, 5, 0, 10);
+  const int32_t b = putunit(6, 5, 1, 11);
+  const std::string saved = filepath_temp;
+  snprintf(filepath_temp, sizeof filepath_temp, "%s/missing/deeper", saved.c_str());
+  EXPECT_EQ(savetmpnp(nullptr), 0);
+  emptyparked(nullptr);
+  EXPECT_EQ(unitlast, -1);
+  loadtmpnp();
+  snprintf(filepath_temp, sizeof filepath_temp, "%s", saved.c_str());
+  EXPECT_EQ(unitlast, b);
+  EXPECT_EQ(unittab[a].owner, 0);
+  EXPECT_EQ(unittab[b].mnr, 11);
+}
+
+TEST_F(Tmpnp, AnEmptyFileStillEmptiesTheEnchantments) {
+  testdirs dirs;
+  enchlast = 2;
+  recwriter w;
+  w.i32(TMPNPSTART);
+  w.i32(-1);
+  w.i32(-1);
+  w.i16(-1);
+  w.i32(TMPNPEND);
+  writetestfile(tmpnppath(), std::string(w.data.begin(), w.data.end()));
+  loadtmpnp();
+  EXPECT_EQ(enchlast, -1);
+}
+
+}  // namespace
