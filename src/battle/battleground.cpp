@@ -19,6 +19,7 @@
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "units/ability.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/strength.h"
 #include "units/unitrules.h"
@@ -251,6 +252,8 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   if (batcliffs >= 1) createcliffs();
 
   // The gates of a besieged fortification, of the first material it has.
+  // Gates, ships and dressing place hundreds of pieces by name.
+  beginmonlookup();
   logdebug1("fs=0x%x\n", word);
   bool gates = false;
   for (const gatebit &g : gatebits) {
@@ -267,6 +270,7 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   createtraps();
   createboats();
   dressbattleground();
+  endmonlookup();
 
   batready = 1;
   logdebug1("calculatefort units %d, w %d (max %d), indoors %d, siege %d (%s)\n", n, batwidth, MAXBATWIDTH,
@@ -278,7 +282,7 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
 
 int32_t placeterrunit(const char *name, int32_t col, int32_t row, int32_t facing, uint64_t bonus, int32_t fxid,
                       int32_t fxvalue) {
-  const int32_t m = mn2n(name, 1);
+  const int32_t m = indexedmn2n(name, 1);
   if (m < 0) {
     logdebug1("*** No terrunit called %s\n", name);
     return 0;
@@ -340,7 +344,7 @@ void placegates(const char *name) {
       if (strcmp(montab[m].name, "Wooden Gate") != 0) continue;
       killunit(s.terr);
       s.terr = -1;
-      const int32_t g = mn2n(name, 1);
+      const int32_t g = indexedmn2n(name, 1);
       if (g < 0) continue;
       const int32_t u = newunit(batx, baty, owner, FOL_BATTLE, g);
       if (u >= 0) putintofight(u, c, r, STAND_NEW);

@@ -213,8 +213,22 @@ static void createicesheets(int32_t t, int32_t plane) {
     }
 }
 
+// Whether any cell that could reach into the block holds a terrain unit:
+// getbatterr finds a cell's piece on the cell or one column or row before,
+// so it is the block widened by one column and row towards the start.
+static bool terrnear(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
+  const int32_t cfrom = std::max(c0 - 1, 0), cto = std::min(c1, batwidth - 1);
+  const int32_t rfrom = std::max(r0 - 1, 0), rto = std::min(r1, BATROWS - 1);
+  for (int32_t c = cfrom; c <= cto; c++)
+    for (int32_t r = rfrom; r <= rto; r++)
+      if (battlefield[c * BATROWS + r].terr >= 0) return true;
+  return false;
+}
+
 // Any terrain unit (blocking ones only when asked) over a block of cells.
 static int32_t terrin(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t blockingonly) {
+  // Most blocks of a field are bare; asking cell by cell costs four looks each.
+  if (!terrnear(c0, c1, r0, r1)) return -1;
   for (int32_t c = c0; c <= c1; c++)
     for (int32_t r = r0; r <= r1; r++) {
       const int32_t t = getbatterr(c, r, blockingonly);

@@ -400,6 +400,11 @@ void updatememspells(int32_t unr) {
   if (!validunit(unr)) return;
   int32_t levels[MAXSPELLPATHS];
   allpathlevels(unr, levels);
+  // With nothing memorised and no path to fill, no pass changes anything:
+  // the common case of the pieces and plain troops a battle raises.
+  bool anylevel = false;
+  for (int32_t k = 0; k < MAXSPELLPATHS; k++) anylevel = anylevel || levels[k] >= 1;
+  if (!anylevel && unittab[unr].memspells[0] < 0) return;
   bool recheck = true;
   for (int32_t k = 0; k < MAXSPELLPATHS; k++) updatepathmemory(unr, k, levels, recheck);
 }

@@ -1,0 +1,85 @@
+#include "units/monlookup.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "runtime/rng.h"
+#include "units/fx.h"
+#include "units/montab.h"
+
+namespace {
+
+constexpr uint32_t BUCKETS = 1024;
+constexpr size_t LONGESTNAME = 127;  // longer names go to mn2n, which cuts them
+constexpr int32_t MOSTMATCHES = 100; // mn2n keeps no more matches than this
+
+// Template rows by the hash of their name, each chain ascending: the first
+// row of a bucket, then the next row of the same bucket, -1 ending.
+int32_t firstrow[BUCKETS];
+int32_t nextrow[MAXMONSTERS];
+bool wanted = false;   // between beginmonlookup and endmonlookup
+bool indexed = false;  // the buckets hold the table; built at the first lookup
+
+// Names compare without case in the C locale: only A to Z have other cases.
+// The first few letters tell most names apart; the index is built once per
+// run, from every name of the table, so a short hash pays.
+uint32_t namehash(const char *name) {
+  constexpr int32_t HASHED = 8;
+  uint32_t h = 2166136261u;
+  int32_t n = 0;
+  for (const char *c = name; *c && n < HASHED; c++, n++) {
+    const uint32_t ch = static_cast<unsigned char>(*c);
+    h = (h ^ (ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch)) * 16777619u;
+  }
+  return h % BUCKETS;
+}
+
+// A row mn2n never answers: the one or two rows after a template that looks
+// like something else hold its disguise.
+bool disguiserow(int32_t m) {
+  return (m >= 1 && monability(m - 1, FX_LOOKSLIKE) == 1) || (m >= 2 && monability(m - 2, FX_LOOKSLIKE) == 2);
+}
+
+// A run that looks nothing up by plain name pays nothing for the index.
+void buildindex() {
+  for (int32_t &f : firstrow) f = -1;
+  // Rows go in from the last so that each chain reads in table order.
+  for (int32_t m = monendrow("mn2n") - 1; m >= 0; m--) {
+    int32_t &first = firstrow[namehash(montab[m].name)];
+    nextrow[m] = first;
+    first = m;
+  }
+  indexed = true;
+}
+
+}  // namespace
+
+void beginmonlookup() {
+  wanted = true;
+  indexed = false;
+}
+
+void endmonlookup() { wanted = indexed = false; }
+
+int32_t indexedmn2n(const char *name, int32_t mode) {
+  // Position prefixes, long names, aliases and warnings are mn2n's own.
+  if (!wanted || !name || !name[0] || name[1] == ':' || (name[1] && name[2] == ':') ||
+      strlen(name) > LONGESTNAME)
+    return mn2n(name, mode);
+  if (!indexed) buildindex();
+  // Beyond MOSTMATCHES of either kind mn2n's own cut decides.
+  int32_t plain[MOSTMATCHES], growing[MOSTMATCHES];
+  int32_t nplain = 0, ngrowing = 0;
+  for (int32_t m = firstrow[namehash(name)]; m >= 0; m = nextrow[m]) {
+    if (strcasecmp(montab[m].name, name) != 0 || disguiserow(m)) continue;
+    if (ngrowing == MOSTMATCHES) return mn2n(name, mode);
+    growing[ngrowing++] = m;
+    if (monability(m, FX_GROWHP) == 0) plain[nplain++] = m;
+  }
+  // Growing forms count only when nothing else has the name.
+  const int32_t *matches = nplain > 0 ? plain : growing;
+  const int32_t count = nplain > 0 ? nplain : ngrowing;
+  if (count == 0 || count >= MOSTMATCHES) return mn2n(name, mode);
+  if (mode == 1 && count >= 2) return matches[rnd(count)];
+  return matches[0];
+}

@@ -1,0 +1,13 @@
+// Template lookups by name for a run of many lookups. mn2n scans the whole
+// template table on every call; a build that looks up hundreds of names
+// (a shop, a sea battle's ships) indexes the names once instead, and every
+// lookup answers what mn2n answers, with the same draws. The template table
+// must not change between beginmonlookup and endmonlookup.
+#pragma once
+#include <cstdint>
+
+// Indexes the template names, until endmonlookup.
+void beginmonlookup();
+void endmonlookup();
+// mn2n (name, mode): from the index while it is built, else from mn2n.
+int32_t indexedmn2n(const char *name, int32_t mode);
