@@ -16,8 +16,10 @@
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
+#include "turn/seals.h"
 #include "turn/skymist.h"
 #include "turn/stars.h"
+#include "turn/startofturn.h"
 #include "units/montab.h"
 #include "world/climate.h"
 #include "worldgen/planes.h"
@@ -56,6 +58,10 @@ class monthworld : public unitworld {
     bumperharvest = fungusyear = droughtleft = elementalleft = 0;
     starmonths = starcontrol = starpower = 0;
     starflags = hadesclose = taintleft = mistleft = 0;
+    eviltimesleft = sealsbroken = apocalypsemonths = eltithe = 0;
+    sealstage = 0;
+    worldflags = 0;
+    infernoactive = 0;
   }
   // Starts the test again from its fixture.
   void again() {

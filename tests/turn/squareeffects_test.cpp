@@ -1,0 +1,141 @@
+// Square enchantments, troll forests, fairy circles, Miasma and gold mines
+// at the month's end.
+#include "turn/squareeffects.h"
+
+#include <gtest/gtest.h>
+
+#include "classes/players.h"
+#include "runtime/rng.h"
+#include "turn/arrivals.h"
+#include "turn/monthkeeperfixture.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+
+namespace {
+
+// Terrains of the tests, by number.
+constexpr int16_t FAIRYCIRCLE = 197, GOLDMINE = 34;
+
+class SquareEffects : public monthkeeper {
+protected:
+  void TearDown() override {
+    playerclass[0] = playerclass[1] = -1;
+    monthkeeper::TearDown();
+  }
+};
+
+TEST_F(SquareEffects, EnchantmentsServeOnlyTheSquaresOwner) {
+  constexpr int32_t x = 5, y = 5;
+  const struct {
+    const char *name;
+    int32_t type, caster, squareowner;
+    bool acts;
+  } cases[] = {
+      {"shepherds of the owner", ENCH_SHEPHERDS, 0, 0, true},
+      {"shepherds of a former owner", ENCH_SHEPHERDS, 0, 1, false},
+      {"Miasma of anyone", ENCH_MIASMA, 1, 0, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    again();
+    squares[x][y].owner = static_cast<int8_t>(c.squareowner);
+    putench(c.type, c.caster, x, y);
+    ASSERT_NE(seedwhere([] { return rnd(100) < 33; }), 0u);
+    if (c.type == ENCH_MIASMA) {
+      swampmiasma();
+      EXPECT_EQ((squares[x][y].spec & SQ_POISONFOG) != 0, c.acts);
+    } else {
+      enchantmentsmonth();
+      EXPECT_EQ(countnamedunits(x, y, "Forest Shepherd"), c.acts ? 1 : 0);
+    }
+  }
+}
+
+TEST_F(SquareEffects, StormsNeverStayOnTheirOwnSquare) {
+  constexpr int32_t x = 6, y = 6;
+  int32_t around = 0;
+  for (uint32_t seed = 1; seed <= 30; seed++) {
+    SCOPED_TRACE(seed);
+    again();
+    squares[x][y].owner = 0;
+    putench(ENCH_PERPETUALSTORM, 0, x, y);
+    seedrnd(seed);
+    enchantmentsmonth();
+    EXPECT_EQ(countnamedunits(x, y, "Storm Cloud"), 0);
+    EXPECT_EQ(countnamedunits(x, y, "Storm Elemental"), 0);
+    for (int32_t dy = -1; dy <= 1; dy++)
+      for (int32_t dx = -1; dx <= 1; dx++)
+        around += countnamedunits(x + dx, y + dy, "Storm Cloud") +
+                  countnamedunits(x + dx, y + dy, "Storm Elemental");
+  }
+  EXPECT_GT(around, 0);
+}
+
+TEST_F(SquareEffects, TrollForestsFadeWithoutATrollKing) {
+  constexpr int32_t x = 4, y = 4;
+  for (const bool king : {false, true}) {
+    SCOPED_TRACE(king);
+    again();
+    paint(x, y, 1, 1, TERR_ANCIENTTROLLFOREST);
+    squares[x][y].owner = 0;
+    playerclass[0] = king ? CLASS_TROLLKING : -1;
+    ASSERT_NE(seedwhere([] { return rnd(100) < 10; }), 0u);
+    enchantmentsmonth();
+    EXPECT_EQ(squares[x][y].terrain,
+              king ? TERR_ANCIENTTROLLFOREST : TERR_ANCIENTFOREST);
+  }
+}
+
+TEST_F(SquareEffects, CarrionNeverTakesCorpsesThatAreNotThere) {
+  constexpr int32_t x = 4, y = 4;
+  paint(x, y, 1, 1, TERR_TROLLFOREST);
+  squares[x][y].owner = 0;
+  playerclass[0] = CLASS_TROLLKING;
+  // Carrion this month, and the stalker that comes without a corpse.
+  ASSERT_NE(seedwhere([] {
+              if (rnddraw() % 100 >= 50)
+                return false;
+              rnddraw();
+              rnd(100);
+              return rnd(100) < 7;
+            }),
+            0u);
+  enchantmentsmonth();
+  EXPECT_EQ(countnamedunits(x, y, "Carrion Stalker"), 1);
+  for (int32_t k = 0; k < CORPSEKINDS; k++)
+    EXPECT_EQ(squares[x][y].corpses[k], 0) << k;
+}
+
+TEST_F(SquareEffects, FairyCirclesDanceInTheSecondMonthOfSummer) {
+  constexpr int32_t x = 3, y = 3, fx = 12, fy = 10;
+  for (const int16_t left : {int16_t{3}, int16_t{2}, int16_t{1}}) {
+    SCOPED_TRACE(left);
+    again();
+    seasonleft = left;
+    paint(x, y, 1, 1, FAIRYCIRCLE);
+    paint(fx, fy, 1, 1, TERR_ANCIENTFOREST);
+    const int32_t u = putunit(x, y, 0, MW_SOLDIER);
+    seedrnd(7);
+    fairycircles();
+    EXPECT_EQ(unittab[u].x == fx && unittab[u].y == fy,
+              left == FAIRYCIRCLE_SEASONLEFT);
+  }
+}
+
+TEST_F(SquareEffects, AGoldMineIsInvadedOnce) {
+  constexpr int32_t x = 9, y = 9;
+  for (const bool invaded : {false, true}) {
+    SCOPED_TRACE(invaded);
+    again();
+    paint(x, y, 1, 1, GOLDMINE);
+    if (invaded)
+      squares[x][y].spec |= SQ_ACTIVE;
+    ASSERT_NE(seedwhere([] { return rnd(1000) < 10; }), 0u);
+    goldmineinvasion();
+    EXPECT_NE(squares[x][y].spec & SQ_ACTIVE, 0u);
+    EXPECT_EQ(squnits[x][y] > 0, !invaded);
+  }
+}
+
+} // namespace
