@@ -14,6 +14,7 @@
 #include "magic/rituals.h"
 #include "runtime/rng.h"
 #include "runtime/textutil.h"
+#include "turn/monthend.h"
 #include "turn/conscription.h"
 #include "turn/gameloop.h"
 #include "turn/merchants.h"
@@ -154,29 +155,6 @@ static void latemonthworld() {
   deletemsgs(-1);
 }
 
-// Steps 31 to 50 of the month's end, in their order.
-static void latesteps() {
-  droughtstarts();
-  strangemist();
-  eviltimesmonth();
-  eviltimesbegin();
-  infernogateway();
-  primalgateway();
-  sealsbreak();
-  apocalypsemonth();
-  bloodsun();
-  enchantmentsmonth();
-  fairycircles();
-  fungusspread();
-  swampmiasma();
-  goldmineinvasion();
-  yearlyconscription();
-  tithe();
-  wealthymerchant();
-  sealedchamber();
-  palacemoves();
-  runhatreds();
-}
 
 // Argument: the months left of summer; 3 is the month of conscription and
 // the tithe, 2 the month of the fairy circles.
@@ -189,7 +167,7 @@ static void BM_MonthLateSteps(benchmark::State &state) {
     state.ResumeTiming();
     season = SEASON_SUMMER;
     seasonleft = static_cast<int16_t>(state.range(0));
-    latesteps();
+    monthworldlate();
     benchmark::DoNotOptimize(unitlast);
   }
   state.counters["units"] = static_cast<double>(unitlast + 1);

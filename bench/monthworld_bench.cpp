@@ -13,6 +13,7 @@
 #include "magic/rituals.h"
 #include "runtime/rng.h"
 #include "runtime/textutil.h"
+#include "turn/monthend.h"
 #include "turn/anomalies.h"
 #include "turn/fireseasons.h"
 #include "turn/gameloop.h"
@@ -101,46 +102,14 @@ static void monthworld(bool events) {
   deletemsgs(-1);
 }
 
-// Steps 2 to 30 of the month's end, in their order.
-static void worldsteps() {
-  firemonth();
-  clearturnflags();
-  recoveractionpoints();
-  seasonmonth();
-  voidfluctuations();
-  voidshuffle();
-  starreading();
-  temperaturemonth();
-  horrormarks();
-  hadesclosemonth();
-  hadescomes();
-  hadesmonument();
-  foretellingbegins();
-  academyvoid();
-  skystorms();
-  mistmonth();
-  hadesforests();
-  foretellingdue();
-  taintmonth();
-  taintbegins();
-  anomalymonth();
-  anomalybegins();
-  heatwaveharvest();
-  harvestflags();
-  meteor();
-  cubepull();
-  insanefisherman();
-  cubemade();
-  droughtmonth();
-}
-
-// Argument 0: a month without running events; 1: taint, an elemental
+// The first half of the month's world work (steps 2 to 30), month after
+// month. Argument 0: a month without running events; 1: taint, an elemental
 // anomaly and a drought run all along.
 static void BM_MonthWorldSteps(benchmark::State &state) {
   monthworld(state.range(0) != 0);
   for (auto _ : state) {
     gameturn++;
-    worldsteps();
+    monthworldearly();
     benchmark::DoNotOptimize(unitlast);
   }
   state.counters["units"] = static_cast<double>(unitlast + 1);

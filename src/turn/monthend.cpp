@@ -38,13 +38,9 @@ static void agtcheck(const char *label) {
   bc(label, 0);
 }
 
-void aftergameturn() {
-  // Open the month: the losers of the last month go before anything acts.
-  starttimer();
-  agtcheck("agt");
-  sizefactor = sizefactorof(planes[0].w);
-  removedeadplayers();
-
+// The first half of the world's work: fire and seasons, the Void, the stars,
+// Hades, the Sky, tainted magic, the elements, harvests and meteors.
+void monthworldearly() {
   // Fire, the new month's marks and action points, the season.
   firemonth();
   clearturnflags();
@@ -85,6 +81,12 @@ void aftergameturn() {
 
   // Droughts, mist, Evil Times, gateways, the seals and the Blood Sun.
   droughtmonth();
+}
+
+// The second half: droughts and mist, Evil Times and the gateways, the seals,
+// the squares' enchantments and wild places, the year's duties, merchants,
+// the palace and strife.
+void monthworldlate() {
   droughtstarts();
   strangemist();
   eviltimesmonth();
@@ -114,6 +116,17 @@ void aftergameturn() {
   palacemoves();
   agtcheck("runhatreds");
   runhatreds();
+}
+
+void aftergameturn() {
+  // Open the month: the losers of the last month go before anything acts.
+  starttimer();
+  agtcheck("agt");
+  sizefactor = sizefactorof(planes[0].w);
+  removedeadplayers();
+
+  monthworldearly();
+  monthworldlate();
 
   // Portals, the Void plane and the month's independents.
   fixportals();

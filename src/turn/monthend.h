@@ -18,3 +18,7 @@ extern int32_t sizefactor;
 int32_t sizefactorof(int32_t w);
 // Runs the month's end.
 void aftergameturn();
+// The world's work of the month's end, in two halves that run one after the
+// other inside it (the benchmarks time each half).
+void monthworldearly();
+void monthworldlate();
