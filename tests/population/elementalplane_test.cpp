@@ -51,22 +51,6 @@ class Elementalplane : public popworld {
   int32_t cx = 0, cy = 0;
 };
 
-int32_t itemsonsquare(int32_t x, int32_t y) {
-  int32_t n = 0;
-  for (int16_t item : sqitems[x][y]) n += item >= 0;
-  return n;
-}
-
-// The commanders whose units stand on the square.
-std::vector<int32_t> commandersat(int32_t x, int32_t y) {
-  std::vector<int32_t> found;
-  for (int32_t c = 0; c <= comlast; c++) {
-    const int32_t u = comtab[c].unr;
-    if (u >= 0 && unittab[u].hp > 0 && unittab[u].x == x && unittab[u].y == y) found.push_back(c);
-  }
-  return found;
-}
-
 bool ownedby(int32_t x, int32_t y, int32_t owner) {
   for (int32_t u = 0; u <= unitlast; u++)
     if (unittab[u].hp > 0 && unittab[u].x == x && unittab[u].y == y && unittab[u].owner != owner) return false;

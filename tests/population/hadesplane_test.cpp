@@ -376,17 +376,7 @@ TEST_F(Hadesplane, TheSameSeedGivesTheSamePlane) {
       }
     seedrnd(seed);
     populateunderworld();
-    std::vector<int32_t> placed;
-    for (int32_t u = 0; u <= unitlast; u++)
-      placed.insert(placed.end(), {unittab[u].x, unittab[u].y, unittab[u].mnr, unittab[u].owner, unittab[u].fol,
-                                   unittab[u].items[0]});
-    for (int32_t i = 0; i < PW; i++)
-      for (int32_t j = 0; j < PH; j++) {
-        const int32_t hx = planes[PLANE_HADES].x0 + i;
-        placed.push_back(static_cast<int32_t>(squares[hx][j].spec));
-        placed.insert(placed.end(), std::begin(sqitems[hx][j]), std::end(sqitems[hx][j]));
-      }
-    return placed;
+    return popsnapshot(planes[PLANE_HADES].x0, PW, PH);
   };
   const std::vector<int32_t> first = build(17);
   EXPECT_GT(unitlast, 100);

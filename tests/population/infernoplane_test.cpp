@@ -59,21 +59,6 @@ class Infernoplane : public popworld {
   int32_t x = 0, y = 0;
 };
 
-int32_t itemsonsquare(int32_t x, int32_t y) {
-  int32_t n = 0;
-  for (int16_t item : sqitems[x][y]) n += item >= 0;
-  return n;
-}
-
-std::vector<int32_t> commandersat(int32_t x, int32_t y) {
-  std::vector<int32_t> found;
-  for (int32_t c = 0; c <= comlast; c++) {
-    const int32_t u = comtab[c].unr;
-    if (u >= 0 && unittab[u].hp > 0 && unittab[u].x == x && unittab[u].y == y) found.push_back(c);
-  }
-  return found;
-}
-
 std::set<int32_t> ownerson(int32_t x, int32_t y) {
   std::set<int32_t> owners;
   for (int32_t u = 0; u <= unitlast; u++)

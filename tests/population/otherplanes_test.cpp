@@ -80,12 +80,6 @@ std::set<int32_t> ownerson(int32_t x, int32_t y) {
   return owners;
 }
 
-int32_t itemsonsquare(int32_t x, int32_t y) {
-  int32_t n = 0;
-  for (int16_t item : sqitems[x][y]) n += item >= 0;
-  return n;
-}
-
 // The personal name of the commander of a template on the square, "" none.
 std::string commandername(int32_t x, int32_t y, const char *name) {
   for (int32_t c = 0; c <= comlast; c++) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "runtime/settings.h"
 #include "support/unitfixture.h"
@@ -56,3 +57,36 @@ inline int32_t unitsof(int32_t x, int32_t y, const char *name = "") {
 }
 
 inline bool holds(int32_t x, int32_t y) { return (squares[x][y].spec & SQ_HOLD) != 0; }
+
+// Items lying on a square.
+inline int32_t itemsonsquare(int32_t x, int32_t y) {
+  int32_t n = 0;
+  for (int16_t item : sqitems[x][y]) n += item >= 0;
+  return n;
+}
+
+// The commanders whose living units stand on the square.
+inline std::vector<int32_t> commandersat(int32_t x, int32_t y) {
+  std::vector<int32_t> found;
+  for (int32_t c = 0; c <= comlast; c++) {
+    const int32_t u = comtab[c].unr;
+    if (u >= 0 && unittab[u].hp > 0 && unittab[u].x == x && unittab[u].y == y) found.push_back(c);
+  }
+  return found;
+}
+
+// Every unit (square, template, owner, leader, first item) and the flags and
+// items of each square of a w x h block from column x0: what a population
+// pass leaves, for comparing two passes.
+inline std::vector<int32_t> popsnapshot(int32_t x0, int32_t w, int32_t h) {
+  std::vector<int32_t> placed;
+  for (int32_t u = 0; u <= unitlast; u++)
+    placed.insert(placed.end(), {unittab[u].x, unittab[u].y, unittab[u].mnr, unittab[u].owner, unittab[u].fol,
+                                 unittab[u].items[0]});
+  for (int32_t i = 0; i < w; i++)
+    for (int32_t j = 0; j < h; j++) {
+      placed.push_back(static_cast<int32_t>(squares[x0 + i][j].spec));
+      placed.insert(placed.end(), std::begin(sqitems[x0 + i][j]), std::end(sqitems[x0 + i][j]));
+    }
+  return placed;
+}

@@ -69,12 +69,6 @@ std::set<int32_t> ownerson(int32_t x, int32_t y) {
   return owners;
 }
 
-int32_t itemsonsquare(int32_t x, int32_t y) {
-  int32_t n = 0;
-  for (int16_t item : sqitems[x][y]) n += item >= 0;
-  return n;
-}
-
 // Checks each tally and that nothing else stands on the square.
 void expectonly(int32_t x, int32_t y, const std::vector<tally> &counts) {
   int32_t named = 0;
@@ -296,17 +290,7 @@ TEST_F(Skyplane, TheSameSeedGivesTheSamePlane) {
         squares[planes[PLANE_SKY].x0 + i][j].terrain = terrains[(i * PH + j) % std::size(terrains)];
     seedrnd(seed);
     populatesky();
-    std::vector<int32_t> placed;
-    for (int32_t u = 0; u <= unitlast; u++)
-      placed.insert(placed.end(), {unittab[u].x, unittab[u].y, unittab[u].mnr, unittab[u].owner, unittab[u].fol,
-                                   unittab[u].items[0]});
-    for (int32_t i = 0; i < PW; i++)
-      for (int32_t j = 0; j < PH; j++) {
-        const int32_t sx = planes[PLANE_SKY].x0 + i;
-        placed.push_back(static_cast<int32_t>(squares[sx][j].spec));
-        placed.insert(placed.end(), std::begin(sqitems[sx][j]), std::end(sqitems[sx][j]));
-      }
-    return placed;
+    return popsnapshot(planes[PLANE_SKY].x0, PW, PH);
   };
   const std::vector<int32_t> first = build(41);
   EXPECT_GT(unitlast, 100);
