@@ -4,10 +4,10 @@
 
 #include "classes/players.h"
 #include "classes/shoplist.h"
-#include "classes/shoplookup.h"
 #include "runtime/log.h"
 #include "turn/messages.h"
 #include "units/items.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/names.h"
 
@@ -35,7 +35,7 @@ int32_t addtoshop(int32_t nbr, const char *name, int32_t gold, int32_t iron, int
       return -1;
     }
   } else {
-    thing = shopmn2n(name, 1);
+    thing = indexedmn2n(name, 1);
     if (thing < 0) {
       logwarning("***** failed to add %s\n", name);
       return -1;

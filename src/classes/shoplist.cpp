@@ -6,13 +6,13 @@
 #include "classes/classfx.h"
 #include "classes/players.h"
 #include "classes/shoplist.h"
-#include "classes/shoplookup.h"
 #include "classes/shopsquares.h"
 #include "magic/enchant.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "turn/messages.h"
 #include "units/items.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
@@ -287,14 +287,14 @@ void createshoplist(int32_t p) {
   if (p >= MAXPLAYERS) fatalexitf("createshoplist: bad p %d", p);
   playertab[p].nshop = -1;
   const shopsquares &own = beginshopsquares(p);
-  beginshoplookup();
+  beginmonlookup();
   const shopcounts n = countholdings(own);
   logdebug1("createshoplist player %d\n", p);
 
   if (gpfx(p, CLASSFX_STANDARDTROOPS, 1) > 0) standardtroops(p);
   if (gpfx(p, FX_NOSHIP, 1) < 1) plainentry(p, 1, "Ship", 10, 25, 0, TREQ_HARBOUR);
   if (playerclass[p] < 0) {
-    endshoplookup();
+    endmonlookup();
     endshopsquares();
     return;
   }
@@ -310,6 +310,6 @@ void createshoplist(int32_t p) {
   flyers(p, own);
   magicitem(p, n);
   joinoffers(p);
-  endshoplookup();
+  endmonlookup();
   endshopsquares();
 }

@@ -5,12 +5,12 @@
 #include "classes/classdata.h"
 #include "classes/players.h"
 #include "classes/shoplist.h"
-#include "classes/shoplookup.h"
 #include "classes/shopsquares.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/finders.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -117,7 +117,7 @@ static bool sameshopmonster(const player &pl, int32_t n, int32_t m) {
 
 void processshopdata(int32_t p, const recruitrec &r, int32_t temples, int32_t libraries, int32_t defterr) {
   if (p < 0 || p >= MAXPLAYERS) fatalexitf("processshopdata: bad p %d", p);
-  const int32_t m = shopmn2n(r.name, 0);
+  const int32_t m = indexedmn2n(r.name, 0);
   if (m < 0) fatalexitf("No monster called '%s'", r.name);
   logdebug2("processshopdata: %s %d\n", r.name, r.chance);
   const int32_t c0 = r.chance, k = r.kind;
@@ -156,7 +156,7 @@ void processshopdata(int32_t p, const recruitrec &r, int32_t temples, int32_t li
   for (int32_t i = 0; i < RECRUITLIMITERS && r.limiter[i][0]; i++) {
     const char *lim = r.limiter[i];
     const char *name = lim + 1;
-    if (shopmn2n(name, 0) < 0) fatalexitf("bad limiter '%s'", lim);
+    if (indexedmn2n(name, 0) < 0) fatalexitf("bad limiter '%s'", lim);
     const int32_t n = countplayermonsters(p, name);
     switch (lim[0]) {
       case '$':
