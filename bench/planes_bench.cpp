@@ -1,8 +1,9 @@
 // A whole new world: the random main world of each map size, then the ten
-// further planes with their special sites and portals; and the population of
-// Inferno, the Elemental Planes, the Sky and Hades on such worlds. Run from
-// the build folder (or with VRK5_DATA set), where the data directory with the
-// fixed planes' map files lies.
+// further planes with their special sites and portals; the population of
+// Inferno, the Elemental Planes, the Sky, Hades, Aztlan and the Primal Plane
+// on such worlds; and every plane of such a world populated in the order of a
+// new game's set-up. Run from the build folder (or with VRK5_DATA set), where
+// the data directory with the fixed planes' map files lies.
 #include <cstdlib>
 #include <cstring>
 
@@ -13,12 +14,19 @@
 #include "classes/newgame.h"
 #include "magic/enchant.h"
 #include "magic/rituals.h"
+#include "population/mainworld/veltmark.h"
+#include "population/otherplanes/agarthaplane.h"
+#include "population/otherplanes/aztlanplane.h"
+#include "population/otherplanes/celestialplane.h"
 #include "population/otherplanes/elementalplane.h"
 #include "population/otherplanes/hadesplane.h"
 #include "population/otherplanes/infernoplane.h"
+#include "population/otherplanes/primalplane.h"
 #include "population/otherplanes/skyplane.h"
+#include "population/otherplanes/voidplane.h"
 #include "turn/gameloop.h"
 #include "units/followers.h"
+#include "units/monlookup.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "worldgen/extraplanes.h"
@@ -98,3 +106,26 @@ static void BM_PopulateSky(benchmark::State &state) { populateplane(state, popul
 static void BM_PopulateHades(benchmark::State &state) { populateplane(state, populateunderworld); }
 BENCHMARK(BM_PopulateSky)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PopulateHades)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
+static void BM_PopulateAztlan(benchmark::State &state) { populateplane(state, populateaztlan); }
+static void BM_PopulatePrimal(benchmark::State &state) { populateplane(state, populateprimal); }
+BENCHMARK(BM_PopulateAztlan)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopulatePrimal)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);
+
+// Every plane of the world, in the order of a new game's set-up and, as
+// there, with the template names indexed.
+static void populateallplanes() {
+  beginmonlookup();
+  populateveltmark();
+  populatecelestial();
+  populatesky();
+  populateagartha();
+  populateinferno();
+  populateunderworld();
+  populateaztlan();
+  populateprimal();
+  populateelementalplane();
+  populatevoid();
+  endmonlookup();
+}
+static void BM_PopulateAllPlanes(benchmark::State &state) { populateplane(state, populateallplanes); }
+BENCHMARK(BM_PopulateAllPlanes)->Apply(eachmapsize)->Iterations(WORLDSEEDS)->Unit(benchmark::kMillisecond);

@@ -20,11 +20,12 @@
 #include "net/serverscreen.h"
 #include "population/mainworld/veltmark.h"
 #include "population/otherplanes/agarthaplane.h"
+#include "population/otherplanes/aztlanplane.h"
 #include "population/otherplanes/celestialplane.h"
 #include "population/otherplanes/elementalplane.h"
 #include "population/otherplanes/hadesplane.h"
 #include "population/otherplanes/infernoplane.h"
-#include "population/otherplanes/outerplanes.h"
+#include "population/otherplanes/primalplane.h"
 #include "population/otherplanes/skyplane.h"
 #include "population/otherplanes/voidplane.h"
 #include "runtime/log.h"
@@ -32,6 +33,7 @@
 #include "runtime/uihooks.h"
 #include "turn/gameloop.h"
 #include "units/checker.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/occupancy.h"
@@ -399,8 +401,10 @@ static bool makeplayersworld(int32_t &tries) {
 }
 
 // The planes' populations, once the world stands, each run to its end
-// before the next.
+// before the next. They place thousands of units by template name from a
+// table that does not change meanwhile, so the names are indexed.
 static void populateplanes() {
+  beginmonlookup();
   showmsg(-1, "Populating World");
   populateveltmark();
   showmsg(-1, "Populating Celestial Plane");
@@ -421,6 +425,7 @@ static void populateplanes() {
   populateelementalplane();
   showmsg(-1, "Populating Void");
   populatevoid();
+  endmonlookup();
 }
 
 // The counts of human and computer players, the difficulty, the world's size

@@ -1,10 +1,11 @@
 // The walk the set-up's plane populations share: every square of one plane's
-// rectangle once, column by column, and the strength multiplier they scale
-// their groups by.
+// rectangle once, column by column, the squares a walk may populate, and the
+// strength multiplier they scale their groups by.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 
+#include "classes/players.h"
 #include "world/squares.h"
 #include "worldgen/planes.h"
 
@@ -22,3 +23,14 @@ void walkplane(int32_t p, F f) {
 
 // At least 1: the smallest group a case that always places something puts down.
 inline int32_t atleast1(int32_t v) { return std::max<int32_t>(1, v); }
+
+// True for a square of the grid that a plane's walk may populate: no start
+// flag, owned by nobody (a negative owner) or the independents, no units and
+// no pending battle.
+inline bool openforindependents(int32_t x, int32_t y) {
+  if (x < 0 || y < 0 || x >= MAPW || y >= MAPH) return false;
+  const square &sq = squares[x][y];
+  if (sq.spec & SQ_STARTAREA) return false;
+  if (sq.owner >= 0 && sq.owner != PL_INDEPENDENTS) return false;
+  return squnits[x][y] == 0;
+}
