@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include "battle/advance.h"
 #include "battle/battlestate.h"
 #include "classes/classdata.h"
 #include "classes/players.h"
@@ -213,9 +214,11 @@ static void listmissingdescriptions() {
 }
 
 // The services above the base layer hand it what it must reach of them: the
-// exit routine's network steps and the listings that switches ask for.
+// exit routine's network steps, the listings that switches ask for and the
+// battle round's movement, cloud and wall steps.
 static void installhooks() {
   installnethooks();
+  installbattlemoves();
   installmodlist();
   missingdescrhook = listmissingdescriptions;
 }

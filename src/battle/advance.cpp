@@ -1,0 +1,727 @@
+#include "battle/advance.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "battle/batlog.h"
+#include "battle/batmove.h"
+#include "battle/batpath.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/battletext.h"
+#include "battle/clouds.h"
+#include "battle/deploycells.h"
+#include "battle/fightloop.h"
+#include "battle/freecells.h"
+#include "battle/hit.h"
+#include "battle/wallsandmist.h"
+#include "battle/weapon.h"
+#include "classes/players.h"
+#include "classes/teams.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/ability.h"
+#include "units/combat.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/names.h"
+#include "units/predicates.h"
+#include "units/unitflags.h"
+#include "units/unitstore.h"
+
+int32_t battarget[MAXUNITS];
+
+namespace {
+
+constexpr uint64_t LOBBING = bit(33);
+constexpr int32_t ANYKIND = 9;  // randomnearunit's kind without rank restriction
+constexpr uint64_t UNMOVING = UST_ASLEEP | UST_PARALYZED | UST_STUNNED | UST_EARTHGRIP | UST_ENTANGLED | UST_ICE |
+                              UST_TREE | UST_GOLD | UST_NET | UST_PETRIFIED | UST_SHACKLED;
+
+bool ongrid(int32_t c, int32_t r) { return batcell(c, r) != nullptr; }
+
+// Whoever stands on a cell: its unit, else its battlefield piece.
+int32_t occupant(int32_t c, int32_t r) {
+  const int32_t v = getbatunit(c, r);
+  return v >= 0 ? v : getbatterr(c, r, 0);
+}
+
+// Calls f(c, r) for every cell of the ring just outside the footprint.
+template <typename F>
+void forring(int32_t x, int32_t y, int32_t w, int32_t h, F f) {
+  for (int32_t c = x - 1; c <= x + w; c++)
+    for (int32_t r = y - 1; r <= y + h; r++) {
+      if (c >= x && c < x + w && r >= y && r < y + h) continue;
+      if (ongrid(c, r)) f(c, r);
+    }
+}
+
+// The footprints of the templates met in one search, looked up once each:
+// a unit's size follows from its template alone.
+class footprints {
+ public:
+  footprints() {
+    for (slot &s : slots) s = {-1, 0, 0};
+  }
+  void of(int32_t v, int32_t &w, int32_t &h) {
+    const int32_t m = unittab[v].mnr;
+    slot &s = slots[static_cast<uint32_t>(m) % SLOTS];
+    if (s.mnr != m) s = {m, static_cast<int8_t>(unitwidth(v)), static_cast<int8_t>(unitheight(v))};
+    w = s.w;
+    h = s.h;
+  }
+
+ private:
+  static constexpr uint32_t SLOTS = 64;
+  struct slot {
+    int32_t mnr;
+    int8_t w, h;
+  };
+  slot slots[SLOTS];
+};
+
+// The gap between two spans of columns or rows, 0 when they overlap.
+int32_t spangap(int32_t lo, int32_t hi, int32_t vlo, int32_t vhi) { return std::max({0, vlo - hi, lo - vhi}); }
+
+int32_t clampstep(int32_t d, int32_t limit, bool &clamped) {
+  if (d > limit || d < -limit) clamped = true;
+  return std::clamp(d, -limit, limit);
+}
+
+}  // namespace
+
+int32_t ab(int32_t u, int32_t id) { return u >= 0 ? unitability(u, id, FXSUM, nullptr, 0, nullptr) : 0; }
+
+// Most units asked about belong to the very player; only the others need the
+// team table.
+static bool sameside(int32_t a, int32_t b) {
+  if (a == b) return a >= 0 && a < MAXPLAYERS;
+  return sameteam(a, b);
+}
+
+bool allied(int32_t a, int32_t b) { return sameside(unittab[a].owner, unittab[b].owner); }
+
+bool onsideof(int32_t u, int32_t player) { return sameside(unittab[u].owner, player); }
+
+bool temporaryorberserk(int32_t u) {
+  return (unittab[u].flags & UST_TEMPORARY) || (unittab[u].flags2 & BONUS_BERSERK);
+}
+
+bool longshooter(int32_t u) {
+  const int32_t m = unittab[u].mnr;
+  if (m < 0 || m >= MAXMONSTERS || montab[m].rank == 1) return false;
+  monattack a;
+  for (int32_t k = 0; k < MAXMONATTACKS && unitattack(u, k, a); k++)
+    if (israngedkind(a.kind) && a.wnr >= 0 && a.wnr < MAXWEAPONS && weapontab[a.wnr].range > 3) return true;
+  return false;
+}
+
+int32_t crupto(int32_t player, int32_t low, int32_t high, int32_t limit) {
+  if (debuglevel >= 2) limit = INT32_MAX;
+  int32_t n = 0;
+  const int32_t cells = batwidth * BATROWS;
+  for (int32_t i = 0; i < cells && n < limit; i++) {
+    const int32_t u = battlefield[i].unit;
+    if (u < 0 || unittab[u].hp < 1 || !onsideof(u, player)) continue;
+    const int32_t rk = getrank(u);
+    if (rk >= low && rk <= high && !isim(u)) n++;
+  }
+  logdebug2("cru: p%d %d-%d = %d\n", player, low, high, n);
+  return n;
+}
+
+int32_t cru(int32_t player, int32_t low, int32_t high) { return crupto(player, low, high, INT32_MAX); }
+
+int32_t advancerank(int32_t u) {
+  const int32_t r = getrank(u);
+  if (r > 0) return 1;
+  const unit &un = unittab[u];
+  if ((un.flags2 & FLAGS2_NOSPELL) && !longshooter(u) && un.hp / 10 >= crupto(un.owner, 1, 1, un.hp / 10 + 1))
+    return 1;
+  bool empty = false;
+  if (onsideof(u, batatt))
+    empty = attcount <= 0 && (r != -1 || attbackcount <= 0);
+  else if (onsideof(u, batdef))
+    empty = defcount <= 0 && (r != -1 || defbackcount <= 0);
+  if (empty) return hasrangeatleast(u, 4, 1) ? r : 1;
+  return r;
+}
+
+int32_t inzoc(int32_t u) {
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return -1;
+  int32_t found = 0;
+  forring(x, y, unitwidth(u), unitheight(u), [&](int32_t c, int32_t r) {
+    const int32_t v = occupant(c, r);
+    if (found || v < 0 || v == u || allied(u, v)) return;
+    if (!(unitmonsterflags(v) & SPEC_NOZOC)) found = 1;
+  });
+  return found;
+}
+
+int32_t surrounded(int32_t u) {
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return 0;
+  int32_t open = 0;
+  forring(x, y, unitwidth(u), unitheight(u), [&](int32_t c, int32_t r) {
+    if (occupant(c, r) < 0) open++;
+  });
+  return open == 0 ? 1 : 0;
+}
+
+int32_t blockedahead(int32_t player, int32_t col, int32_t row, int32_t dir) {
+  const int32_t self = getbatunit(col, row);
+  int32_t blocks = (row == 0 || row == BATROWS - 1) ? 1 : 0, allies = 0;
+  for (int32_t r = row - 1; r <= row + 1; r++) {
+    const int32_t c = col + dir;
+    if (!ongrid(c, r)) continue;
+    const int32_t v = occupant(c, r);
+    if (v < 0) continue;
+    if (unittab[v].owner == PL_TERRAIN) {
+      blocks++;
+    } else if (v != self && onsideof(v, player) && !isim(v) && !(gmt(v) & MV_BATTLESLOW2)) {
+      allies++;
+    }
+  }
+  return allies >= 1 && allies + blocks >= 2 ? 1 : 0;
+}
+
+int32_t getfixedtarg(int32_t u) {
+  // Ranges with the side filter: 2 enemies that are not temporary, 1 any
+  // enemy.
+  static constexpr int32_t tries[][2] = {{2, 2}, {4, 2}, {6, 2}, {2, 1}, {8, 2},
+                                         {4, 1}, {10, 2}, {6, 1}, {999, 2}, {999, 1}};
+  for (const auto &t : tries) {
+    const int32_t v = randomnearunit(u, t[0], ANYKIND, t[1], LOBBING);
+    if (v >= 0) return v;
+  }
+  return -1;
+}
+
+// nearestinring with the sizes of the templates met kept in memo. The
+// squared distance of two footprints is the sum of the squared gaps between
+// their columns and between their rows.
+static int32_t ringsearch(int32_t u, int32_t col, int32_t row, int32_t &dist, int32_t ring, int32_t all,
+                          footprints &memo) {
+  int32_t w, h;
+  memo.of(u, w, h);
+  const int32_t left = col - ring, right = col + w - 1 + ring, top = row - ring, bottom = row + h - 1 + ring;
+  int32_t ux, uy;
+  const bool placed = findbatsquare(u, ux, uy) != 0;
+  int32_t best = -1;
+  dist = FAR;
+  auto look = [&](int32_t c, int32_t r) {
+    const int32_t v = getbatunit(c, r);
+    if (v < 0 || v == u || allied(u, v)) return;
+    if (!all && ab(v, FX_GATEWING) > 0) return;
+    int32_t vx, vy, vw, vh;
+    if (!placed || !findbatsquare(v, vx, vy)) return;
+    memo.of(v, vw, vh);
+    const int32_t gx = spangap(ux, ux + w - 1, vx, vx + vw - 1), gy = spangap(uy, uy + h - 1, vy, vy + vh - 1);
+    const int32_t d = gx * gx + gy * gy;
+    if (d < dist) {
+      dist = d;
+      best = v;
+    }
+  };
+  // Only the parts of the ring that lie on the grid are looked at.
+  const int32_t rtop = std::max(top, 0), rbottom = std::min(bottom, BATROWS - 1);
+  const int32_t cleft = std::max(left + 1, 0), cright = std::min(right - 1, batwidth - 1);
+  if (left >= 0 && left < batwidth)
+    for (int32_t r = rtop; r <= rbottom; r++) look(left, r);
+  if (right >= 0 && right < batwidth)
+    for (int32_t r = rtop; r <= rbottom; r++) look(right, r);
+  if (bottom < BATROWS)
+    for (int32_t c = cleft; c <= cright; c++) look(c, bottom);
+  if (top >= 0)
+    for (int32_t c = cleft; c <= cright; c++) look(c, top);
+  return best;
+}
+
+int32_t nearestinring(int32_t u, int32_t col, int32_t row, int32_t &dist, int32_t ring, int32_t all) {
+  footprints memo;
+  return ringsearch(u, col, row, dist, ring, all, memo);
+}
+
+// The first ring around the footprint that may hold an enemy: the ring of
+// the enemy footprint nearest by rows and columns. No ring inside it holds
+// one, so the search starts there instead of looking at every cell on the
+// way.
+static int32_t firstenemyring(int32_t u, int32_t x, int32_t y, footprints &memo) {
+  int32_t w, h;
+  memo.of(u, w, h);
+  int32_t best = -1;
+  // A footprint reaches at most MAXBATFOOTPRINT - 1 cells past its anchor,
+  // which bounds the ring of an anchor from below before its size is looked
+  // up. The columns are taken outward from the unit, so that each side ends
+  // once its columns lie beyond the best ring found.
+  const int32_t reach = MAXBATFOOTPRINT - 1;
+  const auto column = [&](int32_t c) {
+    const int32_t colleast = spangap(x, x + w - 1, c, c + reach);
+    if (best >= 0 && colleast >= best) return false;
+    for (int32_t r = 0; r < BATROWS; r++) {
+      const int32_t v = battlefield[c * BATROWS + r].unit;
+      if (v < 0 || v == u) continue;
+      const int32_t least = std::max(colleast, spangap(y, y + h - 1, r, r + reach));
+      if (best >= 0 && least >= best) continue;
+      if (allied(u, v)) continue;
+      int32_t vw, vh;
+      memo.of(v, vw, vh);
+      const int32_t ring = std::max(spangap(x, x + w - 1, c, c + vw - 1), spangap(y, y + h - 1, r, r + vh - 1));
+      if (best < 0 || ring < best) best = ring;
+    }
+    return true;
+  };
+  bool leftopen = true, rightopen = true;
+  for (int32_t k = 0; leftopen || rightopen; k++) {
+    if (rightopen) rightopen = x + k < batwidth && column(x + k);
+    if (leftopen && k > 0) leftopen = x - k >= 0 && column(x - k);
+  }
+  return best;
+}
+
+int32_t nearestenemy(int32_t u, int32_t &dist) {
+  dist = FAR;
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return -1;
+  footprints memo;
+  const int32_t first = firstenemyring(u, x, y, memo);
+  if (first < 0) return -1;
+  for (int32_t ring = std::max(1, first); ring < batwidth; ring++) {
+    const int32_t v = ringsearch(u, x, y, dist, ring, 1, memo);
+    if (v >= 0) return v;
+  }
+  dist = FAR;
+  return -1;
+}
+
+int32_t sidearchers(int32_t player, int32_t &ranged, int32_t &longrange) {
+  ranged = longrange = 0;
+  int32_t total = 0;
+  const int32_t cells = batwidth * BATROWS;
+  for (int32_t i = 0; i < cells; i++) {
+    const int32_t u = battlefield[i].unit;
+    if (u < 0 || !onsideof(u, player)) continue;
+    total++;
+    if (iru(u) && !(unittab[u].flags2 & FLAGS2_NOSPELL))
+      ranged++;
+    else if (longshooter(u))
+      longrange++;
+  }
+  return total;
+}
+
+void countranks() {
+  if (batround <= FIRSTROUND) std::fill(battarget, battarget + MAXUNITS, -1);
+  cru(batatt, -1, -1);
+  attbackcount = cru(batatt, -1, 0);
+  attcount = cru(batatt, -1, 1);
+  cru(batdef, -1, -1);
+  defbackcount = cru(batdef, -1, 0);
+  defcount = cru(batdef, -1, 1);
+  defminx = attminx = 9999;
+  defmaxx = attmaxx = -1;
+  for (int32_t c = 0; c < batwidth; c++)
+    for (int32_t r = 0; r < BATROWS; r++) {
+      const int32_t u = battlefield[c * BATROWS + r].unit;
+      if (u < 0) continue;
+      if (!onsideof(u, batatt)) {
+        defminx = std::min(defminx, c);
+        defmaxx = std::max(defmaxx, c);
+      }
+      if (!onsideof(u, batdef)) {
+        attminx = std::min(attminx, c);
+        attmaxx = std::max(attmaxx, c);
+      }
+    }
+}
+
+namespace {
+
+// What one move has decided so far.
+struct movestate {
+  int32_t u;
+  int32_t x, y;      // the anchor, -1 for a burrowed unit
+  bool oncell;
+  int32_t dir;       // -1 defenders, +1 everyone else
+  bool defending;
+  int32_t hold;
+  int32_t mode;
+  int32_t eager = 1;  // how much the unit wants to close in: its advance rank when it holds back
+  int32_t dist = -1;  // squared distance to the nearest enemy, -1 for a fleeing or confused unit
+  bool measured = false;
+  int32_t dx = 0, dy = 0;
+  bool moved = false;
+  bool left = false;  // it has left the battlefield
+};
+
+// Panic: away from the enemy, or off the field at the own edge.
+void fleestep(movestate &m) {
+  const int32_t u = m.u;
+  m.dx = -m.dir;
+  m.dy = 0;
+  m.mode = STAND_PUSH;
+  bool leaves;
+  if (batambush && unittab[u].owner == batatt) {
+    m.dx = 0;
+    m.dy = m.y < 10 ? -1 : 1;
+    leaves = m.dy < 0 ? m.y == 0 : m.y >= BATROWS - unitheight(u);
+  } else {
+    leaves = m.defending ? m.x >= batwidth - unitwidth(u) : m.x == 0;
+  }
+  if (!leaves) return;
+  battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s flees the battlefield", unitname(u));
+  leavebattle(u);
+  m.left = true;
+}
+
+// A teleporter jumps next to an enemy (front rank) or anywhere near a unit
+// when engaged; true when it went.
+bool teleport(movestate &m) {
+  const int32_t u = m.u;
+  if (rnd(100) <= 9) return false;
+  const bool front = getrank(u) == 1;
+  if (!front && !(advancerank(u) < 1 && inzoc(u) > 0)) return false;
+  for (int32_t i = 0; i < TELEPORTTRIES; i++) {
+    const int32_t t = randomnearunit(u, NEARANYRANGE, ANYKIND, front ? 1 : 0, LOBBING);
+    if (t < 0) break;
+    int32_t tx, ty;
+    if (!findbatsquare(t, tx, ty)) continue;
+    if (!front && (unitstatusflags(t) & UST_PANICKED)) continue;
+    const int32_t spread = front ? 3 : 9, off = front ? 1 : 4;
+    const int32_t c = tx + rnd(spread) - off;
+    const int32_t r = ty + rnd(spread) - off;
+    if (!deployhere(u, c, r, 0)) continue;
+    if (!front && i <= 10 && inzoc(u)) continue;
+    if (fightmove(u, c, r, STAND_ALLIES, 0)) return true;
+  }
+  return false;
+}
+
+// Burrowed units, tunnellers and flyers; true when the move is over.
+bool undergroundorair(movestate &m) {
+  const int32_t u = m.u;
+  const int32_t x = unittab[u].x;
+  if (x == BURROWED2 || x == BURROWED1) {
+    const bool siege = x == BURROWED1;
+    if (rnd(100) <= 49) {
+      logdebug2(siege ? "  stay siegeburrowed\n" : "  stay burrowed\n");
+      return true;
+    }
+    logdebug2(siege ? "  unsiegeburrow\n" : "  unburrow\n");
+    if (siege ? siegebur(u) : tunnelmove(u)) return true;
+    // Still under the ground: nothing else it could do from there.
+    return true;
+  }
+  if (m.hold || ab(u, FX_TUNNELMOVE) < 1 || rnd(100) > 49) {
+    if (isflying(u) && battarget[u] < 0 && !batambush && flymove(u) == 1) {
+      logdebug2("  fly moved\n");
+      return true;
+    }
+    return false;
+  }
+  logdebug2("  unburrow\n");
+  return tunnelmove(u) != 0;
+}
+
+// The distance to the nearest enemy, looked up only when a decision needs it:
+// nothing moves between the start of the decision and its last use.
+void measure(movestate &m) {
+  if (m.measured) return;
+  nearestenemy(m.u, m.dist);
+  m.measured = true;
+}
+
+// Holding back, contact and the straight or flanking advance; false when
+// the move is over. May set the step.
+bool advancedecision(movestate &m) {
+  const int32_t u = m.u, x = m.x, y = m.y;
+  const int32_t rk = advancerank(u);
+  const int32_t mid = batwidth / 2;
+  bool battlementstep = false;
+  if (rk < 1) {
+    const bool holdsback =
+        (hasrangeatleast(u, 4, 1) && ab(u, FX_NOWAIT) < 1) || crupto(unittab[u].owner, rk + 1, 1, 1) > 0;
+    if (holdsback) {
+      m.eager = rk;
+      measure(m);
+      const bool beforecharge = batround < batcharge;
+      if (beforecharge && ((rk == -1 && m.dist <= 20) || (rk == 0 && m.dist < 13))) return false;
+      if (m.defending && beforecharge && (batcell(x, y)->flags & BSQ_COVER)) {
+        // Defenders keep to the walls, edging along them.
+        const batsquare *leftcell = batcell(x - 1, y);
+        if (!leftcell || !(leftcell->flags & BSQ_COVER)) return false;
+        if (!canstandat(u, x - 1, y, STAND_EMPTY)) return false;
+        m.dx = -1;
+        m.dy = 0;
+        battlementstep = true;
+      }
+    }
+  }
+  if (inzoc(u) != 0) {
+    if (ab(u, FX_TRAMPLE) < 1) return false;
+    if (m.hold && x <= mid) return false;
+  }
+  logdebug2("  continue advancing\n");
+  if (battlementstep || battarget[u] >= 0 || batambush) return true;
+
+  // Straight at the enemy, or flanking toward the middle rows when close.
+  const bool attside = onsideof(u, batatt);
+  const int32_t lo = attside ? defminx : attminx, hi = attside ? defmaxx : attmaxx;
+  const int32_t s = y < 11 ? 1 : -1;
+  if (m.dir < 0) {
+    if (lo >= x || x < mid - 1) return true;
+    if (hi + 1 < x || rnd(100) > 74) {
+      m.dx = -1;
+    } else if (canstandat(u, x - 1, y + s, m.mode)) {
+      m.dx = -1;
+      m.dy = s;
+    } else if (canstandat(u, x, y + s, m.mode)) {
+      m.dy = s;
+    } else {
+      m.dx = -1;
+    }
+  } else {
+    if (x >= hi || x > mid + 1) return true;
+    if (x < lo - 1 || rnd(100) > 74) {
+      m.dx = 1;
+    } else if (canstandat(u, x + 1, y + s, m.mode)) {
+      m.dx = 1;
+      m.dy = s;
+    } else if (canstandat(u, x + 1, y - s, m.mode)) {
+      m.dx = 1;
+      m.dy = -s;
+    } else if (canstandat(u, x, y + s, m.mode)) {
+      m.dy = s;
+    } else {
+      m.dx = 1;
+    }
+  }
+  logdebug2("  advance dir %d,%d\n", m.dx, m.dy);
+  return true;
+}
+
+// Enemies on the ring around the footprint anchored at (c, r), one per cell.
+int32_t enemiesaround(int32_t u, int32_t c, int32_t r) {
+  int32_t n = 0;
+  forring(c, r, unitwidth(u), unitheight(u), [&](int32_t cc, int32_t rr) {
+    const int32_t v = getbatunit(cc, rr);
+    if (v >= 0 && v != u && !allied(u, v)) n++;
+  });
+  return n;
+}
+
+// Steps onto a free cell next to an enemy.
+void contactmove(movestate &m) {
+  const int32_t u = m.u;
+  for (int32_t c = m.x - 1; c <= m.x + 1; c++)
+    for (int32_t r = m.y - 1; r <= m.y + 1; r++) {
+      const batsquare *s = batcell(c, r);
+      if (!s || s->unit >= 0 || !canstandat(u, c, r, STAND_EMPTY)) continue;
+      if (enemiesaround(u, c, r) < 1) continue;
+      if (willdrown(u, c, r) && !(batround > KILLERMOVEROUND && rnd(100) > 89)) continue;
+      logdebug2("fightkillermove for %s  %d,%d -> %d,%d(ws%d)\n", unitname(u), c - m.x, r - m.y, c, r,
+                openwater(c, r) ? 1 : 0);
+      logdebug2("%s(%d) got killer move %d,%d\n", unitname(u), u, c, r);
+      m.moved = fightmove(u, c, r, STAND_ALLIES, 1) != 0;
+      return;
+    }
+}
+
+void choosetarget(movestate &m) {
+  const int32_t u = m.u, mid = batwidth / 2;
+  const bool deep = (m.dir > 0 && m.x < mid - 5) || (m.dir < 0 && m.x > mid + 5);
+  if (deep && (surrounded(u) || (batround < batcharge + 2 && blockedahead(unittab[u].owner, m.x, m.y, m.dir)))) {
+    logdebug2("get fixed targ skipped, surrounded\n");
+    return;
+  }
+  const int32_t t = getfixedtarg(u);
+  logdebug2("get fixed targ, unr %d\n", t);
+  if (t >= 0) battarget[u] = t;
+}
+
+// A flyer closes in on its target, a long hop first when it is far.
+void flyingapproach(movestate &m) {
+  measure(m);
+  const int32_t u = m.u, e = m.eager, dist = m.dist;
+  bool nearhop = false, farhop = false;
+  if (e < 0 && dist <= 29) {
+  } else if (e < 0 && dist < 42) {
+    nearhop = true;
+  } else if (e != 0 || dist >= 20) {
+    nearhop = true;
+    farhop = dist > 29 || e != 0;
+  }
+  int32_t tx, ty;
+  if (battarget[u] < 0 || !findbatsquare(battarget[u], tx, ty)) return;
+  for (int32_t limit : {3, 2}) {
+    if (m.moved || (limit == 3 ? !farhop : !nearhop)) continue;
+    bool clamped = false;
+    int32_t dx = clampstep(tx - m.x, limit, clamped);
+    const int32_t dy = clampstep(ty - m.y, limit, clamped);
+    // Land beside the target rather than on it.
+    if (!clamped) dx += tx < m.x ? 1 : -1;
+    if (deployhere(u, m.x + dx, m.y + dy, 0)) m.moved = fightmove(u, m.x + dx, m.y + dy, m.mode, 1) != 0;
+  }
+}
+
+// The way to the target, or to a cell beside it; drops a target it cannot
+// reach.
+void pathmove(movestate &m) {
+  const int32_t u = m.u, t = battarget[u];
+  if (batsea && batround < SEAAPPROACHROUND) return;
+  int32_t dx, dy;
+  int32_t cost = pathtounit(u, t, dx, dy);
+  logdebug2("pathfinding %s(%d) -> %s = %d,%d (dist %d)\n", unitname(u), u, unitname(t), dx, dy, cost);
+  if (cost < 0) {
+    int32_t tx, ty;
+    findbatsquare(t, tx, ty);
+    const int32_t uh = unitheight(u), tw = unitwidth(t), th = unitheight(t);
+    struct alternative {
+      bool tried;
+      int32_t col, row, least;
+    };
+    const alternative alts[] = {
+        {ty > BATROWS - uh, tx, ty - uh + 1, 0},
+        {true, tx + tw, ty, 0},
+        {true, tx + tw, ty < 10 ? ty + th : ty - th, 0},
+        {uh >= 2, tx + tw, ty - uh + 1, 1},
+    };
+    for (int32_t k = 0; k < 4 && cost < 0; k++) {
+      const alternative &a = alts[k];
+      if (!a.tried) continue;
+      const int32_t c = batpath(u, a.col, a.row, dx, dy);
+      logdebug2("alternative path%d %s(%d) -> %s (%d,%d) = %d,%d (dist %d)\n", k + 1, unitname(u), u, unitname(t),
+                a.col, a.row, dx, dy, c);
+      if (c >= a.least) cost = c;
+    }
+  }
+  if (cost < 1) {
+    battarget[u] = -1;
+    return;
+  }
+  const int32_t c = m.x + dx, r = m.y + dy;
+  if (!deployhere(u, c, r, 0)) {
+    logdebug2("pathfinding: route is not safe\n");
+    return;
+  }
+  // A two-cell-tall unit squeezes into a gap in a wall.
+  int32_t mode = m.mode;
+  const int32_t c2 = c + m.dir * (unitwidth(u) - 1);
+  const batsquare *above = batcell(c2, r - 1), *below = batcell(c2, r + 2);
+  if (unitheight(u) == 2 && r >= 4 && r <= 15 && c >= 4 && c <= batwidth - 5 && above && below &&
+      (above->flags & BSQ_BLOCKED) && (below->flags & BSQ_BLOCKED) && batsqfreefor(c2, r, u) &&
+      batsqfreefor(c2, r + 1, u)) {
+    mode = STAND_PUSH2;
+    logdebug2("pathfinding: squezze into opening move by %s\n", unitname(u));
+  }
+  m.moved = fightmove(u, c, r, mode, 1) != 0;
+}
+
+void randomstep(movestate &m) {
+  const int32_t u = m.u;
+  if (rnd(100) > 19) return;
+  const int32_t a = rnd(3);
+  int32_t dx = 0;
+  if (a == 0) dx = onsideof(u, batatt) ? rnd(3) - 1 : -1;
+  if (a == 2) dx = onsideof(u, batdef) ? rnd(3) - 1 : 1;
+  const int32_t dy = rnd(3) - 1;
+  const int32_t c = m.x + dx, r = m.y + dy;
+  if (!deployhere(u, c, r, 0) && deployhere(u, m.x, m.y, 0)) return;
+  m.moved = fightmove(u, c, r, m.mode, 1) != 0;
+}
+
+}  // namespace
+
+void advanceunit(int32_t u, int32_t hold) {
+  if (u < 0 || u >= MAXUNITS) return;
+  unit &un = unittab[u];
+  movestate m{};
+  m.u = u;
+  m.oncell = findbatsquare(u, m.x, m.y) != 0;
+  const bool burrowed = un.x == BURROWED1 || un.x == BURROWED2;
+  if (!m.oncell && !burrowed) return;
+  if (un.hp < 1 || (un.x < -1 && !burrowed) || (un.flags & UNMOVING) || (gmt(u) & MV_IMMOBILE)) return;
+  if ((unitstatusflags(u) & UST_EXHAUSTED) && rnd(100) < 50) return;
+  if (debuglevel >= 2) logdebug2("advanceunit: %s (batpos %d,%d) %d\n", unitname(u), m.x, m.y, hold);
+
+  m.defending = onsideof(u, batdef);
+  m.dir = m.defending ? -1 : 1;
+  m.hold = m.defending && m.x >= batwidth / 2 && !temporaryorberserk(u) ? hold : 0;
+  m.mode = ab(u, FX_TRAMPLE) >= 1 ? STAND_NEW : STAND_ALLIES;
+
+  // Panic and confusion choose the step at once; everyone else first tries
+  // the special ways of moving, then decides how to advance.
+  bool decided = false;
+  const uint64_t st = unitstatusflags(u);
+  if (st & UST_PANICKED) {
+    fleestep(m);
+    if (m.left) return;
+    decided = true;
+  } else if ((st & UST_CONFUSED) && rnd(100) <= 74) {
+    const int32_t r = rnd(100);
+    const int32_t s = 1 - rnd(3);
+    if (r > 49)
+      m.dy = s;
+    else
+      m.dx = s;
+    logdebug2("  confused move\n");
+    decided = true;
+  }
+  if (decided) {
+    m.eager = advancerank(u);
+    m.dist = -1;
+    m.measured = true;
+  } else {
+    if ((gmt(u) & MV_TELEPORT) && !m.hold) {
+      if (teleport(m)) return;
+    } else if (undergroundorair(m)) {
+      return;
+    }
+    if (!m.oncell) return;
+    if (!advancedecision(m)) return;
+  }
+
+  if (m.dx != 0 || m.dy != 0) {
+    const int32_t c = m.x + m.dx, r = m.y + m.dy;
+    if (m.mode == STAND_PUSH) {
+      m.moved = fightmove(u, c, r, STAND_PUSH, 1) != 0;
+      logdebug2("  moved %d\n", m.moved ? 1 : 0);
+    } else if (deployhere(u, c, r, 0)) {
+      m.moved = fightmove(u, c, r, m.mode, 1) != 0;
+      logdebug2("  moved %d\n", m.moved ? 1 : 0);
+    } else {
+      logdebug2("  dangerous advance aborted\n");
+    }
+  }
+  if (m.hold && m.eager < 1 && m.oncell && (batcell(m.x, m.y)->flags & BSQ_COVER)) return;
+  if (m.moved || !m.oncell) return;
+
+  // Still in place: keep or drop the target, seek contact, pursue.
+  int32_t &target = battarget[u];
+  if (target >= 0) {
+    int32_t tc, tr;
+    if (allied(u, target) || unittab[target].hp < 1 || !findbatsquare(target, tc, tr)) target = -1;
+  }
+  if (m.mode == STAND_ALLIES) contactmove(m);
+  if (!m.moved && target < 0) choosetarget(m);
+  if (!m.moved && (gmt(u) & MV_FLYING)) flyingapproach(m);
+  if (!m.moved && target >= 0) pathmove(m);
+  if (!m.moved && m.mode != STAND_PUSH) randomstep(m);
+  if (!m.moved && m.mode == STAND_PUSH) {
+    hit(u, 1);
+    battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s takes 1 point of damage from failing to flee", unitname(u));
+    battletext(u, 1, 0, 0, "1");
+  }
+}
+
+void installbattlemoves() {
+  batsteps.ranks = countranks;
+  batsteps.sidearchers = sidearchers;
+  batsteps.advanceunit = advanceunit;
+  batsteps.makeclouds = makeclouds;
+  batsteps.siegeburrow = [](int32_t u) { siegebur(u); };
+  batsteps.settleanim = settlebatanim;
+  batsteps.crushall = crushall;
+  batsteps.wallsandmist = wallsandmist;
+}

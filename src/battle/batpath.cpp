@@ -1,0 +1,134 @@
+#include "battle/batpath.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "battle/battlefield.h"
+#include "battle/freecells.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+
+namespace {
+
+constexpr int16_t UNVISITED = -1;
+constexpr int8_t UNTESTED = -1;
+constexpr int32_t WORDBITS = 64;
+constexpr int32_t ROWWORDS = MAXBATWIDTH / WORDBITS;
+
+// Steps to the destination of every cell, column by column like the grid.
+int16_t batpathcost[MAXBATWIDTH * BATROWS];
+// Whether the mover may stand on a cell, tested once per search: the wave
+// asks again and again about the same cells and the answer cannot change
+// while it runs.
+int8_t batpathroom[MAXBATWIDTH * BATROWS];
+// The cells whose cost changed since they last spread to their neighbours,
+// one bit per cell, row by row. Neighbours only ever get cheaper, so a cell
+// that spread with its present cost would change nothing by spreading again;
+// the sweeps pass over it without looking.
+uint64_t batpathpending[BATROWS][ROWWORDS];
+
+int16_t &costat(int32_t col, int32_t row) { return batpathcost[col * BATROWS + row]; }
+
+bool roomat(int32_t u, int32_t col, int32_t row) {
+  int8_t &known = batpathroom[col * BATROWS + row];
+  if (known == UNTESTED) known = static_cast<int8_t>(canstandat(u, col, row, STAND_DANGER));
+  return known != 0;
+}
+
+void setpending(int32_t col, int32_t row) {
+  batpathpending[row][col / WORDBITS] |= uint64_t{1} << (col % WORDBITS);
+}
+
+// The first pending cell of the row in from..to, -1 none; it is taken off.
+int32_t nextpending(int32_t row, int32_t from, int32_t to) {
+  for (int32_t w = from / WORDBITS; w <= to / WORDBITS; w++) {
+    uint64_t bits = batpathpending[row][w];
+    if (w == from / WORDBITS) bits &= ~uint64_t{0} << (from % WORDBITS);
+    if (!bits) continue;
+    const int32_t col = w * WORDBITS + __builtin_ctzll(bits);
+    if (col > to) return -1;
+    batpathpending[row][w] &= ~(uint64_t{1} << (col % WORDBITS));
+    return col;
+  }
+  return -1;
+}
+
+// One sweep over the window; the number of costs it wrote.
+int32_t sweep(int32_t u, int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
+  int32_t changes = 0;
+  for (int32_t r = r0; r <= r1; r++)
+    for (int32_t c = nextpending(r, c0, c1); c >= 0; c = c < c1 ? nextpending(r, c + 1, c1) : -1) {
+      const int16_t here = costat(c, r);
+      const int16_t next = static_cast<int16_t>(here + 1);
+      for (int32_t nr = r - 1; nr <= r + 1; nr++) {
+        if (nr < 0 || nr >= BATROWS) continue;
+        for (int32_t nc = c - 1; nc <= c + 1; nc++) {
+          if (nc < 0 || nc >= batwidth) continue;
+          int16_t &there = costat(nc, nr);
+          if (there != UNVISITED && there <= next) continue;
+          if (!roomat(u, nc, nr)) continue;
+          there = next;
+          setpending(nc, nr);
+          changes++;
+        }
+      }
+    }
+  return changes;
+}
+
+}  // namespace
+
+int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
+  dx = dy = 0;
+  if (u < 0 || col < 0 || row < 0) return PATH_BADARG;
+  // Only the columns in use are ever read, so only they are reset.
+  const size_t cells = static_cast<size_t>(std::max(0, std::min(batwidth, MAXBATWIDTH))) * BATROWS;
+  std::memset(batpathcost, 0xff, cells * sizeof batpathcost[0]);
+  int32_t x0, y0;
+  if (batwidth < 1 || !findbatsquare(u, x0, y0)) return PATH_NOTONFIELD;
+  if (!canstandat(u, col, row, STAND_DANGER)) return PATH_NOROOM;
+  std::memset(batpathroom, UNTESTED, cells);
+  std::memset(batpathpending, 0, sizeof batpathpending);
+  costat(col, row) = 0;
+  setpending(col, row);
+
+  // Spread the wave from the destination, one cell wider each time; a cost
+  // written in a sweep already feeds the rest of that sweep.
+  int32_t c0 = col, c1 = col, r0 = row, r1 = row;
+  int32_t waves = 0, changes = 0;
+  while (waves < PATHMAXWAVES) {
+    changes = sweep(u, c0, c1, r0, r1);
+    if (changes == 0 || costat(x0, y0) >= 0) break;
+    if (c0 > 0) c0--;
+    if (r0 > 0) r0--;
+    if (c1 < batwidth - 1) c1++;
+    if (r1 < BATROWS - 1) r1++;
+    waves++;
+  }
+  const int16_t cost = costat(x0, y0);
+  logdebug2("  pathfinding: k%d, a%d, cost%d\n", waves, changes, cost);
+  if (cost < 0) return PATH_UNREACHABLE;
+
+  // The first step: the cheapest cell around the unit, a draw deciding ties.
+  int32_t best = -1;
+  for (int32_t r = y0 - 1; r <= y0 + 1; r++)
+    for (int32_t c = x0 - 1; c <= x0 + 1; c++) {
+      if (!batcell(c, r)) continue;
+      const int16_t v = costat(c, r);
+      if (v < 0) continue;
+      if (best >= 0 && v == best && rnd(100) >= 50) continue;
+      if (best >= 0 && v > best) continue;
+      best = v;
+      dx = c - x0;
+      dy = r - y0;
+    }
+  if (best < 0) fatalexit("ffp2");
+  return cost;
+}
+
+int32_t pathtounit(int32_t u, int32_t target, int32_t &dx, int32_t &dy) {
+  dx = dy = 0;
+  int32_t col, row;
+  findbatsquare(target, col, row);
+  return batpath(u, col, row, dx, dy);
+}

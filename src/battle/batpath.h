@@ -1,0 +1,22 @@
+// The way of a battle unit to a cell: a wave of step counts spread out from
+// the destination over the cells the unit's footprint may stand on, until it
+// reaches the unit. Only the first step is taken, so the way is found afresh
+// every round. Ties between equally good first steps are drawn from the game
+// generator, so a battle fought again takes the same way.
+#pragma once
+#include <cstdint>
+
+// Results of batpath below 0.
+constexpr int32_t PATH_BADARG = -1;       // a negative unit, column or row
+constexpr int32_t PATH_NOTONFIELD = -2;   // the unit has no cell, or the field no columns
+constexpr int32_t PATH_NOROOM = -3;       // the unit cannot stand at the destination
+constexpr int32_t PATH_UNREACHABLE = -4;
+
+constexpr int32_t PATHMAXWAVES = 1536;    // widenings of the wave before it gives up
+
+// The number of steps from u's anchor to the cell as the wave left it (0 when
+// it stands there), with the first step (-1..1 each) in dx and dy; a PATH_*
+// code when there is no way.
+int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy);
+// batpath to the target's anchor cell.
+int32_t pathtounit(int32_t u, int32_t target, int32_t &dx, int32_t &dy);

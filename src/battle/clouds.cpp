@@ -1,0 +1,98 @@
+#include "battle/clouds.h"
+
+#include <algorithm>
+
+#include "battle/advance.h"
+#include "battle/batlog.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/deploycells.h"
+#include "battle/fightloop.h"
+#include "battle/hit.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/fx.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/names.h"
+#include "units/unitflags.h"
+#include "units/unitstore.h"
+
+void makeclouds(int32_t u) {
+  struct cloud {
+    int32_t value;
+    uint32_t flag;
+  };
+  const cloud clouds[] = {
+      {ab(u, FX_POISONCLOUD), BSQ_POISON},
+      {ab(u, FX_DISEASECLOUD), BSQ_DISEASE},
+      {ab(u, FX_DESOLCLOUD), BSQ_DESOLATION},
+  };
+  if (std::all_of(std::begin(clouds), std::end(clouds), [](const cloud &k) { return k.value < 1; })) return;
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return;
+  const int32_t w = unitwidth(u), h = unitheight(u);
+  int32_t made = 0;
+  for (const cloud &k : clouds) {
+    if (k.value < 2) continue;
+    // The footprint widened by the radius; its rim is thinned by chance.
+    const int32_t rad = k.value - 1;
+    const int32_t c0 = x - rad, c1 = x + w - 1 + rad, r0 = y - rad, r1 = y + h - 1 + rad;
+    for (int32_t r = r0; r <= r1; r++)
+      for (int32_t c = c0; c <= c1; c++) {
+        batsquare *s = batcell(c, r);
+        if (!s) continue;
+        if ((c == c0 || c == c1) && rnd(100) < CLOUDEDGECHANCE) continue;
+        if ((r == r0 || r == r1) && rnd(100) < CLOUDEDGECHANCE) continue;
+        s->flags |= k.flag;
+        made++;
+      }
+  }
+  logdebug1("%s made %d cloud\n", unitname(u), made);
+}
+
+void crushall() {
+  cbl(-2, 0);
+  static int32_t list[MAXBATTLELIST];
+  const int32_t last = battlelast;
+  std::copy(battlelist, battlelist + last + 1, list);
+  for (int32_t i = last; i >= 0; i--) {
+    crushunder(list[i]);
+    batbytes(list[i])[BATROUNDMARK] = 0;
+  }
+  if (batsteps.display) batsteps.display(batpace < 0 ? batpace : 0);
+}
+
+void crushunder(int32_t u) {
+  if (u < 0 || u >= MAXUNITS || unittab[u].mnr < 0 || unittab[u].mnr >= MAXMONSTERS) return;
+  const monster &t = montab[unittab[u].mnr];
+  if (t.spec & (SPEC_SIZE1X1 | SPEC_SIZE2X2)) return;
+  if (unitheight(u) < MAXBATFOOTPRINT) return;
+  if (ab(u, FX_TRAMPLE) < 1 && (gmt(u) & (MV_FLYING | MV_FLOAT))) return;
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return;
+  for (int32_t r = y; r < y + unitheight(u); r++)
+    for (int32_t c = x; c < x + unitwidth(u); c++) {
+      const int32_t p = getbatterr(c, r, 0);
+      if (p < 0 || p == u || ab(p, FX_WALLPART) > 0) continue;
+      battlelogline(u, p, BATLOG_EVENT, "%s crushes %s", unitname(u), unitname(p));
+      hit(p, CRUSHDAMAGE);
+    }
+}
+
+int32_t catchfire(int32_t col, int32_t row) {
+  const batsquare *s = batcell(col, row);
+  if (!s) return 0;
+  int32_t caught = 0;
+  for (int32_t v : {s->unit, s->terr}) {
+    if (v < 0 || v >= MAXUNITS || (unittab[v].flags & UST_BURNING)) continue;
+    int32_t f = (unitmonsterflags(v) & SPEC_FIREIMMUNE) ? 100 : 0;
+    if (unitstatusflags(v) & UST_TREE) f -= 50;
+    f += ab(v, FX_FIRERES);
+    if (f >= 0 || rnd(100) >= -f) continue;
+    unittab[v].flags |= UST_BURNING;
+    battlelogline(v, BATLOG_NOUNIT, BATLOG_EVENT, "%s catches fire from nearby flames", unitname(v));
+    caught++;
+  }
+  return caught;
+}

@@ -1,0 +1,535 @@
+// Where battle units go in their move of the round, and the counts and
+// searches the decisions read.
+#include "battle/advance.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/fightloop.h"
+#include "movefield.h"
+#include "rndscript.h"
+#include "runtime/rng.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+
+namespace {
+
+using Advance = movefield;
+
+int32_t at(int32_t player, int32_t mnr, int32_t col, int32_t row) { return stand(soldier(player, mnr), col, row); }
+
+void rocks(std::initializer_list<std::pair<int32_t, int32_t>> cells) {
+  for (const auto &c : cells) flag(c.first, c.second, BSQ_ROCK);
+}
+
+struct movecase {
+  const char *what;
+  std::function<int32_t()> setup;  // the mover
+  std::vector<drawwant> draws;     // none: the draws do not matter
+  int32_t hold;
+  const char *reached;
+  std::vector<const char *> lines = {};
+  std::vector<const char *> absent = {};
+  std::function<void(int32_t)> check = nullptr;
+};
+
+void runcases(const std::vector<movecase> &cases) {
+  for (const movecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    batround = 0;
+    batambush = 0;
+    std::fill(battarget, battarget + MAXUNITS, -1);
+    unitlast = -1;
+    const int32_t u = c.setup();
+    countranks();
+    if (!c.draws.empty()) scriptdraws(c.draws);
+    const std::string log = logof([&] { advanceunit(u, c.hold); });
+    EXPECT_EQ(where(u), c.reached) << log;
+    for (const char *l : c.lines) EXPECT_NE(log.find(l), std::string::npos) << l << "\n" << log;
+    for (const char *l : c.absent) EXPECT_EQ(log.find(l), std::string::npos) << l << "\n" << log;
+    if (c.check) c.check(u);
+    batround = 0;
+  }
+}
+
+TEST_F(Advance, EveryBranchOfTheMove) {
+  const auto footman = [](uint64_t flags) {
+    return [flags] {
+      at(1, FOOTMAN, 30, 10);
+      const int32_t u = at(0, FOOTMAN, 10, 10);
+      unittab[u].flags |= flags;
+      return u;
+    };
+  };
+  const auto lone = [](int32_t owner, int32_t col, int32_t row, uint64_t flags) {
+    return [=] {
+      const int32_t u = at(owner, FOOTMAN, col, row);
+      unittab[u].flags |= flags;
+      return u;
+    };
+  };
+  const auto ambush = [](int32_t row) {
+    return [row] {
+      batambush = 1;
+      const int32_t u = at(0, FOOTMAN, 10, row);
+      unittab[u].flags |= UST_PANICKED;
+      return u;
+    };
+  };
+  const auto burrowed = [](int32_t code) {
+    return [code] {
+      at(1, FOOTMAN, 30, 10);
+      const int32_t u = soldier(0, DIGGER);
+      unittab[u].x = code;
+      return u;
+    };
+  };
+  const auto archer = [](int32_t enemycol, int32_t round) {
+    return [=] {
+      batround = round;
+      at(1, FOOTMAN, enemycol, 10);
+      return at(0, ARCHER, 10, 10);
+    };
+  };
+  const auto battlement = [](bool leftalso) {
+    return [leftalso] {
+      at(0, FOOTMAN, 5, 10);
+      flag(30, 10, BSQ_COVER);
+      if (leftalso) flag(29, 10, BSQ_COVER);
+      return at(1, ARCHER, 30, 10);
+    };
+  };
+  const auto flanker = [](std::initializer_list<std::pair<int32_t, int32_t>> blocked) {
+    return [blocked] {
+      at(1, FOOTMAN, 20, 0);
+      at(1, FOOTMAN, 25, 19);
+      rocks(blocked);
+      return at(0, FOOTMAN, 19, 8);
+    };
+  };
+  const auto killer = [](bool water, int32_t round) {
+    return [=] {
+      batround = round;
+      at(1, FOOTMAN, 24, 10);
+      if (water) batcell(23, 9)->ground = BGR_DEEP;
+      return at(0, FOOTMAN, 22, 10);
+    };
+  };
+  const auto notarget = [](int32_t u) { EXPECT_EQ(battarget[u], -1); };
+
+  runcases({
+      {"an asleep unit never moves", footman(UST_ASLEEP), {}, 0, "10,10", {}, {"advanceunit:"}},
+      {"an exhausted unit rests on a low draw", footman(UST_EXHAUSTED), {{100, 0, 49}}, 0, "10,10", {},
+       {"advanceunit:"}},
+      {"an exhausted unit moves on a high draw", footman(UST_EXHAUSTED), {{100, 50, 99}}, 0, "11,10",
+       {"advanceunit: Test Footman (batpos 10,10) 0", "  advance dir 1,0", "  moved 1"}},
+      {"a panicked attacker at column 0 leaves", lone(0, 0, 10, UST_PANICKED), {}, 0, "off",
+       {"Test Footman flees the battlefield"}, {"failing to flee"},
+       [](int32_t u) { EXPECT_EQ(unittab[u].x, UNITX_FLED); }},
+      {"a panicked defender at the last column leaves", lone(1, 39, 10, UST_PANICKED), {}, 0, "off",
+       {"flees the battlefield"}},
+      {"a panicked attacker falls back", lone(0, 10, 10, UST_PANICKED), {}, 0, "9,10", {"  moved 1"}},
+      {"a panicked defender falls back", lone(1, 10, 10, UST_PANICKED), {}, 0, "11,10", {"  moved 1"}},
+      {"an ambushed army flees upward from the top half", ambush(5), {}, 0, "10,4", {}},
+      {"an ambushed army flees downward from the bottom half", ambush(12), {}, 0, "10,13", {}},
+      {"an ambushed army leaves over the top edge", ambush(0), {}, 0, "off", {"flees the battlefield"}},
+      {"a blocked flight costs a hit point",
+       [] {
+         rocks({{9, 10}});
+         const int32_t u = at(0, FOOTMAN, 10, 10);
+         unittab[u].flags |= UST_PANICKED;
+         return u;
+       },
+       {}, 0, "10,10", {"  moved 0", "takes 1 point of damage from failing to flee"}, {},
+       [](int32_t u) { EXPECT_EQ(unittab[u].hp, 9); }},
+      {"confusion sends it down a row", footman(UST_CONFUSED), {{100, 0, 74}, {100, 50, 99}, {3, 0, 0}}, 0, "10,11",
+       {"  confused move"}},
+      {"confusion sends it back a column", footman(UST_CONFUSED), {{100, 0, 74}, {100, 0, 49}, {3, 2, 2}}, 0,
+       "9,10", {"  confused move"}},
+      {"a confused unit keeps its head on a high draw", footman(UST_CONFUSED), {{100, 75, 99}}, 0, "11,10", {},
+       {"confused move"}},
+      {"a front-rank teleporter lands beside an enemy",
+       [] {
+         at(1, FOOTMAN, 30, 10);
+         return at(0, BLINKER, 5, 10);
+       },
+       {{100, 10, 99}, {1, 0, 0}, {3, 0, 0}, {3, 1, 1}}, 0, "29,10", {"fightmove to 29,10 (mode 1)"}},
+      {"a teleporter that draws low walks",
+       [] {
+         at(1, FOOTMAN, 30, 10);
+         return at(0, BLINKER, 5, 10);
+       },
+       {{100, 0, 9}}, 0, "6,10", {"  advance dir 1,0"}},
+      {"a burrowed unit stays under", burrowed(BURROWED2), {{100, 0, 49}}, 0, "off", {"  stay burrowed"}, {},
+       [](int32_t u) { EXPECT_EQ(unittab[u].x, BURROWED2); }},
+      {"a burrowed unit surfaces beside an enemy", burrowed(BURROWED2),
+       {{100, 50, 99}, {1, 0, 0}, {100, 5, 99}, {3, 0, 0}, {3, 1, 1}}, 0, "29,10", {"  unburrow", "tunnelmove-7"}, {},
+       [](int32_t u) { EXPECT_EQ(unittab[u].x, BATX); }},
+      {"a siege burrower stays under", burrowed(BURROWED1), {{100, 0, 49}}, 0, "off", {"  stay siegeburrowed"}},
+      {"a tunneller burrows",
+       [] {
+         at(1, FOOTMAN, 30, 10);
+         return at(0, DIGGER, 10, 10);
+       },
+       {{100, 0, 49}}, 0, "off", {"  unburrow", "Test Digger burrows"}, {},
+       [](int32_t u) { EXPECT_EQ(unittab[u].x, BURROWED2); }},
+      {"a flyer flies three columns",
+       [] {
+         at(1, FOOTMAN, 30, 10);
+         return at(0, FLYER, 5, 10);
+       },
+       {}, 0, "8,10", {"  fly moved"}},
+      {"an archer near the enemy waits for the charge", archer(14, 0), {}, 0, "10,10", {}, {"continue advancing"}},
+      {"an archer far from the enemy advances", archer(30, 0), {}, 0, "11,10", {"  continue advancing"}},
+      {"an archer advances after the charge", archer(14, 60), {}, 0, "11,10", {"  advance dir 1,0"}},
+      {"a defender edges left along the battlement", battlement(true), {}, 1, "29,10", {"  moved 1"},
+       {"advance dir"}},
+      {"a defender at the battlement's end stays", battlement(false), {}, 1, "30,10", {}, {"continue advancing"}},
+      {"a unit in contact stays",
+       [] {
+         at(1, FOOTMAN, 11, 10);
+         return at(0, FOOTMAN, 10, 10);
+       },
+       {}, 0, "10,10", {}, {"continue advancing"}},
+      {"a trampler pushes on through contact",
+       [] {
+         at(1, FOOTMAN, 12, 10);
+         return at(0, TRAMPLER, 10, 10);
+       },
+       {}, 0, "11,10", {"  continue advancing", "Test Mammoth tramples"}},
+      {"close to the enemy it flanks toward the middle", flanker({}), {{100, 0, 74}}, 0, "20,9",
+       {"  advance dir 1,1"}},
+      {"flanking the other way round a block", flanker({{20, 9}}), {{100, 0, 74}}, 0, "20,7",
+       {"  advance dir 1,-1"}},
+      {"flanking sideways when both ways are blocked", flanker({{20, 9}, {20, 7}}), {{100, 0, 74}}, 0, "19,9",
+       {"  advance dir 0,1"}},
+      {"close to the enemy a high draw goes straight", flanker({}), {{100, 75, 99}}, 0, "20,8",
+       {"  advance dir 1,0"}},
+      {"a defender far from the enemy steps straight",
+       [] {
+         at(0, FOOTMAN, 10, 8);
+         return at(1, FOOTMAN, 21, 8);
+       },
+       {}, 0, "20,8", {"  advance dir -1,0"}},
+      {"a killer move steps next to an enemy", killer(false, 0), {}, 0, "23,9",
+       {"fightkillermove for Test Footman  1,-1 -> 23,9(ws0)", "Test Footman(1) got killer move 23,9"}},
+      {"a killer move shuns deep water", killer(true, 0), {}, 0, "23,10", {"got killer move 23,10"}},
+      {"late in the battle deep water is taken on a high draw", killer(true, 20), {{100, 90, 99}}, 0, "23,9",
+       {"(ws1)"}},
+      {"late in the battle deep water is shunned on a low draw", killer(true, 20), {{100, 0, 89}}, 0, "23,10", {}},
+      {"a fixed target is followed by its path",
+       [] {
+         at(1, FOOTMAN, 30, 10);
+         rocks({{23, 9}, {23, 11}});
+         return at(0, FOOTMAN, 22, 10);
+       },
+       {}, 0, "23,10", {"get fixed targ, unr 0", "pathfinding Test Footman(1) -> Test Footman = 1,0 (dist 8)"}, {},
+       [](int32_t u) { EXPECT_EQ(battarget[u], 0); }},
+      {"a flyer hops toward its target",
+       [] {
+         at(1, FOOTMAN, 30, 10);
+         return at(0, FLYER, 22, 10);
+       },
+       {}, 0, "25,10", {"get fixed targ, unr 0"}, {"pathfinding"}},
+      {"a target under the bottom edge is reached from above",
+       [] {
+         at(1, FOOTMAN, 30, 19);
+         return at(0, TRAMPLER, 28, 16);
+       },
+       {}, 0, "29,17", {"alternative path1 Test Mammoth(1) -> Test Footman (30,18) = 1,1 (dist 2)"},
+       {"alternative path2"}},
+      {"a tall unit tries the fourth way last",
+       [] {
+         at(1, TRAMPLER, 30, 10);
+         rocks({{31, 11}, {33, 11}, {33, 8}});
+         return at(0, TRAMPLER, 30, 7);
+       },
+       {}, 0, "31,8",
+       {"(dist -3)\n", "alternative path2 Test Mammoth(1) -> Test Mammoth (32,10) = 0,0 (dist -3)",
+        "alternative path3 Test Mammoth(1) -> Test Mammoth (32,8) = 0,0 (dist -3)",
+        "alternative path4 Test Mammoth(1) -> Test Mammoth (32,9) = 1,1 (dist 2)"},
+       {"alternative path1"}},
+      {"a walled-in target is dropped",
+       [] {
+         at(1, FOOTMAN, 30, 10);
+         rocks({{29, 9}, {30, 9}, {31, 9}, {29, 10}, {31, 10}, {29, 11}, {30, 11}, {31, 11}});
+         return at(0, FOOTMAN, 22, 10);
+       },
+       {{1, 0, 0}, {100, 20, 99}}, 0, "22,10", {"= 0,0 (dist -4)", "alternative path2", "alternative path3"},
+       {"alternative path1", "alternative path4"}, notarget},
+      {"alone it takes a random step", lone(0, 10, 10, 0), {{100, 0, 19}, {3, 1, 1}, {3, 2, 2}}, 0, "10,11",
+       {"fightmove to 10,11"}},
+      {"a random step into deep water is not taken",
+       [] {
+         batcell(10, 11)->ground = BGR_DEEP;
+         return at(0, FOOTMAN, 10, 10);
+       },
+       {{100, 0, 19}, {3, 1, 1}, {3, 2, 2}}, 0, "10,10", {}, {"fightmove"}},
+      {"an attacker's random step may go either way", lone(0, 10, 10, 0), {{100, 0, 19}, {3, 0, 0}, {3, 0, 0}, {3, 1, 1}},
+       0, "9,10", {}},
+      {"a defender's random step from the left goes back", lone(1, 10, 10, 0), {{100, 0, 19}, {3, 0, 0}, {3, 1, 1}},
+       0, "9,10", {}},
+  });
+}
+
+TEST_F(Advance, StatesThatForbidMovingAndAnUnmovableBody) {
+  const uint64_t states[] = {UST_ASLEEP, UST_PARALYZED, UST_STUNNED, UST_EARTHGRIP, UST_ENTANGLED, UST_ICE,
+                             UST_TREE,   UST_GOLD,      UST_NET,     UST_PETRIFIED, UST_SHACKLED};
+  for (uint64_t s : states) {
+    SCOPED_TRACE(s);
+    emptyfield(40);
+    at(1, FOOTMAN, 30, 10);
+    const int32_t u = at(0, FOOTMAN, 10, 10);
+    unittab[u].flags |= s;
+    countranks();
+    const randstate before = rndstate();
+    advanceunit(u, 0);
+    EXPECT_EQ(where(u), "10,10");
+    EXPECT_EQ(drawssince(before), 0);
+  }
+  montab[FOOTMAN].move |= MV_IMMOBILE;
+  emptyfield(40);
+  const int32_t u = at(0, FOOTMAN, 10, 10);
+  advanceunit(u, 0);
+  EXPECT_EQ(where(u), "10,10");
+}
+
+TEST_F(Advance, CruCountsMobileLivingUnitsByRank) {
+  ally(0, 2);
+  at(0, FOOTMAN, 1, 1);
+  at(0, SPEARMAN, 2, 1);
+  at(0, ARCHER, 3, 1);
+  at(2, ARCHER, 4, 1);      // an ally's
+  at(1, ARCHER, 5, 1);      // the enemy's
+  at(0, TRAMPLER, 6, 1);    // large units count once
+  const int32_t dead = at(0, FOOTMAN, 9, 1);
+  unittab[dead].hp = 0;
+  montab[BLINKER].move |= MV_IMMOBILE;
+  at(0, BLINKER, 10, 1);
+  const struct {
+    int32_t low, high, want;
+  } cases[] = {{-1, -1, 2}, {-1, 0, 3}, {-1, 1, 5}, {1, 1, 2}, {0, 0, 1}, {2, 5, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high));
+    std::string log = logof([&] { EXPECT_EQ(cru(0, c.low, c.high), c.want); });
+    EXPECT_NE(log.find("cru: p0 " + std::to_string(c.low) + "-" + std::to_string(c.high) + " = " +
+                       std::to_string(c.want)),
+              std::string::npos);
+  }
+}
+
+TEST_F(Advance, AdvanceRank) {
+  const struct {
+    const char *what;
+    int32_t mnr;
+    int32_t attcount, attback;
+    uint64_t flags2;
+    int32_t want;
+  } cases[] = {
+      {"front rank advances", FOOTMAN, 5, 5, 0, 1},
+      {"middle rank behind its front", SPEARMAN, 5, 5, 0, 0},
+      {"rear rank behind its front", ARCHER, 5, 5, 0, -1},
+      {"a middle rank alone advances", SPEARMAN, 0, 0, 0, 1},
+      {"a rear rank with rear ranks left keeps its rank", ARCHER, 0, 1, 0, -1},
+      {"a shooter alone keeps its rank", ARCHER, 0, 0, 0, -1},
+      {"out of spells and stronger than the front line", SPEARMAN, 5, 5, FLAGS2_NOSPELL, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    const int32_t u = at(0, c.mnr, 10, 10);
+    unittab[u].flags2 = c.flags2;
+    attcount = c.attcount;
+    attbackcount = c.attback;
+    EXPECT_EQ(advancerank(u), c.want);
+  }
+}
+
+TEST_F(Advance, ZoneOfControlAndSurrounded) {
+  const struct {
+    const char *what;
+    std::vector<std::pair<int32_t, int32_t>> enemies, friends, walls;
+    bool nozoc;
+    int32_t zoc, surr;
+  } cases[] = {
+      {"nobody near", {}, {}, {}, false, 0, 0},
+      {"an enemy on the diagonal", {{11, 11}}, {}, {}, false, 1, 0},
+      {"an enemy two cells off", {{12, 10}}, {}, {}, false, 0, 0},
+      {"an enemy without a zone", {{11, 10}}, {}, {}, true, 0, 0},
+      {"friends all round", {}, {{9, 9}, {10, 9}, {11, 9}, {9, 10}, {11, 10}, {9, 11}, {10, 11}, {11, 11}}, {}, false, 0,
+       1},
+      {"friends and walls all round",
+       {},
+       {{9, 9}, {10, 9}, {11, 9}, {9, 10}},
+       {{11, 10}, {9, 11}, {10, 11}, {11, 11}},
+       false,
+       1,
+       1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    const int32_t u = at(0, FOOTMAN, 10, 10);
+    for (const auto &e : c.enemies) at(1, c.nozoc ? ARCHER : FOOTMAN, e.first, e.second);
+    if (c.nozoc) montab[ARCHER].spec |= SPEC_NOZOC;
+    for (const auto &f : c.friends) at(0, FOOTMAN, f.first, f.second);
+    for (const auto &w : c.walls) piece(WALLPIECE, w.first, w.second);
+    EXPECT_EQ(inzoc(u), c.zoc);
+    EXPECT_EQ(surrounded(u), c.surr);
+    montab[ARCHER].spec &= ~SPEC_NOZOC;
+  }
+  emptyfield(40);
+  const int32_t off = soldier(0, FOOTMAN);
+  EXPECT_EQ(inzoc(off), -1);
+  EXPECT_EQ(surrounded(off), 0);
+  // At the edge only the cells on the grid count.
+  const int32_t corner = at(0, FOOTMAN, 0, 0);
+  at(0, FOOTMAN, 1, 0);
+  at(0, FOOTMAN, 0, 1);
+  at(0, FOOTMAN, 1, 1);
+  EXPECT_EQ(surrounded(corner), 1);
+}
+
+TEST_F(Advance, BlockedAhead) {
+  const struct {
+    const char *what;
+    int32_t row;
+    std::vector<std::pair<int32_t, int32_t>> allies, walls;
+    int32_t want;
+  } cases[] = {
+      {"nothing ahead", 10, {}, {}, 0},
+      {"one ally ahead", 10, {{11, 10}}, {}, 0},
+      {"two allies ahead", 10, {{11, 9}, {11, 11}}, {}, 1},
+      {"an ally and a wall", 10, {{11, 10}}, {{11, 11}}, 1},
+      {"two walls and no ally", 10, {}, {{11, 9}, {11, 11}}, 0},
+      {"an ally at the top edge", 0, {{11, 0}}, {}, 1},
+      {"an ally at the bottom edge", 19, {{11, 18}}, {}, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    at(0, FOOTMAN, 10, c.row);
+    for (const auto &a : c.allies) at(0, FOOTMAN, a.first, a.second);
+    for (const auto &w : c.walls) piece(WALLPIECE, w.first, w.second);
+    EXPECT_EQ(blockedahead(0, 10, c.row, 1), c.want);
+  }
+  // Immobile and very slow allies do not count.
+  emptyfield(40);
+  at(0, FOOTMAN, 10, 10);
+  montab[SPEARMAN].move |= MV_BATTLESLOW2;
+  at(0, SPEARMAN, 11, 9);
+  at(0, SPEARMAN, 11, 11);
+  EXPECT_EQ(blockedahead(0, 10, 10, 1), 0);
+}
+
+TEST_F(Advance, NearestEnemyRingByRing) {
+  const struct {
+    const char *what;
+    std::vector<std::pair<int32_t, int32_t>> enemies;
+    int32_t wantindex;  // into enemies, -1 none
+    int32_t dist;
+  } cases[] = {
+      {"no enemy", {}, -1, FAR},
+      {"the one in the nearer ring", {{15, 10}, {12, 12}}, 1, 8},
+      {"the straight one before the diagonal in one ring", {{12, 12}, {12, 10}}, 1, 4},
+      {"ties go to the first found", {{8, 10}, {12, 10}}, 0, 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    const int32_t u = at(0, FOOTMAN, 10, 10);
+    std::vector<int32_t> es;
+    for (const auto &e : c.enemies) es.push_back(at(1, FOOTMAN, e.first, e.second));
+    int32_t d = 0;
+    const int32_t got = nearestenemy(u, d);
+    EXPECT_EQ(got, c.wantindex < 0 ? -1 : es[static_cast<size_t>(c.wantindex)]);
+    EXPECT_EQ(d, c.dist);
+  }
+}
+
+TEST_F(Advance, NearestInRingPassesOverGatesUnlessAll) {
+  const int32_t u = at(0, FOOTMAN, 10, 10);
+  giveability(ARCHER, FX_GATEWING, 1);
+  const int32_t gate = at(1, ARCHER, 12, 10);
+  const int32_t guard = at(1, FOOTMAN, 12, 12);
+  int32_t d = 0;
+  EXPECT_EQ(nearestinring(u, 10, 10, d, 2, 1), gate);
+  EXPECT_EQ(d, 4);
+  EXPECT_EQ(nearestinring(u, 10, 10, d, 2, 0), guard);
+  EXPECT_EQ(d, 8);
+  EXPECT_EQ(nearestinring(u, 10, 10, d, 1, 1), -1);
+  EXPECT_EQ(d, FAR);
+  // A ring that reaches past the grid's corner looks only at its cells on it.
+  const int32_t c = at(0, FOOTMAN, 0, 0);
+  const int32_t e = at(1, FOOTMAN, 3, 0);
+  EXPECT_EQ(nearestinring(c, 0, 0, d, 3, 1), e);
+  EXPECT_EQ(d, 9);
+}
+
+TEST_F(Advance, SideArchers) {
+  montab[SPEARMAN].weapons[0] = {2, longbow(), 1};  // middle rank: a long-range shooter
+  montab[FOOTMAN].weapons[0] = {2, longbow(), 1};   // front rank: not counted
+  at(0, ARCHER, 1, 1);
+  montab[STINKER].weapons[0] = {3, 1, 1};           // a spell attack
+  montab[STINKER].rank = 0;
+  at(0, STINKER, 1, 2);
+  const int32_t spent = at(0, STINKER, 1, 3);
+  unittab[spent].flags2 |= FLAGS2_NOSPELL;
+  at(0, SPEARMAN, 1, 4);
+  at(0, FOOTMAN, 1, 5);
+  at(1, SPEARMAN, 30, 5);
+  int32_t ranged = -1, longrange = -1;
+  EXPECT_EQ(sidearchers(0, ranged, longrange), 5);
+  EXPECT_EQ(ranged, 1);
+  EXPECT_EQ(longrange, 2);  // the archer and the spearman
+  EXPECT_EQ(sidearchers(1, ranged, longrange), 1);
+  EXPECT_EQ(ranged, 0);
+  EXPECT_EQ(longrange, 1);
+}
+
+TEST_F(Advance, CountRanksTakesSpansAndStartsWithoutTargets) {
+  at(0, FOOTMAN, 3, 1);
+  at(0, ARCHER, 7, 2);
+  at(1, FOOTMAN, 30, 1);
+  at(1, SPEARMAN, 25, 4);
+  at(2, FOOTMAN, 12, 0);  // allied with nobody: on both spans
+  battarget[5] = 3;
+  batround = FIRSTROUND;
+  countranks();
+  EXPECT_EQ(battarget[5], -1);
+  EXPECT_EQ(attcount, 2);
+  EXPECT_EQ(attbackcount, 1);
+  EXPECT_EQ(defcount, 2);
+  EXPECT_EQ(defbackcount, 1);
+  EXPECT_EQ(defminx, 12);
+  EXPECT_EQ(defmaxx, 30);
+  EXPECT_EQ(attminx, 3);
+  EXPECT_EQ(attmaxx, 12);
+  battarget[5] = 3;
+  batround = 0;
+  countranks();
+  EXPECT_EQ(battarget[5], 3);
+}
+
+TEST_F(Advance, FixedTargetsNearFirst) {
+  const int32_t u = at(0, FOOTMAN, 10, 10);
+  const int32_t far = at(1, FOOTMAN, 30, 10);
+  EXPECT_EQ(getfixedtarg(u), far);
+  const int32_t tempnear = at(1, FOOTMAN, 11, 10);
+  unittab[tempnear].flags |= UST_TEMPORARY;
+  // A temporary enemy is passed over at first, but nearer than the rest.
+  EXPECT_EQ(getfixedtarg(u), tempnear);
+  const int32_t near = at(1, FOOTMAN, 12, 10);
+  EXPECT_EQ(getfixedtarg(u), near);
+  emptyfield(40);
+  const int32_t alone = at(0, FOOTMAN, 10, 10);
+  EXPECT_EQ(getfixedtarg(alone), -1);
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The moves themselves: displacing and trampling, flying, burrowing and
+// surfacing, and the sliding offsets running out.
+#include "battle/batmove.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/advance.h"
+#include "battle/batlog.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/fightloop.h"
+#include "battle/freecells.h"
+#include "movefield.h"
+#include "rndscript.h"
+#include "runtime/rng.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+
+namespace {
+
+using BatMove = movefield;
+
+int32_t at(int32_t player, int32_t mnr, int32_t col, int32_t row) { return stand(soldier(player, mnr), col, row); }
+
+TEST_F(BatMove, FightMoveRefusesCellsOffTheFieldOrWithoutRoom) {
+  const int32_t u = at(0, FOOTMAN, 5, 5);
+  flag(6, 6, BSQ_ROCK);
+  const struct {
+    int32_t col, row;
+  } cells[] = {{-1, 5}, {5, -1}, {40, 5}, {5, 20}, {6, 6}};
+  for (const auto &c : cells) {
+    SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
+    EXPECT_EQ(fightmove(u, c.col, c.row, STAND_ALLIES, 1), 0);
+    EXPECT_EQ(where(u), "5,5");
+  }
+}
+
+TEST_F(BatMove, FightMoveSlidesAndFaces) {
+  const struct {
+    int32_t col, row, slide;
+    int16_t anim0, anim1;
+    uint8_t facing;
+  } cases[] = {
+      {6, 5, 1, -999, 0, 1},  {4, 4, 1, 999, 999, FACELEFT}, {5, 6, 1, 0, -999, 7},
+      {6, 6, 0, 0, 0, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
+    emptyfield(40);
+    const int32_t u = at(0, FOOTMAN, 5, 5);
+    batbytes(u)[BATFACING] = 7;
+    batcell(5, 5)->anim[2] = 12;
+    EXPECT_EQ(fightmove(u, c.col, c.row, STAND_ALLIES, c.slide), 1);
+    EXPECT_EQ(where(u), std::to_string(c.col) + "," + std::to_string(c.row));
+    EXPECT_EQ(batcell(5, 5)->unit, -1);
+    EXPECT_EQ(batcell(5, 5)->anim[2], 0);
+    EXPECT_EQ(batcell(c.col, c.row)->anim[0], c.anim0);
+    EXPECT_EQ(batcell(c.col, c.row)->anim[1], c.anim1);
+    EXPECT_EQ(batbytes(u)[BATFACING], c.facing);
+  }
+}
+
+TEST_F(BatMove, DisplacedUnitsStepRoundOrRejoinAndTramplersHurtThem) {
+  const int32_t digger2 = 1949;
+  plaintemplate(digger2, "Test Borer", 120, 120);
+  montab[digger2].rank = 1;
+  giveability(digger2, FX_TUNNELMOVE, 4);
+  if (monlast < digger2) monlast = digger2;
+  const struct {
+    const char *what;
+    int32_t movermnr;
+    uint64_t moverflags;
+    int32_t tocol, torow;
+    int32_t owner, col, row;  // the one in the way
+    const char *putat;        // where it ends, "" somewhere else on the grid
+    bool trampled;
+  } cases[] = {
+      {"an ally steps round to the mover's left", TRAMPLER, 0, 11, 10, 0, 12, 10, "10,10", false},
+      {"an ally steps round to the mover's right", TRAMPLER, 0, 9, 10, 0, 9, 11, "11,11", false},
+      {"an ally under a straight move rejoins nearby", TRAMPLER, 0, 10, 11, 0, 10, 12, "", false},
+      {"a panicked trampler hurts its allies", TRAMPLER, UST_PANICKED, 11, 10, 0, 12, 10, "10,10", true},
+      {"an enemy is trampled and rejoins nearby", TRAMPLER, 0, 11, 10, 1, 12, 10, "", true},
+      {"a tunneller hurts allies too", digger2, 0, 11, 10, 0, 12, 10, "10,10", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    const int32_t u = at(0, c.movermnr, 10, 10);
+    unittab[u].flags |= c.moverflags;
+    const int32_t v = at(c.owner, FOOTMAN, c.col, c.row);
+    const int32_t mode = c.owner == 0 ? STAND_ALLIES : STAND_NEW;
+    const std::string log = logof([&] { EXPECT_EQ(fightmove(u, c.tocol, c.torow, mode, 1), 1); });
+    EXPECT_EQ(where(u), std::to_string(c.tocol) + "," + std::to_string(c.torow));
+    EXPECT_NE(log.find("displacing Test Footman at " + std::to_string(c.col) + "," + std::to_string(c.row)),
+              std::string::npos)
+        << log;
+    if (c.putat[0]) {
+      EXPECT_EQ(where(v), c.putat);
+    } else if (unittab[v].hp >= 1) {
+      EXPECT_NE(where(v), "off");
+    }
+    EXPECT_EQ(log.find("tramples") != std::string::npos, c.trampled) << log;
+    checkbattleground();
+  }
+}
+
+TEST_F(BatMove, FlyMove) {
+  const struct {
+    const char *what;
+    int32_t owner, rank, col;
+    std::vector<std::pair<int32_t, int32_t>> others;  // player, column, in row 10
+    int32_t gates, wall;
+    int32_t result;
+    const char *reached;
+  } cases[] = {
+      {"a front-rank flyer flies three", 0, 1, 5, {{1, 35}}, -1, -1, 1, "8,10"},
+      {"a defender flies three the other way", 1, 1, 34, {{0, 5}}, -1, -1, 1, "31,10"},
+      {"already on the enemy's half it walks", 0, 1, 20, {{1, 35}}, -1, -1, 0, "20,10"},
+      {"beside an enemy it stays", 0, 1, 5, {{1, 6}}, -1, -1, 1, "5,10"},
+      {"a lower rank alone stops short of a mobile unit", 0, 0, 5, {{0, 7}, {1, 35}}, -1, -1, 1, "6,10"},
+      {"behind closed gates a defender stays", 1, 1, 34, {{0, 5}}, 0, 33, 1, "34,10"},
+      {"open gates let it out", 1, 1, 34, {{0, 5}}, 1, 33, 1, "31,10"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    montab[FLYER].rank = static_cast<int16_t>(c.rank);
+    batgates = c.gates;
+    wallx = c.wall;
+    for (const auto &o : c.others) at(o.first, o.first == 0 ? SPEARMAN : FOOTMAN, o.second, 10);
+    const int32_t u = at(c.owner, FLYER, c.col, 10);
+    countranks();
+    const std::string log = logof([&] { EXPECT_EQ(flymove(u), c.result); });
+    EXPECT_EQ(where(u), c.reached) << log;
+  }
+  batgates = -1;
+  wallx = -1;
+}
+
+TEST_F(BatMove, FlyMoveLimitsItsSpeedToTheFirstMobileUnitAhead) {
+  montab[FLYER].rank = 0;
+  at(0, SPEARMAN, 7, 10);
+  at(1, FOOTMAN, 35, 10);
+  const int32_t u = at(0, FLYER, 5, 10);
+  countranks();
+  const std::string log = logof([&] { flymove(u); });
+  EXPECT_NE(log.find("Test Harpy limit speed 3 -> 2"), std::string::npos) << log;
+  // A battle-slow unit ahead does not hold it back.
+  emptyfield(40);
+  montab[SPEARMAN].move |= MV_BATTLESLOW;
+  at(0, SPEARMAN, 7, 10);
+  at(1, FOOTMAN, 35, 10);
+  const int32_t w = at(0, FLYER, 5, 10);
+  countranks();
+  EXPECT_EQ(flymove(w), 1);
+  EXPECT_EQ(where(w), "8,10");
+}
+
+TEST_F(BatMove, TunnelMoveBurrowsOnlyWhereItMay) {
+  const struct {
+    const char *what;
+    int32_t mnr;
+    bool rockbed;
+    int32_t result, x;
+  } cases[] = {
+      {"a tunneller burrows", DIGGER, false, 1, BURROWED2},
+      {"not under a piece that forbids it", DIGGER, true, 0, BATX},
+      {"not a unit that holds back", ARCHER, false, 0, BATX},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    at(0, SPEARMAN, 3, 3);
+    at(1, FOOTMAN, 30, 3);
+    countranks();
+    const int32_t u = at(0, c.mnr, 10, 10);
+    if (c.rockbed) {
+      piece(WALKPIECE, 10, 10);
+      giveability(WALKPIECE, FX_NOBURROW, 1);
+    }
+    EXPECT_EQ(tunnelmove(u), c.result);
+    EXPECT_EQ(unittab[u].x, c.x);
+    EXPECT_EQ(where(u), c.result ? "off" : "10,10");
+  }
+}
+
+TEST_F(BatMove, SiegeBurrowersGoUnderInTheFirstRoundAndSurfaceInTheMiddle) {
+  giveability(FOOTMAN, FX_SIEGETUNNEL, 100);
+  const struct {
+    const char *what;
+    int32_t owner, round, siege;
+    int32_t result, draws;
+  } cases[] = {
+      {"an attacker in a siege's first round", 0, FIRSTROUND, 1, 1, 1},
+      {"not after the first round", 0, FIRSTROUND + 1, 1, 0, 0},
+      {"not outside a siege", 0, FIRSTROUND, 0, 0, 0},
+      {"not a defender", 1, FIRSTROUND, 1, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    batsiege = c.siege;
+    batround = c.round;
+    const int32_t u = at(c.owner, FOOTMAN, 10, 10);
+    const randstate before = rndstate();
+    EXPECT_EQ(siegebur(u), c.result);
+    EXPECT_EQ(drawssince(before), c.draws);
+    EXPECT_EQ(unittab[u].x, c.result ? BURROWED1 : BATX);
+  }
+  // With nobody to find it comes up in the middle half of the field.
+  emptyfield(40);
+  batround = 3;
+  const int32_t u = soldier(0, FOOTMAN);
+  unittab[u].x = BURROWED1;
+  const std::string log = logof([&] { EXPECT_EQ(siegebur(u), 1); });
+  EXPECT_NE(log.find("  siege notarg (q0)"), std::string::npos);
+  int32_t c, r;
+  ASSERT_TRUE(findbatunit(u, c, r));
+  EXPECT_GE(c, 40 / 4 - 5);
+  EXPECT_LE(c, 40 / 4 + 40 / 2 - 1 + 5);
+  EXPECT_EQ(unittab[u].x, BATX);
+  batround = 0;
+  batsiege = 0;
+}
+
+TEST_F(BatMove, SettlingTakesFourOffEveryOffsetAndStopsWhenNoneIsLeft) {
+  static int32_t frames;
+  frames = 0;
+  batsteps.display = [](int32_t) { frames++; };
+  batcell(1, 1)->anim[0] = 999;
+  batcell(1, 1)->anim[1] = -999;
+  batcell(2, 3)->anim[2] = 3;
+  batcell(39, 19)->anim[3] = -4;
+  settlebatanim(1);
+  EXPECT_EQ(batcell(1, 1)->anim[0], 995);
+  EXPECT_EQ(batcell(1, 1)->anim[1], -995);
+  EXPECT_EQ(batcell(2, 3)->anim[2], 0);
+  EXPECT_EQ(batcell(39, 19)->anim[3], 0);
+  EXPECT_EQ(frames, 1);
+  frames = 0;
+  batcell(1, 1)->anim[0] = 8;
+  batcell(1, 1)->anim[1] = 0;
+  settlebatanim(-1);
+  EXPECT_EQ(batcell(1, 1)->anim[0], 0);
+  EXPECT_EQ(frames, 2);
+  frames = 0;
+  settlebatanim(-1);
+  EXPECT_EQ(frames, 0);
+  // Without a display the steps are taken all at once, to the same values.
+  batsteps.display = nullptr;
+  const int16_t before[] = {999, -12, 6, 8};
+  const int16_t after[] = {991, -4, 0, 0};
+  for (int32_t i = 0; i < 4; i++) batcell(5, 5)->anim[i] = before[i];
+  settlebatanim(2);
+  for (int32_t i = 0; i < 4; i++) EXPECT_EQ(batcell(5, 5)->anim[i], after[i]) << i;
+  batcell(7, 7)->anim[0] = -999;
+  settlebatanim(-1);
+  EXPECT_EQ(batcell(7, 7)->anim[0], 0);
+  EXPECT_EQ(batcell(5, 5)->anim[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The way of a battle unit to a cell.
+#include "battle/batpath.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "movefield.h"
+#include "rndscript.h"
+#include "runtime/rng.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+
+namespace {
+
+using BatPath = movefield;
+
+int32_t at(int32_t player, int32_t mnr, int32_t col, int32_t row) { return stand(soldier(player, mnr), col, row); }
+
+// A wall across the field at the column with one gap at the row.
+void wallwithgap(int32_t col, int32_t gaprow) {
+  for (int32_t r = 0; r < BATROWS; r++)
+    if (r != gaprow) flag(col, r, BSQ_ROCK);
+}
+
+TEST_F(BatPath, ResultsCostsAndFirstSteps) {
+  // A blocking line across the field, and rocks that leave one first step.
+  const auto obstacle = [] {
+    for (int32_t r = 0; r < BATROWS; r++) flag(8, r, BSQ_BLOCKED);
+    flag(6, 9, BSQ_ROCK);
+    flag(6, 11, BSQ_ROCK);
+  };
+  const struct {
+    const char *what;
+    std::function<void()> terrain;
+    int32_t mnr, ucol, urow;  // ucol -1: the unit is off the grid
+    int32_t col, row;
+    int32_t cost, dx, dy;
+  } cases[] = {
+      {"a negative column", [] {}, FOOTMAN, 5, 5, -1, 3, PATH_BADARG, 0, 0},
+      {"a negative row", [] {}, FOOTMAN, 5, 5, 3, -1, PATH_BADARG, 0, 0},
+      {"a unit off the grid", [] {}, FOOTMAN, -1, 0, 3, 3, PATH_NOTONFIELD, 0, 0},
+      {"a destination of rock", [] { flag(8, 5, BSQ_ROCK); }, FOOTMAN, 5, 5, 8, 5, PATH_NOROOM, 0, 0},
+      {"a footprint past the bottom edge", [] {}, TRAMPLER, 5, 5, 8, 19, PATH_NOROOM, 0, 0},
+      {"deep water it would drown in", [] { batcell(8, 5)->ground = BGR_DEEP; }, FOOTMAN, 5, 5, 8, 5, PATH_NOROOM, 0,
+       0},
+      {"a destination walled in",
+       [] {
+         for (int32_t c = 7; c <= 9; c++)
+           for (int32_t r = 4; r <= 6; r++)
+             if (c != 8 || r != 5) flag(c, r, BSQ_ROCK);
+       },
+       FOOTMAN, 2, 5, 8, 5, PATH_UNREACHABLE, 0, 0},
+      {"standing there already", [] {}, FOOTMAN, 5, 5, 5, 5, 0, 0, 0},
+      {"a straight way", [] { flag(6, 4, BSQ_ROCK); flag(6, 6, BSQ_ROCK); }, FOOTMAN, 5, 5, 9, 5, 4, 1, 0},
+      {"round a wall through its gap",
+       [] {
+         wallwithgap(8, 2);
+         flag(4, 9, BSQ_ROCK);
+         flag(5, 9, BSQ_ROCK);
+       },
+       FOOTMAN, 5, 10, 12, 10, 16, 1, -1},
+      {"an obstacle a walker cannot pass", obstacle, FOOTMAN, 5, 10, 12, 10, PATH_UNREACHABLE, 0, 0},
+      {"an obstacle a flyer passes", obstacle, FLYER, 5, 10, 12, 10, 7, 1, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    c.terrain();
+    const int32_t u = soldier(0, c.mnr);
+    if (c.ucol >= 0) stand(u, c.ucol, c.urow);
+    // Other units never block the way.
+    stand(soldier(1, FOOTMAN), 7, c.urow);
+    int32_t dx = 9, dy = 9;
+    const std::string log = logof([&] { EXPECT_EQ(batpath(u, c.col, c.row, dx, dy), c.cost); });
+    EXPECT_EQ(dx, c.dx) << log;
+    EXPECT_EQ(dy, c.dy) << log;
+    const bool searched = c.cost >= 0 || c.cost == PATH_UNREACHABLE;
+    EXPECT_EQ(log.find("  pathfinding: k") != std::string::npos, searched) << log;
+  }
+  int32_t dx, dy;
+  EXPECT_EQ(batpath(-1, 3, 3, dx, dy), PATH_BADARG);
+}
+
+// Costs written within a sweep feed the rest of it, and the wave stops as
+// soon as it reaches the unit. From (8,0) to (5,3) past the rocks at (5,2)
+// and (6,2) the way is 4 steps, through (7,2). In the third sweep the first
+// row is swept before the second: the chain from the left gives (7,1) cost 4
+// and (8,0) cost 5 before (7,2) at cost 2 lowers (7,1) and (8,1) to 3. The
+// unit's square keeps 5, and its two cheapest neighbours tie.
+TEST_F(BatPath, TheCostIsWhatTheWaveLeftAndTiesAreDrawn) {
+  const struct {
+    const char *what;
+    std::vector<drawwant> draws;
+    int32_t dx, dy;
+  } cases[] = {
+      {"the later square on a low draw", {{100, 0, 49}}, 0, 1},
+      {"the earlier square on a high draw", {{100, 50, 99}}, -1, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    flag(5, 2, BSQ_ROCK);
+    flag(6, 2, BSQ_ROCK);
+    const int32_t u = at(0, FOOTMAN, 8, 0);
+    scriptdraws(c.draws);
+    const randstate before = rndstate();
+    int32_t dx, dy;
+    const std::string log = logof([&] { EXPECT_EQ(batpath(u, 5, 3, dx, dy), 5); });
+    EXPECT_NE(log.find("  pathfinding: k2, a"), std::string::npos) << log;
+    EXPECT_NE(log.find(", cost5\n"), std::string::npos) << log;
+    EXPECT_EQ(drawssince(before), 1);
+    EXPECT_EQ(dx, c.dx);
+    EXPECT_EQ(dy, c.dy);
+  }
+}
+
+TEST_F(BatPath, PathToUnitGoesToItsAnchor) {
+  const int32_t u = at(0, FOOTMAN, 5, 5);
+  const int32_t t = at(1, TRAMPLER, 9, 5);
+  flag(6, 4, BSQ_ROCK);
+  flag(6, 6, BSQ_ROCK);
+  int32_t dx = 9, dy = 9;
+  EXPECT_EQ(pathtounit(u, t, dx, dy), 4);
+  EXPECT_EQ(dx, 1);
+  EXPECT_EQ(dy, 0);
+  const int32_t away = soldier(1, FOOTMAN);
+  EXPECT_EQ(pathtounit(u, away, dx, dy), PATH_BADARG);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+}
+
+}  // namespace
