@@ -17,6 +17,7 @@
 #include "units/finders.h"
 #include "units/followers.h"
 #include "units/limits.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/names.h"
 #include "units/predicates.h"
@@ -196,12 +197,14 @@ static void notcontrolled(int32_t x, int32_t y, int32_t owner, int32_t defender,
 
 static int32_t newunits[MAXSUMMONCOUNT];
 
-int32_t summoning2(int32_t summoner, const char *name, int32_t control, int32_t count, int32_t failplayer) {
+// summoning2 with the template names indexed.
+static int32_t summonindexed(int32_t summoner, const char *name, int32_t control, int32_t count,
+                             int32_t failplayer) {
   bc("SUM2", debuglevel);
   logdebug1("summoning2: %d*%s %d%% (summoner '%s', failp %d)\n", count, name ? name : "", control,
             summoner >= 0 && summoner < MAXUNITS ? fullunitname(summoner) : "-", failplayer);
   if (summoner < 0 || (count <= 0 && count != ONECOMMANDER)) return -1;
-  const int32_t mnr = mn2n(name, 0);
+  const int32_t mnr = indexedmn2n(name, 0);
   if (mnr < 0 || !usablesummoner(summoner)) return -1;
   const int32_t owner = unittab[summoner].owner;
   const int32_t x = unittab[summoner].x, y = unittab[summoner].y;
@@ -250,7 +253,7 @@ int32_t summoning2(int32_t summoner, const char *name, int32_t control, int32_t 
     }
   } else {
     for (int32_t k = 0; k < std::min(count, MAXSUMMONCOUNT); k++) {
-      const int32_t u = newunit(x, y, owner, FOL_NONE, mn2n(name, 1));
+      const int32_t u = newunit(x, y, owner, FOL_NONE, indexedmn2n(name, 1));
       if (u < 0) break;
       unittab[u].owner = static_cast<int16_t>(failplayer);
       newunits[made++] = u;
@@ -273,6 +276,16 @@ int32_t summoning2(int32_t summoner, const char *name, int32_t control, int32_t 
   removetempmen();
   bc("SUM2end", debuglevel);
   return made > 0 ? newunits[made - 1] : -1;
+}
+
+int32_t summoning2(int32_t summoner, const char *name, int32_t control, int32_t count, int32_t failplayer) {
+  // The name is looked up once for the summoning and once more for each
+  // creature, which draws its own variant: an index of the names answers
+  // these faster than a scan of the whole table each.
+  beginmonlookup();
+  const int32_t last = summonindexed(summoner, name, control, count, failplayer);
+  endmonlookup();
+  return last;
 }
 
 int32_t summonunit(int32_t summoner, int32_t target, int32_t control) {

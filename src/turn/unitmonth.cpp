@@ -68,46 +68,144 @@ constexpr int32_t SPELL_HEALARMY = 16;
 constexpr int32_t SPELL_HEALHUMANS = 32;
 constexpr int32_t BADFOLLOW = 9990;             // a follow field this high is corrupt
 
-// The ability ids each template of the pass holds, found when the template
-// is first met.
-constexpr int32_t MONTHFXIDS = 2048;
-static std::vector<int16_t> fxslot;
-static std::vector<std::bitset<MONTHFXIDS>> fxheld;
+// What the pass learns of each template it meets: the ability ids it holds,
+// and, for its plain units, what the unit rules answered for the last state
+// of such a unit that was asked about. A record belongs to the pass that
+// filled it; the template table does not change during a pass.
+struct monthtemplate {
+  uint32_t pass;  // the pass that filled the record, 0 none
+  std::bitset<MONTHFXIDS> held;
+  uint64_t flags, flags2;  // the state the answers below are for
+  bool flagsknown, regenknown;
+  uint64_t status, bonus, attr;
+  int32_t regen;
+  int16_t hpxp;  // the experience maxhp is for, -1 none
+  int32_t maxhp;
+  bool shapes;  // holds an ability by which updateshape changes the template
+};
+static monthtemplate templaterecs[MAXMONSTERS];
+static uint32_t monthpass = 1;
 
-static int16_t templateids(int32_t mnr) {
-  if (fxslot.empty()) fxslot.assign(MAXMONSTERS, -1);
-  if (fxslot[mnr] < 0) {
-    std::bitset<MONTHFXIDS> ids;
+static monthtemplate &templaterec(int32_t mnr) {
+  monthtemplate &t = templaterecs[mnr];
+  if (t.pass != monthpass) {
+    t = monthtemplate{};
+    t.pass = monthpass;
+    t.hpxp = -1;
     for (int i = 0; i < MAXMONFX && montab[mnr].fx[i].id != 0; i++)
-      if (montab[mnr].fx[i].id > 0 && montab[mnr].fx[i].id < MONTHFXIDS) ids.set(montab[mnr].fx[i].id);
-    fxslot[mnr] = static_cast<int16_t>(fxheld.size());
-    fxheld.push_back(ids);
+      if (montab[mnr].fx[i].id > 0 && montab[mnr].fx[i].id < MONTHFXIDS) t.held.set(montab[mnr].fx[i].id);
+    t.shapes = t.held.test(fxid("secondshape")) || t.held.test(fxid("landshape")) || t.held.test(fxid("watershape"));
+    for (int32_t p = 0; p < MAXPLANES; p++) t.shapes = t.shapes || t.held.test(FX_PLANESHAPE0 + p);
   }
-  return fxslot[mnr];
+  return t;
 }
 
-// What monthability found about the unit it was last asked about.
+// A plain unit carries no items and no extra abilities, and its owner has no
+// blessing: all it has comes from its template and its state flags, so units
+// of one template in one state have the same abilities, flags, regeneration
+// and, at the same experience, the same maximum hit points.
+static bool plainunit(const unit &un) {
+  if (un.mnr < 0 || un.mnr >= MAXMONSTERS || un.ufx[0] != 0) return false;
+  if (un.owner >= 0 && un.owner < MAXPLAYERS && playertab[un.owner].blessfx[0][0] != 0) return false;
+  for (const int16_t item : un.items)
+    if (item != -1) return false;
+  return true;
+}
+
+monthplain monthcurrent;
+
+// The unit last asked about and whether it was plain.
 static struct {
   int32_t u = -1, mnr = -1;
   bool plain = false;
-  int16_t ids = -1;
 } asked;
 
-void monthforget() { asked.u = -1; }
+void monthforget() {
+  asked.u = -1;
+  monthcurrent = monthplain{};
+}
 
-int32_t monthability(int32_t u, int32_t id, int32_t mode) {
-  if (id <= 0 || id >= MONTHFXIDS || u < 0 || u > unitlast) return unitability(u, id, mode, nullptr, 0, nullptr);
+// Whether the unit is plain, kept until its template changes or the pass
+// forgets it; the record of a plain unit's template is filled for the pass.
+static bool isplain(int32_t u) {
   const unit &un = unittab[u];
   if (u != asked.u || un.mnr != asked.mnr) {
     asked.u = u;
     asked.mnr = un.mnr;
-    asked.plain = un.mnr >= 0 && un.mnr < MAXMONSTERS && un.ufx[0] == 0 &&
-                  (un.owner < 0 || un.owner >= MAXPLAYERS || playertab[un.owner].blessfx[0][0] == 0);
-    for (const int16_t item : un.items) asked.plain = asked.plain && item == -1;
-    asked.ids = asked.plain ? templateids(un.mnr) : -1;
+    asked.plain = plainunit(un);
+    monthcurrent = asked.plain ? monthplain{u, un.mnr, &templaterec(un.mnr).held} : monthplain{};
   }
-  if (!asked.plain) return unitability(u, id, mode, nullptr, 0, nullptr);
-  return fxheld[asked.ids].test(static_cast<size_t>(id)) ? monability(un.mnr, id) : 0;
+  return asked.plain;
+}
+
+// The template record of a plain unit, its answers kept only while they
+// are for the unit's state; null for any other unit.
+static monthtemplate *plainrecord(int32_t u) {
+  if (u < 0 || u > unitlast || !isplain(u)) return nullptr;
+  const unit &un = unittab[u];
+  monthtemplate &t = templaterecs[un.mnr];
+  if (t.flags != un.flags || t.flags2 != un.flags2) {
+    t.flags = un.flags;
+    t.flags2 = un.flags2;
+    t.flagsknown = t.regenknown = false;
+    t.hpxp = -1;
+  }
+  return &t;
+}
+
+// The unit's status, bonus and attribute flags.
+static void monthflags(int32_t u, uint64_t &status, uint64_t &bonus, uint64_t &attr) {
+  monthtemplate *t = plainrecord(u);
+  if (t && t->flagsknown) {
+    status = t->status;
+    bonus = t->bonus;
+    attr = t->attr;
+    return;
+  }
+  status = unitstatusflags(u);
+  bonus = unitbonusflags(u);
+  attr = unitmonsterflags(u);
+  if (!t) return;
+  t->status = status;
+  t->bonus = bonus;
+  t->attr = attr;
+  t->flagsknown = true;
+}
+
+int32_t monthregeneration(int32_t u) {
+  monthtemplate *t = plainrecord(u);
+  if (!t) return getregeneration(u);
+  if (!t->regenknown) {
+    t->regen = getregeneration(u);
+    t->regenknown = true;
+  }
+  return t->regen;
+}
+
+int32_t monthmaxhp(int32_t u) {
+  monthtemplate *t = plainrecord(u);
+  if (!t) return getmaxhp(u);
+  if (t->hpxp != unittab[u].xp || t->hpxp < 0) {
+    t->maxhp = getmaxhp(u);
+    t->hpxp = unittab[u].xp;
+  }
+  return t->maxhp;
+}
+
+// A plain unit whose template has no shape ability keeps its shape.
+static bool mayreshape(int32_t u) { return !isplain(u) || templaterecs[unittab[u].mnr].shapes; }
+
+int32_t monthlookup(int32_t u, int32_t id, int32_t mode) {
+  if (id <= 0 || id >= MONTHFXIDS || u < 0 || u > unitlast || !isplain(u))
+    return unitability(u, id, mode, nullptr, 0, nullptr);
+  const int32_t mnr = unittab[u].mnr;
+  return templaterecs[mnr].held.test(static_cast<size_t>(id)) ? monability(mnr, id) : 0;
+}
+
+// A wound may also use up what the unit carries or change its template.
+static void harm(int32_t u, int32_t d) {
+  hit(u, d);
+  monthforget();
 }
 
 static int32_t sum(int32_t u, int32_t id) { return monthability(u, id, FXSUM); }
@@ -116,7 +214,7 @@ static int32_t best(int32_t u, int32_t id) { return monthability(u, id, FXBEST);
 // Hit points rise with a larger maximum; a unit at 0 or below stays dead.
 static void followmax(int32_t u, int32_t before) {
   unit &un = unittab[u];
-  const int32_t after = getmaxhp(u);
+  const int32_t after = monthmaxhp(u);
   if (after > before && un.hp >= 1) un.hp = static_cast<int16_t>(std::min<int32_t>(un.hp + after - before, INT16_MAX));
 }
 
@@ -130,7 +228,7 @@ static bool xpmaychange(int32_t from, int32_t to) {
 static bool inmaingroup(int32_t plane) { return planeincode(PLANES_MAIN, plane); }
 
 static void makeprimal(int32_t u) {
-  const int32_t before = getmaxhp(u);
+  const int32_t before = monthmaxhp(u);
   unittab[u].flags2 |= BONUS_PRIMAL;
   followmax(u, before);
 }
@@ -140,7 +238,7 @@ static void agemind(const monthunit &m) {
   unit &un = unittab[m.u];
   if (montab[un.mnr].mor != NOAGEMORALE) {
     const int16_t old = un.xp;
-    const int32_t before = xpmaychange(old, old + 1) ? getmaxhp(m.u) : 0;
+    const int32_t before = xpmaychange(old, old + 1) ? monthmaxhp(m.u) : 0;
     un.xp = static_cast<int16_t>(std::min<int32_t>(un.xp + 1, MAXXP));
     if (xpmaychange(old, un.xp)) followmax(m.u, before);
   }
@@ -161,7 +259,7 @@ static void agemind(const monthunit &m) {
 static bool landharm(const monthunit &m) {
   const int32_t melt = sum(m.u, fxid("melt"));
   if (melt >= 1 && !issnowy(m.x, m.y) && sum(m.u, fxid("coldaura")) < 1) {
-    hit(m.u, m.terr == TERR_DESERT ? 2 * melt : melt);
+    harm(m.u, m.terr == TERR_DESERT ? 2 * melt : melt);
     if (unittab[m.u].hp < 1) {
       logdebug2("  %s died from melting\n", fullunitname(m.u));
       return false;
@@ -169,7 +267,7 @@ static bool landharm(const monthunit &m) {
   }
   const int32_t t = best(m.u, fxid("dmgonterr"));
   if (t != 0 && checktreq(t, m.x, m.y)) {
-    hit(m.u, sum(m.u, FX_DMGONTERRBONUS) + 1);
+    harm(m.u, sum(m.u, FX_DMGONTERRBONUS) + 1);
     if (unittab[m.u].hp < 1) {
       logdebug2("  %s died from dmgonterr\n", fullunitname(m.u));
       return false;
@@ -183,14 +281,14 @@ static void planestate(const monthunit &m) {
   unit &un = unittab[m.u];
   const int32_t cold = sum(m.u, fxid("coldheal"));
   if (cold >= 1 && issnowy(m.x, m.y)) {
-    const int32_t most = getmaxhp(m.u);
+    const int32_t most = monthmaxhp(m.u);
     if (un.hp < most) un.hp = static_cast<int16_t>(std::min(most, un.hp + cold));
   }
   if (m.plane == PLANE_HADES) return;
   if (un.flags2 & BONUS_HADESSTATE) {
-    const int32_t before = getmaxhp(m.u);
+    const int32_t before = monthmaxhp(m.u);
     un.flags2 &= ~BONUS_HADESSTATE;
-    un.hp = static_cast<int16_t>(std::max(1, un.hp + getmaxhp(m.u) - before));
+    un.hp = static_cast<int16_t>(std::max(1, un.hp + monthmaxhp(m.u) - before));
   }
   if (m.bonus & BONUS_PRIMAL) return;
   bool chance = false;
@@ -204,8 +302,8 @@ static void planestate(const monthunit &m) {
 // Disease damage; false when the unit died of it.
 static bool disease(const monthunit &m) {
   if (!(m.status & UST_DISEASED)) return true;
-  if (rnd(100) >= 50 || (montab[m.mnr0].spec & SPEC_UNDEAD) || getregeneration(m.u) >= 1) return true;
-  hit(m.u, 1);
+  if (rnd(100) >= 50 || (montab[m.mnr0].spec & SPEC_UNDEAD) || monthregeneration(m.u) >= 1) return true;
+  harm(m.u, 1);
   if (unittab[m.u].hp >= 1) return true;
   logdebug2("  %s (unr%d) died from disease\n", fullunitname(m.u), m.u);
   if (m.c >= 0) msg(-1, m.p, m.x, m.y, 4, 0, "Disease", "%s died from disease", fullunitname(m.u));
@@ -215,7 +313,7 @@ static bool disease(const monthunit &m) {
 // Crowding of a loner and the commander's slow return to sanity.
 static void lonerandsanity(const monthunit &m) {
   const int32_t alone = sum(m.u, fxid("alone"));
-  if (alone >= 1 && m.x >= 0 && unittab[m.u].hp >= 1 && countmonunits(m.x, m.y, m.mnr0, -1) >= 2) hit(m.u, alone);
+  if (alone >= 1 && m.x >= 0 && unittab[m.u].hp >= 1 && countmonunits(m.x, m.y, m.mnr0, -1) >= 2) harm(m.u, alone);
   if (m.c < 0) return;
   if (unittab[m.u].hp >= 1 && rnd(5) + 86 < comtab[m.c].insanity) addinsanity(m.u, -1);
   const int32_t saner = sum(m.u, fxid("saner"));
@@ -252,14 +350,14 @@ static void reanimate(const monthunit &m) {
 // The month's healing, or the drain of Hades.
 static void heal(const monthunit &m) {
   unit &un = unittab[m.u];
-  const int32_t most = getmaxhp(m.u);
+  const int32_t most = monthmaxhp(m.u);
   const bool diseased = (m.status & UST_DISEASED) != 0;
   int32_t h = most;
-  if (getregeneration(m.u) >= 1) {
+  if (monthregeneration(m.u) >= 1) {
     h = most;
   } else if (m.plane == PLANE_HADES && !(montab[m.mnr0].spec & (SPEC_UNDEAD | SPEC_DEMONIC)) &&
              !(m.attr & SPEC_INANIMATE)) {
-    if (rnd(100) < 50 && sum(m.u, fxid("hadesres")) < 1) hit(m.u, 1);
+    if (rnd(100) < 50 && sum(m.u, fxid("hadesres")) < 1) harm(m.u, 1);
     h = 0;
   } else if ((m.attr & SPEC_NOHEAL) && sum(m.u, fxid("falselife")) < 1) {
     h = 0;
@@ -297,7 +395,7 @@ static void afflictions(const monthunit &m) {
       addaffliction(m.u, UST_DISEASED);
   }
   growshrink(m.u);
-  if (getregeneration(m.u) >= 1) healaffliction(m.u);
+  if (monthregeneration(m.u) >= 1) healaffliction(m.u);
   if (m.attr & (SPEC_IMMORTAL | SPEC_FASTHEAL)) {
     if (rnd(100) < 50) healaffliction(m.u);
     return;
@@ -318,7 +416,7 @@ static void armytraining(const monthunit &m) {
     if (montab[other.mnr].mor == NOAGEMORALE) continue;
     const int16_t old = other.xp;
     const int16_t xp = static_cast<int16_t>(std::clamp<int32_t>(other.xp + v, 0, MAXXP));
-    const int32_t before = xpmaychange(old, xp) ? getmaxhp(o) : 0;
+    const int32_t before = xpmaychange(old, xp) ? monthmaxhp(o) : 0;
     other.xp = xp;
     if (xpmaychange(old, xp)) followmax(o, before);
   }
@@ -358,9 +456,7 @@ static void readunit(monthunit &m, int32_t u, int32_t p) {
   m.u = u;
   m.p = p;
   m.c = commanderof(u);
-  m.status = unitstatusflags(u);
-  m.bonus = unitbonusflags(u);
-  m.attr = unitmonsterflags(u);
+  monthflags(u, m.status, m.bonus, m.attr);
   m.x = un.x;
   m.y = un.y;
   const bool inworld = un.x >= 0 && un.x < worldw && un.y >= 0 && un.y < worldh;
@@ -371,7 +467,7 @@ static void readunit(monthunit &m, int32_t u, int32_t p) {
 
 // The monthly steps of one unit.
 static void unitmonth(int32_t u, int32_t p) {
-  updateshape(u);
+  if (mayreshape(u)) updateshape(u);
   if (unittab[u].mnr < 0) fatalexit("isml");
   monthunit m;
   readunit(m, u, p);
@@ -417,8 +513,7 @@ void mue(int32_t p) {
   if (p < 0) return;
   bc("mue", 0);
   memset(gravetried, 0, sizeof gravetried);
-  fxslot.assign(MAXMONSTERS, -1);
-  fxheld.clear();
+  monthpass++;
   monthforget();
   gatherspellknowers();
   primalgates = primalgatecount();

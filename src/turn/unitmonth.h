@@ -1,8 +1,10 @@
 // The monthly effects on the units of a slot: experience, afflictions,
 // healing and harm from where each unit stands, and its monthly abilities.
 #pragma once
+#include <bitset>
 #include <cstdint>
 
+#include "units/unitstore.h"
 #include "world/squares.h"
 
 // What the monthly pass reads of a unit when its turn in the pass begins.
@@ -28,13 +30,41 @@ extern int32_t primalgates;
 // of the units that know spells is gathered anew.
 extern bool monthplaced;
 
+// Ability ids below this are answered from the template's record.
+constexpr int32_t MONTHFXIDS = 2048;
+
+// The unit the pass last asked about when it carries no items and no extra
+// abilities and its owner has no blessings, with its template and the ids
+// that template holds; u is -1 for any other unit.
+struct monthplain {
+  int32_t u = -1;
+  int32_t mnr = -1;
+  const std::bitset<MONTHFXIDS> *held = nullptr;
+};
+extern monthplain monthcurrent;
+
 // unitability for the monthly pass: a unit with no items, no extra
 // abilities and an owner without blessings is answered from its template's
 // abilities, found once per template and pass.
-int32_t monthability(int32_t u, int32_t id, int32_t mode);
-// Forgets what monthability found about the last unit: its items, its extra
+int32_t monthlookup(int32_t u, int32_t id, int32_t mode);
+// monthlookup, answering at once what the current plain unit's template
+// lacks; the pass asks for dozens of abilities of every unit.
+inline int32_t monthability(int32_t u, int32_t id, int32_t mode) {
+  if (u >= 0 && u == monthcurrent.u && unittab[u].mnr == monthcurrent.mnr && id > 0 && id < MONTHFXIDS &&
+      !monthcurrent.held->test(static_cast<size_t>(id)))
+    return 0;
+  return monthlookup(u, id, mode);
+}
+// Forgets what the pass found about the last unit: its items, its extra
 // abilities or its template have changed.
 void monthforget();
+// getregeneration and getmaxhp for the monthly pass: the answer for a unit
+// with no items, no extra abilities and an owner without blessings is kept
+// for the next such unit of its template in the same state. What a pass
+// keeps stays until the next pass begins; the template table must not
+// change in between.
+int32_t monthregeneration(int32_t u);
+int32_t monthmaxhp(int32_t u);
 
 // Applies the monthly unit effects of slot p; a negative slot does nothing.
 void mue(int32_t p);

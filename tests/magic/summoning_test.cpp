@@ -1,6 +1,7 @@
 // Summoning: the control roll and what it leaves on the square, unique
 // monsters fetched from afar, the creator ability, pulling one unit, placing
 // without a roll, the summoning view, and repeatable outcomes.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "actionworld.h"
 #include "classes/players.h"
 #include "magic/summoning.h"
+#include "runtime/rng.h"
 #include "runtime/settings.h"
 #include "support/worldfixture.h"
 #include "units/ability.h"
@@ -101,6 +103,25 @@ TEST_F(Summoning, CountsAreCutToAThousandAndOneCommanderIsMinusNineNineNine) {
   EXPECT_NE(c, cnr);
   EXPECT_EQ(unittab[u].owner, HUMAN);
   EXPECT_EQ(unittab[u].fol, FOL_NONE);  // a commander leads; it follows nobody
+}
+
+TEST_F(Summoning, EachCreatureDrawsItsOwnVariantOfASharedName) {
+  std::vector<int32_t> runs[2];
+  for (auto &run : runs) {
+    SetUp();
+    plaintemplate(LONER, TROOPNAME);
+    seedrnd(4242);
+    const int32_t first = unitlast + 1;
+    summoning2(su, TROOPNAME, 999, 40, FAILP);
+    for (int32_t u = first; u <= unitlast; u++) run.push_back(unittab[u].mnr);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  ASSERT_EQ(runs[0].size(), 40u);
+  for (int32_t m : {TROOP, LONER}) {
+    SCOPED_TRACE(m);
+    EXPECT_GT(std::count(runs[0].begin(), runs[0].end(), m), 0);
+  }
+  EXPECT_EQ(std::count(runs[0].begin(), runs[0].end(), TROOP) + std::count(runs[0].begin(), runs[0].end(), LONER), 40);
 }
 
 TEST_F(Summoning, AUniqueMonsterIsFetchedFromAnotherPlaneAtFullHealth) {

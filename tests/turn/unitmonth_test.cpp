@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,12 @@
 #include "support/worldfixture.h"
 #include "turn/messages.h"
 #include "units/ability.h"
+#include "units/combat.h"
 #include "units/followers.h"
 #include "units/fx.h"
+#include "units/items.h"
 #include "units/montab.h"
+#include "units/unitrules.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -309,6 +313,110 @@ TEST_F(UnitMonth, FollowersOfAForeignOrDeadCommanderAreReleased) {
   EXPECT_EQ(unittab[loyal].fol, mine);
   EXPECT_EQ(unittab[turncoat].fol, FOL_NONE);
   EXPECT_EQ(unittab[orphan].fol, FOL_NONE);
+}
+
+TEST_F(UnitMonth, ThePassAnswersAsTheUnitRulesForEveryKindOfUnit) {
+  // Templates with what regeneration, the maximum and the attributes depend
+  // on; units of one template in different states, asked in turn, so that
+  // an answer kept for one state would show up in another.
+  constexpr int32_t HPBONUS = 20;
+  setmonability(BODY, fxid("varregen"), 2);
+  setmonability(BODY, HPBONUS, 4);
+  setmonability(BODY, fxid("melt"), 1);
+  montab[SPAWN].spec = SPEC_REGENERATION;
+  montab[OTHER].spec = SPEC_NOHEAL;
+  setmonability(OTHER, fxid("hadesres"), 1);
+  const int32_t regenring = makeitem(1, {{fxid("varregen"), 3}}, 0, 0, BONUS_REGENERATES);
+  const int32_t holy = makeitem(2, {{HPBONUS, 2}}, SPEC_HOLY);
+  const int32_t blessed = P + 1;
+  bless(blessed, HPBONUS, 5);
+  bless(blessed, fxid("varregen"), 1);
+  struct unitcase {
+    const char *what;
+    int32_t mnr, owner;
+    uint64_t flags, flags2;
+    int16_t xp;
+    int32_t item;
+    fxpair extra;
+  };
+  const unitcase cases[] = {
+      {"plain", BODY, P, 0, 0, 0, -1, {0, 0}},
+      {"plain with a chest wound", BODY, P, UST_CHESTWOUND, 0, 0, -1, {0, 0}},
+      {"plain and never healing", BODY, P, UST_NEVERHEAL | UST_DISEASED, 0, 0, -1, {0, 0}},
+      {"plain and primal", BODY, P, 0, BONUS_PRIMAL, 0, -1, {0, 0}},
+      {"plain champion", BODY, P, 0, BONUS_CHAMPION, 0, -1, {0, 0}},
+      {"plain with experience", BODY, P, 0, 0, XPSTEP1, -1, {0, 0}},
+      {"plain with more experience", BODY, P, 0, 0, XPSTEP3, -1, {0, 0}},
+      {"plain again", BODY, P, 0, 0, 0, -1, {0, 0}},
+      {"with a regenerating item", BODY, P, 0, 0, 0, regenring, {0, 0}},
+      {"with a holy item", BODY, blessed, 0, 0, 0, holy, {0, 0}},
+      {"with an extra ability", BODY, P, 0, 0, 0, -1, {HPBONUS, 3}},
+      {"of a blessed owner", BODY, blessed, 0, BONUS_BLESSABLE, 0, -1, {0, 0}},
+      {"of a blessed owner, not blessable", BODY, blessed, 0, 0, 0, -1, {0, 0}},
+      {"regenerating template", SPAWN, P, 0, 0, 0, -1, {0, 0}},
+      {"regenerating template, regenerating state", SPAWN, P, 0, BONUS_REGENERATES, 0, -1, {0, 0}},
+      {"never-healing template", OTHER, P, 0, 0, 0, -1, {0, 0}},
+      {"never-healing template with falselife", OTHER, P, 0, 0, 0, -1, {fxid("falselife"), 1}},
+      {"never-healing template, regenerating state", OTHER, P, 0, BONUS_REGENERATES, 0, -1, {0, 0}},
+  };
+  int32_t units[std::size(cases)];
+  for (size_t k = 0; k < std::size(cases); k++) {
+    const unitcase &c = cases[k];
+    const int32_t u = putunit(colof(0, 5), 5, c.owner, c.mnr);
+    unit &un = unittab[u];
+    un.flags = c.flags;
+    un.flags2 = c.flags2;
+    un.xp = c.xp;
+    for (int16_t &item : un.items) item = -1;
+    if (c.item >= 0) un.items[0] = static_cast<int16_t>(c.item);
+    if (c.extra.id != 0) setextraability(u, c.extra.id, c.extra.value);
+    units[k] = u;
+  }
+  // A pass of a slot without units starts the records afresh.
+  mue(P + 2);
+  const int32_t ids[] = {HPBONUS, fxid("varregen"), fxid("melt"), fxid("hadesres"), fxid("falselife"), 0, 1999};
+  for (int32_t round = 0; round < 2; round++)
+    for (size_t k = 0; k < std::size(cases); k++) {
+      SCOPED_TRACE(cases[k].what);
+      const int32_t u = units[k];
+      EXPECT_EQ(monthmaxhp(u), getmaxhp(u));
+      EXPECT_EQ(monthregeneration(u), getregeneration(u));
+      for (int32_t id : ids) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(monthability(u, id, FXSUM), unitability(u, id, FXSUM, nullptr, 0, nullptr));
+        EXPECT_EQ(monthability(u, id, FXBEST), unitability(u, id, FXBEST, nullptr, 0, nullptr));
+      }
+    }
+}
+
+TEST_F(UnitMonth, AUnitTakesTheShapeOfWhereItStands) {
+  // A shape ability moves the template by its value: BODY + 1 is SPAWN.
+  struct shapecase {
+    const char *what;
+    int32_t plane;
+    int32_t id;
+    bool item;
+    int32_t mnr;
+  };
+  const shapecase cases[] = {
+      {"no shape ability", PLANE_VELTMARK, 0, false, BODY},
+      {"a land shape on land", PLANE_VELTMARK, fxid("landshape"), false, SPAWN},
+      {"a land shape on land, with an item", PLANE_VELTMARK, fxid("landshape"), true, SPAWN},
+      {"a water shape on land", PLANE_VELTMARK, fxid("watershape"), false, BODY},
+      {"the shape of its plane", PLANE_HADES, FX_PLANESHAPE0 + PLANE_HADES, false, SPAWN},
+      {"the shape of another plane", PLANE_VELTMARK, FX_PLANESHAPE0 + PLANE_HADES, false, BODY},
+  };
+  for (const shapecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.id != 0) setmonability(BODY, c.id, 1);
+    const int32_t u = putunit(colof(c.plane, 5), 5, P, BODY);
+    for (int16_t &item : unittab[u].items) item = -1;
+    if (c.item) unittab[u].items[0] = static_cast<int16_t>(makeitem(1, {}));
+    mue(P);
+    EXPECT_EQ(unittab[u].mnr, c.mnr);
+    TearDown();
+  }
 }
 
 TEST_F(UnitMonth, ANegativeSlotDoesNothing) {
