@@ -121,9 +121,11 @@ int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why
       break;
     }
     if (u >= MAXUNITS) return refuse(path, why, whysize, "unit number");
-    int32_t owner = -1;
-    if (skipunit(r, owner) < 0) return refuse(path, why, whysize, "unit record");
+    int32_t owner = -1, mnr = -1;
+    if (skipunit(r, owner, &mnr) < 0) return refuse(path, why, whysize, "unit record");
     if (owner < 0 || owner >= MAXPLAYERS) return refuse(path, why, whysize, "unit owner");
+    // Deployment ends the game for a unit without a template.
+    if (mnr < 0 || mnr >= MAXMONSTERS) return refuse(path, why, whysize, "unit template");
     const int32_t c = r.i32();
     if (r.cut) return refuse(path, why, whysize, "commander number");
     if (c < -1 || c >= MAXCOMS) return refuse(path, why, whysize, "commander number");

@@ -23,9 +23,49 @@ static bool fits(int32_t u, int32_t col, int32_t row) {
   return col >= 0 && row >= 0 && col + unitwidth(u) <= batwidth && row + unitheight(u) <= BATROWS;
 }
 
+// While a side is being deployed (from begindeploypass to enddeploypass)
+// the grid's pieces and cell flags stay as they are and units only arrive,
+// so what the tests learn of a cell is kept: who covers it in the unit layer
+// (forgotten around each unit placed), the blocking piece covering it,
+// whether it is open water and whether it burns.
+constexpr int32_t CELLUNKNOWN = -2;
+struct passcell {
+  int32_t unit, blocker;
+  int8_t water, burns;  // -1 not yet asked
+};
+
+// What the strict tests ask of the unit itself, the same on every cell;
+// the resistances are asked only when a cell needs them.
+struct strictunit {
+  int32_t u;
+  uint64_t move;
+  int32_t cloud;
+  int8_t fireprone, poisonable, diseasable;  // -1 not yet asked
+};
+
+static struct {
+  bool active;
+  bool clouds;        // a unit or piece on the grid spreads a cloud strong enough to keep others away
+  int32_t factsunit;  // the unit whose strict facts are kept, -1 none
+  strictunit facts;
+} pass;
+static passcell passcells[MAXBATWIDTH * BATROWS];
+
+// The pass's record of a cell on the grid, null outside a pass.
+static passcell *known(int32_t col, int32_t row) {
+  return pass.active && batcell(col, row) ? &passcells[col * BATROWS + row] : nullptr;
+}
+
+static bool wateropen(int32_t col, int32_t row) {
+  passcell *k = known(col, row);
+  if (!k) return openwater(col, row);
+  if (k->water < 0) k->water = openwater(col, row) ? 1 : 0;
+  return k->water != 0;
+}
+
 int32_t willdrown(int32_t u, int32_t col, int32_t row) {
   const int32_t c2 = col + unitwidth(u) - 1, r2 = row + unitheight(u) - 1;
-  if (!openwater(col, row) || !openwater(c2, r2)) return 0;
+  if (!wateropen(col, row) || !wateropen(c2, r2)) return 0;
   return (gmt(u) & (MV_FLYING | MV_WATER | MV_FLOAT)) ? 0 : 1;
 }
 
@@ -156,16 +196,65 @@ static bool commandernear(int32_t u, int32_t col, int32_t row, int32_t reach) {
 }
 
 // Fire on the cell: a burning piece, or lava or flames with no living piece.
-static bool cellburns(int32_t col, int32_t row) {
+static bool burnsnow(int32_t col, int32_t row) {
   const int32_t t = getbatterr(col, row, 0);
   if (t >= 0 && (unittab[t].flags & UST_BURNING)) return true;
   const int16_t g = batcell(col, row)->ground;
   return (g == BGR_LAVA || g == BGR_FLAMES) && !(t >= 0 && unittab[t].hp > 0);
 }
 
+static bool cellburns(int32_t col, int32_t row) {
+  passcell *k = known(col, row);
+  if (!k) return burnsnow(col, row);
+  if (k->burns < 0) k->burns = burnsnow(col, row) ? 1 : 0;
+  return k->burns != 0;
+}
+
+// The facts of u: in a pass those kept for it, else fresh ones in local.
+static strictunit &strictfacts(int32_t u, strictunit &local) {
+  strictunit &k = pass.active ? pass.facts : local;
+  if (pass.active && pass.factsunit == u) return k;
+  k = {u, gmt(u), abilityof(u, FX_POISONCLOUD), -1, -1, -1};
+  if (pass.active) pass.factsunit = u;
+  return k;
+}
+
+static bool fireprone(strictunit &k) {
+  if (k.fireprone < 0) k.fireprone = fireres(k.u) < PROTECTED;
+  return k.fireprone != 0;
+}
+
+static bool poisonable(strictunit &k) {
+  if (k.poisonable < 0) k.poisonable = poisonres(k.u) < PROTECTED;
+  return k.poisonable != 0;
+}
+
+static bool diseasable(strictunit &k) {
+  if (k.diseasable < 0) k.diseasable = !(unitmonsterflags(k.u) & SPEC_DISEASERES);
+  return k.diseasable != 0;
+}
+
+// The cells bestdeploy may choose among for one set of flags, footprint and
+// side, in the order of the search. The cells' flags stay as they are while
+// a side is deployed, so each set is gathered once in a pass.
+struct flaggedset {
+  uint32_t flags;
+  int32_t w, h;
+  bool defender, attacker;
+  std::vector<int32_t> cells;  // c * BATROWS + r
+  // The cells best first for the last ideal cell asked.
+  int32_t idealcol, idealrow;
+  std::vector<int32_t> order;
+};
+static std::vector<flaggedset> flaggedcells;
+
+static bool spreadscloud(int32_t v) {
+  return abilityof(v, FX_POISONCLOUD) >= 2 || abilityof(v, FX_DISEASECLOUD) >= 2;
+}
+
 // The strict tests of one footprint cell; the reason when it fails.
-static const char *strictrefusal(int32_t u, int32_t col, int32_t row) {
-  const uint64_t move = gmt(u);
+static const char *strictrefusal(int32_t u, strictunit &k, int32_t col, int32_t row) {
+  const uint64_t move = k.move;
   const uint32_t flags = batcell(col, row)->flags;
   // Immobile and very slow units keep apart, so that they are not all lost
   // to one blast, and stay off bridges.
@@ -176,23 +265,70 @@ static const char *strictrefusal(int32_t u, int32_t col, int32_t row) {
     if (flags & BSQ_BRIDGE) return "  no safeloc2\n";
   }
   if (flags & BSQ_NODEPLOY) return "  no safeloc2\n";
-  if ((move & MV_NOLAND) && !openwater(col, row)) return "  no safeloc2\n";
-  if (cellburns(col, row) && fireres(u) < PROTECTED) return "  no safeloc2\n";
-  const bool poisonable = poisonres(u) < PROTECTED, diseasable = !(unitmonsterflags(u) & SPEC_DISEASERES);
-  if (poisonable || diseasable) {
-    if (poisonable && (flags & BSQ_POISON)) return "  no safeloc2\n";
+  if ((move & MV_NOLAND) && !wateropen(col, row)) return "  no safeloc2\n";
+  if (cellburns(col, row) && fireprone(k)) return "  no safeloc2\n";
+  if ((flags & BSQ_POISON) && poisonable(k)) return "  no safeloc2\n";
+  // Without a cloud on the grid the 5 x 5 look around the cell finds none.
+  if (pass.active && !pass.clouds) {
+    if ((flags & BSQ_DISEASE) && diseasable(k)) return "  no safeloc2\n";
+  } else if (poisonable(k) || diseasable(k)) {
     const cloudsaround a = cloudsat(col, row);
-    if (poisonable && cloudnear(a.poison1, a.poison2)) return "  no safeloc2\n";
-    if (diseasable && ((flags & BSQ_DISEASE) || cloudnear(a.disease1, a.disease2))) return "  no safeloc2\n";
+    if (poisonable(k) && cloudnear(a.poison1, a.poison2)) return "  no safeloc2\n";
+    if (diseasable(k) && ((flags & BSQ_DISEASE) || cloudnear(a.disease1, a.disease2))) return "  no safeloc2\n";
   }
-  const int32_t cloud = abilityof(u, FX_POISONCLOUD);
-  if (cloud >= 2 && commandernear(u, col, row, cloud - 1)) return "  no safeloc2\n";
+  if (k.cloud >= 2 && commandernear(u, col, row, k.cloud - 1)) return "  no safeloc2\n";
   return nullptr;
+}
+
+void begindeploypass() {
+  pass.active = true;
+  pass.clouds = false;
+  for (int32_t i = 0; i < batwidth * BATROWS && !pass.clouds; i++) {
+    const batsquare &s = battlefield[i];
+    if (s.unit >= 0 && spreadscloud(s.unit)) pass.clouds = true;
+    // A piece without a template is left to the full look, which refuses it.
+    if (s.terr >= 0 && (s.terr >= MAXUNITS || unittab[s.terr].mnr < 0 || unittab[s.terr].mnr >= MAXMONSTERS))
+      pass.clouds = true;
+    else if (s.terr >= 0 && spreadscloud(s.terr))
+      pass.clouds = true;
+  }
+  flaggedcells.clear();
+  pass.factsunit = -1;
+  std::fill(passcells, passcells + batwidth * BATROWS, passcell{CELLUNKNOWN, CELLUNKNOWN, -1, -1});
+}
+
+void deploypassplaced(int32_t u, int32_t col, int32_t row) {
+  if (!pass.active) return;
+  if (!pass.clouds && spreadscloud(u)) pass.clouds = true;
+  // The anchor changes the answer for the cells its largest footprint reaches.
+  for (int32_t c = col; c < col + MAXBATFOOTPRINT; c++)
+    for (int32_t r = row; r < row + MAXBATFOOTPRINT; r++)
+      if (passcell *k = known(c, r)) k->unit = CELLUNKNOWN;
+}
+
+int32_t standsempty(int32_t u, int32_t col, int32_t row) {
+  // Whoever stands in the way on the anchor cell refuses it first of all:
+  // a unit, or for all but the widest a blocking piece.
+  if (passcell *k = known(col, row)) {
+    if (k->unit == CELLUNKNOWN) k->unit = getbatunit(col, row);
+    if (k->unit >= 0 && k->unit != u) return 0;
+    if (k->unit < 0 && unitwidth(u) < 3) {
+      if (k->blocker == CELLUNKNOWN) k->blocker = getbatterr(col, row, 1);
+      if (k->blocker >= 0 && k->blocker != u) return 0;
+    }
+  }
+  return canstandat(u, col, row, STAND_EMPTY);
+}
+
+void enddeploypass() {
+  pass.active = false;
+  pass.factsunit = -1;
+  flaggedcells.clear();
 }
 
 int32_t deployhere(int32_t u, int32_t col, int32_t row, int32_t strict) {
   if (!fits(u, col, row)) return 0;
-  if (openwater(col, row)) {
+  if (wateropen(col, row)) {
     if (willdrown(u, col, row)) {
       logdebug2("  will drown here\n");
       return 0;
@@ -203,10 +339,12 @@ int32_t deployhere(int32_t u, int32_t col, int32_t row, int32_t strict) {
     }
   }
   const int32_t w = unitwidth(u), h = unitheight(u);
+  strictunit local{};
+  strictunit &facts = strict ? strictfacts(u, local) : local;
   for (int32_t r = row; r < row + h; r++)
     for (int32_t c = col; c < col + w; c++) {
       const char *why = nullptr;
-      if (strict) why = strictrefusal(u, c, r);
+      if (strict) why = strictrefusal(u, facts, c, r);
       else if (cellburns(c, r) && fireres(u) < PROTECTED) why = "  no safeloc2\n";
       if (!why && strict && c == col && r == row && abilityof(getbatterr(col, row, 0), FX_NODEPLOY) > 0)
         why = "  no deployhere\n";
@@ -239,7 +377,7 @@ void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, i
            (battlefield[c2 * BATROWS + r2].flags & flags) == flags;
   };
   auto passes = [&](int32_t c, int32_t r) {
-    return canstandat(u, c, r, STAND_EMPTY) && (skiptest || deployhere(u, c, r, 1));
+    return standsempty(u, c, r) && (skiptest || deployhere(u, c, r, 1));
   };
 
   // The flagged cells are few: tried best first (the earlier of equals),
@@ -250,6 +388,34 @@ void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, i
     };
     static std::vector<candidate> list;
     list.clear();
+    if (pass.active) {
+      flaggedset *set = nullptr;
+      for (flaggedset &k : flaggedcells)
+        if (k.flags == flags && k.w == w && k.h == h && k.defender == defender && k.attacker == attacker) set = &k;
+      if (!set) {
+        flaggedcells.push_back({flags, w, h, defender, attacker, {}, -1, -1, {}});
+        set = &flaggedcells.back();
+        for (int32_t r = 0; r <= BATROWS - h; r++)
+          for (int32_t c = 1; c <= batwidth - 2; c++)
+            if (eligible(c, r)) set->cells.push_back(c * BATROWS + r);
+      }
+      if (set->order.empty() || set->idealcol != idealcol || set->idealrow != idealrow) {
+        for (int32_t i : set->cells) list.push_back({scoreof(i / BATROWS, i % BATROWS), i / BATROWS, i % BATROWS});
+        std::stable_sort(list.begin(), list.end(),
+                         [](const candidate &a, const candidate &b) { return a.score > b.score; });
+        set->order.clear();
+        for (const candidate &k : list) set->order.push_back(k.col * BATROWS + k.row);
+        set->idealcol = idealcol;
+        set->idealrow = idealrow;
+      }
+      for (int32_t i : set->order)
+        if (passes(i / BATROWS, i % BATROWS)) {
+          col = i / BATROWS;
+          row = i % BATROWS;
+          return;
+        }
+      return;
+    }
     for (int32_t r = 0; r <= BATROWS - h; r++)
       for (int32_t c = 1; c <= batwidth - 2; c++)
         if (eligible(c, r)) list.push_back({scoreof(c, r), c, r});
@@ -286,7 +452,12 @@ void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, i
 }
 
 int32_t deployrow(int32_t u, int32_t col, int32_t count) {
-  auto suits = [&](int32_t r) { return canstandat(u, col, r, STAND_EMPTY) && deployhere(u, col, r, 1); };
+  auto suits = [&](int32_t r) {
+    // A unit that would drown there is refused before the room is measured,
+    // unless the refusals are logged.
+    if (debuglevel < 2 && fits(u, col, r) && wateropen(col, r) && willdrown(u, col, r)) return false;
+    return standsempty(u, col, r) && deployhere(u, col, r, 1);
+  };
   for (int32_t i = 0; i <= 10; i++) {
     if (i < count && suits(DEPLOYMIDROW - i)) return DEPLOYMIDROW - i;
     const int32_t below = std::min(i, 9);
@@ -301,7 +472,7 @@ int32_t oniceorwater(int32_t u, int32_t col, int32_t row) {
     for (int32_t c = col; c < col + unitwidth(u); c++) {
       const int32_t t = getbatterr(c, r, 0);
       if (abilityof(t, FX_NODEPLOY) > 0) return 0;
-      if (openwater(c, r)) continue;
+      if (wateropen(c, r)) continue;
       if (batcell(c, r)->ground != BGR_ICE) return 0;
       if (t >= 0 && unittab[t].hp > 0 && abilityof(t, FX_ICESHEET) <= 0) return 0;
     }

@@ -33,5 +33,16 @@ void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, i
 // The first of count rows from the middle outwards where u may stand in the
 // column, -1 none.
 int32_t deployrow(int32_t u, int32_t col, int32_t count);
+// canstandat's answer for an empty cell (STAND_EMPTY).
+int32_t standsempty(int32_t u, int32_t col, int32_t row);
 // 1 when u's footprint at the cell lies wholly on open water or ice.
 int32_t oniceorwater(int32_t u, int32_t col, int32_t row);
+
+// A side's deployment runs as one pass: meanwhile units reach the grid only
+// through deployunit, which reports each one placed at its anchor, while the
+// grid's pieces, the cells' flags and ground and the units themselves stay
+// as they are; the tests keep what they learn of them until the pass ends.
+// Outside a pass every test looks afresh.
+void begindeploypass();
+void deploypassplaced(int32_t u, int32_t col, int32_t row);
+void enddeploypass();

@@ -58,7 +58,7 @@ void deploydecks(deployside &d) {
 // column; forced, room to stand is enough.
 static int32_t fieldrow(const deploycand &c, int32_t col, bool forced) {
   for (int32_t r : middlerows)
-    if (canstandat(c.unr, col, r, STAND_EMPTY) && (forced || deployhere(c.unr, col, r, 1))) return r;
+    if (standsempty(c.unr, col, r) && (forced || deployhere(c.unr, col, r, 1))) return r;
   return -1;
 }
 

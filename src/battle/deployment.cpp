@@ -75,6 +75,7 @@ void deployunit(deployside &d, int32_t i, int32_t col, int32_t row, int32_t faci
   s->anim[0] = s->anim[1] = 0;
   batbytes(c.unr)[BATFACING] = facing > 0 ? 1 : FACELEFT;
   c.placed = true;
+  deploypassplaced(c.unr, col, row);
 }
 
 bool columnholdsunit(int32_t col) {
@@ -120,6 +121,19 @@ static int32_t deployscore(const deployside &d, int32_t i) {
   return s;
 }
 
+// The kinds of placement the side's battle calls for, in their order.
+static void placeside(deployside &d) {
+  const bool defender = defendingside(d.p);
+  if (batsiege && defender) {
+    deploysiegedefence(d);
+    return;
+  }
+  if (defender) deploybattlements(d);
+  if (batsiege && sameteam(d.p, batatt)) deploymissileline(d);
+  if (batsea && ((d.side == 0 && batattships > 0) || (d.side == 1 && batdefships > 0))) deploydecks(d);
+  deployfield(d);
+}
+
 void setupside(int32_t p, int32_t x, int32_t y, int32_t side, int32_t seenby) {
   logdebug1("setupside p%d (%d,%d) side%d, seenby %d\n", p, x, y, side, seenby);
   if (p < 0 || x < 0 || y < 0 || side < 0 || seenby < -1) return;
@@ -138,15 +152,9 @@ void setupside(int32_t p, int32_t x, int32_t y, int32_t side, int32_t seenby) {
   }
   std::stable_sort(d.c, d.c + d.n, [](const deploycand &a, const deploycand &b) { return a.score > b.score; });
 
-  const bool defender = defendingside(p);
-  if (batsiege && defender) {
-    deploysiegedefence(d);
-    return;
-  }
-  if (defender) deploybattlements(d);
-  if (batsiege && sameteam(p, batatt)) deploymissileline(d);
-  if (batsea && ((side == 0 && batattships > 0) || (side == 1 && batdefships > 0))) deploydecks(d);
-  deployfield(d);
+  begindeploypass();
+  placeside(d);
+  enddeploypass();
 }
 
 void setupsides(int32_t viewer, int32_t x, int32_t y) {

@@ -72,7 +72,7 @@ static void onposts(deployside &d, F wants, uint32_t flags, int32_t idealcol, in
 // The first of the rows in the column where the candidate may stand.
 static int32_t freerow(const deploycand &c, int32_t col, const int32_t *rows, int32_t count, bool tested) {
   for (int32_t k = 0; k < count; k++)
-    if (canstandat(c.unr, col, rows[k], STAND_EMPTY) && (!tested || deployhere(c.unr, col, rows[k], 1)))
+    if (standsempty(c.unr, col, rows[k]) && (!tested || deployhere(c.unr, col, rows[k], 1)))
       return rows[k];
   return -1;
 }
@@ -105,7 +105,7 @@ static bool courtyard(deployside &d, bool tested) {
     for (; shipcol < batwidth - 3; shipcol++) {
       int32_t row = -1;
       for (int32_t r : middlerows)
-        if (canstandat(c.unr, shipcol, r, STAND_EMPTY) && oniceorwater(c.unr, shipcol, r)) {
+        if (standsempty(c.unr, shipcol, r) && oniceorwater(c.unr, shipcol, r)) {
           row = r;
           break;
         }
@@ -228,14 +228,14 @@ void deploymissileline(deployside &d) {
         const int32_t first = c.width == 1 ? 0 : 4;
         int32_t row = -1;
         for (int32_t k = first; k < MIDDLEROWS && row < 0; k++)
-          if (canstandat(c.unr, col, middlerows[k], STAND_EMPTY) && deployhere(c.unr, col, middlerows[k], 1))
+          if (standsempty(c.unr, col, middlerows[k]) && deployhere(c.unr, col, middlerows[k], 1))
             row = middlerows[k];
         if (row >= 0) {
           logplaced(c, col, row, "siegeatt");
           deployunit(d, i, col, row, 1);
         } else if (debuglevel >= 1) {
           logdebug1("  setup failed %s at %d,%d (siegeatt) fits %d (%s)\n", unitname(c.unr), col, -1,
-                    canstandat(c.unr, col, -1, STAND_EMPTY), unitname(getbatunit(col, -1)));
+                    standsempty(c.unr, col, -1), unitname(getbatunit(col, -1)));
         }
       }
 }

@@ -1,11 +1,11 @@
 #include "content/batmap.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "classes/players.h"
-#include "runtime/fileio.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "runtime/settings.h"
@@ -28,6 +28,55 @@ int16_t batmapground(int16_t ground, int32_t format) {
   return static_cast<int16_t>(g > BATMAPMAXGROUND ? BATMAPMAXGROUND : g);
 }
 
+// The file's bytes, read at once rather than field by field; each field is
+// taken little-endian from them. A field the bytes end inside of reads as 0
+// and fails, and so does every field after it, as with the stream readers.
+struct mapbytes {
+  std::vector<uint8_t> data;
+  size_t pos = 0;
+
+  bool take(size_t n, uint32_t &v) {
+    v = 0;
+    if (data.size() - pos < n) {
+      pos = data.size();
+      return false;
+    }
+    for (size_t i = 0; i < n; i++) v |= static_cast<uint32_t>(data[pos + i]) << (8 * i);
+    pos += n;
+    return true;
+  }
+  int i32(int32_t *value) {
+    uint32_t v;
+    const bool ok = take(4, v);
+    *value = static_cast<int32_t>(v);
+    return ok ? 0 : -1;
+  }
+  int i16(int16_t *value) {
+    uint32_t v;
+    const bool ok = take(2, v);
+    *value = static_cast<int16_t>(v);
+    return ok ? 0 : -1;
+  }
+  int u16(uint16_t *value) {
+    uint32_t v;
+    const bool ok = take(2, v);
+    *value = static_cast<uint16_t>(v);
+    return ok ? 0 : -1;
+  }
+};
+
+// The file up to its end or the first failed read; false when it cannot be
+// opened.
+static bool readmapbytes(const char *path, mapbytes &m) {
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  uint8_t chunk[16384];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) m.data.insert(m.data.end(), chunk, chunk + got);
+  fclose(f);
+  return true;
+}
+
 // A structure that winter sweeps away stays out of a battle by the season:
 // always in winter, mostly in autumn, often on snow, now and then anyway.
 // Each chance is drawn only while the structure is still standing.
@@ -47,13 +96,13 @@ static bool leftout(int32_t mnr, bool snowy) {
 
 // The structures, up to their end word or the end of the file, whichever
 // comes first; a record cut short by the end is dropped.
-static void readstructures(FILE *f, int64_t shift, int64_t half, int32_t centre, int32_t x, int32_t y,
+static void readstructures(mapbytes &f, int64_t shift, int64_t half, int32_t centre, int32_t x, int32_t y,
                            bool snowy) {
   for (;;) {
     uint16_t col;
     int16_t row, mnr;
-    if (get_uint16(f, &col) < 0 || col == BATMAPSTRUCTEND) return;
-    if (get_int16(f, &row) < 0 || get_int16(f, &mnr) < 0) return;
+    if (f.u16(&col) < 0 || col == BATMAPSTRUCTEND) return;
+    if (f.i16(&row) < 0 || f.i16(&mnr) < 0) return;
     const int64_t t = mnr + shift;
     if (t >= 0 && t <= monlast && leftout(static_cast<int32_t>(t), snowy)) continue;
     const int64_t c = col - half + centre;
@@ -71,14 +120,14 @@ static void readstructures(FILE *f, int64_t shift, int64_t half, int32_t centre,
 
 // The cells of a file from format 3 on, then its end marker; false when
 // the marker is missing or wrong.
-static bool readcells(FILE *f, int32_t format, int32_t width, int32_t height, int64_t half, int32_t centre) {
+static bool readcells(mapbytes &f, int32_t format, int32_t width, int32_t height, int64_t half, int32_t centre) {
   bool ended = false;
   if (width >= 1 && height >= 1)
     for (int32_t r = 0; r < height && !ended; r++)
       for (int32_t j = 0; j < width && !ended; j++) {
         int16_t ground;
         int32_t mark = 0;
-        if (get_int16(f, &ground) < 0 || (format >= BATMAPFMT_MARKS && get_int32(f, &mark) < 0)) {
+        if (f.i16(&ground) < 0 || (format >= BATMAPFMT_MARKS && f.i32(&mark) < 0)) {
           ended = true;
           break;
         }
@@ -89,7 +138,7 @@ static bool readcells(FILE *f, int32_t format, int32_t width, int32_t height, in
         s->flags = static_cast<uint32_t>(mark);
       }
   int16_t end;
-  return !ended && get_int16(f, &end) == 0 && end == BATMAPEND;
+  return !ended && f.i16(&end) == 0 && end == BATMAPEND;
 }
 
 template <typename F>
@@ -140,33 +189,31 @@ static void fitground(int32_t x, int32_t y, int32_t plane, bool snowy) {
 }
 
 int32_t readbatmap(const char *path, int32_t centre, int32_t x, int32_t y) {
-  FILE *f = fopen(path, "rb");
-  if (!f) {
+  mapbytes f;
+  if (!readmapbytes(path, f)) {
     logdebug1("can't open '%s' for reading\n", path);
     return BATMAP_BADFILE;
   }
   const int32_t plane = getplane(x, y);
   const bool snowy = issnowy(x, y) != 0;
   int32_t magic;
-  if (get_int32(f, &magic) < 0 || magic != BATMAPMAGIC) {
+  if (f.i32(&magic) < 0 || magic != BATMAPMAGIC) {
     logwarning("loadbatmap bad magic\n");
-    fclose(f);
     return BATMAP_BADFILE;
   }
   int32_t format, base = BATMAPOLDTREE, width, height;
-  get_int32(f, &format);
+  f.i32(&format);
   if (format < 0 || format > BATMAPFORMAT) {
     logwarning("loadbatmap bad format %d in '%s'\n", format, path);
-    fclose(f);
     return BATMAP_BADFILE;
   }
-  if (format >= BATMAPFMT_BASE) get_int32(f, &base);
+  if (format >= BATMAPFMT_BASE) f.i32(&base);
   // Templates have moved in the table by as much as "Tree" has since the
   // file was written.
   const int32_t tree = mn2n("Tree", 0);
   logdebug1("fmt %d, ctm %d\n", base, tree);
-  get_int32(f, &width);
-  get_int32(f, &height);
+  f.i32(&width);
+  f.i32(&height);
   const int64_t half = width / 2;
   readstructures(f, int64_t{tree} - base, half, centre, x, y, snowy);
   if (format < BATMAPFMT_CELLS) {
@@ -175,10 +222,8 @@ int32_t readbatmap(const char *path, int32_t centre, int32_t x, int32_t y) {
       s.flags = 0;
     });
   } else if (!readcells(f, format, width, height, half, centre)) {
-    fclose(f);
     return BATMAP_BADEND;
   }
-  fclose(f);
   fitground(x, y, plane, snowy);
   return BATMAP_READ;
 }

@@ -334,14 +334,16 @@ int getactiveench(recreader &r) {
   return 0;
 }
 
-int skipunit(recreader &r, int32_t &owner) {
+int skipunit(recreader &r, int32_t &owner, int32_t *mnr) {
   constexpr size_t OWNEROFFSET = 234;  // flags, place, spells, items, xp, hp and template come first
+  constexpr size_t MNROFFSET = OWNEROFFSET - 2;
   if (r.pos > r.n || r.n - r.pos < static_cast<size_t>(UNITRECORDBYTES)) {
     r.pos = r.n;
     r.cut = true;
     return -1;
   }
   owner = static_cast<int16_t>(r.p[r.pos + OWNEROFFSET] | (r.p[r.pos + OWNEROFFSET + 1] << 8));
+  if (mnr) *mnr = static_cast<int16_t>(r.p[r.pos + MNROFFSET] | (r.p[r.pos + MNROFFSET + 1] << 8));
   r.pos += UNITRECORDBYTES;
   return 0;
 }

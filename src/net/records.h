@@ -67,9 +67,9 @@ void putactiveench(recwriter &w);
 int getactiveench(recreader &r);
 
 // Walks over a record without storing it, for checking a file before any
-// of it is used: 0, or -1 when the data ends inside the record; owner and
-// unr give the fields a check needs.
-int skipunit(recreader &r, int32_t &owner);
+// of it is used: 0, or -1 when the data ends inside the record; owner, mnr
+// (the unit's template, when asked) and unr give the fields a check needs.
+int skipunit(recreader &r, int32_t &owner, int32_t *mnr = nullptr);
 int skipcom(recreader &r, int32_t &unr);
 int skipsq(recreader &r);
 // 0, -1 when cut short, or REC_BADCASTER, REC_BADOWNER.

@@ -262,3 +262,72 @@ TEST_F(DeployCells, BestDeployAnswersAlikeWhetherCandidatesAreLoggedOrNot) {
     EXPECT_EQ(r0, r2);
   }
 }
+
+TEST_F(DeployCells, APassAnswersAsTheTestsDoAfresh) {
+  // Within a side's deployment the tests keep what they learnt of the grid;
+  // after every unit placed they must answer as the tests asked afresh,
+  // with and without clouds on the grid, on land and at sea.
+  auto withcloud = [](int32_t u, int32_t kind) {
+    if (kind == 1) setextraability(u, FX_POISONCLOUD, 2 + rnd(3));
+    if (kind == 2) setextraability(u, FX_DISEASECLOUD, 2 + rnd(3));
+    return u;
+  };
+  const int32_t sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+  seedrnd(31);
+  for (int32_t round = 0; round < 12; round++) {
+    SCOPED_TRACE(round);
+    emptyfield(40);
+    batsea = round % 4 == 3;
+    const int32_t clouds = round % 3;  // none, poison, disease
+    const int32_t early = round / 3 % 2 ? clouds : 0;  // clouds on the grid before the pass
+    for (int32_t c = 0; c < 40; c++)
+      for (int32_t r = 0; r < BATROWS; r++) {
+        if (rnd(4) == 0) batcell(c, r)->flags |= BSQ_COVER;
+        if (rnd(12) == 0) batcell(c, r)->flags |= BSQ_NODEPLOY;
+        if (rnd(15) == 0) batcell(c, r)->flags |= BSQ_DISEASE;
+        if (rnd(10) == 0) water(c, r);
+        if (rnd(14) == 0) stand(withcloud(soldier(rnd(2)), rnd(6) == 0 ? early : 0), c, r);
+        else if (rnd(25) == 0) piece(rnd(2) ? WALLPIECE : WALKPIECE, c, r);
+      }
+    std::vector<int32_t> probes;
+    for (const auto &s : sizes) probes.push_back(soldier(round % 2, body(s[0], s[1])));
+    montab[body(2, 2)].move = round % 2 ? MV_BATTLESLOW2 : 0;
+    // Every answer the deployment asks of the probes.
+    auto answers = [&] {
+      std::vector<int32_t> a;
+      for (int32_t u : probes) {
+        for (int32_t c = 0; c < 40; c += 3)
+          for (int32_t r = 0; r < BATROWS; r++) {
+            a.push_back(standsempty(u, c, r));
+            a.push_back(deployhere(u, c, r, 1));
+          }
+        for (int32_t c = 2; c < 40; c += 9) a.push_back(deployrow(u, c, 999));
+        int32_t col, row;
+        bestdeploy(u, 20, DEPLOYMIDROW, BSQ_COVER, col, row, 0);
+        a.push_back(col);
+        a.push_back(row);
+      }
+      return a;
+    };
+    for (int32_t placed = 0; placed < 4; placed++) {
+      const std::vector<int32_t> before = answers();
+      begindeploypass();
+      EXPECT_EQ(answers(), before);
+      // Units join the grid as deployunit puts them there.
+      for (int32_t k = 0; k <= placed % 2; k++) {
+        const int32_t u = withcloud(soldier(rnd(2), body(1 + rnd(2), 1 + rnd(2))), clouds);
+        for (int32_t tries = 0; tries < 50; tries++) {
+          const int32_t c = rnd(38), r = rnd(BATROWS - 1);
+          if (!standsempty(u, c, r)) continue;
+          stand(u, c, r);
+          deploypassplaced(u, c, r);
+          break;
+        }
+      }
+      const std::vector<int32_t> inpass = answers();
+      enddeploypass();
+      EXPECT_EQ(inpass, answers());
+    }
+    montab[body(2, 2)].move = 0;
+  }
+}

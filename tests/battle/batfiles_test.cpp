@@ -1,0 +1,237 @@
+// The battle files read back from damaged copies: statistics and replay
+// files cut short, with bytes flipped, fields overwritten with extreme
+// values, pieces repeated or left out, and noise behind a good magic. Each
+// copy is refused or read safely; a replay file that passes the check is one
+// the record readers read to its end without a failure. The copies are made
+// in-process from a fixed seed, so every run tries the same files.
+#include "battle/batfiles.h"
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batworld.h"
+#include "battle/battlestate.h"
+#include "battle/hit.h"
+#include "net/records.h"
+#include "runtime/dirs.h"
+#include "support/testdirs.h"
+#include "turn/gameloop.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+
+namespace {
+
+constexpr uint32_t DAMAGESEED = 20261214;
+constexpr int32_t COPIES = 400;  // damaged copies of each file besides the cuts
+
+class BatFiles : public batworld {
+ protected:
+  void SetUp() override {
+    batworld::SetUp();
+    // Both sides on the battle square, a commander among each, some kills.
+    for (int32_t p = 0; p < 2; p++) {
+      putcom(BATX, BATY, p, body(1, 1));
+      for (int32_t i = 0; i < 5; i++) {
+        const int32_t u = soldier(p, body(1 + i % 2, 1));
+        unittab[u].bat[BATKILLS] = static_cast<int16_t>(i);
+      }
+    }
+    batatt = 0;
+    batdef = 1;
+    batseed = 77;
+    season = 2;
+  }
+};
+
+// One damaged copy of the bytes, of a kind chosen by the generator.
+std::string damaged(const std::string &good, std::mt19937 &gen) {
+  std::string s = good;
+  auto below = [&](size_t n) { return n == 0 ? size_t{0} : static_cast<size_t>(gen() % n); };
+  // Values that sit on the limits of the fields they land in.
+  static const int32_t extremes[] = {0,     -1,    -2,         1,          0x7fff,     -0x8000, 0xffff,
+                                     4999,  5000,  MAXUNITS,   MAXUNITS - 1, MAXCOMS,  0x7fffffff,
+                                     INT32_MIN, 32, 3, 4, REPLAYMAGIC, STATSMAGIC};
+  switch (gen() % 6) {
+    case 0:  // a few bytes flipped
+      for (size_t k = 1 + below(4); k > 0 && !s.empty(); k--) s[below(s.size())] ^= static_cast<char>(1 + below(255));
+      break;
+    case 1: {  // a field overwritten with an extreme value
+      const int32_t v = extremes[below(sizeof extremes / sizeof extremes[0])];
+      const size_t width = gen() % 2 ? 4 : 2;
+      const size_t at = below(s.size());
+      for (size_t i = 0; i < width && at + i < s.size(); i++) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+      break;
+    }
+    case 2: {  // a piece left out
+      const size_t at = below(s.size()), n = 1 + below(64);
+      s.erase(at, n);
+      break;
+    }
+    case 3: {  // a piece repeated
+      const size_t at = below(s.size()), n = 1 + below(64);
+      s.insert(at, s.substr(at, n));
+      break;
+    }
+    case 4:  // cut short and flipped
+      s.resize(below(s.size()));
+      if (!s.empty()) s[below(s.size())] ^= static_cast<char>(1 + below(255));
+      break;
+    default: {  // noise behind the good magic
+      s = good.substr(0, 4);
+      for (size_t n = below(2 * good.size() + 8); n > 0; n--) s.push_back(static_cast<char>(gen() & 0xff));
+      break;
+    }
+  }
+  return s;
+}
+
+// The file cut at every byte of its head and at steps after it, one byte
+// short of whole, then the damaged copies.
+std::vector<std::string> copiesof(const std::string &good, uint32_t seed) {
+  constexpr size_t HEAD = 64, STEP = 7;
+  std::vector<std::string> out;
+  for (size_t n = 0; n < good.size(); n += n < HEAD ? 1 : STEP) out.push_back(good.substr(0, n));
+  out.push_back(good.substr(0, good.size() - 1));
+  std::mt19937 gen(seed);
+  for (int32_t i = 0; i < COPIES; i++) out.push_back(damaged(good, gen));
+  return out;
+}
+
+bool allzero(const int32_t *a) {
+  for (int32_t m = 0; m < STATSTEMPLATES; m++)
+    if (a[m] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST_F(BatFiles, DamagedStatisticsFilesAreRefusedOrReadSafely) {
+  testdirs dirs;
+  const std::string path = std::string(filepath_temp) + "/stats.vcrs";
+  ASSERT_EQ(savepartstats(path.c_str()), 1);
+  const std::string good = readtestfile(path);
+  ASSERT_GT(good.size(), 10u);
+  static int32_t l0[STATSTEMPLATES], k0[STATSTEMPLATES], l1[STATSTEMPLATES], k1[STATSTEMPLATES];
+  static int32_t c0[STATSTEMPLATES], c1[STATSTEMPLATES];
+  const std::vector<std::string> copies = copiesof(good, DAMAGESEED);
+  int32_t read = 0, refused = 0;
+  for (size_t i = 0; i < copies.size(); i++) {
+    SCOPED_TRACE("copy " + std::to_string(i) + " of " + std::to_string(copies[i].size()) + " bytes");
+    writetestfile(path, copies[i]);
+    for (int32_t *a : {l0, k0, l1, k1, c0, c1}) a[1] = 99;
+    // With and without the commander arrays.
+    const bool withcommanders = i % 2 == 0;
+    const int32_t result = loadpartstats(path.c_str(), l0, k0, l1, k1, withcommanders ? c0 : nullptr,
+                                         withcommanders ? c1 : nullptr);
+    ASSERT_TRUE(result == 0 || result == -1) << result;
+    if (result == 0) {
+      read++;
+      continue;
+    }
+    refused++;
+    // A refused file leaves every array cleared.
+    for (const int32_t *a : {l0, k0, l1, k1}) EXPECT_TRUE(allzero(a));
+    if (withcommanders) {
+      EXPECT_TRUE(allzero(c0));
+      EXPECT_TRUE(allzero(c1));
+    }
+  }
+  // The table tries both outcomes.
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
+}
+
+TEST_F(BatFiles, DamagedReplayFilesAreRefusedOrReadToTheirEnd) {
+  testdirs dirs;
+  batx = BATX;
+  baty = BATY;
+  const std::string path = std::string(filepath_temp) + "/fight.vcr";
+  ASSERT_EQ(savefight(path.c_str()), 1);
+  const std::string good = readtestfile(path);
+  ASSERT_GT(good.size(), 100u);
+  char why[64];
+  ASSERT_EQ(checkreplay(path.c_str(), why, sizeof why), 0) << why;
+
+  const std::vector<std::string> copies = copiesof(good, DAMAGESEED + 1);
+  int32_t accepted = 0, refused = 0;
+  for (size_t i = 0; i < copies.size(); i++) {
+    SCOPED_TRACE("copy " + std::to_string(i) + " of " + std::to_string(copies[i].size()) + " bytes");
+    writetestfile(path, copies[i]);
+    strcpy(why, "unset");
+    const int32_t result = checkreplay(path.c_str(), why, sizeof why);
+    if (result < 0) {
+      refused++;
+      // The refusal names the field that failed.
+      EXPECT_STRNE(why, "unset");
+      EXPECT_GT(strlen(why), 0u);
+      continue;
+    }
+    ASSERT_EQ(result, 0);
+    accepted++;
+    // What the check let through the record readers take to the file's end,
+    // the way a replay reads it.
+    const std::vector<uint8_t> bytes(copies[i].begin(), copies[i].end());
+    recreader r{bytes.data(), bytes.size()};
+    r.pos = 4;
+    filever = r.i32();
+    if (filever > RECORDVERSION) filever = RECORDVERSION;
+    r.i32();
+    r.i16();
+    r.i16();
+    const int32_t x = r.i16(), y = r.i16();
+    r.i16();
+    for (int32_t u = r.listnumber(); u >= 0; u = r.listnumber()) {
+      EXPECT_EQ(getunit(u, r), 0) << "unit " << u;
+      EXPECT_TRUE(unittab[u].mnr >= 0 && unittab[u].mnr < MAXMONSTERS) << "unit " << u;
+      const int32_t c = r.i32();
+      if (c >= 0) {
+        EXPECT_EQ(getcom(c, r), 0) << "commander " << c;
+      }
+    }
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < worldw && y < worldh);
+    getsq(x, y, r);
+    EXPECT_EQ(getactiveench(r), 0);
+    EXPECT_FALSE(r.cut);
+    filever = RECORDVERSION;
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_GT(refused, 0);
+}
+
+TEST_F(BatFiles, AReplayUnitWithoutATemplateIsRefused) {
+  testdirs dirs;
+  batx = BATX;
+  baty = BATY;
+  const std::string path = std::string(filepath_temp) + "/fight.vcr";
+  ASSERT_EQ(savefight(path.c_str()), 1);
+  const std::string good = readtestfile(path);
+  constexpr size_t FIRSTMNR = 22 + 4 + 232;  // the head, the unit's number, the record up to its template
+  ASSERT_GT(good.size(), FIRSTMNR + 2);
+  const struct {
+    const char *what;
+    int32_t mnr;
+    int32_t result;
+  } cases[] = {
+      {"none", -1, -1},
+      {"beyond the table", MAXMONSTERS, -1},
+      {"the last of the table", MAXMONSTERS - 1, 0},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string s = good;
+    s[FIRSTMNR] = static_cast<char>(k.mnr & 0xff);
+    s[FIRSTMNR + 1] = static_cast<char>((k.mnr >> 8) & 0xff);
+    writetestfile(path, s);
+    char why[64] = "";
+    EXPECT_EQ(checkreplay(path.c_str(), why, sizeof why), k.result);
+    if (k.result < 0) {
+      EXPECT_STREQ(why, "unit template");
+    }
+  }
+}
