@@ -10,6 +10,7 @@
 #include "battle/hit.h"
 #include "battle/weaponattack.h"
 #include "tabletext.h"
+#include "world/treq.h"
 
 // ---------------------------------------------------------------------------
 // Weapons
@@ -333,6 +334,60 @@ static void monsterabilities(const tablerow &row, monster &m) {
   }
 }
 
+// A code the terrain requirement test accepts: a class of terrains or a
+// group below 0, a terrain by number, or the negation of either.
+static bool tastetreq(int64_t code) {
+  if (code >= TREQ_NEGFIRST && code <= TREQ_NEGLAST) code -= TREQ_NEGATE;
+  return code >= TREQ_LOWEST && code < MAXTERRAINS;
+}
+
+// An ability id that the shared name table, the table's own names or a
+// magic path's power gives a name.
+static bool namedabilityid(int64_t id) {
+  for (const namedability &a : fxnames)
+    if (a.id == id) return true;
+  for (const namedvalue &a : fxdatanames)
+    if (a.value == id) return true;
+  return id > PATHPOWERBASE && id <= HIGHESTPATHPOWER;
+}
+
+// The values the roaming and the computer players' rules read from a
+// template: a wanderer kind, the ability a leader must have, a terrain
+// requirement, a shop limit, a percent chance.
+static void monstertags(const tablerow &row, const monster &m) {
+  struct tag {
+    int32_t id;
+    const char *name;
+  };
+  static constexpr struct {
+    tag t;
+    int64_t lo, hi;
+  } ranges[] = {{{fxid("wander"), "wander"}, 1, 21},
+                {{fxid("indwander"), "indwander"}, 1, 21},
+                {{fxid("infwander"), "infwander"}, 1, 21},
+                {{fxid("hadeswander"), "hadeswander"}, 1, 21},
+                {{fxid("celwander"), "celwander"}, 1, 21},
+                {{fxid("aimaxshop"), "aimaxshop"}, -1, INT32_MAX},
+                {{fxid("wanderrest"), "wanderrest"}, 0, 100}};
+  static constexpr tag leaders[] = {
+      {fxid("aipowcom1"), "aipowcom1"}, {fxid("aipowcom2"), "aipowcom2"}, {fxid("aipowcom3"), "aipowcom3"}};
+  static constexpr tag tastes[] = {
+      {fxid("lovesterr"), "lovesterr"}, {fxid("likesterr"), "likesterr"}, {fxid("hatesterr"), "hatesterr"}};
+  for (int32_t i = 0; i < MAXMONFX && m.fx[i].id != 0; i++) {
+    const int32_t id = m.fx[i].id, v = m.fx[i].value;
+    for (const auto &r : ranges)
+      if (id == r.t.id && (v < r.lo || v > r.hi)) {
+        if (r.hi == INT32_MAX) rowerror(row, "abilities", "%s=%d is below %d", r.t.name, v, static_cast<int>(r.lo));
+        else rowerror(row, "abilities", "%s=%d is outside %d to %d", r.t.name, v, static_cast<int>(r.lo),
+                      static_cast<int>(r.hi));
+      }
+    for (const tag &t : leaders)
+      if (id == t.id && !namedabilityid(v)) rowerror(row, "abilities", "%s=%d names no ability", t.name, v);
+    for (const tag &t : tastes)
+      if (id == t.id && !tastetreq(v)) rowerror(row, "abilities", "%s=%d is no terrain requirement", t.name, v);
+  }
+}
+
 static void monsterrecord(const tablerow &row, const std::vector<weapon> &weapons,
                           const std::vector<spritesection> &sections, monsterrow &r) {
   monster &m = r.m;
@@ -354,6 +409,7 @@ static void monsterrecord(const tablerow &row, const std::vector<weapon> &weapon
   specs.insert(specs.end(), std::begin(specdatanames), std::end(specdatanames));
   fieldbits(row, row.cols[M_SPEC], "spec", specs.data(), static_cast<int32_t>(specs.size()), m.spec);
   monsterabilities(row, m);
+  monstertags(row, m);
 }
 
 bool loadmonsters(const std::string &dir, const std::vector<weapon> &weapons,
