@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "worldseeds.h"
+#include "worldsum.h"
 
 #include "classes/newgame.h"
 #include "classes/players.h"
@@ -69,6 +70,7 @@ void BM_AfterSlot24(benchmark::State &state) {
     slotupkeep(PL_INDEPENDENTS);
   }
   state.counters["wanderers"] = static_cast<double>(comlast + 1);
+  state.counters["world"] = static_cast<double>(worldsum());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "worldseeds.h"
+#include "worldsum.h"
 
 #include "classes/newgame.h"
 #include "movement/independents.h"
@@ -65,6 +66,7 @@ void BM_MoveAllIndependents(benchmark::State &state) {
   for (auto _ : state) moveallindependents(PL_INDEPENDENTS);
   state.counters["armies"] = static_cast<double>(armies());
   state.counters["units"] = static_cast<double>(unitlast + 1);
+  state.counters["world"] = static_cast<double>(worldsum());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "movement/independents.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "classes/players.h"
@@ -64,6 +66,148 @@ static constexpr int32_t MELTODDS = 80;
 
 void clearindepmoved() { memset(indepmoved, 0, sizeof indepmoved); }
 
+// What the pass of moveallindependents asks again and again of squares that
+// do not change under it: the army strength of a square, the tastes of a
+// template for a square, the squares of each portal number and the sites
+// that warm or chill the squares around them. Each answer
+// is kept from its first asking until a move touches the square (its
+// neighbours too, for the tastes), and all of them when a move changes a
+// square's terrain, owner or portal. Outside the pass nothing is kept.
+static constexpr int32_t TASTESLOTS = 8;  // templates whose tastes are kept at once
+static constexpr uint8_t TASTE_LOVESKNOWN = 1, TASTE_LOVES = 2, TASTE_LIKESKNOWN = 4, TASTE_LIKES = 8,
+                         TASTE_HATESKNOWN = 16, TASTE_HATES = 32;
+static bool keeping;
+static uint32_t keepstamp;  // the current keeping; an answer stamped otherwise is not known
+static uint32_t strengthstamp[MAPW][MAPH];
+static int32_t strengthkept[MAPW][MAPH];
+static int32_t tastemnr[TASTESLOTS];
+static int32_t tasteslotsused;
+static uint32_t tastestamp[TASTESLOTS][MAPW][MAPH];
+static uint8_t tastekept[TASTESLOTS][MAPW][MAPH];
+static bool portalsknown;
+static std::vector<std::pair<int32_t, int32_t>> portalsquares;  // (number, x * MAPH + y) in scan order
+
+static void newkeeping() {
+  if (++keepstamp == 0) {
+    memset(strengthstamp, 0, sizeof strengthstamp);
+    memset(tastestamp, 0, sizeof tastestamp);
+    keepstamp = 1;
+  }
+  tasteslotsused = 0;
+  portalsknown = false;
+}
+
+// The sites around squares that their temperature depends on are read once
+// too, and anew after a change of terrain.
+static void startkeeping() {
+  keeping = true;
+  newkeeping();
+  holdtempsites();
+}
+
+static void stopkeeping() {
+  keeping = false;
+  portalsquares.clear();
+  releasetempsites();
+}
+
+// armystrength of all the square's units, fortified.
+static int32_t squarestrength(int32_t x, int32_t y) {
+  if (!keeping || !onmap(x, y)) return armystrength(-1, x, y, 1);
+  if (strengthstamp[x][y] != keepstamp) {
+    strengthkept[x][y] = armystrength(-1, x, y, 1);
+    strengthstamp[x][y] = keepstamp;
+  }
+  return strengthkept[x][y];
+}
+
+// The slot that keeps the tastes of template m, -1 when none is free.
+static int32_t tasteslot(int32_t m) {
+  for (int32_t i = 0; i < tasteslotsused; i++)
+    if (tastemnr[i] == m) return i;
+  if (tasteslotsused == TASTESLOTS) return -1;
+  tastemnr[tasteslotsused] = m;
+  return tasteslotsused++;
+}
+
+// The kept tastes (TASTE_* bits) of the unit's template for (x, y), null
+// while nothing is kept for it.
+static uint8_t *tasteat(int32_t unr, int32_t x, int32_t y) {
+  if (!keeping || !onmap(x, y)) return nullptr;
+  const int32_t slot = tasteslot(unittab[unr].mnr);
+  if (slot < 0) return nullptr;
+  if (tastestamp[slot][x][y] != keepstamp) {
+    tastestamp[slot][x][y] = keepstamp;
+    tastekept[slot][x][y] = 0;
+  }
+  return &tastekept[slot][x][y];
+}
+
+// A move touched (x, y).
+static void forgetsquare(int32_t x, int32_t y) {
+  if (!keeping) return;
+  if (onmap(x, y)) strengthstamp[x][y] = 0;
+  for (int32_t i = x - 1; i <= x + 1; i++)
+    for (int32_t j = y - 1; j <= y + 1; j++)
+      if (onmap(i, j))
+        for (int32_t k = 0; k < tasteslotsused; k++) tastestamp[k][i][j] = 0;
+}
+
+// What a move may change of a square besides its units.
+struct squarelook {
+  int16_t terrain, portal;
+  int8_t owner;
+};
+static squarelook lookat(int32_t x, int32_t y) {
+  return {squares[x][y].terrain, squares[x][y].portal, squares[x][y].owner};
+}
+
+// After a move from (x, y) to (tx, ty), which looked as from and to before it.
+static void forgetmove(int32_t x, int32_t y, const squarelook &from, int32_t tx, int32_t ty, const squarelook &to) {
+  if (!keeping) return;
+  const squarelook a = lookat(x, y), b = lookat(tx, ty);
+  const bool same = a.terrain == from.terrain && a.portal == from.portal && a.owner == from.owner &&
+                    b.terrain == to.terrain && b.portal == to.portal && b.owner == to.owner;
+  if (!same) {
+    newkeeping();
+    releasetempsites();
+    holdtempsites();
+    return;
+  }
+  forgetsquare(x, y);
+  forgetsquare(tx, ty);
+}
+
+// randportalexit from the squares of each portal number, read once.
+static int32_t portalexit(int32_t n, int32_t *x, int32_t *y, int32_t ex, int32_t ey) {
+  if (!keeping) return randportalexit(n, x, y, ex, ey);
+  if (!portalsknown) {
+    portalsquares.clear();
+    for (int32_t cx = 0; cx < scanwidth; cx++)
+      for (int32_t cy = 0; cy < worldh; cy++)
+        if (squares[cx][cy].portal != 0) portalsquares.emplace_back(std::abs(squares[cx][cy].portal), cx * MAPH + cy);
+    std::stable_sort(portalsquares.begin(), portalsquares.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    portalsknown = true;
+  }
+  *x = *y = -1;
+  int32_t keptx[PORTALEXIT_KEEP], kepty[PORTALEXIT_KEEP];
+  int32_t count = 0;
+  auto e = std::lower_bound(portalsquares.begin(), portalsquares.end(), std::make_pair(n, -1));
+  for (; e != portalsquares.end() && e->first == n && count < PORTALEXIT_KEEP; ++e) {
+    const int32_t cx = e->second / MAPH, cy = e->second % MAPH;
+    if (cx == ex && cy == ey) continue;
+    keptx[count] = cx;
+    kepty[count] = cy;
+    count++;
+  }
+  if (count == 0) return 0;
+  const int32_t pick = count > 1 ? rnd(count) : 0;
+  *x = keptx[pick];
+  *y = kepty[pick];
+  return 1;
+}
+
 // The squares of the current pass that hold a wanderer, found once at its
 // start: wanderers do not move while independents do, and no army can join
 // one, so the answer holds through the pass.
@@ -120,9 +264,19 @@ static bool iswaterorflooded(int32_t x, int32_t y) {
   return terrainhas(sqterrain(x, y), TSPEC_WATER) || (squares[x][y].spec & SQ_FLOODED);
 }
 
+static int32_t lovesnow(const monster &m, int32_t t, int32_t x, int32_t y);
+
 int32_t lovessq(int32_t unr, int32_t x, int32_t y) {
   const monster &m = templateof(unr, "lot: bad m");
   const int32_t t = terrainor(x, y, "lovter");
+  uint8_t *kept = tasteat(unr, x, y);
+  if (!kept) return lovesnow(m, t, x, y);
+  if (!(*kept & TASTE_LOVESKNOWN)) *kept |= TASTE_LOVESKNOWN | (lovesnow(m, t, x, y) ? TASTE_LOVES : 0);
+  return (*kept & TASTE_LOVES) ? 1 : 0;
+}
+
+// lovessq, asked of the square itself.
+static int32_t lovesnow(const monster &m, int32_t t, int32_t x, int32_t y) {
   if (squares[x][y].fire >= FIRE_HATED) return 0;
   const uint64_t mv = m.move;
   if (treqability(m, FX_LOVESTERR, x, y)) return 1;
@@ -154,9 +308,21 @@ static bool holdsstranger(int32_t unr, int32_t x, int32_t y) {
   return false;
 }
 
+static int32_t likesnow(int32_t unr, const monster &m, int32_t t, int32_t x, int32_t y);
+
 int32_t likessq(int32_t unr, int32_t x, int32_t y) {
   const monster &m = templateof(unr, "lit: bad m");
   const int32_t t = terrainor(x, y, "likter");
+  // A liking for strangers and for a fight depends on the unit's owner and
+  // on who stands there; it is never kept.
+  uint8_t *kept = (m.move & (MV_HORROR | MV_AGGRESSIVE)) ? nullptr : tasteat(unr, x, y);
+  if (!kept) return likesnow(unr, m, t, x, y);
+  if (!(*kept & TASTE_LIKESKNOWN)) *kept |= TASTE_LIKESKNOWN | (likesnow(unr, m, t, x, y) ? TASTE_LIKES : 0);
+  return (*kept & TASTE_LIKES) ? 1 : 0;
+}
+
+// likessq, asked of the square itself.
+static int32_t likesnow(int32_t unr, const monster &m, int32_t t, int32_t x, int32_t y) {
   if (squares[x][y].fire >= FIRE_HATED) return 0;
   const uint64_t mv = m.move;
   if (treqability(m, FX_LIKESTERR, x, y)) return 1;
@@ -179,10 +345,20 @@ int32_t likessq(int32_t unr, int32_t x, int32_t y) {
   return 0;
 }
 
+static int32_t hatesnow(const monster &m, int32_t t, int32_t x, int32_t y);
+
 int32_t hatessq(int32_t unr, int32_t x, int32_t y) {
   const monster &m = templateof(unr, "hat: bad m");
   if (!onmap(x, y)) return 1;
   const int32_t t = terrainor(x, y, "hateter");
+  uint8_t *kept = tasteat(unr, x, y);
+  if (!kept) return hatesnow(m, t, x, y);
+  if (!(*kept & TASTE_HATESKNOWN)) *kept |= TASTE_HATESKNOWN | (hatesnow(m, t, x, y) ? TASTE_HATES : 0);
+  return (*kept & TASTE_HATES) ? 1 : 0;
+}
+
+// hatessq, asked of a square on the map.
+static int32_t hatesnow(const monster &m, int32_t t, int32_t x, int32_t y) {
   if (squares[x][y].fire >= FIRE_HATED) return 1;
   if (treqability(m, FX_HATESTERR, x, y)) return 1;
   if (t == TERR_VOID && !(m.move & (MV_HORROR | MV_VOID2))) return 1;
@@ -303,10 +479,12 @@ void lonermove(int32_t unr) {
       if (armystrength(-1, tx, ty, 1) > cap) continue;
 
       logdebug3("lonermove si %d, vbp %d, view %d\n", showindeps, watchplayer, moveshown(owner));
+      const squarelook from = lookat(x, y), to = lookat(tx, ty);
       stepunit(unr, x, y, tx, ty);
       afterstep(x, y, tx, ty);
       checkconqsq(tx, ty);
       claimattack(owner, tx, ty);
+      forgetmove(x, y, from, tx, ty, to);
       return;
     }
 }
@@ -361,11 +539,12 @@ int32_t indepmove(int32_t owner, int32_t x, int32_t y, int32_t tx, int32_t ty, u
 
   logdebug3("  indepmove si %d, vbp %d, onlymt 0x%x  to %d,%d\n", showindeps, watchplayer,
             static_cast<uint32_t>(onlymt), tx, ty);
+  const squarelook from = lookat(x, y), to = lookat(tx, ty);
   int32_t moved = 0;
   for (const int32_t u : unitsof(x, y)) {
     const unit &un = unittab[u];
     if (un.hp < 1 || un.x != x || un.y != y || un.owner != owner) continue;
-    logdebug3("  moving indep %s to %d,%d\n", unitname(u), tx, ty);
+    if (debuglevel >= 3) logdebug3("  moving indep %s to %d,%d\n", unitname(u), tx, ty);
     if (un.fol >= 0) {
       logdebug3("  canceled, following\n");
       continue;
@@ -389,6 +568,7 @@ int32_t indepmove(int32_t owner, int32_t x, int32_t y, int32_t tx, int32_t ty, u
   claimattack(owner, tx, ty);
   indepmoved[tx][ty] = 1;
   if (squnits[tx][ty] >= 0 && onlymt != MV_STUPID && owner == PL_INDEPENDENTS) setholdit(tx, ty, 0);
+  forgetmove(x, y, from, tx, ty, to);
   return 1;
 }
 
@@ -396,7 +576,7 @@ int32_t indepmove2(int32_t owner, int32_t x, int32_t y, int32_t pref, int32_t tr
   if (!onmap(x, y) || indepmoved[x][y]) return 0;
   const int32_t shown = getshownunit(-1, x, y, -1, -1);
   if (shown < 0) return 0;
-  logdebug3("indepmove2: %s  (p%d, tries%d)\n", unitname(shown), pref, tries);
+  if (debuglevel >= 3) logdebug3("indepmove2: %s  (p%d, tries%d)\n", unitname(shown), pref, tries);
   if (owner == -1) owner = armyowner(x, y);
   if (owner < 0) return 0;
   const survey s = surveysquare(x, y, onlymt, false);
@@ -404,14 +584,14 @@ int32_t indepmove2(int32_t owner, int32_t x, int32_t y, int32_t pref, int32_t tr
   const bool herehated = hatessq(shown, x, y);
   const bool onsky = sqterrain(x, y) == TERR_SKY;
   const int32_t portal = squares[x][y].portal;
-  const int32_t cap = STRENGTHCAP * armystrength(-1, x, y, 1);
+  const int32_t cap = STRENGTHCAP * squarestrength(x, y);
   int32_t result = 0;
   for (int32_t i = 0; i <= tries; i++) {
     result = 0;
     int32_t tx, ty;
     bool throughportal = false;
     if (portal >= 1 && rnd(100) <= 24 && !(gmt(shown) & MV_NOPORTALSTEP)) {
-      randportalexit(portal, &tx, &ty, x, y);
+      portalexit(portal, &tx, &ty, x, y);
       throughportal = true;
     } else {
       tx = x + rnd(3) - 1;
@@ -440,7 +620,7 @@ int32_t indepmove2(int32_t owner, int32_t x, int32_t y, int32_t pref, int32_t tr
     const int32_t there = armyowner(tx, ty);
     if (there >= 0 && sameteam(there, owner)) continue;
     if (owner == PL_INDEPENDENTS && there == PL_EMPIRE && rnd(100) < EMPIREODDS) continue;
-    if (armystrength(-1, tx, ty, 1) > cap) continue;
+    if (squarestrength(tx, ty) > cap) continue;
     result = indepmove(owner, x, y, tx, ty, onlymt);
     if (result == 1) break;
   }
@@ -519,6 +699,7 @@ void moveallindependents(int32_t p) {
   clearindepmoved();
   cachewanderers();
   startliveindex();
+  startkeeping();
   for (int32_t x = 0; x < scanwidth; x++) {
     showmsg(-1, "%s", "");
     for (int32_t y = 0; y < worldh; y++) {
@@ -527,6 +708,7 @@ void moveallindependents(int32_t p) {
     }
   }
   wandererscached = false;
+  stopkeeping();
   stopliveindex();
   for (int32_t u = 0; u <= unitlast; u++)
     if (unittab[u].hp > 0 && unittab[u].owner == p) updateshape(u);

@@ -203,7 +203,8 @@ static int32_t walkcost(uint64_t mt, uint64_t spec, int32_t ap, int32_t s) {
 int32_t mayentersquare(int32_t cnr, int32_t x, int32_t y, int32_t tunnel) {
   const int32_t unr = ownunit(cnr);
   if (unr < 0) return MAPPERAP;
-  if (isst(unr)) return MAPREFUSED;
+  // A running search knows whether its own army is stationary.
+  if (cnr == waycachecom ? waycachest != 0 : isst(unr) != 0) return MAPREFUSED;
   const uint64_t mt = cnr == waycachecom ? static_cast<uint64_t>(waycachemt) : armymovetype(cnr);
   if (!canentersq(cnr, static_cast<int64_t>(mt), x, y, tunnel)) {
     logdebug3("mayentersquare %d,%d failed (mt 0x%x)\n", x, y, static_cast<uint32_t>(mt));

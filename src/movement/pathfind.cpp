@@ -15,6 +15,7 @@
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/names.h"
+#include "units/predicates.h"
 #include "units/strength.h"
 #include "units/unitstore.h"
 #include "world/climate.h"
@@ -27,6 +28,7 @@ int8_t wayclasscache[MAPW][MAPH];
 int32_t waycachecom = -1;
 int64_t waycachemt = -1;
 int32_t waycachestamp = -1;
+int32_t waycachest;
 int32_t waylimit[3];
 int32_t aithreshold[3] = {200, 200, 175};
 int32_t waytargetx = -1;
@@ -46,6 +48,8 @@ int32_t mtwaycachelast = -1;
 mtwaycacheentry mtwaycache[MTWAYCACHEMAX];
 
 namespace {
+
+int32_t sqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel, bool entered);
 
 constexpr int32_t AVOIDEDCLASS = 21;          // squares of this class's players are shunned on request
 constexpr int32_t UNREACHED = -1;
@@ -121,7 +125,25 @@ struct writtenbox {
 writtenbox costswritten{0, 0, MAPW - 1, MAPH - 1};
 writtenbox classeswritten{MAPW, MAPH, -1, -1};
 
+// What a commander's flood depends on besides the world and the army.
+struct floodkey {
+  int32_t cnr, ax, ay, bx, by, comstr, seaok, skyok;
+  int32_t onlyknown, avoidclass, targetx, targety;
+  int32_t thresholds[3];
+  bool operator==(const floodkey &) const = default;
+};
+
+// The last commander's flood that the cost grid still holds.
+struct lastflood {
+  bool held;
+  floodkey key;
+  int32_t found;
+};
+lastflood last;
+bool floodagain;
+
 void blankcosts() {
+  last.held = false;
   for (int32_t x = costswritten.x0; x <= costswritten.x1; x++)
     std::fill(waycost[x] + costswritten.y0, waycost[x] + costswritten.y1 + 1, UNREACHED);
   costswritten.clear();
@@ -165,35 +187,58 @@ void clearbands() {
   for (auto &b : bands) b.clear();
 }
 
+// A price and the search that found it, side by side, read together, with
+// the square's class once the flood asked for it (0 not yet).
+struct keptprice {
+  int32_t price;
+  uint32_t stamp;
+  int8_t usable;
+};
+
 // The price of entering each square, kept for the rest of a search once
 // pricing it drew no random number: then nothing in it can change while the
 // search runs, and the flood asks for a square once per reached neighbour.
 // A square whose pricing draws is priced anew every time, so that the draws
 // come as often and in the same order as ever. While every check is logged
 // (debug level 3), every square is priced anew, for the same log lines.
-int32_t pricememo[MAPW][MAPH];
-uint32_t pricestamp[MAPW][MAPH];
+keptprice pricememo[MAPW][MAPH];
 uint32_t searchstamp;
 
 void newpricememo() {
   if (++searchstamp == 0) {
-    memset(pricestamp, 0, sizeof pricestamp);
+    memset(pricememo, 0, sizeof pricememo);
     searchstamp = 1;
   }
 }
 
+// The price of (x, y); kept points to where it is kept, null when it is not.
 template <class Rules>
-int32_t priceonce(Rules &rules, int32_t x, int32_t y) {
+int32_t priceonce(Rules &rules, int32_t x, int32_t y, keptprice *&kept) {
+  kept = nullptr;
   if (debuglevel >= 3 || !ingrid(x, y)) return rules.stepcost(x, y);
-  if (pricestamp[x][y] == searchstamp) return pricememo[x][y];
+  keptprice &k = pricememo[x][y];
+  if (k.stamp == searchstamp) {
+    kept = &k;
+    return k.price;
+  }
   const randstate before = rndstate();
   const int32_t m = rules.stepcost(x, y);
   const randstate after = rndstate();
   if (after.pos == before.pos && after.rot == before.rot && after.xr == before.xr) {
-    pricememo[x][y] = m;
-    pricestamp[x][y] = searchstamp;
+    k = {m, searchstamp, 0};
+    kept = &k;
   }
   return m;
+}
+
+// Whether the flood may use a square it priced below a refusal; the answer
+// is kept beside the price when the rules keep the squares' classes for the
+// whole search anyway.
+template <class Rules>
+bool usableonce(Rules &rules, int32_t x, int32_t y, keptprice *kept) {
+  if (!kept || !rules.classeskept()) return rules.usablepriced(x, y);
+  if (kept->usable == 0) kept->usable = rules.usablepriced(x, y) ? 1 : -1;
+  return kept->usable > 0;
 }
 
 inline void reach(int32_t x, int32_t y, int32_t c) {
@@ -228,13 +273,24 @@ int32_t bandflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) 
       if (c < w || c >= w + WAYBAND) continue;
       expanded++;
       const int32_t pl = getplane(x, y);
-      for (int32_t nx = x - 1; nx <= x + 1; nx++)
-        for (int32_t ny = y - 1; ny <= y + 1; ny++) {
-          if ((nx == x && ny == y) || !samerect(pl, nx, ny)) continue;
-          int32_t m = priceonce(rules, nx, ny);
+      // The neighbours on the square's own plane: its rectangle clipped to
+      // the 3 x 3 block; a square on no plane asks for each neighbour.
+      int32_t nx0 = x - 1, nx1 = x + 1, ny0 = y - 1, ny1 = y + 1;
+      if (pl >= 0) {
+        const plane &r = planes[pl];
+        nx0 = std::max(nx0, r.x0);
+        nx1 = std::min(nx1, r.x0 + r.w - 1);
+        ny0 = std::max(ny0, r.y0);
+        ny1 = std::min(ny1, r.y0 + r.h - 1);
+      }
+      for (int32_t nx = nx0; nx <= nx1; nx++)
+        for (int32_t ny = ny0; ny <= ny1; ny++) {
+          if ((nx == x && ny == y) || (pl < 0 && !samerect(pl, nx, ny))) continue;
+          keptprice *kept;
+          int32_t m = priceonce(rules, nx, ny, kept);
           if (nx != x && ny != y && m < STEP_USABLE) m += STEP_DIAGONAL;
           m = std::max(m, WAYBAND);
-          if (m >= STEP_USABLE || !rules.usable(nx, ny)) continue;
+          if (m >= STEP_USABLE || !usableonce(rules, nx, ny, kept)) continue;
           if (waycost[nx][ny] == UNREACHED || waycost[nx][ny] > c + m) reach(nx, ny, c + m);
         }
       if (squares[x][y].portal < 1) continue;
@@ -263,6 +319,9 @@ int32_t bandflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) 
 // The rules of a commander's search.
 struct armyrules {
   int32_t cnr, owner, tunnel;
+  // The army has a unit, so a price below a refusal means the square passed
+  // the entry test that its class asks for again.
+  bool pricedentry;
   int32_t stepcost(int32_t x, int32_t y) const {
     if (waynosea &&
         (!onmap(x, y) || terrainhas(squares[x][y].terrain, TSPEC_WATER) || (squares[x][y].spec & SQ_FLOODED)))
@@ -271,6 +330,10 @@ struct armyrules {
     return mayentersquare(cnr, x, y, tunnel);
   }
   bool usable(int32_t x, int32_t y) const { return waysqclass(cnr, x, y, tunnel) >= 1; }
+  // usable for a square whose price let it through.
+  bool usablepriced(int32_t x, int32_t y) const { return sqclass(cnr, x, y, tunnel, pricedentry) >= 1; }
+  // The class cache serves the search of an army with a unit.
+  bool classeskept() const { return pricedentry; }
   bool portalopen(int32_t x, int32_t y) const {
     if (wayonlyknown && (!validplayer(owner) || squares[x][y].known[owner] < 1)) {
       logdebug3("portal is unknown");
@@ -305,6 +368,8 @@ struct mtrules {
     return std::max(c, MAPPERAP);
   }
   bool usable(int32_t, int32_t) const { return true; }
+  bool usablepriced(int32_t, int32_t) const { return true; }
+  bool classeskept() const { return true; }
   bool portalopen(int32_t, int32_t) const { return true; }
   bool exitusable(int32_t, int32_t) const { return true; }
   bool giveup(int32_t w) const { return static_cast<int64_t>(maxap) * MAPPERAP < w + WAYBAND; }
@@ -391,14 +456,20 @@ int32_t traceportals(int32_t n, bool exactonly, int32_t owner, int32_t c, int32_
 
 }  // namespace
 
-int32_t waysqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel) {
+int32_t waysqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel) { return sqclass(cnr, x, y, tunnel, false); }
+
+namespace {
+
+// waysqclass, without the entry test when the caller knows the square
+// passed it (entered).
+int32_t sqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel, bool entered) {
   if (x < 0 || y < 0 || x >= scanwidth || y >= worldh) return -1;
   if (cnr == waycachecom && wayclasscache[x][y] != 0 && waycachestamp == waylimit[WAYLIM_OTHER])
     return wayclasscache[x][y];
   int8_t &cached = wayclasscache[x][y];
   classeswritten.add(x, y);
   const int64_t mt = cnr >= 0 && cnr == waycachecom ? waycachemt : -1;
-  if (!canentersq(cnr, mt, x, y, tunnel)) return cached = -2;
+  if (!entered && !canentersq(cnr, mt, x, y, tunnel)) return cached = -2;
   const int32_t owner = comowner(cnr);
   const bool ownerok = validplayer(owner);
   const square &sq = squares[x][y];
@@ -419,6 +490,43 @@ int32_t waysqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel) {
   return cached = s > waylimit[WAYLIM_OTHER] ? -9 : 1;
 }
 
+// The flood of a commander's search with the army's own move type and a
+// fresh class cache; kept for the next search when its pricing drew nothing.
+int32_t armyflood(int32_t cnr, int32_t owner, int32_t tunnel, const floodkey &key, int32_t ax, int32_t ay, int32_t bx,
+                  int32_t by) {
+  waynosea = !key.seaok;
+  waynosky = !key.skyok;
+  const int32_t unr = cnr >= 0 && cnr <= comlast ? comtab[cnr].unr : -1;
+  if (unr >= 0) {
+    waycachecom = cnr;
+    blankclasses();
+    waycachemt = static_cast<int64_t>(armymovetype(cnr));
+    waycachestamp = waylimit[WAYLIM_OTHER];
+    waycachest = unr < MAXUNITS && isst(unr) ? 1 : 0;
+  } else {
+    waycachecom = -1;
+    waycachemt = -1;
+    waycachestamp = -1;
+  }
+  armyrules rules{cnr, owner, tunnel, unr >= 0 && unr < MAXUNITS};
+  const randstate before = rndstate();
+  const int32_t found = bandflood(rules, ax, ay, bx, by);
+  const randstate after = rndstate();
+  waycachecom = -1;
+  waycachemt = -1;
+  waycachestamp = -1;
+  waycachest = 0;
+  waynosea = waynosky = 0;
+  last.held = after.pos == before.pos && after.rot == before.rot && after.xr == before.xr;
+  last.key = key;
+  last.found = found;
+  return found;
+}
+
+}  // namespace
+
+void wayfloodagain() { floodagain = true; }
+
 int32_t waytogo(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t comstr, int32_t *dx, int32_t *dy,
                 int32_t *seas, int32_t seaok, int32_t *skys, int32_t skyok) {
   // Announce the search and forget the last one.
@@ -428,7 +536,14 @@ int32_t waytogo(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int
     logdebug3("waytogo %s(comstr %d)  %d,%d(%s) -> %d,%d(%s) (avoidclass %d)", fullcomname(cnr), comstr, ax, ay, from,
               bx, by, to, wayavoidclass ? AVOIDEDCLASS : -1);
   }
-  blankcosts();
+  const floodkey key{cnr,   ax,     ay,           bx,           by,         comstr,
+                     seaok, skyok,  wayonlyknown, wayavoidclass, waytargetx, waytargety,
+                     {aithreshold[0], aithreshold[1], aithreshold[2]}};
+  // Every search but one after a vouched unchanged world floods anew; the
+  // log of a traced flood needs its lines.
+  const bool again = floodagain && last.held && last.key == key && debuglevel < 3;
+  floodagain = false;
+  if (!again) blankcosts();
   *seas = *skys = 0;
   waypathlen = 0;
   *dx = *dy = 0;
@@ -448,26 +563,8 @@ int32_t waytogo(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int
     return -5;
   }
 
-  // Flood with the army's own move type and a fresh class cache.
-  waynosea = !seaok;
-  waynosky = !skyok;
-  if (cnr >= 0 && cnr <= comlast && comtab[cnr].unr >= 0) {
-    waycachecom = cnr;
-    blankclasses();
-    waycachemt = static_cast<int64_t>(armymovetype(cnr));
-    waycachestamp = waylimit[WAYLIM_OTHER];
-  } else {
-    waycachecom = -1;
-    waycachemt = -1;
-    waycachestamp = -1;
-  }
   portalindexready = false;
-  armyrules rules{cnr, owner, tunnel};
-  const int32_t found = bandflood(rules, ax, ay, bx, by);
-  waycachecom = -1;
-  waycachemt = -1;
-  waycachestamp = -1;
-  waynosea = waynosky = 0;
+  const int32_t found = again ? last.found : armyflood(cnr, owner, tunnel, key, ax, ay, bx, by);
   if (found < 0 || found > WAYFOUNDMAX) {
     logdebug3("  nospread (seaok %d, skyok %d)", seaok, skyok);
     return -3;

@@ -33,6 +33,7 @@ extern int8_t wayclasscache[MAPW][MAPH];
 extern int32_t waycachecom;    // the commander of the running search, -1 none
 extern int64_t waycachemt;     // its army move type (MV_* bits), -1 none
 extern int32_t waycachestamp;  // the limit the class cache was filled with, -1 none
+extern int32_t waycachest;     // 1 when the commander's own unit is stationary, for the running search
 // Largest foreign army strength a search walks into, by kind of owner.
 extern int32_t waylimit[3];
 // Percentages that turn an army's strength into those limits.
@@ -66,6 +67,11 @@ int32_t waysqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel);
 // cnr -1: no commander, every enterable square costs one point.
 int32_t waytogo(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t comstr, int32_t *dx, int32_t *dy,
                 int32_t *seas, int32_t seaok, int32_t *skys, int32_t skyok);
+// Lets the next search take its flood from the last one when that had the
+// same commander, squares, limit and settings and its pricing drew no random
+// number; the way is still traced anew, with its draws. The caller vouches
+// that nothing a search reads has changed since the last one.
+void wayfloodagain();
 // waytogo with sea and sky allowed, searched again without them when the way
 // keeps the army longer at sea or aloft than maxseas or maxskys allow.
 int32_t waytogo2(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t comstr, int32_t *dx,

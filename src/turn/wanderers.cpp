@@ -125,8 +125,10 @@ static bool randomdest(int32_t k, const char *name) {
   return false;
 }
 
-// Makes sure the wanderer has a destination; false ends its turn.
-static bool choosedest(int32_t k, int32_t w, int32_t p, const char *name) {
+// Makes sure the wanderer has a destination; false ends its turn. searched
+// tells whether the last way search was this one's, toward the destination.
+static bool choosedest(int32_t k, int32_t w, int32_t p, const char *name, bool &searched) {
+  searched = false;
   if (comexplorex[k] >= 0) return true;
   const int32_t own = comtab[k].unr;
   int32_t tx = -1, ty = -1;
@@ -139,8 +141,12 @@ static bool choosedest(int32_t k, int32_t w, int32_t p, const char *name) {
     comexplorex[k] = static_cast<int16_t>(tx);
     comexplorey[k] = static_cast<int16_t>(ty);
     int32_t dx = 0, dy = 0;
-    if (ab(own, FX_MAPTELE) > 0) r = 1;
-    else r = waytogo2(k, unittab[own].x, unittab[own].y, tx, ty, NOLIMIT, &dx, &dy) >= 0 ? 1 : 0;
+    if (ab(own, FX_MAPTELE) > 0) {
+      r = 1;
+    } else {
+      r = waytogo2(k, unittab[own].x, unittab[own].y, tx, ty, NOLIMIT, &dx, &dy) >= 0 ? 1 : 0;
+      searched = true;
+    }
   }
   const unit &u = unittab[own];
   if (comexplorex[k] >= 0 && u.x == comexplorex[k] && u.y == comexplorey[k]) {
@@ -204,8 +210,9 @@ static bool findattack(int32_t k, int32_t p, int32_t target, int32_t s, int32_t 
 }
 
 // Up to four steps toward the destination, with the chance of an attack on
-// the way.
-static void walk(int32_t k, int32_t p, int32_t target, int32_t chance, const char *name) {
+// the way. searched: the last way search was this wanderer's, from where it
+// stands to its destination, and nothing has changed since.
+static void walk(int32_t k, int32_t p, int32_t target, int32_t chance, const char *name, bool searched) {
   const int32_t own = comtab[k].unr;
   const int32_t b = ab(own, FX_BRAVERY);
   const int32_t s = static_cast<int32_t>(static_cast<int64_t>(comarmystrength(k)) * (100 + b) / 100);
@@ -244,6 +251,8 @@ static void walk(int32_t k, int32_t p, int32_t target, int32_t chance, const cha
       waytargety = -1;
     }
     int32_t dx = 0, dy = 0;
+    // Before the first step the world is as the destination's search saw it.
+    if (step == 0 && searched) wayfloodagain();
     const int32_t dist = waytogo2(k, u.x, u.y, tx, ty, limit, &dx, &dy);
     logdebug1("wanderer:  move from %d,%d to %d,%d (dist %d) + %d,%d\n", u.x, u.y, tx, ty, dist, dx, dy);
     if (dist < 0) {
@@ -301,8 +310,9 @@ static void wander(int32_t k, int32_t p) {
     if (rnd(100) < ab(own, FX_LIKESTOBURN) && burnability(k) >= 1) doburnforest(k);
   }
 
-  if (!choosedest(k, w, p, name)) return;
-  walk(k, p, target, chance, name);
+  bool searched = false;
+  if (!choosedest(k, w, p, name, searched)) return;
+  walk(k, p, target, chance, name, searched);
 }
 
 void movewanderers(int32_t p) {

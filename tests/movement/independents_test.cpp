@@ -8,12 +8,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classes/players.h"
 #include "mapview/shownunit.h"
 #include "moveworld.h"
 #include "movement/independents.h"
+#include "movement/movecheck.h"
 #include "movement/wanderers.h"
 #include "runtime/rng.h"
 #include "support/worldfixture.h"
@@ -21,6 +23,7 @@
 #include "units/montab.h"
 #include "units/strength.h"
 #include "turn/gameloop.h"
+#include "units/unitrules.h"
 #include "units/unitstore.h"
 #include "world/climate.h"
 #include "world/occupancy.h"
@@ -665,4 +668,92 @@ TEST_F(Independents, SquareWalksGiveTheSameUnitsWithOrWithoutTheLiveIndex) {
   EXPECT_NE(plain, live);
 }
 
+// A main world of rough land with water, walls, villages, mines, fires,
+// cold sites and portals, and armies of slot 24 of ten kinds of taste (more kinds than the
+// pass keeps tastes for), a few strangers, the Empire and a wanderer.
+void variedworld(uint32_t seed) {
+  seedrnd(seed);
+  const int16_t land[] = {TERR_PLAIN, TERR_PLAIN, FOREST, MOUNTAINS, SWAMP, SEA, TERR_CAVEWALL, VILLAGE, GOLDMINE};
+  for (int32_t x = 0; x < 20; x++)
+    for (int32_t y = 0; y < 12; y++) {
+      paint(x, y, 1, 1, land[rnd(9)]);
+      if (rnd(20) == 0) squares[x][y].fire = FIRE_HATED;
+    }
+  // Sites that chill or turn the seasons of the squares around, in winter
+  // on the even seeds.
+  paint(6, 4, 1, 1, 139);
+  paint(13, 8, 1, 1, 122);
+  season = static_cast<int16_t>(seed % 2 ? SEASON_SPRING : SEASON_WINTER);
+  // Portal 4 has more exits than a pick keeps on the odd seeds.
+  squares[2][9].portal = 4;
+  squares[15][3].portal = 4;
+  squares[planex(PLANE_HADES) + 3][3].portal = -4;
+  if (seed % 2)
+    for (int32_t i = 0; i < 110; i++) squares[i % 20][i / 20 + 6].portal = -4;
+  const uint64_t kinds[10] = {0,           MV_FAST,   MV_FOREST1,    MV_STRAY,  MV_MOUNTAIN1 | MV_MONEY1,
+                              MV_HORROR,   MV_AGGRESSIVE | MV_STRAY, MV_TUNNEL, MV_SWAMP1 | MV_COASTAL,
+                              MV_WATER};
+  int32_t rows[10];
+  for (int32_t k = 0; k < 10; k++) rows[k] = movetemplate(kinds[k]);
+  for (int32_t x = 0; x < 20; x++)
+    for (int32_t y = 0; y < 12; y++) {
+      if (terraintab[squares[x][y].terrain].apcost == APCOST_WALL || rnd(3) != 0) continue;
+      const int32_t owner = rnd(12) == 0 ? 3 : rnd(20) == 0 ? PL_EMPIRE : IND;
+      const int32_t k = rnd(10);
+      // Lone units and stacks far beyond three times their strength.
+      for (int32_t n = rnd(2) ? 1 : 6 + rnd(4); n > 0; n--) putunit(x, y, owner, rows[k]);
+    }
+  // Armies on the entrances, which step through them now and then.
+  for (const auto &[x, y] : {std::pair{2, 9}, std::pair{15, 3}}) {
+    paint(x, y, 1, 1, TERR_PLAIN);
+    squares[x][y].fire = 0;
+    putunit(x, y, IND, rows[1]);
+  }
+  const int32_t c = mover(1, 1, MV_FAST, IND);
+  setmonability(unittab[own(c)].mnr, FX_INDWANDER, 3);
+}
+
+// The pass as one square's move after another, none of them knowing of the
+// others: what the pass keeps between its squares must answer the same.
+void squarebysquare(int32_t p) {
+  resetdrawcache();
+  clearindepmoved();
+  for (int32_t x = 0; x < scanwidth; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      if (indepmoved[x][y] || squnits[x][y] == 0 || squares[x][y].defender != p || wandererat(x, y)) continue;
+      moveindepsquare(p, x, y, 0);
+    }
+  for (int32_t u = 0; u <= unitlast; u++)
+    if (unittab[u].hp > 0 && unittab[u].owner == p) updateshape(u);
+}
+
 }  // namespace
+
+TEST_F(Independents, ThePassAnswersAsItsSquaresOneByOne) {
+  const int16_t oldseason = season;
+  int32_t moved = 0;
+  for (uint32_t seed = 1; seed <= 4; seed++) {
+    SCOPED_TRACE(seed);
+    SetUp();
+    variedworld(seed);
+    const std::vector<unit> start(unittab, unittab + unitlast + 1);
+    for (int32_t pass = 0; pass < 3; pass++) moveallindependents(IND);
+    const std::vector<unit> whole(unittab, unittab + unitlast + 1);
+    const std::vector<int16_t> counts(&squnits[0][0], &squnits[0][0] + MAPW * MAPH);
+    const randstate after = rndstate();
+
+    SetUp();
+    variedworld(seed);
+    for (int32_t pass = 0; pass < 3; pass++) squarebysquare(IND);
+    ASSERT_EQ(whole.size(), static_cast<size_t>(unitlast + 1));
+    EXPECT_EQ(memcmp(whole.data(), unittab, whole.size() * sizeof(unit)), 0);
+    EXPECT_EQ(memcmp(counts.data(), &squnits[0][0], counts.size() * sizeof(int16_t)), 0);
+    EXPECT_EQ(after.pos, randpos);
+    EXPECT_EQ(after.rot, randrot);
+    EXPECT_EQ(after.xr, randxor);
+    for (size_t u = 0; u < whole.size(); u++) moved += whole[u].x != start[u].x || whole[u].y != start[u].y;
+    TearDown();
+  }
+  season = oldseason;
+  EXPECT_GT(moved, 40);
+}

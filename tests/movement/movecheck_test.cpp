@@ -170,6 +170,10 @@ TEST_F(Movecheck, StationaryBadAndSearchCachedCommanders) {
   waycachecom = cnr;
   waycachemt = static_cast<int64_t>(MV_FLYING);
   EXPECT_EQ(mayentersquare(cnr, 6, 5, 0), 2000);
+  // So does its knowledge of a stationary army.
+  waycachest = 1;
+  EXPECT_EQ(mayentersquare(cnr, 6, 5, 0), 99999);
+  waycachest = 0;
   waycachecom = -1;
   waycachemt = -1;
   EXPECT_EQ(mayentersquare(cnr, 6, 5, 0), 3000);

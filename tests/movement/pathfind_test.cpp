@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "classes/players.h"
 #include "magic/enchant.h"
@@ -656,4 +657,159 @@ TEST_F(Pathfind, SnowFromSitesPricesAsTheBandScan) {
   // The worlds must have snow for the sites to matter.
   EXPECT_EQ(compared, 12);
   EXPECT_GE(snowy, 100);
+}
+
+namespace {
+
+// A search's whole answer: its result, first step, runs, path, the state of
+// the generator after it and the cost grid it leaves.
+struct fullway {
+  int32_t ap, dx, dy, seas, skys;
+  std::vector<int32_t> path;
+  randstate after;
+  std::vector<int32_t> costs;
+  bool operator==(const fullway &o) const {
+    return ap == o.ap && dx == o.dx && dy == o.dy && seas == o.seas && skys == o.skys && path == o.path &&
+           after.pos == o.after.pos && after.rot == o.after.rot && after.xr == o.after.xr && costs == o.costs;
+  }
+};
+
+fullway fullsearch(int32_t cnr, int32_t bx, int32_t by, int32_t comstr = 999999) {
+  fullway f{};
+  const unit &u = unittab[comtab[cnr].unr];
+  f.ap = waytogo(cnr, u.x, u.y, bx, by, comstr, &f.dx, &f.dy, &f.seas, 1, &f.skys, 1);
+  for (int32_t i = 0; i < waypathlen; i++) f.path.push_back(waypathx[i] * 1000 + waypathy[i]);
+  f.after = rndstate();
+  for (int32_t x = 0; x < scanwidth; x++) f.costs.insert(f.costs.end(), waycost[x], waycost[x] + worldh);
+  return f;
+}
+
+// Rough random land with water, walls and portals on a main world and
+// Hades, armies of other players in the way, and one army to search for.
+int32_t randomworld(uint32_t seed) {
+  makeworld({{40, 30, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN},
+             {10, 10, TERR_PLAIN}, {40, 30, TERR_PLAIN}});
+  seedrnd(seed);
+  const int16_t kinds[] = {TERR_PLAIN, TERR_PLAIN, TERR_PLAIN, TERR_PLAIN, TERR_FOREST, 12, TERR_SEA, TERR_CAVEWALL,
+                           TERR_VOLCANO};
+  for (int32_t x = 0; x < scanwidth; x++)
+    for (int32_t y = 0; y < worldh; y++)
+      if (getplane(x, y) >= 0) squares[x][y].terrain = kinds[rnd(9)];
+  const int32_t hx = planes[PLANE_HADES].x0;
+  for (int32_t n = 1; n <= 3; n++) {
+    squares[rnd(40)][rnd(30)].portal = static_cast<int16_t>(n);
+    squares[hx + rnd(40)][rnd(30)].portal = static_cast<int16_t>(rnd(2) ? n : -n);
+  }
+  for (int32_t i = 0; i < 12; i++) {
+    const int32_t x = rnd(40), y = rnd(30);
+    paint(x, y, 1, 1, TERR_PLAIN);
+    guards(x, y, 1 + rnd(3), 1 + rnd(4));
+  }
+  paint(2, 2, 1, 1, TERR_PLAIN);
+  return army(2, 2);
+}
+
+}  // namespace
+
+// Many random pairs on random worlds: the flood of every search is the band
+// scan's, with every draw in its place, whatever the squares' classes.
+TEST_F(Pathfind, RandomPairsFloodAsTheBandScan) {
+  waysure = 0;
+  int32_t compared = 0, found = 0;
+  for (uint32_t seed = 11; seed <= 14; seed++) {
+    SCOPED_TRACE(seed);
+    const int32_t c = randomworld(seed);
+    for (int32_t i = 0; i < 25; i++) {
+      const int32_t bx = rnd(2) ? rnd(40) : planes[PLANE_HADES].x0 + rnd(40), by = rnd(30);
+      const int32_t comstr = rnd(2) ? 999999 : 50 + rnd(400);
+      SCOPED_TRACE(testing::Message() << bx << "," << by << " comstr " << comstr);
+      const randstate start = rndstate();
+      const fullway w = fullsearch(c, bx, by, comstr);
+      if (w.ap == -2 || w.ap == -5 || w.ap == -1 || (bx == 2 && by == 2)) continue;
+      setrndstate(start);
+      scanflood(c, 2, 2, bx, by);
+      int32_t differ = 0;
+      for (int32_t x = 0; x < scanwidth; x++)
+        for (int32_t y = 0; y < worldh; y++) differ += w.costs[x * worldh + y] != refcost[x][y];
+      EXPECT_EQ(differ, 0);
+      compared++;
+      found += w.ap >= 0;
+    }
+  }
+  EXPECT_GE(compared, 60);
+  EXPECT_GE(found, 30);
+}
+
+// A search vouched to follow the same search on an unchanged world answers
+// as a fresh one would, draws and all.
+TEST_F(Pathfind, ASearchAgainAnswersAsAFreshOne) {
+  waysure = 0;
+  int32_t compared = 0, tied = 0;
+  for (uint32_t seed = 21; seed <= 23; seed++) {
+    SCOPED_TRACE(seed);
+    const int32_t c = randomworld(seed);
+    for (int32_t i = 0; i < 20; i++) {
+      const int32_t bx = rnd(2) ? rnd(40) : planes[PLANE_HADES].x0 + rnd(40), by = rnd(30);
+      const int32_t comstr = rnd(2) ? 999999 : 50 + rnd(400);
+      SCOPED_TRACE(testing::Message() << bx << "," << by << " comstr " << comstr);
+      const randstate start = rndstate();
+      fullsearch(c, bx, by, comstr);
+      const randstate mid = rndstate();
+      const fullway fresh = fullsearch(c, bx, by, comstr);
+      setrndstate(start);
+      fullsearch(c, bx, by, comstr);
+      wayfloodagain();
+      const fullway again = fullsearch(c, bx, by, comstr);
+      EXPECT_TRUE(fresh == again);
+      compared++;
+      tied += drawssince(mid) > 0;
+    }
+  }
+  EXPECT_EQ(compared, 60);
+  EXPECT_GE(tied, 10);  // traces that drew for their ties
+}
+
+// The flood is taken again only for the same search after one whose pricing
+// drew nothing: a vouched search for another target, or after a flood that
+// drew, floods the world as it is.
+TEST_F(Pathfind, OnlyTheSameUndrawnFloodIsTakenAgain) {
+  struct againcase {
+    const char *what;
+    bool strider;  // prices Hades with draws
+    int32_t otherx;  // another target's column, -1 the same target
+    bool taken;
+  };
+  const againcase cases[] = {{"the same search", false, -1, true},
+                             {"another target", false, 30, false},
+                             {"a flood that drew", true, -1, false}};
+  for (const againcase &k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    waysure = 0;
+    makeworld({{40, 30, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN}, {10, 10, TERR_PLAIN},
+               {10, 10, TERR_PLAIN}, {40, 30, TERR_PLAIN}});
+    const int32_t hx = planes[PLANE_HADES].x0;
+    squares[3][3].portal = 1;
+    squares[hx + 3][3].portal = 1;
+    const int32_t c = army(2, 2);
+    if (k.strider) unittab[comtab[c].unr].flags2 |= bit(25);
+    const int32_t bx = hx + 25, by = 20;
+    const fullway first = fullsearch(c, bx, by);
+    ASSERT_GE(first.ap, 0);
+    // A wall across Hades that the vouched search is not told of.
+    paint(hx + 15, 0, 1, 29, TERR_CAVEWALL);
+    const int32_t tx = k.otherx >= 0 ? hx + k.otherx : bx;
+    const randstate s = rndstate();
+    wayfloodagain();
+    const fullway again = fullsearch(c, tx, by);
+    setrndstate(s);
+    const fullway fresh = fullsearch(c, tx, by);
+    if (k.taken) {
+      EXPECT_TRUE(again.costs == first.costs);
+      EXPECT_FALSE(again.costs == fresh.costs);
+    } else {
+      EXPECT_TRUE(again == fresh);
+    }
+    TearDown();
+  }
 }

@@ -1,23 +1,29 @@
 // The upkeep that follows a slot's turn.
 #include "turn/slotupkeep.h"
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "classes/players.h"
-#include "support/unitfixture.h"
 #include "classes/shoplist.h"
+#include "magic/ritualcosts.h"
+#include "support/unitfixture.h"
+#include "support/worldfixture.h"
 #include "runtime/rng.h"
 #include "units/finders.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/income.h"
 #include "world/squares.h"
+#include "worldgen/planes.h"
 
 namespace {
 
-constexpr int32_t APE = 1900, GIANT = 1901, PLAIN = 1902;
+constexpr int32_t APE = 1900, GIANT = 1901, PLAIN = 1902, EXPENDABLE = 1903, KOBOLD = 1904, GOBLIN = 1905;
 
 class SlotUpkeep : public unitworld {
  protected:
@@ -111,6 +117,33 @@ TEST_F(SlotUpkeep, AMarkedUnitOutsideHadesStaysAndLosesTheMark) {
   EXPECT_TRUE(unittab[other].flags2 & BONUS_LEAVESHADES);
 }
 
+// A standing order of player p for the shop's entry 0, which sells one PLAIN
+// on the city (x, y) at the costs given, with nothing in stock.
+void standingorder(int32_t p, int32_t x, int32_t y, int32_t flags,
+                   std::initializer_list<std::pair<int32_t, int32_t>> costs) {
+  squares[x][y].terrain = 9;  // a City
+  squares[x][y].owner = static_cast<int8_t>(p);
+  squares[x][y].spec &= ~SQ_PURCHASE;
+  player &pl = playertab[p];
+  for (int32_t i = 0; i < AUTORECORDERS; i++) {
+    pl.autorecsq[i][0] = pl.autorecsq[i][1] = 0;
+    pl.autorecentry[i] = 0;
+  }
+  pl.autorecsq[17][0] = static_cast<int16_t>(x);
+  pl.autorecsq[17][1] = static_cast<int16_t>(y);
+  pl.autorecentry[17] = PLAIN;
+  pl.nshop = 0;
+  pl.shopmnr[0] = PLAIN;
+  pl.shopnbr[0] = 1;
+  for (int32_t k = 0; k < NCOSTKINDS; k++) pl.shopcost[0][k] = 0;
+  for (const auto &[kind, n] : costs) pl.shopcost[0][kind] = n;
+  pl.shopflags[0] = flags;
+  pl.shopterr[0] = 0;
+  pl.shoptext[0][0] = 0;
+  pl.shopname[0][0] = 0;
+  for (int32_t k = 0; k < STOCKKINDS; k++) pl.res[k] = 0;
+}
+
 TEST_F(SlotUpkeep, StandingOrdersBuyWhileTheyMay) {
   struct ordercase {
     const char *what;
@@ -128,27 +161,8 @@ TEST_F(SlotUpkeep, StandingOrdersBuyWhileTheyMay) {
     SCOPED_TRACE(c.what);
     SetUp();
     constexpr int32_t p = 1, x = 5, y = 5;
-    squares[x][y].terrain = 9;  // a City
-    squares[x][y].owner = p;
-    squares[x][y].spec &= ~SQ_PURCHASE;
+    standingorder(p, x, y, c.flags, {{0, 10}});
     player &pl = playertab[p];
-    for (int32_t i = 0; i < AUTORECORDERS; i++) {
-      pl.autorecsq[i][0] = pl.autorecsq[i][1] = 0;
-      pl.autorecentry[i] = 0;
-    }
-    pl.autorecsq[17][0] = x;
-    pl.autorecsq[17][1] = y;
-    pl.autorecentry[17] = PLAIN;
-    pl.nshop = 0;
-    pl.shopmnr[0] = PLAIN;
-    pl.shopnbr[0] = 1;
-    for (int32_t k = 0; k < NCOSTKINDS; k++) pl.shopcost[0][k] = 0;
-    pl.shopcost[0][0] = 10;
-    pl.shopflags[0] = c.flags;
-    pl.shopterr[0] = 0;
-    pl.shoptext[0][0] = 0;
-    pl.shopname[0][0] = 0;
-    for (int32_t k = 0; k < STOCKKINDS; k++) pl.res[k] = 0;
     pl.res[0] = c.gold;
     seedrnd(3);
     autorecruit(p);
@@ -157,6 +171,99 @@ TEST_F(SlotUpkeep, StandingOrdersBuyWhileTheyMay) {
     TearDown();
   }
   playertab[1] = saved;
+}
+
+// Gems of any kind, expendable units (kobolds when those run out) and
+// goblins on the square pay their part of the price.
+TEST_F(SlotUpkeep, StandingOrdersPayInGemsAndUnits) {
+  struct paycase {
+    const char *what;
+    int32_t kind;
+    int32_t cost;
+    int32_t gems;          // rubies and sapphires each
+    int32_t expendables, kobolds, goblins;
+    int32_t bought;
+    int32_t gemsleft, expendablesleft, koboldsleft, goblinsleft;
+  };
+  const paycase cases[] = {
+      {"gems of any kind", COST_ANYGEMS, 3, 2, 0, 0, 0, 1, 1, 0, 0, 0},
+      {"too few gems", COST_ANYGEMS, 5, 2, 0, 0, 0, 0, 4, 0, 0, 0},
+      {"expendables before kobolds", COST_EXPENDABLE, 2, 0, 1, 3, 0, 1, 0, 0, 2, 0},
+      {"expendables alone when enough", COST_EXPENDABLE, 2, 0, 3, 3, 0, 1, 0, 1, 3, 0},
+      {"goblins", COST_GOBLINS, 2, 0, 0, 0, 3, 1, 0, 0, 0, 1},
+      {"too few goblins", COST_GOBLINS, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+  };
+  const player saved = playertab[1];
+  for (const paycase &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (monlast < GOBLIN) monlast = GOBLIN;
+    plaintemplate(EXPENDABLE, "Test Expendable");
+    plaintemplate(KOBOLD, "Test Kobold");
+    plaintemplate(GOBLIN, "Test Goblin");
+    setmonability(EXPENDABLE, FX_EXPENDABLE, 1);
+    setmonability(KOBOLD, FX_KOBOLD, 1);
+    setmonability(GOBLIN, FX_GOBLIN, 1);
+    constexpr int32_t p = 1, x = 5, y = 5;
+    standingorder(p, x, y, 0, {{c.kind, c.cost}});
+    player &pl = playertab[p];
+    pl.res[RES_RUBIES] = pl.res[RES_SAPPHIRES] = c.gems;
+    for (int32_t i = 0; i < c.expendables; i++) putunit(x, y, p, EXPENDABLE);
+    for (int32_t i = 0; i < c.kobolds; i++) putunit(x, y, p, KOBOLD);
+    for (int32_t i = 0; i < c.goblins; i++) putunit(x, y, p, GOBLIN);
+    // Another player's goblin and kobold on the square never pay.
+    putunit(x, y, 2, GOBLIN);
+    putunit(x, y, 2, KOBOLD);
+    seedrnd(3);
+    autorecruit(p);
+    EXPECT_EQ(countmonunits(x, y, PLAIN, p), c.bought);
+    int32_t gems = 0;
+    for (int32_t k = RES_RUBIES; k <= RES_EMERALDS; k++) gems += pl.res[k];
+    EXPECT_EQ(gems, c.gemsleft);
+    EXPECT_EQ(countmonunits(x, y, EXPENDABLE, p), c.expendablesleft);
+    EXPECT_EQ(countmonunits(x, y, KOBOLD, p), c.koboldsleft);
+    EXPECT_EQ(countmonunits(x, y, GOBLIN, p), c.goblinsleft);
+    EXPECT_EQ(countmonunits(x, y, GOBLIN, 2), 1);
+    EXPECT_EQ(countmonunits(x, y, KOBOLD, 2), 1);
+    TearDown();
+  }
+  playertab[1] = saved;
+}
+
+// In Hades a marked commander goes back to the main world with its marked
+// followers; the unmarked stay behind on their own, and a marked unit
+// without a commander is carried over by itself.
+TEST_F(SlotUpkeep, MarkedUnitsLeaveHades) {
+  makeallplanes(20, 15);
+  const int32_t hx = planes[PLANE_HADES].x0 + 4, hy = 6;
+  const int32_t cnr = putcom(hx, hy, 1, PLAIN);
+  const int32_t own = comtab[cnr].unr;
+  const int32_t marked = putunit(hx, hy, 1, PLAIN, cnr);
+  const int32_t unmarked = putunit(hx, hy, 1, PLAIN, cnr);
+  const int32_t alone = putunit(hx + 3, hy + 2, 1, PLAIN);
+  const int32_t stranger = putunit(hx, hy, 2, PLAIN);
+  for (int32_t u : {own, marked, alone, stranger}) unittab[u].flags2 |= BONUS_LEAVESHADES;
+  returnfromhades(1);
+  struct where {
+    const char *what;
+    int32_t unr;
+    int32_t x, y;
+    int32_t fol;
+    bool mark;
+  };
+  const where expected[] = {{"the commander", own, 4, hy, FOL_NONE, false},
+                            {"its marked follower", marked, 4, hy, cnr, false},
+                            {"its unmarked follower", unmarked, hx, hy, FOL_NONE, false},
+                            {"a marked unit alone", alone, 7, hy + 2, FOL_NONE, false},
+                            {"another player's unit", stranger, hx, hy, FOL_NONE, true}};
+  for (const where &e : expected) {
+    SCOPED_TRACE(e.what);
+    const unit &u = unittab[e.unr];
+    EXPECT_EQ(u.x, e.x);
+    EXPECT_EQ(u.y, e.y);
+    EXPECT_EQ(u.fol, e.fol);
+    EXPECT_EQ((u.flags2 & BONUS_LEAVESHADES) != 0, e.mark);
+  }
 }
 
 }  // namespace

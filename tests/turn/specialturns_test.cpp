@@ -14,6 +14,7 @@
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
+#include "worldgen/portals.h"
 
 namespace {
 
@@ -107,6 +108,34 @@ TEST_F(SpecialTurns, TheCelestialHostWakesByPortalsOrIntruders) {
     EXPECT_EQ(celestialactive, c.active);
     TearDown();
   }
+}
+
+TEST_F(SpecialTurns, AnInfernoWhoseOnlyPortalIsThePitLooksForIntruders) {
+  struct infcase {
+    const char *what;
+    int16_t first, second;  // portal numbers on two squares of the plane, 0 none
+    bool intruder;
+    int32_t active;
+  };
+  const infcase cases[] = {{"only the pit, nobody", PORTAL_INFERNALPIT, 0, false, 0},
+                           {"only the pit and a player's army", PORTAL_INFERNALPIT, 0, true, 1},
+                           {"the pit and another portal", PORTAL_INFERNALPIT, 7, false, 1},
+                           {"another portal alone", 7, 0, false, 1},
+                           {"no portal, nobody", 0, 0, false, 0}};
+  for (const infcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    makeallplanes(20, 15);
+    const plane &pl = planes[PLANE_INFERNO];
+    squares[pl.x0 + 2][3].portal = c.first;
+    squares[pl.x0 + 4][3].portal = c.second;
+    if (c.intruder) putunit(pl.x0 + 9, 9, 0, MONUMENT);
+    infernoactive = 1;
+    runinfernoplayer();
+    EXPECT_EQ(infernoactive, c.active);
+    TearDown();
+  }
+  infernoactive = 0;
 }
 
 TEST_F(SpecialTurns, InfernalWasteOverFrozenWasteNeverGivesFrostFiends) {

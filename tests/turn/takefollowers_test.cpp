@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "classes/players.h"
+#include "runtime/rng.h"
 #include "support/unitfixture.h"
+#include "support/worldfixture.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
@@ -75,6 +77,55 @@ TEST_F(TakeFollowers, ACommanderThatFollowsGathersNobody) {
   EXPECT_EQ(unittab[animal].fol, FOL_NONE);
   EXPECT_EQ(takefollowers(lord), 1);
   EXPECT_EQ(unittab[animal].fol, lord);
+}
+
+// The gathering rules take their kinds in a fixed order, and the last rule,
+// a chance for anybody, only for a commander nobody follows yet.
+TEST_F(TakeFollowers, TheRulesTakeTheirKindsInOrder) {
+  constexpr int32_t SEMI = 1904, ADVENTURER = 1905, MARKED = 1906;
+  struct ordercase {
+    const char *what;
+    int32_t owner;
+    int32_t ability;  // the commander's rule besides a chance of 100 %, 0 none
+    int32_t candidate;
+    bool stupid;  // the candidate cannot follow by order
+    bool candidatetaken, plaintaken;
+    int32_t draws;
+  };
+  const ordercase cases[] = {
+      {"the holy, for a player", 0, 72, HOLY, false, true, false, 0},
+      {"no holy rule for the independents: the chance takes all", PL_INDEPENDENTS, 72, HOLY, false, true, true, 2},
+      {"semi-stupid units before the chance", PL_INDEPENDENTS, 73, SEMI, false, true, false, 0},
+      {"adventurers before the chance", PL_INDEPENDENTS, 1283, ADVENTURER, false, true, false, 0},
+      {"never a stupid adventurer", 0, 1283, ADVENTURER, true, false, false, 0},
+      {"animals before the chance", PL_INDEPENDENTS, fxid("pickupanimals"), ANIMAL, false, true, false, 0},
+      {"marked units before the chance", PL_INDEPENDENTS, 1289, MARKED, false, true, false, 0},
+      {"never a stupid marked unit", 0, 1289, MARKED, true, false, false, 0},
+      {"the chance alone takes all", PL_INDEPENDENTS, 0, ANIMAL, false, true, true, 2},
+  };
+  for (const ordercase &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    monlast = MARKED;
+    plaintemplate(SEMI, "Test Semi");
+    plaintemplate(ADVENTURER, "Test Adventurer");
+    plaintemplate(MARKED, "Test Marked");
+    montab[SEMI].move |= MV_SEMISTUPID;
+    setmonability(ADVENTURER, 1281, 1);
+    setmonability(MARKED, 1290, 1);
+    if (c.stupid) montab[c.candidate].move |= MV_STUPID;
+    if (c.ability > 0) setmonability(LEADER, c.ability, 1);
+    setmonability(LEADER, 481, 100);
+    const int32_t cnr = putcom(5, 5, c.owner, LEADER);
+    const int32_t candidate = putunit(5, 5, c.owner, c.candidate);
+    const int32_t plain = putunit(5, 5, c.owner, PLAIN);
+    const randstate s = rndstate();
+    takefollowers(cnr);
+    EXPECT_EQ(unittab[candidate].fol == cnr, c.candidatetaken);
+    EXPECT_EQ(unittab[plain].fol == cnr, c.plaintaken);
+    EXPECT_EQ(drawssince(s), c.draws);
+    TearDown();
+  }
 }
 
 }  // namespace
