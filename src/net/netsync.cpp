@@ -24,6 +24,8 @@ void sendgroundchange(int32_t, int32_t, int32_t, int32_t) {}
 
 void sendunitstoserver(int32_t, int32_t, const int32_t *) {}
 
+void sendmovement(int32_t, int32_t, int32_t) {}
+
 void deleteservershopitem(int32_t, int32_t) {}
 
 void sendriches2server(int32_t) {}

@@ -14,6 +14,9 @@ void sendgroundchange(int32_t player, int32_t x, int32_t y, int32_t ground);
 // A network client sends new or changed units (count numbers) to the server;
 // nothing in a game on one machine.
 void sendunitstoserver(int32_t player, int32_t count, const int32_t *units);
+// A network client sends a step of the player's army (or group) to (x, y) to
+// the server; nothing in a game on one machine.
+void sendmovement(int32_t player, int32_t x, int32_t y);
 // A network client tells the server that a one-off shop entry is used up;
 // nothing in a game on one machine.
 void deleteservershopitem(int32_t player, int32_t n);
