@@ -19,6 +19,7 @@
 #include "magic/rituals.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/sqowners.h"
 #include "worldgen/extraplanes.h"
 #include "worldgen/planes.h"
 
@@ -36,7 +37,7 @@ void claim(int32_t p, int32_t x, int32_t y) {
   for (int32_t dx = -1; dx <= 1; dx++)
     for (int32_t dy = -1; dy <= 1; dy++)
       if (onmap(x + dx, y + dy) && getplane(x + dx, y + dy) == 0 && !sqiswater(x + dx, y + dy))
-        squares[x + dx][y + dy].owner = static_cast<int8_t>(p);
+        setsqowner(x + dx, y + dy, p);
 }
 
 void makeonce() {

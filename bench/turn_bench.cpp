@@ -23,6 +23,7 @@
 #include "turn/startofturn.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
@@ -71,6 +72,7 @@ static void turnworld(int32_t followers) {
     const int32_t c = newcom(x, y, p, captain);
     for (int32_t f = 0; f < (p == 0 ? followers : 20); f++) newunit(x, y, p, c, spearman);
   }
+  syncsqowners();  // the owners above were written straight into the squares
 }
 
 // Ends the game in the second month's first turn: one month has passed.

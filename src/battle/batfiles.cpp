@@ -21,6 +21,7 @@
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 
 namespace {
@@ -295,6 +296,7 @@ int32_t replayfight(const char *path) {
   batshow = savedshow;
 
   squares[h.x][h.y] = saved;
+  syncsqowner(h.x, h.y);
   squnits[h.x][h.y] = savedcount;
   season = savedseason;
   batx = -1;

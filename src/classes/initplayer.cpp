@@ -19,6 +19,7 @@
 #include "units/unitstore.h"
 #include "world/ground.h"
 #include "world/setterrain.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/temperature.h"
 #include "world/terrain.h"
@@ -271,7 +272,7 @@ void placestartbonus(int32_t x0, int32_t y0, int32_t t, int32_t p, int32_t setho
   initsquare(x, y);
   calcground(x, y, 1, 1, -1);
   if (p >= 0 && p < MAXPLAYERS && (sqownable(p, x, y) || t == TERR_PILLAROFPOWER || t == TERR_GALLOWS))
-    sq.owner = static_cast<int8_t>(p);
+    setsqowner(x, y, p);
   if (sethome && p >= 0 && p < MAXPLAYERS) {
     homex[p] = static_cast<int16_t>(x);
     homey[p] = static_cast<int16_t>(y);
@@ -299,7 +300,7 @@ void initplayer(int32_t p, int32_t cl, int32_t level) {
   homey[p] = static_cast<int16_t>(y);
   initsquare(x, y);
   if (getclassfx(cl, CLASSFX_HOMECORPSES, 0) > 0) spreadcorpses(x, y);
-  if (sqownable(p, x, y)) squares[x][y].owner = static_cast<int8_t>(p);
+  if (sqownable(p, x, y)) setsqowner(x, y, p);
   const int32_t createcit = getclassfx(cl, CLASSFX_CREATECIT, 0);
   if (createcit > 0) placestartbonus(e, f, createcit, p, 1);
   logdebug1("player %d starting with %d (ws%d) at %d,%d\n", p, squares[x][y].terrain, mapsetup.setupflags, x, y);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "classes/classfx.h"
 #include "classes/players.h"
@@ -11,9 +12,11 @@
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "turn/messages.h"
+#include "units/ability.h"
 #include "units/items.h"
 #include "units/monlookup.h"
 #include "units/montab.h"
+#include "units/unitstore.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -37,6 +40,26 @@ constexpr int32_t ENCH_CARAVAN1 = 31, ENCH_CARAVAN2 = 32, ENCH_ASSASSINS = 34, E
                   ENCH_HEROES = 42, ENCH_APOTHECARY = 43, ENCH_ALCHEMY1 = 44, ENCH_CARAVAN3 = 45,
                   ENCH_SHADOWS = 46, ENCH_HARBOUR3 = 47, ENCH_ENGINEERS = 48, ENCH_SAGES3 = 49,
                   ENCH_FLYERS = 50, ENCH_ALCHEMY2 = 51;
+
+// The player's living units, gathered once a build: every class key the
+// build reads is summed over them, as gpfx would over the whole unit table.
+std::vector<int32_t> ownunits;
+
+void gatherunits(int32_t p) {
+  ownunits.clear();
+  for (int32_t u = 0; u <= unitlast; u++)
+    if (unittab[u].hp >= 1 && unittab[u].owner == p) ownunits.push_back(u);
+}
+
+int32_t playerfx(int32_t p, int32_t key, int32_t summode) {
+  int32_t v = gpclassfx(p, key);
+  abilityrun run;
+  for (const int32_t u : ownunits) {
+    const int32_t w = runability(u, key, summode, run);
+    v = summode ? v + w : (w > v ? w : v);
+  }
+  return v;
+}
 
 struct shopcounts {
   int32_t towns = 0, temples = 0, libraries = 0, libraries10 = 0;
@@ -125,10 +148,10 @@ constexpr mercrow mercrows[] = {
 };
 
 void mercenaries(int32_t p, const shopcounts &n) {
-  const int32_t m = gpfx(p, classfxkey("mercpricemult"), 1);
+  const int32_t m = playerfx(p, classfxkey("mercpricemult"), 1);
   const int32_t percent = m == 0 ? 100 : std::max(100 * m, 50);
   int32_t chance = 15 * (owned(p, ENCH_MERCENARIES) + owned(p, ENCH_HEROES) + owned(p, ENCH_FLYERS) + n.towns);
-  const int32_t boost = gpfx(p, classfxkey("mercboost"), 1);
+  const int32_t boost = playerfx(p, classfxkey("mercboost"), 1);
   if (boost != 0) chance = (boost + 100) * chance / 100;
   for (const mercrow &row : mercrows)
     if (rnd(1000) < chance / row.divisor)
@@ -136,7 +159,7 @@ void mercenaries(int32_t p, const shopcounts &n) {
 }
 
 void hero(int32_t p) {
-  const int32_t h = gpfx(p, classfxkey("recherochance"), 1);
+  const int32_t h = playerfx(p, classfxkey("recherochance"), 1);
   const int32_t e = 5 * std::min(5, owned(p, ENCH_HEROES) + owned(p, ENCH_FLYERS));
   if (rnd(150) < std::max(h, e)) comoffer(p, "Hero", rolldieopen(20) + 50 - e, 5);
 }
@@ -168,14 +191,14 @@ constexpr wizardrow wizardrows[] = {
 };
 
 void wizards(int32_t p, const shopcounts &n) {
-  const int32_t w = n.libraries10 + (n.libraries > 0 ? 1 : 0) + gpfx(p, classfxkey("recwizchance"), 1);
+  const int32_t w = n.libraries10 + (n.libraries > 0 ? 1 : 0) + playerfx(p, classfxkey("recwizchance"), 1);
   for (const wizardrow &row : wizardrows)
     if (rnd(row.range) < w - row.less) comoffer(p, row.name, rolldieopen(row.die) + row.base, 0, row.mark);
 }
 
 // The assassins' chance, which the shadow guild's stalker also reads.
 int32_t assassins(int32_t p) {
-  int32_t a = gpfx(p, classfxkey("recasschance"), 1);
+  int32_t a = playerfx(p, classfxkey("recasschance"), 1);
   if (owned(p, ENCH_ASSASSINS) > 0 || owned(p, ENCH_SHADOWS) > 0) a += 7;
   if (rnd(100) < a) comoffer(p, "Assassin", std::max(rolldieopen(20) + 110 - 10 * a, 50));
   return a;
@@ -253,7 +276,7 @@ void flyers(int32_t p, const shopsquares &own) {
 }
 
 void magicitem(int32_t p, const shopcounts &n) {
-  const int32_t m = gpfx(p, classfxkey("mercpricemult"), 1);
+  const int32_t m = playerfx(p, classfxkey("mercpricemult"), 1);
   const int32_t percent = m == 0 ? 100 : 50 * m + 50;
   const int64_t s = sumenchfx(p, ENCHAT_TEAM, ENCHAT_TEAM, FX_ITEMSALES);
   if (rnd(1000) >= 20 * n.towns + 10 * s) return;
@@ -287,12 +310,13 @@ void createshoplist(int32_t p) {
   if (p >= MAXPLAYERS) fatalexitf("createshoplist: bad p %d", p);
   playertab[p].nshop = -1;
   const shopsquares &own = beginshopsquares(p);
+  gatherunits(p);
   beginmonlookup();
   const shopcounts n = countholdings(own);
   logdebug1("createshoplist player %d\n", p);
 
-  if (gpfx(p, CLASSFX_STANDARDTROOPS, 1) > 0) standardtroops(p);
-  if (gpfx(p, FX_NOSHIP, 1) < 1) plainentry(p, 1, "Ship", 10, 25, 0, TREQ_HARBOUR);
+  if (playerfx(p, CLASSFX_STANDARDTROOPS, 1) > 0) standardtroops(p);
+  if (playerfx(p, FX_NOSHIP, 1) < 1) plainentry(p, 1, "Ship", 10, 25, 0, TREQ_HARBOUR);
   if (playerclass[p] < 0) {
     endmonlookup();
     endshopsquares();

@@ -181,7 +181,7 @@ void processshopdata(int32_t p, const recruitrec &r, int32_t temples, int32_t li
   // An offer the shop already holds, or one that no owned citadel could serve.
   const player &pl = playertab[p];
   for (int32_t n = 0; n <= pl.nshop && n < MAXSHOPENTRIES; n++) {
-    if (!sameshopmonster(pl, n, m) || pl.shopnbr[n] != r.nbr || (pl.shopterr[n] != t && pl.shopterr[n] != 0)) continue;
+    if (pl.shopnbr[n] != r.nbr || (pl.shopterr[n] != t && pl.shopterr[n] != 0) || !sameshopmonster(pl, n, m)) continue;
     logdebug1("shop: dup %d %d*%s (terr %d, spec 0x%x)\n", n, pl.shopnbr[n], r.name, pl.shopterr[n],
               static_cast<unsigned>(pl.shopflags[n]));
     c = 0;

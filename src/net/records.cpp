@@ -11,6 +11,7 @@
 #include "units/ability.h"
 #include "units/fx.h"
 #include "units/unitstore.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 
 int32_t filever = RECORDVERSION;
@@ -296,7 +297,7 @@ void getsq(int32_t x, int32_t y, recreader &r) {
   sq.defender = r.i16();
   sq.attacker = r.i16();
   getmany8(r, sq.gems, SQGEMS);
-  sq.owner = static_cast<int8_t>(r.byte());
+  setsqowner(x, y, static_cast<int8_t>(r.byte()));
   getmany8(r, sq.known, MAXPLAYERS);
   for (int32_t &v : sq.laststr) v = r.i32();
   sq.portal = r.i16();

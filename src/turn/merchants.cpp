@@ -15,6 +15,7 @@
 #include "units/names.h"
 #include "units/unitstore.h"
 #include "world/randloc.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/placement.h"
@@ -130,8 +131,8 @@ static void movepalace(int32_t x, int32_t y) {
     }
   }
   dotele(-1, 0, x, y, tx, ty, 0);
-  from.owner = -1;
-  to.owner = static_cast<int8_t>(o);
+  setsqowner(x, y, -1);
+  setsqowner(tx, ty, o);
   to.defender = static_cast<int16_t>(o);
   to.spec &= ~SQ_ACTIVE;
 }

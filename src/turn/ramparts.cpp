@@ -1,5 +1,6 @@
 #include "turn/ramparts.h"
 
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 
@@ -9,6 +10,6 @@ void fallramparts(int32_t p) {
       square &sq = squares[x][y];
       if (sq.owner != p || sq.terrain < 0 || !(terraintab[sq.terrain].spec & TSPEC_RAMPARTS)) continue;
       sq.terrain = 0;
-      sq.owner = -1;
+      setsqowner(x, y, -1);
     }
 }

@@ -12,6 +12,7 @@
 #include "units/unitstore.h"
 #include "world/ground.h"
 #include "world/setterrain.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
@@ -128,10 +129,10 @@ static int32_t clouddrift(const plane &pl) {
       setterrain(tx, ty, t);
       if (squnits[x][y] != 0) dotele(-1, 0, x, y, tx, ty, 1);
       square &to = squares[tx][ty];
-      to.owner = from.owner;
+      setsqowner(tx, ty, from.owner);
       to.spec = from.spec;
       if (from.owner >= 0 && from.owner < MAXPLAYERS) from.ownedago[from.owner] = -1;
-      from.owner = PL_INDEPENDENTS;
+      setsqowner(x, y, PL_INDEPENDENTS);
       setterrain(x, y, TERR_SKY);
       from.spec = 0;
       changes++;

@@ -8,6 +8,7 @@
 #include "units/unitstore.h"
 #include "world/conquest.h"
 #include "world/setterrain.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/placement.h"
@@ -32,7 +33,7 @@ void cleansq(int32_t x, int32_t y, int32_t keep) {
   square &sq = squares[x][y];
 
   // A plain is owned only by someone it is worth something to.
-  if (sq.owner >= 0 && sq.terrain == TERR_PLAIN && !sqownable(sq.owner, x, y)) sq.owner = -1;
+  if (sq.owner >= 0 && sq.terrain == TERR_PLAIN && !sqownable(sq.owner, x, y)) setsqowner(x, y, -1);
 
   if (squnits[x][y] >= 0) {
     // A player's army that stood here no longer holds the square fast.

@@ -22,6 +22,7 @@
 #include "world/income.h"
 #include "world/randloc.h"
 #include "world/setterrain.h"
+#include "world/sqowners.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
 #include "world/treq.h"
@@ -346,7 +347,7 @@ static bool colony(const monthunit &m) {
   sq.terrain = static_cast<int16_t>(t);
   sq.spec &= ~SQ_EL;
   const int32_t owner = unittab[m.u].owner;
-  if (owner < PL_INDEPENDENTS) sq.owner = static_cast<int8_t>(owner);
+  if (owner < PL_INDEPENDENTS) setsqowner(m.x, m.y, owner);
   if (best(m.u, fxid("colonymsg")) == 1)
     msg(-1, MSGTO_ALL, -1, -1, 0, -1, "Market Established",
         "A %s has established a new market, turning the village into a market village.", unitname(m.u));
@@ -363,7 +364,7 @@ static void terraform(const monthunit &m) {
   logdebug1("%s terraforming\n", fullunitname(m.u));
   squares[m.x][m.y].terrain = static_cast<int16_t>(std::max(0, best(m.u, fxid("terraformto"))));
   const int32_t owner = unittab[m.u].owner;
-  if (owner < PL_INDEPENDENTS) squares[m.x][m.y].owner = static_cast<int8_t>(owner);
+  if (owner < PL_INDEPENDENTS) setsqowner(m.x, m.y, owner);
 }
 
 static void primaltotem(const monthunit &m) {

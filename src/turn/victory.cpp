@@ -22,6 +22,7 @@
 #include "units/unitstore.h"
 #include "world/conquest.h"
 #include "world/occupancy.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/vision.h"
 #include "worldgen/planes.h"
@@ -185,7 +186,7 @@ static void releasesquares(int32_t p) {
     for (int32_t y = 0; y < worldh && y < MAPH; y++) {
       square &sq = squares[x][y];
       if (onmap(x, y) && sq.owner == p) {
-        sq.owner = PL_INDEPENDENTS;
+        setsqowner(x, y, PL_INDEPENDENTS);
         checkconqsq(x, y);
       } else if (sq.defender == p) {
         sq.defender = -1;

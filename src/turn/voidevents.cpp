@@ -16,6 +16,7 @@
 #include "world/ground.h"
 #include "world/randloc.h"
 #include "world/setterrain.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "world/treq.h"
@@ -100,6 +101,7 @@ struct voidunits {
     if (x1 == x2 && y1 == y2) return;
     std::swap(at[slot(x1, y1)], at[slot(x2, y2)]);
     std::swap(squares[x1][y1], squares[x2][y2]);
+    std::swap(sqowners[x1][y1], sqowners[x2][y2]);
     std::swap(squnits[x1][y1], squnits[x2][y2]);
   }
   // Every unit takes the place its square's record went to.

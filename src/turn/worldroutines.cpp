@@ -10,6 +10,7 @@
 #include "units/unitflags.h"
 #include "units/unitstore.h"
 #include "world/occupancy.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/placement.h"
@@ -97,6 +98,7 @@ void swapplanesquares(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
   }
   std::swap(squares[x1][y1], squares[x2][y2]);
+  std::swap(sqowners[x1][y1], sqowners[x2][y2]);
   updatesqarmy(x1, y1);
   updatesqarmy(x2, y2);
 }

@@ -12,6 +12,7 @@
 #include "units/founditems.h"
 #include "units/squarequeries.h"
 #include "world/setterrain.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "worldgen/placement.h"
 
@@ -62,15 +63,15 @@ void conqsq(int32_t x, int32_t y, int32_t p) {
   if (p < 0) {
     // Taken by nobody, the square goes back to the independents.
     sq.defender = -1;
-    sq.owner = PL_INDEPENDENTS;
+    setsqowner(x, y, PL_INDEPENDENTS);
     removedeadplayers();
   } else {
     // The conqueror breaks its enemies' enchantments, keeps the square when it
     // is worth owning, and finds the items lying there.
     sq.defender = static_cast<int16_t>(p);
     conquerench(p, x, y);
-    if (sq.owner != p && !sameteam(sq.owner, p)) sq.owner = PL_INDEPENDENTS;
-    if (sqownable(p, x, y)) sq.owner = static_cast<int8_t>(p);
+    if (sq.owner != p && !sameteam(sq.owner, p)) setsqowner(x, y, PL_INDEPENDENTS);
+    if (sqownable(p, x, y)) setsqowner(x, y, p);
     removedeadplayers();
     if (p < MAXHUMANSLOTS && sqitems[x][y][0] != -1) finditems(x, y);
   }

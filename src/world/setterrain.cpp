@@ -9,6 +9,7 @@
 #include "runtime/rng.h"
 #include "world/climate.h"
 #include "world/ground.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "world/treq.h"
@@ -31,9 +32,9 @@ void setterrain(int32_t x, int32_t y, int32_t t) {
   }
   // Owner: the old owner lets go of a square no longer worth owning; the
   // army standing there, or the old owner, claims it when it is worth it.
-  if (oldowner >= 0 && !sqownable(oldowner, x, y)) sq.owner = PL_INDEPENDENTS;
+  if (oldowner >= 0 && !sqownable(oldowner, x, y)) setsqowner(x, y, PL_INDEPENDENTS);
   const int32_t claimant = squnits[x][y] >= 1 ? sq.defender : oldowner;
-  if (claimant >= 0 && claimant < MAXPLAYERS && sqownable(claimant, x, y)) sq.owner = static_cast<int8_t>(claimant);
+  if (claimant >= 0 && claimant < MAXPLAYERS && sqownable(claimant, x, y)) setsqowner(x, y, claimant);
   // Blessings of the land that the new terrain cannot carry.
   if (t == TERR_PLAIN || T.gold < 1 || T.pop < 1) sq.spec &= ~SQ_EL;
   if (T.gold == 0) sq.spec &= ~SQ_PLENTY;

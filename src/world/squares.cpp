@@ -9,6 +9,7 @@
 #include "units/ability.h"
 #include "units/unitstore.h"
 #include "world/climate.h"
+#include "world/sqowners.h"
 #include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/treq.h"
@@ -39,6 +40,7 @@ void clearsquares() {
   // column copied at once runs at the speed of the memory.
   for (square &sq : squares[0]) memcpy(&sq, &fresh, sizeof sq);  // padding included
   for (int32_t x = 1; x < MAPW; x++) memcpy(squares[x], squares[0], sizeof squares[0]);
+  memset(sqowners, PL_INDEPENDENTS, sizeof sqowners);
   memset(squnits, 0, sizeof squnits);
   memset(sqitems, -1, sizeof sqitems);  // every byte set: -1 in each 16-bit slot
 }

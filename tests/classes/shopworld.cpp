@@ -11,6 +11,7 @@
 #include "runtime/rng.h"
 #include "turn/messages.h"
 #include "units/items.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 
 void shopworld::SetUp() {
@@ -48,7 +49,7 @@ void shopclass(std::initializer_list<std::pair<int32_t, int32_t>> fx) {
 
 void ownsquare(int32_t p, int32_t x, int32_t y, int16_t t) {
   squares[x][y].terrain = t;
-  squares[x][y].owner = static_cast<int8_t>(p);
+  setsqowner(x, y, p);
 }
 
 recruitrec makerec(const char *name, int32_t chance, int32_t nbr, int32_t gold, int32_t goldrand, int32_t iron,

@@ -22,6 +22,7 @@
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/income.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 
@@ -58,7 +59,7 @@ class Arrivals : public unitworld {
 void ownblock(int32_t x, int32_t y, int32_t w, int32_t h, int16_t t) {
   paint(x, y, w, h, t);
   for (int32_t i = x; i < x + w; i++)
-    for (int32_t j = y; j < y + h; j++) squares[i][j].owner = P;
+    for (int32_t j = y; j < y + h; j++) setsqowner(i, j, P);
 }
 
 const message *titled(const char *title) {
@@ -285,11 +286,12 @@ TEST_F(Arrivals, TheStartOfATurnBringsHeroesHolyCausesAndBrigands) {
   paint(0, 10, 40, 8, 18);
   for (int32_t x = 0; x < 40; x++)
     for (int32_t y = 10; y < 18; y++) {
-      squares[x][y].owner = 1;
+      setsqowner(x, y, 1);
       squares[x][y].spec |= SQ_EL;
     }
   paint(5, 25, 1, 1, TERR_BRIGANDLAIR);
-  squares[5][25].owner = squares[6][25].owner = 2;
+  setsqowner(5, 25, 2);
+  setsqowner(6, 25, 2);
   putench(46, 2, 6, 25, 0);
   sealsbroken = 1;
   playertab[1].devotions = 4;

@@ -21,6 +21,7 @@
 #include "units/ability.h"
 #include "units/unitstore.h"
 #include "world/income.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 
 namespace {
@@ -217,7 +218,7 @@ protected:
     playerclass[p] = static_cast<int16_t>(cl);
     const int32_t x = 4 + 4 * p;
     paint(x, 2, 1, 1, CASTLE);
-    squares[x][2].owner = static_cast<int8_t>(p);
+    setsqowner(x, 2, p);
     homex[p] = static_cast<int16_t>(x);
     homey[p] = 2;
     putcom(x, 2, p, LORD);

@@ -30,6 +30,7 @@
 #include "turn/messages.h"
 #include "turn/victory.h"
 #include "units/unitstore.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 
 namespace {
@@ -129,7 +130,7 @@ void enter(int32_t p, int16_t ctrl, int16_t team = 0, bool com = true) {
   playerclass[p] = WARLORD;
   if (team > 0) playertab[p].team = team;
   paint(p, 0, 1, 1, CASTLE);
-  squares[p][0].owner = static_cast<int8_t>(p);
+  setsqowner(p, 0, p);
   if (com) putcom(p, 0, p, LORD);
 }
 

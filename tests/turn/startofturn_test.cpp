@@ -16,6 +16,7 @@
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/income.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 
 namespace {
@@ -58,7 +59,7 @@ class StartOfTurn : public unitworld {
 
 void own(int32_t p, int32_t x, int32_t y, int16_t t) {
   paint(x, y, 1, 1, t);
-  squares[x][y].owner = static_cast<int8_t>(p);
+  setsqowner(x, y, p);
 }
 
 TEST_F(StartOfTurn, IncomesByControllerAndLevel) {
