@@ -37,6 +37,7 @@
 #include "screens/mainmenu.h"
 #include "turn/gameloop.h"
 #include "magic/rituals.h"
+#include "magic/squareactions.h"
 #include "units/checker.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
@@ -220,6 +221,7 @@ static void installhooks() {
   installnethooks();
   installbattlemoves();
   installmodlist();
+  installsquareactions();
   missingdescrhook = listmissingdescriptions;
 }
 

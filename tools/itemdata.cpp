@@ -57,6 +57,21 @@ static void itemabilities(const tablerow &row, itemdef &item) {
   }
 }
 
+// An item marked usable (22) or used up on use (175) must carry something
+// that using it does: spells, a map, a journey, a bean, a pit, a change, a
+// cure or a broken seal.
+static void itemuse(const tablerow &row, const itemdef &item) {
+  bool usable = false, use = false;
+  for (const fxpair &p : item.fx) {
+    if ((p.id == 22 || p.id == 175) && p.value > 0) usable = true;
+    const bool positive = p.id == 23 || p.id == 24 || p.id == 25 || p.id == 499;
+    const bool nonzero = p.id == 26 || p.id == 414 || p.id == 415 || p.id == 483 || p.id == 485 || p.id == 487 ||
+                         p.id == 488 || p.id == 1232;
+    if ((positive && p.value > 0) || (nonzero && p.value != 0)) use = true;
+  }
+  if (usable && !use) rowerror(row, "abilities", "usable item without any use");
+}
+
 // "-" or a mode and a text: the battle summons and the battle spell.
 static void modeandtext(const tablerow &row, const std::string &text, const char *field, int64_t lo, int64_t hi,
                         int32_t &mode, char *out) {
@@ -95,6 +110,7 @@ static void itemrecord(const tablerow &row, const std::vector<weapon> &weapons, 
   fieldbits(row, row.cols[I_BONUS], "bonus", bonuskeys, static_cast<int32_t>(std::size(bonuskeys)), item.bonus);
   fieldbits(row, row.cols[I_MOVE], "move", movenames, static_cast<int32_t>(std::size(movenames)), item.move);
   itemabilities(row, item);
+  itemuse(row, item);
   modeandtext(row, row.cols[I_SUMMON], "summon", -1, 1, item.combatsum, item.sumname);
   modeandtext(row, row.cols[I_SPELL], "spell", -1, 2, item.combatspell, item.spellname);
   if (fieldint(row, row.cols[I_FORGE], "forge", 0, ITEMFORGEMASK, v)) item.pathmask = static_cast<int32_t>(v);

@@ -20,6 +20,8 @@ static int32_t findkey(const char *key) {
   return 0;
 }
 
+int32_t descrkey(const char *key) { return key ? findkey(key) : 0; }
+
 int32_t descrindex2(const char *kind, const char *name) {
   char key[DESCRKEY_SIZE];
   snprintf(key, sizeof key, "%s %s", kind, name);

@@ -15,6 +15,8 @@ constexpr int DESCRKEY_SIZE = 160;
 // fills it from gamedata/descriptions.txt, adding entry 0 and ":end" itself.
 extern const char *descrtab[MAXDESCR];
 
+// The text under the key ":<key>"; 0 when missing.
+int32_t descrkey(const char *key);
 // The text under the key ":<kind> <name>"; 0 when missing.
 int32_t descrindex2(const char *kind, const char *name);
 // The description of a template: by number, by name, by its place among the
