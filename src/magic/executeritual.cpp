@@ -7,6 +7,8 @@
 
 #include "classes/players.h"
 #include "magic/comaction.h"
+#include "magic/fxcreatures.h"
+#include "magic/fxplaces.h"
 #include "magic/ritualcosts.h"
 #include "magic/ritualreqs.h"
 #include "magic/rituals.h"
@@ -265,5 +267,7 @@ static const struct installer {
     setritualeffect(FX_FAILPLAYER, fxfailplayer);
     setritualeffect(FX_TERRBOOST, fxterrboost);
     setritualeffect(FX_TERRSCALE50, fxterrscale50);
+    installcreatureeffects();
+    installplaceeffects();
   }
 } installed;
