@@ -1,7 +1,220 @@
 #include "turn/falls.h"
 
-void skyfalls() {}
+#include <array>
+#include <vector>
 
-void clearexposure() {}
+#include "battle/hit.h"
+#include "classes/players.h"
+#include "magic/teleport.h"
+#include "runtime/log.h"
+#include "turn/messages.h"
+#include "turn/victory.h"
+#include "units/ability.h"
+#include "units/finders.h"
+#include "units/fx.h"
+#include "units/movetype.h"
+#include "units/names.h"
+#include "world/occupancy.h"
+#include "world/squares.h"
+#include "world/squareunits.h"
+#include "world/terrain.h"
+#include "worldgen/planes.h"
 
-void drowning() {}
+static constexpr int32_t FX_AIRBREATHER = fxid("airbreather");
+
+namespace {
+
+// The living units of every square of the scanned world, in unit order.
+struct squarelists {
+  std::vector<int32_t> head, next;
+  squarelists() : head(static_cast<size_t>(MAPW) * MAPH, -1), next(static_cast<size_t>(unitlast + 1), -1) {
+    for (int32_t u = unitlast; u >= 0; u--) {
+      const unit &s = unittab[u];
+      if (s.hp <= 0 || !onmap(s.x, s.y)) continue;
+      const size_t at = static_cast<size_t>(s.x) * MAPH + static_cast<size_t>(s.y);
+      next[static_cast<size_t>(u)] = head[at];
+      head[at] = u;
+    }
+  }
+  std::vector<int32_t> at(int32_t x, int32_t y) const {
+    std::vector<int32_t> out;
+    for (int32_t u = head[static_cast<size_t>(x) * MAPH + static_cast<size_t>(y)]; u >= 0;
+         u = next[static_cast<size_t>(u)])
+      out.push_back(u);
+    return out;
+  }
+};
+
+using casualties = std::array<int32_t, MAXPLAYERS>;
+
+void countloss(casualties &lost, int32_t unr) {
+  const int32_t o = unittab[unr].owner;
+  if (o >= 0 && o < MAXPLAYERS) lost[static_cast<size_t>(o)]++;
+}
+
+// Tells every player who lost units on the square how many, and to what.
+void reportlosses(const casualties &lost, int32_t x, int32_t y, const char *verb, const char *place) {
+  for (int32_t p = 0; p < MAXPLAYERS; p++)
+    if (lost[static_cast<size_t>(p)] > 0)
+      msg(-1, p, x, y, MSG_EVENT, -1, "Unforeseen Casualties", "%d units %s %s.", lost[static_cast<size_t>(p)], verb,
+          place);
+}
+
+bool alive(int32_t u) { return unittab[u].hp > 0; }
+bool standson(int32_t u, int32_t x, int32_t y) { return alive(u) && unittab[u].x == x && unittab[u].y == y; }
+bool flyfloat(int32_t u) { return (gmt(u) & (MV_FLYING | MV_FLOAT)) == (MV_FLYING | MV_FLOAT); }
+
+// One open sky square: walkers fall at once, flyers a month after they were
+// marked. 1 when anything fell or moved.
+int32_t skysquare(const squarelists &lists, int32_t x, int32_t y) {
+  int32_t px = x, py = y;
+  coordtoplane(PLANE_VELTMARK, px, py);
+  if (!onmap(px, py)) return 0;
+  casualties lost{};
+  int32_t moved = 0, crashed = 0, landing = -1;
+  const std::vector<int32_t> here = lists.at(x, y);
+
+  // Whatever cannot fly falls alone, leaving its followers behind.
+  for (const int32_t u : here) {
+    if (!standson(u, x, y) || (gmt(u) & MV_FLYING)) continue;
+    logdebug1("planeshiftunit %s to %d (%d,%d)\n", fullunitname(u), PLANE_VELTMARK, px, py);
+    dotele(u, 0, -1, -1, px, py, 0);
+    moved = 1;
+    landing = squares[px][py].terrain;
+    if (gmt(u) & MV_FLOAT) continue;
+    logdebug1("%s (%d) has crash landed\n", fullunitname(u), u);
+    countloss(lost, u);
+    hit(u, FALLDAMAGE);
+    crashed = 1;
+  }
+
+  // Flying commanders who led their armies here last month come down with
+  // them; those new to the open sky are marked.
+  for (int32_t c = 0; c <= comlast; c++) {
+    const int32_t u = comtab[c].unr;
+    if (u < 0 || u > unitlast || !standson(u, x, y) || unittab[u].fol != FOL_NONE || flyfloat(u)) continue;
+    if (unittab[u].flags & UST_EXPOSED) {
+      dotele(u, 1, -1, -1, px, py, 0);
+      moved = 1;
+    } else {
+      unittab[u].flags |= UST_EXPOSED;
+    }
+  }
+
+  // Every other flyer still up there after its month of grace comes down on
+  // its own.
+  for (const int32_t u : here) {
+    if (!standson(u, x, y) || flyfloat(u)) continue;
+    unit &s = unittab[u];
+    if (s.fol == FOL_NONE && unitcom(u) >= 0) continue;
+    if (s.flags & UST_EXPOSED) {
+      s.fol = FOL_NONE;
+      s.x = px;
+      s.y = py;
+      sqindexunit(u);
+      moved = 1;
+    } else {
+      s.flags |= UST_EXPOSED;
+    }
+  }
+
+  if (moved) {
+    updatesqarmy(x, y);
+    updatesqarmy(px, py);
+  }
+  if (crashed && validterrain(landing)) reportlosses(lost, x, y, "crashed into a", terraintab[landing].name);
+  return moved;
+}
+
+}  // namespace
+
+int32_t skyfalls() {
+  if (planelast < PLANE_SKY) return 0;
+  const plane &pl = planes[PLANE_SKY];
+  const squarelists lists;
+  int32_t any = 0;
+  for (int32_t y = pl.y0; y < pl.y0 + pl.h; y++)
+    for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++)
+      if (onmap(x, y) && squares[x][y].terrain == TERR_SKY && squnits[x][y] != 0) any |= skysquare(lists, x, y);
+  if (any) removeallbadfollowers();
+  return any;
+}
+
+static bool wetsquare(int32_t x, int32_t y) {
+  const int32_t t = squares[x][y].terrain;
+  return (validterrain(t) && (terraintab[t].spec & TSPEC_WATER)) || (squares[x][y].spec & SQ_FLOODED);
+}
+
+void clearexposure() {
+  for (int32_t u = 0; u <= unitlast; u++) {
+    unit &s = unittab[u];
+    if (!(s.flags & UST_EXPOSED) || !onmap(s.x, s.y)) continue;
+    if (!wetsquare(s.x, s.y) && squares[s.x][s.y].terrain != TERR_SKY) {
+      s.flags &= ~UST_EXPOSED;
+    } else if (unitsquares(u) == 1 && s.owner >= 0 &&
+               sqability(s.owner, s.x, s.y, FX_TRANSPORT, 1) > 0) {
+      s.flags &= ~UST_EXPOSED;
+    }
+  }
+}
+
+static void drown(casualties &lost, int32_t u, int32_t x, int32_t y, const char *how) {
+  logdebug1("%s (%d) has %s at %s\n", unitname(u), u, how, sqname(x, y));
+  countloss(lost, u);
+  hit(u, FALLDAMAGE);
+}
+
+void drowning() {
+  const squarelists lists;
+  std::vector<uint8_t> owncom(static_cast<size_t>(unitlast + 1), 0);
+  for (int32_t c = 0; c <= comlast; c++)
+    if (comtab[c].unr >= 0 && comtab[c].unr <= unitlast) owncom[static_cast<size_t>(comtab[c].unr)] = 1;
+  for (int32_t y = 0; y < worldh; y++)
+    for (int32_t x = 0; x < worldw; x++) {
+      const int32_t t = squares[x][y].terrain;
+      if (!validterrain(t) || (terraintab[t].spec & TSPEC_NODROWN)) continue;
+      const std::vector<int32_t> here = lists.at(x, y);
+      if (here.empty()) continue;
+      casualties lost{};
+      int32_t drowned = 0;
+      if (wetsquare(x, y)) {
+        int32_t carry = 0;
+        for (const int32_t u : here) {
+          const int32_t v = unitability(u, FX_TRANSPORT, FXSUM, nullptr, 0, nullptr);
+          if (v > 0) carry += v;
+        }
+        // Commanders are served first by the transports.
+        std::vector<int32_t> order;
+        for (const int32_t u : here)
+          if (owncom[static_cast<size_t>(u)]) order.push_back(u);
+        for (const int32_t u : here)
+          if (!owncom[static_cast<size_t>(u)]) order.push_back(u);
+        for (const int32_t u : order) {
+          if (!alive(u)) continue;
+          if (unittab[u].mnr < 0) fatalexit("iswb");
+          const uint64_t m = gmt(u);
+          if (m & (MV_WATER | MV_FLOAT)) continue;
+          if ((m & MV_FLYING) && !(unittab[u].flags & UST_EXPOSED)) {
+            unittab[u].flags |= UST_EXPOSED;
+            continue;
+          }
+          if (carry > 0 && unitsquares(u) == 1) {
+            carry--;
+            continue;
+          }
+          drown(lost, u, x, y, "drowned");
+          drowned = 1;
+        }
+      } else {
+        for (const int32_t u : here) {
+          if (!alive(u)) continue;
+          if (unittab[u].mnr < 0) fatalexit("islb");
+          if (!(gmt(u) & MV_NOLAND)) continue;
+          if (unitability(u, FX_AIRBREATHER, FXSUM, nullptr, 0, nullptr) > 0) continue;
+          drown(lost, u, x, y, "land drowned");
+          drowned = 1;
+        }
+      }
+      if (drowned) reportlosses(lost, x, y, "drowned in a", terraintab[t].name);
+    }
+}

@@ -131,9 +131,9 @@ void aftergameturn() {
   // Portals, the Void plane and the month's independents.
   fixportals();
   agtcheck("respawnvoid1");
-  respawnvoid();
+  voidrifts();
+  voidvisitation();
   agtcheck("respawnvoid2");
-  wipevoidknowledge();
   agtcheck("updatevoid");
   updatevoid();
   spawnindependents();

@@ -1,0 +1,155 @@
+// Whole seeded automatic games on the default settings: the set-up draws the
+// world and the twelve computer players as the automatic mode does, then the
+// game is played month by month. The status lines the game loop shows mark
+// its steps, so the time of a month is split into the computer players'
+// slots (their turns with the battles and the upkeep after them and the save
+// that follows every slot), the special slots (independents, Hades, Inferno,
+// the Celestial owner) and the month's end. A save of the running game and
+// the month's end on its own are timed apart.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "worldseeds.h"
+#include "classes/classdata.h"
+#include "classes/newgame.h"
+#include "classes/players.h"
+#include "content/mods.h"
+#include "net/savegame.h"
+#include "runtime/dirs.h"
+#include "runtime/log.h"
+#include "runtime/settings.h"
+#include "runtime/uihooks.h"
+#include "turn/gameloop.h"
+#include "turn/monthend.h"
+#include "worldgen/mapsettings.h"
+
+namespace {
+
+using benchclock = std::chrono::steady_clock;
+
+constexpr int32_t BENCHMONTHS = 6;  // months each game is played
+
+const std::map<std::string, std::string> steps = {
+    {"Computer Moving", "computer slots"},
+    {"Prepare New Month", "month change"},
+    {"Update Statistics", "month end"},
+    {"New Month", "month change"},
+};
+
+std::map<std::string, double> spent;  // ms per step over all iterations
+std::string current;
+benchclock::time_point since;
+
+void endstep() {
+  if (!current.empty()) spent[current] += std::chrono::duration<double, std::milli>(benchclock::now() - since).count();
+  current.clear();
+}
+
+void statusline(int, const char *text) {
+  const auto it = steps.find(text);
+  std::string step = it != steps.end() ? it->second : "";
+  // "%s Moving" of the special slots.
+  if (step.empty() && strstr(text, " Moving") != nullptr) step = "special slots";
+  if (step.empty()) return;
+  endstep();
+  current = step;
+  since = benchclock::now();
+}
+
+// After BENCHMONTHS months every slot but 0 is out, which ends the game.
+void endgame() {
+  if (gameturn < BENCHMONTHS) return;
+  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
+    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
+}
+
+void prepare() {
+  startwholeworlds();
+  countclasses();
+  resetmods();
+  memcpy(classorig, classtab, sizeof classorig);
+  debuglevel = 0;
+  // The battles' maps lie in the data directory.
+  if (!filepath_batmaps[0]) snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", filepath_data);
+  // A private temporary folder for the saves and the battles' files.
+  if (!filepath_temp[0]) maketempdir();
+}
+
+// A seeded automatic game from its set-up to its end.
+void playgame(uint32_t seed) {
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    controller[p] = CTRL_NONE;
+    playerclass[p] = -1;
+  }
+  autorun = 1;
+  laddat = 0;
+  cmdsociety = -1;
+  randommapw = randommaph = -1;
+  loadmapname[0] = '\0';
+  seedworld(seed);
+  start(0);
+  autorun = 0;
+}
+
+}  // namespace
+
+static void BM_AutomaticGameMonths(benchmark::State &state) {
+  prepare();
+  showmsghook = statusline;
+  updatestatisticshook = endgame;
+  spent.clear();
+  uint32_t seed = 1;
+  int64_t months = 0;
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = benchclock::now();
+    playgame(seed++);
+    endstep();
+    total += std::chrono::duration<double, std::milli>(benchclock::now() - t0).count();
+    months += gameturn + 1;
+  }
+  showmsghook = nullptr;
+  updatestatisticshook = nullptr;
+  cleanuptemp();
+  filepath_temp[0] = 0;
+  state.counters["months_per_s"] = months > 0 ? static_cast<double>(months) / (total / 1000.0) : 0;
+  for (const auto &s : spent) state.counters[s.first + "_ms_per_month"] = months > 0 ? s.second / months : 0;
+}
+BENCHMARK(BM_AutomaticGameMonths)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The month's end of a running game, month after month.
+static void BM_GameMonthEnd(benchmark::State &state) {
+  prepare();
+  updatestatisticshook = endgame;
+  playgame(7);
+  updatestatisticshook = nullptr;
+  for (auto _ : state) {
+    gameturn++;
+    aftergameturn();
+  }
+  cleanuptemp();
+  filepath_temp[0] = 0;
+  state.counters["worldw"] = worldw;
+}
+BENCHMARK(BM_GameMonthEnd)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The save the automatic mode writes after every slot.
+static void BM_GameSave(benchmark::State &state) {
+  prepare();
+  updatestatisticshook = endgame;
+  playgame(7);
+  updatestatisticshook = nullptr;
+  ensuretempdir();
+  char path[FILEPATH_SIZE + 16];
+  snprintf(path, sizeof path, "%s/benchsave", filepath_temp);
+  for (auto _ : state) benchmark::DoNotOptimize(replacesave(path, "benchsave"));
+  remove(path);
+  cleanuptemp();
+  filepath_temp[0] = 0;
+}
+BENCHMARK(BM_GameSave)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -1,0 +1,171 @@
+#include "turn/falls.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "monthworldfixture.h"
+#include "units/fx.h"
+#include "units/movetype.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+
+namespace {
+
+constexpr int32_t WALKER = 1901, FLOATER = 1902, FLYER = 1903, SWIMMER = 1904, FERRY = 1905, GIANT = 1906,
+                  FISH = 1907, LUNGFISH = 1908;
+constexpr int16_t TERR_BRIDGE = 48;
+
+class Falls : public monthworld {
+ protected:
+  void SetUp() override {
+    monthworld::SetUp();
+    monlast = LUNGFISH;
+    plaintemplate(WALKER, "Test Walker");
+    plaintemplate(FLOATER, "Test Floater");
+    montab[FLOATER].move |= MV_FLOAT;
+    plaintemplate(FLYER, "Test Flyer");
+    montab[FLYER].move |= MV_FLYING;
+    plaintemplate(SWIMMER, "Test Swimmer");
+    montab[SWIMMER].move |= MV_WATER;
+    plaintemplate(FERRY, "Test Ferry");
+    montab[FERRY].move |= MV_WATER;
+    montab[FERRY].fx[0] = {FX_TRANSPORT, 2};
+    plaintemplate(GIANT, "Test Giant", 120, 120);
+    plaintemplate(FISH, "Test Fish");
+    montab[FISH].move |= MV_NOLAND | MV_WATER;
+    plaintemplate(LUNGFISH, "Test Lungfish");
+    montab[LUNGFISH].move |= MV_NOLAND | MV_WATER;
+    montab[LUNGFISH].fx[0] = {fxid("airbreather"), 1};
+  }
+  static bool dead(int32_t u) { return unittab[u].hp <= 0; }
+  static bool at(int32_t u, int32_t x, int32_t y) { return unittab[u].x == x && unittab[u].y == y; }
+};
+
+TEST_F(Falls, WalkersCrashAloneAndFloatersLand) {
+  const int32_t sx = px(PLANE_SKY, 4), y = 5, gx = px(PLANE_VELTMARK, 4);
+  const int32_t c = putcom(sx, y, 0, WALKER);
+  const int32_t cu = comtab[c].unr;
+  const int32_t f1 = putunit(sx, y, 0, WALKER, c);
+  const int32_t f2 = putunit(sx, y, 0, FLOATER, c);
+  EXPECT_EQ(skyfalls(), 1);
+  for (const int32_t u : {cu, f1, f2}) {
+    SCOPED_TRACE(u);
+    EXPECT_TRUE(at(u, gx, y) || dead(u));
+  }
+  EXPECT_TRUE(dead(cu));
+  EXPECT_TRUE(dead(f1));
+  EXPECT_FALSE(dead(f2));
+  EXPECT_TRUE(at(f2, gx, y));
+  const std::string want = std::string("2 units crashed into a ") + terraintab[squares[gx][y].terrain].name + ".";
+  EXPECT_EQ(news(), std::vector<std::string>{want});
+  EXPECT_EQ(titles(), std::vector<std::string>{"Unforeseen Casualties"});
+}
+
+TEST_F(Falls, FlyersGetAMonthOfGrace) {
+  const int32_t sx = px(PLANE_SKY, 6), y = 3, gx = px(PLANE_VELTMARK, 6);
+  const int32_t c = putcom(sx, y, 0, FLYER);
+  const int32_t cu = comtab[c].unr;
+  const int32_t f = putunit(sx, y, 0, FLYER, c);
+  const int32_t loose = putunit(sx, y, 0, FLYER);
+  skyfalls();
+  for (const int32_t u : {cu, f, loose}) {
+    SCOPED_TRACE(u);
+    EXPECT_TRUE(at(u, sx, y));
+    EXPECT_TRUE(unittab[u].flags & UST_EXPOSED);
+  }
+  skyfalls();
+  for (const int32_t u : {cu, f, loose}) {
+    SCOPED_TRACE(u);
+    EXPECT_TRUE(at(u, gx, y));
+    EXPECT_FALSE(dead(u));
+  }
+  EXPECT_EQ(unittab[f].fol, c);
+  EXPECT_TRUE(news().empty());
+}
+
+TEST_F(Falls, ExposureClearsOnSafeGroundOrWhenCarried) {
+  const int32_t x = px(PLANE_VELTMARK, 2), y = 2;
+  paint(x + 1, y, 1, 1, TERR_LAKE);
+  const struct {
+    const char *what;
+    int32_t dx, mnr;
+    bool ferry, cleared;
+  } cases[] = {{"flyer on dry land", 0, FLYER, false, true},
+               {"flyer over water", 1, FLYER, false, false},
+               {"flyer over water by a ferry", 1, FLYER, true, true},
+               {"giant over water by a ferry", 1, GIANT, true, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    again();
+    paint(x + 1, y, 1, 1, TERR_LAKE);
+    const int32_t u = putunit(x + c.dx, y, 0, c.mnr);
+    if (c.ferry) putunit(x + c.dx, y, 0, FERRY);
+    unittab[u].flags |= UST_EXPOSED;
+    clearexposure();
+    EXPECT_EQ((unittab[u].flags & UST_EXPOSED) == 0, c.cleared);
+  }
+}
+
+TEST_F(Falls, TransportsCarryCommandersFirstAndOnlySmallUnits) {
+  const int32_t x = px(PLANE_VELTMARK, 5), y = 5;
+  paint(x, y, 1, 1, TERR_LAKE);
+  ASSERT_TRUE(terraintab[TERR_LAKE].spec & TSPEC_WATER);
+  const int32_t w1 = putunit(x, y, 0, WALKER);
+  const int32_t giant = putunit(x, y, 0, GIANT);
+  ASSERT_GT(unitsquares(giant), 1);
+  const int32_t w2 = putunit(x, y, 0, WALKER);
+  const int32_t c = putcom(x, y, 0, WALKER);
+  const int32_t ferry = putunit(x, y, 0, FERRY);
+  const int32_t swim = putunit(x, y, 0, SWIMMER);
+  const int32_t fly = putunit(x, y, 0, FLYER);
+  drowning();
+  EXPECT_FALSE(dead(comtab[c].unr));  // carried first
+  EXPECT_FALSE(dead(w1));             // the ferry's second place
+  EXPECT_TRUE(dead(giant));           // never carried
+  EXPECT_TRUE(dead(w2));              // no room left
+  EXPECT_FALSE(dead(ferry));
+  EXPECT_FALSE(dead(swim));
+  EXPECT_FALSE(dead(fly));
+  EXPECT_TRUE(unittab[fly].flags & UST_EXPOSED);
+  const std::string want = std::string("2 units drowned in a ") + terraintab[TERR_LAKE].name + ".";
+  EXPECT_EQ(news(), std::vector<std::string>{want});
+}
+
+TEST_F(Falls, WhoDrownsWhere) {
+  const struct {
+    const char *what;
+    int16_t terrain;
+    bool flooded, exposed;
+    int32_t mnr;
+    bool drowns;
+  } cases[] = {
+      {"walker in a lake", TERR_LAKE, false, false, WALKER, true},
+      {"walker on a flooded plain", -1, true, false, WALKER, true},
+      {"walker on a bridge", TERR_BRIDGE, false, false, WALKER, false},
+      {"walker on a frozen river", TERR_FROZENRIVER, false, false, WALKER, false},
+      {"walker on a plain", -1, false, false, WALKER, false},
+      {"floater in a lake", TERR_LAKE, false, false, FLOATER, false},
+      {"marked flyer in a lake", TERR_LAKE, false, true, FLYER, true},
+      {"fish on a plain", -1, false, false, FISH, true},
+      {"fish on a bridge", TERR_BRIDGE, false, false, FISH, false},
+      {"fish in a lake", TERR_LAKE, false, false, FISH, false},
+      {"airbreathing fish on a plain", -1, false, false, LUNGFISH, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    again();
+    const int32_t x = px(PLANE_VELTMARK, 3), y = 4;
+    if (c.terrain >= 0) paint(x, y, 1, 1, c.terrain);
+    if (c.flooded) squares[x][y].spec |= SQ_FLOODED;
+    const int32_t u = putunit(x, y, 0, c.mnr);
+    if (c.exposed) unittab[u].flags |= UST_EXPOSED;
+    drowning();
+    EXPECT_EQ(dead(u), c.drowns);
+    EXPECT_EQ(news().size(), c.drowns ? 1u : 0u);
+  }
+}
+
+}  // namespace
