@@ -53,6 +53,7 @@ constexpr int32_t RESULTWORD_SIZE = 25;
 constexpr int32_t SQUAREDESCR_SIZE = 200;
 constexpr int32_t NOATTACHMENT = -1;
 constexpr int32_t DEADDAMAGE = 9999;
+constexpr int32_t MAXFIGHTSPERSQUARE = 16;  // battles on one square in one call
 constexpr int32_t SPOILSGOLD = 0;
 constexpr int32_t SPOILSIRON = 1;
 constexpr int32_t FOUNDITEM_BATTLE = 3;  // founditem's text mode for battle finds
@@ -476,9 +477,15 @@ void doallfights() {
   resetdrawcache();
   const uint8_t showatstart = batshow;
   for (int32_t x = 0; x < scanwidth && x < MAPW; x++)
-    for (int32_t y = 0; y < worldh && y < MAPH; y++)
-      while (squnits[x][y] < 0 && resolve(x, y, showatstart)) {
-      }
+    for (int32_t y = 0; y < worldh && y < MAPH; y++) {
+      // A square whose sides cannot finish each other (units that come back
+      // after every battle) would be fought for ever: it is left pending
+      // after a bounded number of battles and fought again next time.
+      int32_t fights = 0;
+      while (squnits[x][y] < 0 && fights < MAXFIGHTSPERSQUARE && resolve(x, y, showatstart)) fights++;
+      if (squnits[x][y] < 0 && fights == MAXFIGHTSPERSQUARE)
+        logwarning("*** doallfights: the battle at %d,%d is still undecided after %d battles\n", x, y, fights);
+    }
   batx = -1;
   bc("exit daf", 0);
 }
