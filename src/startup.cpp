@@ -10,6 +10,7 @@
 
 #include "battle/advance.h"
 #include "battle/battlestate.h"
+#include "battle/roundactions.h"
 #include "classes/classdata.h"
 #include "classes/players.h"
 #include "content/editors.h"
@@ -220,6 +221,7 @@ static void listmissingdescriptions() {
 static void installhooks() {
   installnethooks();
   installbattlemoves();
+  installbattleactions();
   installmodlist();
   installsquareactions();
   missingdescrhook = listmissingdescriptions;

@@ -78,6 +78,7 @@ extern batviewrec batview;
 // its attack slots this round (-1 none).
 constexpr int BATFACING = 0;      // 1 right, 255 left
 constexpr int BATROUNDMARK = 1;
+constexpr int BATZAPMARK = 2;     // the unit zaps an item spell this round
 constexpr int BATINITIATIVE = 4;  // 16 bytes, one per attack slot
 constexpr uint8_t FACELEFT = 255;
 uint8_t *batbytes(int32_t unr);

@@ -86,7 +86,7 @@ void clearscratch(int32_t u) {
   unit &un = unittab[u];
   resetroundstate(u);
   uint8_t *b = batbytes(u);
-  b[BATINITIATIVE + MAXMONATTACKS] = 0;  // the zap mark
+  b[BATZAPMARK] = 0;
   for (int32_t w = 0; w < BATRELOADWORDS; w++) un.bat[BATRELOADWORD + w] = 0;
   un.bat[BATKILLS] = 0;
   un.bat[BATMARKER] = 0;

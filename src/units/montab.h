@@ -26,6 +26,7 @@ inline constexpr namedvalue attackkinds[] = {
     {"rangedweapon50", 11},   {"assassinweapon", 12},  {"siegeweapon", 13},
     {"spellweapon50", 14},    {"spellweaponsingle", 15}, {"meleeweapon50s", 17},
     {"rangedweapon50s", 18},  {"spellweapon50s", 19},  {"rangedweapon50x", 21},
+    {"rangedweaponsingle", 22}, {"meleeweaponsingle", 23},
 };
 
 constexpr bool isspellkind(int64_t kind) {

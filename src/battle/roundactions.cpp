@@ -1,0 +1,507 @@
+#include "battle/roundactions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "battle/advance.h"
+#include "battle/batlog.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/doattack.h"
+#include "battle/fightloop.h"
+#include "battle/flyweapons.h"
+#include "battle/hit.h"
+#include "battle/targeting.h"
+#include "battle/turneffects.h"
+#include "battle/weapon.h"
+#include "battle/weaponattack.h"
+#include "battle/weaponhit.h"
+#include "classes/players.h"
+#include "classes/teams.h"
+#include "magic/spells.h"
+#include "magic/spelltab.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "runtime/sound.h"
+#include "units/ability.h"
+#include "units/combat.h"
+#include "units/items.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/names.h"
+#include "units/unitflags.h"
+#include "units/unitstore.h"
+
+namespace {
+
+constexpr uint64_t SPEC_QUICKCASTER = bit(19);  // quick to cast, slow to close in
+constexpr uint64_t SPEC_FRIGHTENING = bit(29);
+constexpr uint64_t BONUS_GONEBERSERK = 0x8000;
+constexpr uint64_t WSPEC_ONESHOT = wspecbit("oneshot");
+constexpr uint64_t SPEC_NEEDSFALSELIFE = bit(45);
+constexpr int32_t FX_FEAR = fxid("fear");
+constexpr int32_t FX_RELEASESPELL = fxid("releasespell");
+constexpr int32_t FX_RELEASEPHANT = fxid("releasephant");
+constexpr int32_t FX_COMBUSTION = fxid("combustionaura");
+constexpr int32_t FX_CONFUSION = fxid("confusionaura");
+constexpr int32_t FX_FALSELIFE = fxid("falselife");
+constexpr int32_t MINDLESS = 99;
+constexpr int32_t TERRAINOWNER = 31;
+constexpr int32_t WPN_ALWAYSUSABLE = 5;  // usable even while zapping
+constexpr int32_t PREBATTLEROUND = FIRSTROUND;
+constexpr int32_t SIEGEROUND = FIRSTROUND + 1;
+
+int32_t abil(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
+
+bool hasmonster(int32_t unr) {
+  return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
+}
+
+// Two owners of one side: the same player slot or teammates.
+bool sameowner(int32_t a, int32_t b) {
+  if (a == b) return a >= 0 && a < MAXPLAYERS;
+  return a >= 0 && a < MAXPLAYERS && b >= 0 && b < MAXPLAYERS && sameteam(a, b);
+}
+
+bool defenderside(int32_t owner) { return owner == batdef || sameowner(owner, batdef); }
+
+bool validweapon(int32_t w) { return w >= 0 && w < MAXWEAPONS; }
+
+void escape(int32_t u) {
+  if (batsteps.statusescape) batsteps.statusescape(u);
+}
+
+void release(int32_t u) {
+  if (batsteps.statusrelease) batsteps.statusrelease(u);
+}
+
+// The unit's extra ability value, -1 when it has none.
+int32_t extraability(int32_t u, int32_t id, int32_t *&slot) {
+  unit &un = unittab[u];
+  for (int32_t k = 0; k < MAXUFX; k++)
+    if (un.ufx[k] == id) {
+      slot = &un.ufxval[k];
+      return un.ufxval[k];
+    }
+  slot = nullptr;
+  return -1;
+}
+
+bool in(int32_t k, std::initializer_list<int32_t> kinds) {
+  return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+}
+
+bool rangedreachkind(int32_t k) { return in(k, {2, 3, 5, 6, 7, 11, 14, 15, 18, 19, 21, 22}); }
+
+// The chance a value below percent of one draw gives.
+bool chance(int32_t percent) { return rnd(100) < percent; }
+
+// A release unit's readiness: -1 it may not attack, else 1.
+int32_t releaseready(int32_t u) {
+  int32_t *charges = nullptr;
+  const int32_t left = extraability(u, FX_CHARGES, charges);
+  if (abil(u, FX_RELEASESPELL) >= 1) {
+    if (left < 1) {
+      battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s has no charges left", fullunitname(u));
+      return -1;
+    }
+    if (!hasmonster(u)) fatalexit("umr");
+    int32_t reach = 0;
+    for (int32_t s = 0; s < MAXMONATTACKS; s++) {
+      int32_t k, w;
+      int64_t v;
+      unitattack(u, s, k, w, v);
+      if (k <= 0 || w < 0) break;
+      if (rangedreachkind(k) && validweapon(w)) reach = std::max(reach, weapontab[w].range);
+    }
+    int32_t col, row, dist = FAR, target = -1;
+    findbatunit(u, col, row);
+    for (int32_t ring = 1; ring < batwidth && target < 0; ring++) target = nearestinring(u, col, row, dist, ring, 1);
+    if (target < 0 || reach * (reach + 1) < batdist(u, target)) {
+      battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s is out of range", fullunitname(u));
+      return -1;
+    }
+  }
+  if (abil(u, FX_RELEASEPHANT) >= 1 && left < 1) {
+    battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s has no charges left", fullunitname(u));
+    return -1;
+  }
+  return 1;
+}
+
+// The item spells a unit's items cast by themselves.
+void itemeffects(int32_t u) {
+  for (int32_t i = 0; i < UNITITEMS; i++) {
+    const int32_t item = unittab[u].items[i];
+    if (item < 0 || item >= MAXITEMS) continue;
+    const itemdef &it = itemtab[item];
+    const bool cast = (it.combatspell == -1 && batround == 0) || (it.combatspell == 2 && batround >= 0);
+    if (!cast) continue;
+    const int32_t s = spellbyname(it.spellname);
+    if (s < 0) {
+      logdebug1("*** No spell called %s\n", it.spellname);
+      logwarning("*** iae: no spell called %s (%s)\n", it.spellname, it.name);
+      continue;
+    }
+    logdebug1("itemautospell spl %s\n", it.spellname);
+    doattack(u, -1, s);
+  }
+}
+
+void planslots(int32_t u, int32_t dist, bool closecombat, bool zapping, bool releaser) {
+  uint8_t *b = batbytes(u);
+  slotplan p{};
+  p.cls = -1;
+  p.dist = dist;
+  p.closecombat = closecombat;
+  p.berserk = (unittab[u].flags2 & BONUS_GONEBERSERK) != 0;
+  p.zapping = zapping;
+  p.attackerside = unittab[u].owner == batatt || sameowner(unittab[u].owner, batatt);
+  p.prepared = -1;
+  for (int32_t s = 0; s < MAXMONATTACKS && p.prepared < 0; s++) {
+    int32_t k, w;
+    int64_t v;
+    unitattack(u, s, k, w, v);
+    if (k <= 0 || w < 0) break;
+    if (k == 15 && getreload(u, s) >= PREPAREDSPELL) p.prepared = s;
+  }
+  const bool quick = (unitmonsterflags(u) & SPEC_QUICKCASTER) != 0;
+  bool charged = false;
+  for (int32_t s = 0; s < MAXMONATTACKS; s++) {
+    int64_t v;
+    unitattack(u, s, p.kind, p.weapon, v);
+    if (p.kind <= 0 || p.weapon < 0) break;
+    p.slot = s;
+    const int32_t c = slotcode(p);
+    const bool spell = isspellkind(p.kind);
+    bool usable = c > 0;
+    if (usable && !spell && validweapon(p.weapon) && (weapontab[p.weapon].wspec & WSPEC_ONESHOT) &&
+        getreload(u, s) > 0)
+      usable = false;
+    p.prevusable = usable;
+    p.prevkind = p.kind;
+    if (!usable) continue;
+    int32_t init;
+    if (zapping) {
+      init = INIT_ZAP;
+    } else {
+      init = (!spell || p.kind == 8) ? (validweapon(p.weapon) ? weapontab[p.weapon].init : 0)
+                                     : (quick ? SPELLINIT_FAST : 1);
+      init = std::clamp(init, 0, MAXINIT);
+    }
+    b[BATINITIATIVE + s] = static_cast<uint8_t>(init);
+    if (p.cls < 0) p.cls = slotclass(p.kind);
+    if (in(p.kind, {15, 22, 23})) p.singlefound = true;
+    if (releaser && !charged) {
+      int32_t *charges = nullptr;
+      extraability(u, FX_CHARGES, charges);
+      if (charges) (*charges)--;
+      charged = true;
+    }
+  }
+}
+
+void planunit(int32_t u) {
+  uint8_t *b = batbytes(u);
+  memset(b + BATINITIATIVE, 0xff, MAXMONATTACKS);
+  b[BATZAPMARK] = 0;
+  unit &un = unittab[u];
+  if (un.flags & (bit(16) | UST_PANICKED)) return;
+  if (un.hp < 1) {
+    battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s is dead", fullunitname(u));
+    return;
+  }
+  int32_t dist = FAR;
+  nearestenemy(u, dist);
+  const bool adjacent = dist < ADJACENTDIST;
+  bool closecombat = false, zapping = false;
+  if (adjacent) {
+    closecombat = chance((unitmonsterflags(u) & SPEC_QUICKCASTER) ? 45 : 75);
+  } else if (batround >= SIEGEROUND) {
+    const int32_t s = guis(u);
+    if (s >= 0 && spelluseful(u, s, -1)) {
+      zapping = true;
+      if (hasrangeatleast(u, 1, 1) && !chance(50)) zapping = false;
+      if (zapping) {
+        const int32_t level = pathlevel(u, -1);
+        if (level >= 2) zapping = rnd(5) < level;
+      }
+      if (zapping) b[BATZAPMARK] = 1;
+    }
+  }
+  itemeffects(u);
+  bool releaser = false;
+  if (abil(u, FX_RELEASESPELL) >= 1 || abil(u, FX_RELEASEPHANT) >= 1) {
+    if (releaseready(u) < 0) return;
+    releaser = true;
+  }
+  planslots(u, dist, closecombat, zapping, releaser);
+}
+
+}  // namespace
+
+int32_t slotclass(int32_t kind) {
+  if (kind == 1 || kind == 23) return 0;
+  if (kind == 2 || kind == 7 || kind == 11) return 1;
+  if (kind == 3 || kind == 14) return 2;
+  if (kind == 8) return 3;
+  return -1;
+}
+
+int32_t slotcode(const slotplan &p) {
+  const int32_t k = p.kind;
+  const bool adjacent = p.dist < ADJACENTDIST;
+  int32_t c = p.prevusable && in(p.prevkind, {17, 18, 19, 21}) ? -19 : 1;
+  // Melee weapons wait for an enemy within reach.
+  if (in(k, {1, 4, 8}) && p.dist > 2 && (p.dist > 4 || !validweapon(p.weapon) || weapontab[p.weapon].range < 2))
+    c = -1;
+  // A unit keeps to the way of fighting of its first usable slot.
+  if (k == 1 && in(p.cls, {1, 2, 3})) c = -2;
+  if (k == 8 && in(p.cls, {0, 1, 2})) c = -7;
+  if (in(k, {2, 7, 11}) && in(p.cls, {0, 2, 3})) c = -3;
+  if (k == 2 && adjacent) c = -6;
+  if (in(k, {2, 3, 14, 15}) && p.berserk) c = -20;
+  if (k == 7 && adjacent && !chance(26)) c = -4;
+  if (in(k, {11, 22}) && adjacent && !chance(51)) c = -4;
+  if (k == 3 && in(p.cls, {0, 1, 3})) c = -5;
+  if (in(k, {3, 14, 15}) && adjacent && p.closecombat) c = -9;
+  // Weapons of the rounds before the battle.
+  if (k == 10 && batround >= SIEGEROUND) c = -10;
+  if (k == 12 && batround >= SIEGEROUND) c = -11;
+  if (k == 13 && (batround == PREBATTLEROUND || batround >= 0)) c = -13;
+  if (k == 13 && !batsiege) c = -14;
+  // Slots used only now and then.
+  if (in(k, {14, 17, 21}) && chance(50)) c = -16;
+  if (k == 15 && p.slot == 0 && p.prepared != 0 && chance(50)) c = -17;
+  if (in(k, {18, 19}) && adjacent && chance(50)) c = -16;
+  if (in(k, {15, 22, 23}) && p.slot != p.prepared && (p.prepared >= 0 || p.singlefound)) c = -18;
+  // The rounds before the battle: siege weapons, then the pre-battle strikes.
+  if (batround >= SIEGEROUND && batround <= -1 && k != 13) c = -15;
+  if (batround == PREBATTLEROUND) {
+    c = (k == 10 || k == 12) ? 1 : -10;
+    if (k == 12 && !p.attackerside) c = -12;
+    if (k == 12 && batindoors) c = -19;
+  }
+  if (p.zapping && k != 4 && k != 6 && p.weapon != WPN_ALWAYSUSABLE) c = -21;
+  return c;
+}
+
+int32_t spelluseful(int32_t unr, int32_t spell, int32_t target) {
+  if (spell < 0 || spell >= MAXSPELLS) return 0;
+  const spelldef &s = spelltab[spell];
+  if ((s.spec & SPELL_NOTATSEA) && batsea) return 0;
+  if ((s.spec & SPELL_NOTUNDERGROUND) && batcaveplane) return 0;
+  if (!validweapon(s.wnr)) return 0;
+  const weapon &w = weapontab[s.wnr];
+  if (w.dmgtype == DT_SUMMON) {
+    const int32_t m = strlen(w.name) > SUMMONNAMEAT ? mn2n(w.name + SUMMONNAMEAT, 0) : -1;
+    if (m < 0 || m >= MAXMONSTERS) return 1;
+    if (battlesummons[m] < 0) {
+      logdebug1("spell '%s' not useful, out of monsters (%d=%d)\n", w.name, m, battlesummons[m]);
+      return 0;
+    }
+    return 1;
+  }
+  return weaponuseful(unr, 3, s.wnr, s.aiflags, target);
+}
+
+void battlemorale() {
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++) {
+      const int32_t u = battlefield[c * BATROWS + r].unit;
+      if (u < 0 || (unittab[u].flags & UST_PANICKED)) continue;
+      const int32_t owner = unittab[u].owner;
+      const int32_t w = unitwidth(u), h = unitheight(u);
+      int32_t threat = 0;
+      for (int32_t rr = std::max(0, r - MORALEREACH); rr <= std::min(BATROWS - 1, r + MORALEREACH); rr++)
+        for (int32_t cc = std::max(0, c - MORALEREACH); cc <= std::min(batwidth - 1, c + MORALEREACH); cc++) {
+          const batsquare &sq = battlefield[cc * BATROWS + rr];
+          if (sq.flags & BSQ_TORMENT2) {
+            if (defenderside(owner)) continue;
+            const int32_t dx = cc < c ? c - cc : (cc >= c + w ? cc - (c + w - 1) : 0);
+            const int32_t dy = rr < r ? r - rr : (rr >= r + h ? rr - (r + h - 1) : 0);
+            if (dx * dx + dy * dy < 3) threat++;
+            continue;
+          }
+          const int32_t v = sq.unit;
+          if (v < 0 || v == u || sameowner(unittab[v].owner, owner)) continue;
+          int32_t f = abil(v, FX_FEAR);
+          if (f == 0) f = (unitmonsterflags(v) & SPEC_FRIGHTENING) ? 1 : 0;
+          if (f != 0 && f * (f + 1) >= batdist(v, u) && samewallside(v, u) >= 1) threat += f;
+        }
+      if (threat < 1) continue;
+      int32_t roll = 1 + rnd(7);
+      if (roll == 7) {
+        int32_t sum = 0, last;
+        do {
+          last = rnd(7);
+          sum += last;
+        } while (last == 6);
+        roll += sum / 2;
+      }
+      const int32_t v = roll + threat;
+      const int32_t m = getmorale(u);
+      if (v - 1 > m) {
+        battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s runs away in fear", fullunitname(u));
+        unittab[u].flags |= UST_PANICKED;
+      } else if (v + 2 > m) {
+        battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s is afraid", fullunitname(u));
+        unittab[u].flags |= UST_AFRAID;
+      }
+    }
+}
+
+void battleauras() {
+  for (int32_t a = 0; a <= unitlast; a++) {
+    const unit &ua = unittab[a];
+    if (ua.hp < 1 || ua.x != batx || ua.y != baty) continue;
+    const int32_t burn = abil(a, FX_COMBUSTION);
+    const int32_t confuse = batround >= 0 ? abil(a, FX_CONFUSION) : 0;
+    if (burn < 1 && confuse < 1) continue;
+    int32_t ac, ar;
+    if (!findbatunit(a, ac, ar)) continue;
+    for (int32_t u = 0; u <= unitlast; u++) {
+      unit &un = unittab[u];
+      if (u == a || un.hp < 1 || un.x != batx || un.y != baty) continue;
+      const int32_t reach = static_cast<int32_t>(std::sqrt(static_cast<double>(batdist(u, a))) + 0.5);
+      if (burn >= reach && un.owner != TERRAINOWNER && !sameowner(un.owner, ua.owner) && !(un.flags & UST_BURNING)) {
+        battlelogline(u, a, BATLOG_EVENT, "%s is being immolated by %s", fullunitname(u), fullunitname(a));
+        weaponhit(a, u, WPN_IMMOLATIONAURA, 32, 100, 16, nullptr, 0);
+      }
+      if (confuse >= reach && unittab[u].hp >= 1 && !(unittab[u].flags & UST_CONFUSED) && hasmonster(u) &&
+          montab[unittab[u].mnr].mor != MINDLESS) {
+        battlelogline(u, a, BATLOG_EVENT, "%s is being struck by confusion", fullunitname(u));
+        weaponhit(a, u, WPN_CONFUSIONAURA, 0x40000, 100, 16, nullptr, 0);
+      }
+    }
+  }
+}
+
+void battletraps() {
+  struct trap {
+    uint32_t bit;
+    const char *text;
+    int32_t weapon, value, aoe;
+    bool area;
+  };
+  static const trap traps[] = {
+      {BSQ_GASTRAP, "%s triggered a gas trap", WPN_POISONCLOUD, 10, 5, true},
+      {BSQ_FIRETRAP, "%s triggered a fire trap", WPN_FIRE, 16, 2, true},
+      {BSQ_COLDTRAP, "%s triggered a cold trap", WPN_FREEZE, 12, 3, true},
+      {BSQ_SHOCKTRAP, "%s triggered a shock trap", WPN_SHOCK, 20, 0, false},
+      {BSQ_DECAYTRAP, "%s triggered a decay trap", WPN_DECAY, 4, 0, false},
+  };
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++) {
+      for (const trap &t : traps) {
+        batsquare &sq = battlefield[c * BATROWS + r];
+        if (!(sq.flags & t.bit)) continue;
+        int32_t u = getbatunit(c, r);
+        if (u < 0) u = getbatterr(c, r, 0);
+        if (u < 0) continue;
+        if ((gmt(u) & (MV_FLYING | MV_FLOAT)) || defenderside(unittab[u].owner)) continue;
+        sq.flags &= ~t.bit;
+        playfx(SMP_TRAP, 0);
+        battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, t.text, fullunitname(u));
+        if (t.area) doweaponattack(-1, t.weapon, t.value, 16, c, r, t.aoe, 0, 0);
+        else weaponhit(-1, u, t.weapon, t.value, 100, 16, nullptr, 0);
+      }
+    }
+}
+
+void planactions() {
+  if (batstop) return;
+  cbl(-1, 0);
+  const int32_t last = battlelast;
+  static int32_t list[MAXBATTLELIST];
+  std::copy(battlelist, battlelist + last + 1, list);
+  for (int32_t i = 0; i <= last; i++) planunit(list[i]);
+}
+
+void zapitems() {
+  cbl(-1, 1);
+  const int32_t last = battlelast;
+  static int32_t list[MAXBATTLELIST];
+  std::copy(battlelist, battlelist + last + 1, list);
+  for (int32_t i = 0; i <= last; i++) {
+    const int32_t u = list[i];
+    uint8_t *b = batbytes(u);
+    if (!b[BATZAPMARK]) continue;
+    if (b[BATROUNDMARK] == 0) escape(u);
+    const int32_t s = guis(u);
+    if (s < 0) {
+      battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s forgot to zap magic item", fullunitname(u));
+    } else {
+      battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s zaps magic item", fullunitname(u));
+      doattack(u, -1, s);
+      if (b[BATROUNDMARK] == 0) release(u);
+      b[BATROUNDMARK]++;
+    }
+    b[BATZAPMARK] = 0;
+  }
+}
+
+int32_t buildphaselist(int32_t *list, int32_t size) {
+  int32_t n = 0;
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++) {
+      const int32_t u = battlefield[c * BATROWS + r].unit;
+      if (u < 0) continue;
+      if (n >= size) fatalexit("cbl");
+      list[n++] = u;
+    }
+  const int32_t onfield = n;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    if (unittab[u].x != BURROWED1 && unittab[u].x != BURROWED2) continue;
+    if (std::find(list, list + onfield, u) != list + onfield) continue;
+    if (n >= size) fatalexit("cbl");
+    list[n++] = u;
+  }
+  if (n >= 2)
+    for (int32_t j = 0; j < n; j++) std::swap(list[j], list[rnd(n)]);
+  return n;
+}
+
+void initiativephase(int32_t phase) {
+  static int32_t list[MAXBATTLELIST];
+  const int32_t n = buildphaselist(list, MAXBATTLELIST);
+  for (int32_t i = n - 1; i >= 0; i--) {
+    const int32_t u = list[i];
+    uint8_t *b = batbytes(u);
+    for (int32_t s = 0; s < MAXMONATTACKS; s++) {
+      if (b[BATINITIATIVE + s] != phase) continue;
+      if (b[BATROUNDMARK] == 0) escape(u);
+      logdebug1("unr %d attack, init %d, a %d\n", u, phase, s);
+      doattack(u, s, -1);
+      if (b[BATROUNDMARK] == 0) release(u);
+      b[BATROUNDMARK]++;
+    }
+    if (phase != 0) continue;
+    // Exhaustion wears on the units that fought this round.
+    if (b[BATROUNDMARK] != 0 && (unitstatusflags(u) & UST_EXHAUSTED) && hasmonster(u)) {
+      const uint64_t spec = unitmonsterflags(u);
+      const bool spared = (spec & SPEC_UNDEAD) || ((spec & SPEC_NEEDSFALSELIFE) && abil(u, FX_FALSELIFE) < 1);
+      if (!spared && chance(50)) {
+        battlelogline(u, BATLOG_NOUNIT, BATLOG_SPELLS, "%s takes 1 point of damage from exhaustion",
+                      fullunitname(u));
+        hit(u, 1);
+      }
+    } else if (b[BATROUNDMARK] == 0) {
+      escape(u);
+      release(u);
+      b[BATROUNDMARK] = 1;
+    }
+  }
+}
+
+void installbattleactions() {
+  batsteps.morale = battlemorale;
+  batsteps.auras = battleauras;
+  batsteps.traps = battletraps;
+  batsteps.planactions = planactions;
+  batsteps.zapitems = zapitems;
+  batsteps.initiativephase = initiativephase;
+  spellusefulhook = spelluseful;
+  installturneffects();
+}

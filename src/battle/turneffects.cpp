@@ -1,0 +1,336 @@
+#include "battle/turneffects.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "battle/batlog.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/clouds.h"
+#include "battle/deploycells.h"
+#include "battle/fightloop.h"
+#include "battle/hit.h"
+#include "battle/hiteffects.h"
+#include "battle/weaponhit.h"
+#include "classes/players.h"
+#include "classes/teams.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/ability.h"
+#include "units/combat.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/names.h"
+#include "units/unitflags.h"
+#include "units/unitstore.h"
+
+namespace {
+
+constexpr uint64_t BINDBLOCKERS = UST_PARALYZED | UST_STUNNED | UST_ICE | UST_GOLD | UST_TREE | UST_PETRIFIED;
+constexpr uint64_t SPEC_FIREPROOF = bit(0);
+constexpr uint64_t SPEC_COLDPROOF = bit(1);
+constexpr uint64_t SPEC_LIFELESS = bit(45);
+constexpr uint64_t UST_SKIPROUND = bit(16);
+constexpr uint64_t BONUS_GONEBERSERK = 0x8000;
+constexpr uint64_t BONUS_COLDSHIELD = bit(3);
+constexpr int32_t FX_FIRERES = fxid("fireres");
+constexpr int32_t FX_COLDRES = fxid("coldres");
+constexpr int32_t FX_FALSELIFE = fxid("falselife");
+constexpr int32_t FX_DIGEST = fxid("digest");
+constexpr int32_t FX_INCORPORATE = fxid("incorporate");
+constexpr int32_t FX_RUBBLE = 419;
+constexpr int32_t SWITCHCANDIDATES = 999;
+constexpr int32_t FULLRESIST = 100;
+
+int32_t abil(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
+
+bool hasmonster(int32_t u) {
+  return u >= 0 && u < MAXUNITS && unittab[u].mnr >= 0 && unittab[u].mnr < MAXMONSTERS;
+}
+
+void halfpace() {
+  if (batsteps.display) batsteps.display(batpace / 2);
+}
+
+bool chance(int32_t percent) { return rnd(100) < percent; }
+
+bool sameowner(int32_t a, int32_t b) {
+  if (a == b) return a >= 0 && a < MAXPLAYERS;
+  return a >= 0 && a < MAXPLAYERS && b >= 0 && b < MAXPLAYERS && sameteam(a, b);
+}
+
+// "point" or its plural for the count.
+const char *points(int32_t n) {
+  static char out[PLURALNAME_SIZE];
+  pluralname(n, "point", out);
+  return out;
+}
+
+int32_t fireresist(int32_t u) {
+  int32_t r = (unitmonsterflags(u) & SPEC_FIREPROOF) ? FULLRESIST : 0;
+  if (unitstatusflags(u) & UST_TREE) r -= 50;
+  return r + abil(u, FX_FIRERES);
+}
+
+// The state ends with the message, the display following.
+void freed(int32_t u, uint64_t state, const char *text) {
+  unittab[u].flags &= ~state;
+  battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, text, fullunitname(u));
+  halfpace();
+}
+
+}  // namespace
+
+int32_t bindstrength(int32_t unr) { return hasmonster(unr) ? montab[unittab[unr].mnr].str : 0; }
+
+int32_t firedamage(int32_t l, int32_t r) { return l - r * l / 100; }
+
+void statusescape(int32_t unr) {
+  if (!hasmonster(unr)) return;
+  const uint64_t st = unitstatusflags(unr);
+  if (st & BINDBLOCKERS) return;
+  const int32_t str = bindstrength(unr);
+  if (st & UST_EARTHGRIP) {
+    const int32_t r = rnd(6);
+    if (str >= 8 + r) freed(unr, UST_EARTHGRIP, "%s is not hindered by the earth grip at all");
+  }
+  if (st & UST_NET) {
+    const int32_t r = rnd(6);
+    if (str >= 7 + r) freed(unr, UST_NET, "%s is not hindered by the net at all");
+  }
+  if ((st & UST_ENTANGLED) && !(st & UST_EARTHGRIP)) {
+    const int32_t r = rnd(6);
+    if (str >= 6 + r) freed(unr, UST_ENTANGLED, "%s is not hindered by the tangle vines at all");
+  }
+}
+
+void statusrelease(int32_t unr) {
+  if (!hasmonster(unr)) return;
+  const uint64_t st = unitstatusflags(unr);
+  const bool blocked = (st & BINDBLOCKERS) != 0;
+  const int32_t str = bindstrength(unr);
+  if ((st & UST_EARTHGRIP) && !blocked) {
+    const int32_t a = rnd(6), b = rnd(6);
+    if (str >= a + b + 2) freed(unr, UST_EARTHGRIP, "%s is no longer earth gripped");
+  }
+  if ((st & UST_ENTANGLED) && !blocked && rnd(14) < str) freed(unr, UST_ENTANGLED, "%s is no longer tangled");
+  if ((st & UST_NET) && !blocked && rnd(12) < str) freed(unr, UST_NET, "%s is no longer stuck in net");
+  if ((st & UST_SHACKLED) && !blocked && rnd(20) < getmagicres(unr))
+    freed(unr, UST_SHACKLED, "%s is no longer magically shackled");
+  if ((st & UST_STUNNED) && chance(75)) freed(unr, UST_STUNNED, "%s is no longer stunned");
+  if ((st & UST_SLIMED) && !blocked && chance(10)) freed(unr, UST_SLIMED, "%s is no longer slimed");
+}
+
+int32_t doturneffects(int32_t unr, int32_t n) {
+  if (!hasmonster(unr)) return 0;
+  unit &un = unittab[unr];
+  const uint64_t spec = unitmonsterflags(unr);
+  const int32_t maxhp = getmaxhp(unr);
+  int32_t shown = 0;
+  const auto say = [&](const char *fmt, auto... args) {
+    battlelogline(unr, BATLOG_NOUNIT, BATLOG_EVENT, fmt, args...);
+    shown++;
+  };
+  const bool lifeless = (spec & SPEC_LIFELESS) && abil(unr, FX_FALSELIFE) < 1;
+
+  // Regeneration, also of the fallen while the battle is young or won.
+  const int32_t g = getregeneration(unr);
+  if (g >= 1 && un.hp < maxhp && un.x != UNITX_SWALLOWED && !(un.flags & UST_PETRIFIED)) {
+    int32_t w = g * maxhp / 100 + 1;
+    if (un.flags & UST_DISEASED) w = (w + (batround & 1)) / 2;
+    bool may = true;
+    if (un.hp <= 0) {
+      w = (w + static_cast<int32_t>(rnddraw() & 3)) / 4;
+      may = n > 0 ? sameowner(un.owner, batwinner) : batround < batlate;
+      if (un.hp < -maxhp / 2) may = false;
+    }
+    if (may) {
+      logdebug1("doturneffects: regen for %s = %d (hp %d) p%d (am %d, winner %d)\n", unitname(unr), w, un.hp,
+                un.owner, n, batwinner);
+      say(un.hp <= 0 ? "Dead %s regenerates %d HP" : "%s regenerates %d HP", fullunitname(unr), w);
+      un.hp = static_cast<int16_t>(std::min(un.hp + w, maxhp));
+    }
+  }
+  un.flags &= ~UST_SKIPROUND;
+
+  // Decay.
+  if (un.flags & UST_DECAYING) {
+    if (spec & SPEC_UNAGING) {
+      un.flags &= ~UST_DECAYING;
+    } else {
+      const int32_t d = maxhp / 25 + 1;
+      if (un.hp >= 1) say("%s takes %d point of damage from decay", fullunitname(unr), d);
+      hit(unr, d);
+    }
+  }
+  // Collapsing walls and sinking ships.
+  if ((un.flags & UST_COLLAPSING) && un.hp >= 1) {
+    if (monability(un.mnr, FX_RUBBLE) >= 1) {
+      say("%s collapses", fullunitname(unr));
+      hit(unr, 250);
+      un.flags &= ~UST_COLLAPSING;
+    } else if (monability(un.mnr, FX_SHIPPARTOF) >= 1) {
+      say("%s sinking", fullunitname(unr));
+      hit(unr, 10);
+    }
+  }
+  // Confusion: it may end, or the unit may change sides.
+  if ((un.flags & UST_CONFUSED) && un.hp >= 1) {
+    if (rnd(30) < getmagicres(unr)) {
+      say("%s is no longer confused", fullunitname(unr));
+      un.flags &= ~UST_CONFUSED;
+    } else if (rnd(100) < 10 && n == 0) {
+      say("%s switches sides", fullunitname(unr));
+      if (chance(50) || un.owner == PL_INDEPENDENTS) {
+        static int32_t cand[SWITCHCANDIDATES];
+        int32_t k = 0;
+        for (int32_t c = 0; c < batwidth * BATROWS && k < SWITCHCANDIDATES; c++) {
+          const int32_t v = battlefield[c].unit;
+          if (v >= 0 && unittab[v].owner != un.owner) cand[k++] = v;
+        }
+        if (k > 0) un.owner = unittab[cand[rnd(k)]].owner;
+      } else {
+        un.owner = PL_INDEPENDENTS;
+      }
+    }
+  }
+  if ((un.flags & UST_PARALYZED) && chance(10)) {
+    un.flags &= ~UST_PARALYZED;
+    if (un.hp >= 1) say("%s is no longer paralyzed", fullunitname(unr));
+  }
+  if (n > 0 && (un.flags2 & BONUS_GONEBERSERK) && chance(2 * n + 5)) endberserk(unr);
+  if (batround >= 0 && (un.flags & UST_ASLEEP) && chance(5)) {
+    un.flags &= ~UST_ASLEEP;
+    if (un.flags2 & BONUS_GONEBERSERK) {
+      say("%s awakens and is no longer enraged", fullunitname(unr));
+      endberserk(unr);
+    } else if (un.hp >= 1) {
+      say("%s awakens", fullunitname(unr));
+    }
+  }
+  if ((un.flags & UST_TREE) && chance(15)) {
+    un.flags &= ~UST_TREE;
+    say("%s is no longer transformed into a tree", fullunitname(unr));
+  }
+  if ((un.flags & UST_GOLD) && chance(5)) {
+    un.flags &= ~UST_GOLD;
+    say("%s is no longer turned to gold", fullunitname(unr));
+  }
+  // Bleeding.
+  if ((un.flags & UST_BLEEDING) && !lifeless) {
+    if (un.hp >= 1) say("%s takes %d %s of damage from bleeding", fullunitname(unr), 1, points(1));
+    hit(unr, 1);
+    const int32_t f = ((spec & SPEC_NOHEAL) && abil(unr, FX_FALSELIFE) < 1) ? 0 : (spec & SPEC_FASTHEAL) ? 2 : 1;
+    if (chance(std::max(10, 20 * f)) || getregeneration(unr) >= 1) un.flags &= ~UST_BLEEDING;
+  }
+  // Fire burns, spreads and dies down.
+  if (un.flags & UST_BURNING) {
+    int32_t col, row;
+    const bool placed = findbatsquare(unr, col, row);
+    const int32_t cells = placed ? unitwidth(unr) * unitheight(unr) : 0;
+    const int32_t l = cells > 0 ? 1 + rnd(cells + 1) : 1;
+    const int32_t r = fireresist(unr);
+    const int32_t dmg = firedamage(l, r);
+    if (dmg > 0) {
+      say("%s takes %d %s of damage from fire", fullunitname(unr), dmg, points(dmg));
+      hit(unr, dmg);
+    }
+    const int32_t spread = rnd(100);
+    if (n == 0 && spread < FIRESPREAD && un.hp >= 1 && placed) {
+      if (chance(50)) catchfire(col, row);
+      if (un.owner == PL_TERRAIN) {
+        const int32_t w = unitwidth(unr), h = unitheight(unr);
+        for (int32_t k = 0; k < w * h; k++) {
+          const int32_t dc = rnd(w + 2) - 1, dr = rnd(h + 2) - 1;
+          catchfire(col + dc, row + dr);
+        }
+      }
+    }
+    bool ends;
+    if (r > 74) ends = true;
+    else if (r < -74) ends = chance(5);
+    else if (r < -24) ends = chance(10);
+    else ends = chance(25);
+    if (ends) un.flags &= ~UST_BURNING;
+  }
+  if (un.flags & UST_NUMBNESS) {
+    const int32_t cr = ((spec & SPEC_COLDPROOF) ? FULLRESIST : 0) + abil(unr, FX_COLDRES);
+    if (cr > 99 || rolldiceopenhalf(4, 2) < bindstrength(unr)) un.flags &= ~UST_NUMBNESS;
+  }
+  if (un.flags & UST_ICE) {
+    if (!(spec & SPEC_COLDPROOF) && !(un.flags2 & BONUS_COLDSHIELD)) {
+      say("%s takes %d %s of damage from cold", fullunitname(unr), 1, points(1));
+      hit(unr, 1);
+    }
+    if (chance(20)) un.flags &= ~UST_ICE;
+  }
+  if (un.poison > 0) {
+    const int32_t z = un.poison / 10 + 1;
+    un.poison = static_cast<int16_t>(un.poison - z);
+    say("%s takes %d %s of damage from poison", fullunitname(unr), z, points(z));
+    hit(unr, z);
+  }
+  // Digestion inside a swallower.
+  if (un.x == UNITX_SWALLOWED && un.y >= 0 && un.y < MAXUNITS) {
+    const int32_t eater = un.y;
+    const int32_t dg = abil(eater, FX_DIGEST);
+    if (dg > 0) {
+      const bool dies = un.hp <= dg;
+      say(dies ? "%s takes %d %s of damage and dies from digestion" : "%s takes %d %s of damage from digestion",
+          fullunitname(unr), dg, points(dg));
+      hit(unr, dg);
+    }
+    const int32_t inc = abil(eater, FX_INCORPORATE);
+    if (inc > 0) {
+      const int32_t before = un.hp;
+      const bool dies = un.hp <= inc;
+      say(dies ? "%s takes %d %s of damage and dies from incorporation"
+               : "%s takes %d %s of damage from incorporation",
+          fullunitname(unr), inc, points(inc));
+      hit(unr, inc);
+      if (!lifeless && abil(unr, FX_NODIGEST) < 1)
+        unittab[eater].hp = static_cast<int16_t>(unittab[eater].hp + std::max(0, std::min(inc, before)));
+    }
+  }
+  if ((un.flags & UST_PETRIFIED) && un.hp >= 1 && chance(10)) {
+    if (rolldiceopenhalf(4, 2) < getmagicres(unr)) {
+      un.flags &= ~UST_PETRIFIED;
+      say("%s is no longer petrified", fullunitname(unr));
+    } else {
+      say("%s died from petrification", fullunitname(unr));
+      weaponhit(-1, unr, WPN_DEPETRIFICATION, 999, 100, 16, nullptr, 0);
+    }
+  }
+  // Drowning and standing in flames.
+  int32_t col, row;
+  if (un.hp >= 1 && findbatunit(unr, col, row)) {
+    bool drowns = willdrown(unr, col, row) != 0;
+    if (drowns && n > 0)
+      for (int32_t dc = -1; dc <= unitwidth(unr) && drowns; dc++)
+        for (int32_t dr = -1; dr <= unitheight(unr) && drowns; dr++) {
+          const int32_t p = getbatterr(col + dc, row + dr, 0);
+          if (p >= 0 && abil(p, FX_SHIPPARTOF) >= 1) drowns = false;
+        }
+    if (drowns) {
+      say("%s takes %d %s of damage from drowning", fullunitname(unr), 1, points(1));
+      hit(unr, 1);
+    }
+    const int32_t terr = getbatterr(col, row, 0);
+    const batsquare *sq = batcell(col, row);
+    const bool flames = (terr >= 0 && (unittab[terr].flags & UST_BURNING)) ||
+                        (sq && (sq->ground == BGR_LAVA || sq->ground == BGR_FLAMES) &&
+                         (terr < 0 || unittab[terr].hp < 1));
+    if (un.hp >= 1 && flames && fireresist(unr) <= 99 && !(un.flags & UST_BURNING)) {
+      un.flags |= UST_BURNING;
+      say("%s catches fire from standing in flames", fullunitname(unr));
+    }
+  }
+  if (un.hp >= 1) growshrink(unr);
+  return shown * batpace / 4;
+}
+
+void installturneffects() {
+  batsteps.turneffects = doturneffects;
+  batsteps.statusescape = statusescape;
+  batsteps.statusrelease = statusrelease;
+}

@@ -1,0 +1,152 @@
+// Whole battles fought with the attack and round action steps in the round:
+// archers, casters, fliers, tramplers and burrowers fight it out, a battle
+// fought with a display that draws nothing is the same battle as one not
+// drawn, and a battle replays from its replay file line for line.
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/advance.h"
+#include "battle/batfiles.h"
+#include "battle/batlog.h"
+#include "battle/battlestate.h"
+#include "battle/fightloop.h"
+#include "battle/fights.h"
+#include "battle/flyweapons.h"
+#include "battle/roundactions.h"
+#include "battle/targeting.h"
+#include "battle/weapon.h"
+#include "classes/players.h"
+#include "movefield.h"
+#include "runtime/dirs.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "support/testdirs.h"
+#include "support/worldfixture.h"
+#include "turn/gameloop.h"
+#include "turn/messages.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+
+namespace {
+
+constexpr int32_t WIZARD = 1949;
+
+struct outcome {
+  std::string checks;   // the checksum lines
+  std::string battlelog;
+  std::vector<uint8_t> units;
+  int32_t attacks = 0;
+};
+
+class BattleActions : public movefield {
+ protected:
+  void SetUp() override {
+    movefield::SetUp();
+    plaintemplate(WIZARD, "Test Wizard");
+    montab[WIZARD].rank = -1;
+    montab[WIZARD].weapons[0] = {3, 1, 2};
+    if (monlast < WIZARD) monlast = WIZARD;
+    int32_t blade = 1;
+    while (blade < MAXWEAPONS && !(weapontab[blade].range == 1 && weapontab[blade].dmg > 2)) blade++;
+    for (int32_t m : {FOOTMAN, SPEARMAN, FLYER, DIGGER, TRAMPLER}) montab[m].weapons[0] = {1, blade, 1};
+  }
+  void TearDown() override {
+    batsteps = {};
+    spellusefulhook = nullptr;
+    ubr = 0;
+    clearflyweps();
+    movefield::TearDown();
+  }
+  void armies() {
+    memset(unittab, 0, sizeof unittab);
+    memset(comtab, 0, sizeof comtab);
+    unitlast = comlast = -1;
+    for (int32_t m : {FOOTMAN, SPEARMAN, ARCHER, ARCHER, FLYER, DIGGER, TRAMPLER, WIZARD}) {
+      soldier(0, m);
+      soldier(1, m);
+    }
+    squnits[BATX][BATY] = -1;
+    squares[BATX][BATY].attacker = 0;
+    squares[BATX][BATY].defender = 1;
+  }
+  outcome fight(bool display) {
+    // Units learn their spells by chance as they are made.
+    seedrnd(77);
+    srand(13);
+    armies();
+    installbattlemoves();
+    installbattleactions();
+    batsteps.display = nullptr;
+    if (display) batsteps.display = [](int32_t) {};
+    seedrnd(77);
+    srand(13);
+    return run([] { doallfights(); });
+  }
+  outcome run(void (*f)()) {
+    clearbattlelog();
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+    f();
+    const std::string out = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    outcome o;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("warturn", 0) == 0 || line.rfind("  preeof", 0) == 0 || line.rfind("--- eof", 0) == 0)
+        o.checks += line + "\n";
+      if (line.rfind("unr ", 0) == 0 && line.find(" attack, init ") != std::string::npos) o.attacks++;
+    }
+    for (int32_t i = 0; i <= batloglast; i++) o.battlelog += std::string(batlog[i].text) + "\n";
+    o.units.assign(reinterpret_cast<uint8_t *>(unittab), reinterpret_cast<uint8_t *>(unittab + unitlast + 1));
+    return o;
+  }
+};
+
+TEST_F(BattleActions, UnitsFightItOutTheSameWayDrawnOrNot) {
+  testdirs dirs;
+  const outcome first = fight(false), drawn = fight(true), again = fight(false);
+  EXPECT_GT(first.attacks, 10);
+  EXPECT_NE(first.battlelog.find("attacks with"), std::string::npos);
+  EXPECT_NE(first.checks.find("--- eof fight fight"), std::string::npos);
+  EXPECT_EQ(first.checks, again.checks);
+  EXPECT_EQ(first.checks, drawn.checks);
+  EXPECT_EQ(first.battlelog, drawn.battlelog);
+  EXPECT_EQ(first.units, drawn.units);
+  EXPECT_EQ(first.units, again.units);
+  EXPECT_EQ(flyweplast, -1);
+}
+
+TEST_F(BattleActions, ABattleReplaysFromItsFile) {
+  testdirs dirs;
+  seedrnd(41);
+  srand(19);
+  armies();
+  installbattlemoves();
+  installbattleactions();
+  const int16_t ctrl = controller[0];
+  controller[0] = CTRL_HUMAN;
+  ubr = 1;
+  seedrnd(41);
+  srand(19);
+  const outcome original = run([] { doallfights(); });
+  const std::string tmp = filepath_temp;
+  const std::string replay = tmp + "/replay.vcr";
+  writetestfile(replay, readtestfile(tmp + "/tmp_cbat.vcr"));
+  static std::string path;
+  path = replay;
+  const outcome again = run([] { replayfight(path.c_str()); });
+  EXPECT_GT(original.attacks, 10);
+  EXPECT_FALSE(original.checks.empty());
+  EXPECT_EQ(again.checks, original.checks);
+  EXPECT_EQ(again.attacks, original.attacks);
+  controller[0] = ctrl;
+}
+
+}  // namespace

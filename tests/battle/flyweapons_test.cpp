@@ -1,0 +1,243 @@
+#include "battle/flyweapons.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batworld.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/fightloop.h"
+#include "battle/hit.h"
+#include "battle/weapon.h"
+#include "battle/weaponattack.h"
+#include "battle/weaponhit.h"
+#include "rndscript.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+
+namespace {
+
+constexpr int32_t ARROW = 4986;  // the test missile
+
+void missile(int32_t mode, int32_t look = 7) {
+  weapon &w = weapontab[ARROW];
+  memset(&w, 0, sizeof w);
+  snprintf(w.name, sizeof w.name, "%s", "Test Dart");
+  w.trgrank = 1;
+  w.range = 10;
+  w.dmgtype = DT_SLASH;
+  w.dmg = 1;
+  w.flymode = mode;
+  w.flylook = look;
+  w.next = -1;
+}
+
+std::vector<std::pair<int32_t, float>> drawn;
+
+class FlyWeapons : public batworld {
+ protected:
+  void SetUp() override {
+    batworld::SetUp();
+    clearflyweps();
+    batpace = 0;
+    batshow = 0;
+    drawn.clear();
+    drawflywephook = [](int32_t look, float x, float) { drawn.push_back({look, x}); };
+  }
+  void TearDown() override {
+    clearflyweps();
+    drawflywephook = nullptr;
+    batsteps = {};
+    batshow = 0;
+    batworld::TearDown();
+  }
+};
+
+TEST_F(FlyWeapons, SpeedByModeAndDistance) {
+  struct speedcase {
+    int32_t mode, col, row, tcol, trow;
+    int32_t startx, starty, speed;
+  };
+  const speedcase cases[] = {
+      {0, 0, 0, 3, 0, 1, 1, 1000000 / 300},
+      {1, 0, 0, 0, 4, 1, 1, 230000 / 400},
+      {2, 2, 2, 2, 2, 5, 5, 140000 / 1},  // no way to go counts one hundredth
+      {8, 0, 0, 3, 4, 1, 1, 640000 / 500},
+      {12, 0, 0, 3, 0, 1, 1, 340000 / 300},
+      {13, 0, 0, 3, 0, 1, 1, 140000 / 300},
+      {11, 0, 0, 5, 2, 9, 45, 340000 / 2002},  // hypot(100, 2000) rounded down
+  };
+  for (const speedcase &c : cases) {
+    SCOPED_TRACE(c.mode);
+    clearflyweps();
+    missile(c.mode);
+    const int32_t i = addflywep(-1, ARROW, 5, 2, c.col, c.row, c.tcol, c.trow, 0);
+    ASSERT_EQ(i, 0);
+    EXPECT_EQ(flyweps[i].startx, c.startx);
+    EXPECT_EQ(flyweps[i].starty, c.starty);
+    EXPECT_EQ(flyweps[i].targetx, 2 * c.tcol + 1);
+    EXPECT_EQ(flyweps[i].targety, 2 * c.trow + 1);
+    EXPECT_EQ(flyweps[i].speed, c.speed);
+    EXPECT_EQ(flyweps[i].progress, 0);
+  }
+}
+
+TEST_F(FlyWeapons, StartPointsOfFallingAndSweepingMissiles) {
+  // Mode 9 draws 0..9 and falls from above and right, mode 10 draws 0..19
+  // and sweeps in from the left; each draws once.
+  missile(9);
+  scriptdraws({{10, 7, 7}});
+  randstate s = rndstate();
+  addflywep(-1, ARROW, 1, 2, 0, 0, 4, 3, 0);
+  EXPECT_EQ(drawssince(s), 1);
+  EXPECT_EQ(flyweps[0].startx, 2 * 4 + 7 / 3 + 17);
+  EXPECT_EQ(flyweps[0].starty, 7 + 7 + 40);
+  clearflyweps();
+  missile(10);
+  scriptdraws({{20, 13, 13}});
+  addflywep(-1, ARROW, 1, 2, 0, 0, 4, 3, 0);
+  EXPECT_EQ(flyweps[0].startx, 8 - 13);
+  EXPECT_EQ(flyweps[0].starty, 7);
+  // A larger unit launches from the centre of its footprint.
+  clearflyweps();
+  missile(0);
+  const int32_t big = stand(soldier(0, body(3, 2)), 2, 2);
+  s = rndstate();
+  addflywep(big, ARROW, 1, 2, 2, 2, 9, 2, 0);
+  EXPECT_EQ(drawssince(s), 0);
+  EXPECT_EQ(flyweps[0].startx, 4 + 3);
+  EXPECT_EQ(flyweps[0].starty, 4 + 2);
+}
+
+TEST_F(FlyWeapons, AFullTableDropsTheLaunch) {
+  missile(1);
+  for (int32_t i = 0; i < MAXFLYWEPS; i++) ASSERT_EQ(addflywep(-1, ARROW, 1, 2, 0, 0, 1, 0, 0), i);
+  EXPECT_EQ(flyweplast, MAXFLYWEPS - 1);
+  EXPECT_EQ(addflywep(-1, ARROW, 1, 2, 0, 0, 1, 0, 0), -1);
+  flyweps[17].weapon = FLYFREE;
+  EXPECT_EQ(addflywep(-1, ARROW, 1, 2, 0, 0, 1, 0, 0), 17);
+  // A launch from no cell takes no record.
+  clearflyweps();
+  EXPECT_EQ(addflywep(-1, ARROW, 1, 2, -1, 0, 1, 0, 0), -1);
+  EXPECT_EQ(flyweplast, -1);
+}
+
+TEST_F(FlyWeapons, ArrivalsInRecordOrderSpareWhatTheVolleyStruck) {
+  missile(1);
+  weapontab[ARROW].wspec = WSPEC_SURESTRIKE | wspecbit("nostr");
+  weapontab[ARROW].dmg = 3;
+  doweaponattackhook = doweaponattack;
+  infight = 1;
+  const int32_t a = stand(soldier(0), 2, 5);
+  const int32_t v = stand(soldier(1), 6, 5);
+  unittab[v].hp = 300;
+  struct volleycase {
+    uint8_t repeat;
+    int32_t tcol;
+    int32_t skipped;
+    bool struck;
+  };
+  const volleycase cases[] = {
+      {0, 6, 1, true},    // the second missile spares the victim
+      {1, 6, 0, true},    // a spell of several attacks strikes again
+      {0, 60, 0, false},  // off the field: resolved and freed, nobody struck
+  };
+  for (const volleycase &c : cases) {
+    SCOPED_TRACE(c.tcol * 10 + c.repeat);
+    memset(volleyhit, 0, sizeof volleyhit);
+    volleyrepeat = c.repeat;
+    addflywep(a, ARROW, 0, 2, 2, 5, c.tcol, 5, 0);
+    addflywep(a, ARROW, 0, 2, 2, 5, c.tcol, 5, 0);
+    flyweps[1].speed = flyweps[0].speed / 2;
+    debuglevel = 2;
+    testing::internal::CaptureStdout();
+    runflyweps(-1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    EXPECT_EQ(flyweplast, -1);
+    int32_t skipped = 0;
+    for (size_t at = out.find("already flywhacked"); at != std::string::npos;
+         at = out.find("already flywhacked", at + 1))
+      skipped++;
+    EXPECT_EQ(skipped, c.skipped);
+    EXPECT_EQ(volleyhit[v] != 0, c.struck);
+    // The first record arrives first.
+    EXPECT_LT(out.find("flywep 0 arrived"), out.find("flywep 1 arrived"));
+  }
+  volleyrepeat = 0;
+  infight = 0;
+}
+
+TEST_F(FlyWeapons, StepsAdvanceAndFreeTheTopRecords) {
+  missile(0);
+  addflywep(-1, ARROW, 1, 2, 0, 0, 30, 0, 0);
+  addflywep(-1, ARROW, 1, 2, 0, 0, 0, 0, 0);
+  const int32_t slow = flyweps[0].speed;
+  runflyweps(1);
+  EXPECT_EQ(flyweps[0].progress, slow);
+  EXPECT_EQ(flyweps[1].weapon, FLYFREE);  // no way to go: 1,000,000 arrives at once
+  EXPECT_EQ(flyweplast, 0);
+  flyweps[0].speed = 0;  // never below one a step
+  runflyweps(3);
+  EXPECT_EQ(flyweps[0].progress, slow + 3);
+}
+
+TEST_F(FlyWeapons, NothingIsDrawnWhileTheBattleIsNotShown) {
+  missile(4, 31);
+  addflywep(-1, ARROW, 1, 2, 0, 0, 35, 0, 0);
+  runflyweps(8);
+  EXPECT_TRUE(drawn.empty());
+  batshow = 1;
+  batview = {100.0f, 50.0f, 10.0f, 0.0f, 0.0f};
+  runflyweps(4);
+  // Mode 4 is drawn on even steps only.
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].first, 31);
+  missile(1);
+  clearflyweps();
+  drawn.clear();
+  addflywep(-1, ARROW, 1, 2, 0, 0, 35, 0, 0);
+  runflyweps(1);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].first, FLYARROWLOOK);
+}
+
+TEST_F(FlyWeapons, ModesDrawnOnEachStep) {
+  struct stepcase {
+    int32_t step;
+    std::vector<int32_t> modes;
+  };
+  const stepcase cases[] = {
+      {4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+      {1, {0, 1, 5, 7, 12}},
+      {3, {0, 1, 5, 7, 12}},
+      {2, {0, 1, 4, 5, 7, 8}},
+      {6, {0, 1, 4, 5, 7, 8}},
+  };
+  for (const stepcase &c : cases) {
+    SCOPED_TRACE(c.step);
+    std::vector<int32_t> got;
+    for (int32_t m = 0; m <= 13; m++)
+      if (flydrawnonstep(m, c.step)) got.push_back(m);
+    EXPECT_EQ(got, c.modes);
+  }
+}
+
+TEST_F(FlyWeapons, ScreenPlaceBetweenStartAndTarget) {
+  batview = {100.0f, 50.0f, 10.0f, 0.0f, 0.0f};
+  missile(2);
+  addflywep(-1, ARROW, 1, 2, 0, 0, 4, 0, 0);
+  flyweps[0].progress = 50000;
+  float x, y;
+  flywepscreenpos(0, x, y);
+  // From the centre of cell 0 (105) to that of cell 4 (145), raised a tenth.
+  EXPECT_FLOAT_EQ(x, 125.0f);
+  EXPECT_FLOAT_EQ(y, 55.0f - 1.0f);
+}
+
+}  // namespace
