@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/advanceships.h"
 #include "battle/batlog.h"
 #include "battle/batmove.h"
 #include "battle/batpath.h"
@@ -724,4 +725,5 @@ void installbattlemoves() {
   batsteps.settleanim = settlebatanim;
   batsteps.crushall = crushall;
   batsteps.wallsandmist = wallsandmist;
+  batsteps.advanceships = advanceships;
 }

@@ -62,6 +62,7 @@ constexpr int32_t BOATGAP = 6;
 constexpr int32_t SHIPSLIDE = 999;
 constexpr uint64_t TERRAIN_SINKS = bit(2);       // ships on such a square sink after a battle
 constexpr int32_t FORTCLASS_BONUS = 20;
+constexpr int32_t FORTCLASS_BIT = fortbit("enchantedgate");  // a square fortified so helps hold the gates
 
 int32_t ab(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
 
@@ -139,7 +140,8 @@ void gates(int32_t x, int32_t y) {
     int32_t rdef = 0, ldef = 0, ratt = 0, latt = 0;
     const int32_t totaldef = batsteps.sidearchers(batdef, rdef, ldef);
     batsteps.sidearchers(batatt, ratt, latt);
-    const int32_t s = 3 * rdef + ldef + batsteps.fortbonus;
+    const int32_t fort = (sqfort(x, y) & FORTCLASS_BIT) ? FORTCLASS_BONUS : 0;
+    const int32_t s = 3 * rdef + ldef + fort;
     const int32_t t = 3 * ratt + latt;
     held = s > 0 && !(3 * s < t && totaldef > 4 * s);
   }

@@ -38,7 +38,6 @@ struct roundsteps {
   // Units of a side that shoot: the total, with the ranged and the other
   // long-range units, and the square's fortification bonus added by the caller.
   int32_t (*sidearchers)(int32_t player, int32_t &ranged, int32_t &longrange);
-  int32_t fortbonus;                          // added to the defenders' missile score
   void (*advanceunit)(int32_t unr, int32_t gatesheld);
   void (*settleanim)(int32_t ms);
   void (*morale)();

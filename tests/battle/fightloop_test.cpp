@@ -1,0 +1,93 @@
+// The fight loop's siege gates: held while the defenders can shoot back,
+// with a fortified square counting for the defenders, and opened once they
+// cannot.
+#include "battle/fightloop.h"
+
+#include <gtest/gtest.h>
+
+#include "batworld.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "runtime/log.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+
+namespace {
+
+struct archers {
+  int32_t total, ranged, longrange;
+};
+archers attshooters, defshooters;
+int32_t heldinfirstround;
+
+class SiegeGates : public batworld {
+ protected:
+  void SetUp() override {
+    batworld::SetUp();
+    fortterrain = sqterrain(BATX, BATY);
+    ASSERT_GE(fortterrain, 0);
+    savedfort = terraintab[fortterrain].fort;
+    montab[body(1, 1)].hp = 5;
+    debuglevel = 0;
+    batsteps = {};
+  }
+  void TearDown() override {
+    terraintab[fortterrain].fort = savedfort;
+    batsteps = {};
+    batsiege = 0;
+    batgates = -1;
+    batworld::TearDown();
+  }
+  int32_t fortterrain = -1, savedfort = 0;
+};
+
+TEST_F(SiegeGates, HeldWhileTheDefendersOutshootTheAttackers) {
+  constexpr int32_t FORTIFIED = 0x1000;
+  const struct {
+    const char *name;
+    int32_t siege, charge, fort;
+    archers att, def;
+    int32_t held;
+  } cases[] = {
+      {"one defending archer holds them", 1, 10, 0, {0, 0, 0}, {1, 1, 0}, 1},
+      {"no defending shooters", 1, 10, 0, {5, 5, 0}, {9, 0, 0}, 0},
+      {"the fortified square alone holds them", 1, 10, FORTIFIED, {5, 5, 0}, {9, 0, 0}, 1},
+      {"outshot and outnumbered", 1, 10, 0, {7, 7, 0}, {25, 2, 0}, 0},
+      {"the fortification tips the score", 1, 10, FORTIFIED, {7, 7, 0}, {25, 2, 0}, 1},
+      {"outshot but not outnumbered", 1, 10, 0, {7, 7, 0}, {24, 2, 0}, 1},
+      {"long-range units count once", 1, 10, 0, {0, 0, 19}, {25, 0, 6}, 0},
+      {"not a siege", 0, 10, FORTIFIED, {0, 0, 0}, {5, 5, 0}, 0},
+      {"from the charge on", 1, 0, FORTIFIED, {0, 0, 0}, {5, 5, 0}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    unitlast = -1;
+    emptyfield(40);
+    terraintab[fortterrain].fort = (savedfort & ~FORTIFIED) | c.fort;
+    stand(soldier(0), 5, 5);
+    stand(soldier(1), 30, 5);
+    batsiege = c.siege;
+    batcharge = c.charge;
+    batstarve = 1;
+    batgates = 0;
+    attshooters = c.att;
+    defshooters = c.def;
+    heldinfirstround = -1;
+    batsteps.sidearchers = [](int32_t player, int32_t &ranged, int32_t &longrange) {
+      const archers &a = player == batdef ? defshooters : attshooters;
+      ranged = a.ranged;
+      longrange = a.longrange;
+      return a.total;
+    };
+    batsteps.advanceunit = [](int32_t, int32_t gatesheld) {
+      if (batround == 0 && heldinfirstround < 0) heldinfirstround = gatesheld;
+    };
+    fightthefight(BATX, BATY);
+    EXPECT_EQ(heldinfirstround, c.held);
+    EXPECT_EQ(batgates, c.held ? 0 : 1);
+  }
+}
+
+}  // namespace
