@@ -29,6 +29,7 @@
 #include "units/unitflags.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 
 uint8_t hitdisintegrate = 0;
 uint8_t hitnoaff = 0;
@@ -386,6 +387,7 @@ void hit(int32_t unr, int32_t d) {
     if (infight) {
       u.x = batx;
       u.y = baty;
+      sqindexunit(unr);
       int32_t c = u.bat[BATDEATHCOL], r = u.bat[BATDEATHROW];
       if (c < 0 || r < 0) {
         c = batwidth / 2;
@@ -394,6 +396,7 @@ void hit(int32_t unr, int32_t d) {
       putintofight(unr, c, r, 3);
       battlelogline(BATLOG_NOUNIT, unr, BATLOG_EVENT, "%s lives once again", unitname(unr));
     } else if (onmap(u.x, u.y)) {
+      sqindexunit(unr);
       updatesqarmy(u.x, u.y);
     }
     return;
@@ -431,6 +434,7 @@ void hit(int32_t unr, int32_t d) {
       logdebug1("Regen has died temporarily (%s)\n", unitname(unr));
     }
   }
+  sqindexunit(unr);
   if (!infight) {
     if (onmap(u.x, u.y)) updatesqarmy(u.x, u.y);
     if (wascom >= 0) checkleaderlinks();
@@ -490,6 +494,7 @@ void unswallow(int32_t swallower, int32_t x, int32_t y, int32_t forcedeath, int3
     if (x >= 0 && y >= 0 && col >= 0 && row >= 0 && force == 0 && s.hp > 0 && freed) {
       s.x = x;
       s.y = y;
+      sqindexunit(v);
       if (inside >= 0 && inside < MAXUNITS && hastemplate(inside))
         battlelogline(BATLOG_NOUNIT, v, BATLOG_RESULT, "%s made it out of the %s alive", unitname(v),
                       montab[unittab[inside].mnr].name);

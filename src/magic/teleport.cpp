@@ -15,6 +15,7 @@
 #include "world/mapviewhooks.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
 #include "world/treq.h"
@@ -56,23 +57,28 @@ int32_t dotele(int32_t unr, int32_t withfollowers, int32_t fromx, int32_t fromy,
     srcx = s.x;
     srcy = s.y;
     cnr = unitcom(unr);
+    // The next unit is taken before one leaves the square's walk.
     if (withfollowers && cnr >= 0)
-      for (int32_t u = 0; u <= unitlast; u++) {
+      for (int32_t u = sqwalkfirst(srcx, srcy), n = -1; u >= 0; u = n) {
+        n = sqwalknext(u, srcx, srcy);
         unit &f = unittab[u];
-        if (u == unr || f.fol != cnr || f.hp <= 0 || f.x != srcx || f.y != srcy) continue;
+        if (u == unr || f.fol != cnr) continue;
         f.x = tox;
         f.y = toy;
+        sqindexunit(u);
         moved++;
       }
     s.x = tox;
     s.y = toy;
+    sqindexunit(unr);
     moved++;
   } else {
-    for (int32_t u = 0; u <= unitlast; u++) {
+    for (int32_t u = sqwalkfirst(fromx, fromy), n = -1; u >= 0; u = n) {
+      n = sqwalknext(u, fromx, fromy);
       unit &s = unittab[u];
-      if (s.hp <= 0 || s.x != fromx || s.y != fromy) continue;
       s.x = tox;
       s.y = toy;
+      sqindexunit(u);
       moved++;
     }
   }
@@ -157,6 +163,7 @@ void locswap(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       s.x = x1;
       s.y = y1;
     }
+    sqindexunit(u);
   }
   afterswap(x1, y1);
   afterswap(x2, y2);

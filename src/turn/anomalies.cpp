@@ -19,6 +19,7 @@
 #include "world/randloc.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
 #include "world/vision.h"
@@ -140,6 +141,7 @@ static void meteorimpact(int32_t x, int32_t y) {
     if (s.hp <= 0 || s.x != x || s.y != y) continue;
     const int32_t left = s.hp - damage;
     s.hp = static_cast<int16_t>(left < INT16_MIN ? INT16_MIN : left);
+    sqindexunit(u);
     if (s.hp <= 0) {
       addcorpse(u);
       const int32_t c = unitcom(u);

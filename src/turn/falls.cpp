@@ -16,6 +16,7 @@
 #include "units/names.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
 
@@ -110,6 +111,7 @@ int32_t skysquare(const squarelists &lists, int32_t x, int32_t y) {
       s.fol = FOL_NONE;
       s.x = px;
       s.y = py;
+      sqindexunit(u);
       moved = 1;
     } else {
       s.flags |= UST_EXPOSED;

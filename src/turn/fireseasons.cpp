@@ -124,6 +124,9 @@ static void mildspots() {
 }
 
 void temperaturemonth() {
+  // Only the weather changes the terrain here, so each square's shift by its
+  // season and surroundings is worked out once for the changes and the snow.
+  holdtempshifts();
   if (gameturn > 0) {
     if (season == SEASON_WINTER && seasonleft == 3) mildspots();
     tempchange();
@@ -134,4 +137,5 @@ void temperaturemonth() {
   holdtempsites();
   adjustforsnow(0, 0, w, worldh);
   releasetempsites();
+  releasetempshifts();
 }

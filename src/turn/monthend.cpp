@@ -19,7 +19,9 @@
 #include "turn/worldevents.h"
 #include "units/checker.h"
 #include "units/items.h"
+#include "units/monlookup.h"
 #include "units/unitrules.h"
+#include "world/squareunits.h"
 #include "worldgen/planes.h"
 #include "worldgen/spawns.h"
 
@@ -41,6 +43,10 @@ static void agtcheck(const char *label) {
 // The first half of the world's work: fire and seasons, the Void, the stars,
 // Hades, the Sky, tainted magic, the elements, harvests and meteors.
 void monthworldearly() {
+  // Units are made, moved and killed all through: their squares are indexed,
+  // and so are the template names they are made from.
+  startliveindex();
+  beginmonlookup();
   // Fire, the new month's marks and action points, the season.
   firemonth();
   clearturnflags();
@@ -81,12 +87,16 @@ void monthworldearly() {
 
   // Droughts, mist, Evil Times, gateways, the seals and the Blood Sun.
   droughtmonth();
+  endmonlookup();
+  stopliveindex();
 }
 
 // The second half: droughts and mist, Evil Times and the gateways, the seals,
 // the squares' enchantments and wild places, the year's duties, merchants,
 // the palace and strife.
 void monthworldlate() {
+  startliveindex();
+  beginmonlookup();
   droughtstarts();
   strangemist();
   eviltimesmonth();
@@ -116,6 +126,8 @@ void monthworldlate() {
   palacemoves();
   agtcheck("runhatreds");
   runhatreds();
+  endmonlookup();
+  stopliveindex();
 }
 
 void aftergameturn() {

@@ -18,6 +18,7 @@
 #include "world/setterrain.h"
 #include "world/sqowners.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/treq.h"
 #include "worldgen/placement.h"
@@ -111,6 +112,7 @@ struct voidunits {
         for (const int32_t u : at[slot(x, y)]) {
           unittab[u].x = x;
           unittab[u].y = y;
+          sqindexunit(u);
         }
   }
 };

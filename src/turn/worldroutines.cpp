@@ -12,6 +12,7 @@
 #include "world/occupancy.h"
 #include "world/sqowners.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "worldgen/placement.h"
 #include "worldgen/planes.h"
@@ -96,6 +97,7 @@ void swapplanesquares(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       s.x = x1;
       s.y = y1;
     }
+    sqindexunit(u);
   }
   std::swap(squares[x1][y1], squares[x2][y2]);
   std::swap(sqowners[x1][y1], sqowners[x2][y2]);

@@ -194,7 +194,10 @@ int32_t findunitbyability(int32_t owner, int32_t plane, int32_t x, int32_t y, in
   if (x != -1 && plane >= 0 && getplane(x, y) != plane) return -1;
   int32_t candidates[MAXFINDCANDIDATES];
   int32_t count = 0;
-  for (int32_t u = 0; u <= unitlast && count < MAXFINDCANDIDATES; u++) {
+  // A given square's units are walked alone, in the same order.
+  const bool onsquare = x != -1;
+  for (int32_t u = onsquare ? sqwalkfirst(x, y) : 0; u >= 0 && u <= unitlast && count < MAXFINDCANDIDATES;
+       u = onsquare ? sqwalknext(u, x, y) : u + 1) {
     const unit &s = unittab[u];
     if (s.hp <= 0 || (owner != -1 && s.owner != owner)) continue;
     if (x == -1) {

@@ -18,6 +18,7 @@
 #include "units/unitstore.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "worldgen/planes.h"
 
 static constexpr int32_t FX_MONTAG = fxid("montag");
@@ -380,9 +381,9 @@ void addcomapused(int32_t cnr, int32_t withfollowers, int32_t n) {
 }
 
 void useupapsq(int32_t player, int32_t x, int32_t y) {
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     unit &s = unittab[u];
-    if (!living(s) || !on(s, x, y) || !ofplayer(s, player)) continue;
+    if (!ofplayer(s, player)) continue;
     const int32_t full = appermonth(u);
     if (full > s.apused) {
       s.apused = static_cast<int16_t>(full);

@@ -62,16 +62,25 @@ void beginmonlookup() {
 void endmonlookup() { wanted = indexed = false; }
 
 int32_t indexedmn2n(const char *name, int32_t mode) {
-  // Position prefixes, long names, aliases and warnings are mn2n's own.
-  if (!wanted || !name || !name[0] || name[1] == ':' || (name[1] && name[2] == ':') ||
-      strlen(name) > LONGESTNAME)
-    return mn2n(name, mode);
+  // Long names, aliases and warnings are mn2n's own.
+  if (!wanted || !name || !name[0] || strlen(name) > LONGESTNAME) return mn2n(name, mode);
+  // A position prefix "n:" or "nn:" picks the n-th match, read as mn2n reads it.
+  int32_t index = -1;
+  const char *rest = name;
+  if (name[1] == ':') {
+    index = name[0] - '0';
+    rest = name + 2;
+  } else if (name[1] && name[2] == ':') {
+    index = (name[0] - '0') * 10 + (name[1] - '0');
+    rest = name + 3;
+  }
+  if (!rest[0]) return mn2n(name, mode);
   if (!indexed) buildindex();
   // Beyond MOSTMATCHES of either kind mn2n's own cut decides.
   int32_t plain[MOSTMATCHES], growing[MOSTMATCHES];
   int32_t nplain = 0, ngrowing = 0;
-  for (int32_t m = firstrow[namehash(name)]; m >= 0; m = nextrow[m]) {
-    if (strcasecmp(montab[m].name, name) != 0 || disguiserow(m)) continue;
+  for (int32_t m = firstrow[namehash(rest)]; m >= 0; m = nextrow[m]) {
+    if (strcasecmp(montab[m].name, rest) != 0 || disguiserow(m)) continue;
     if (ngrowing == MOSTMATCHES) return mn2n(name, mode);
     growing[ngrowing++] = m;
     if (monability(m, FX_GROWHP) == 0) plain[nplain++] = m;
@@ -80,6 +89,7 @@ int32_t indexedmn2n(const char *name, int32_t mode) {
   const int32_t *matches = nplain > 0 ? plain : growing;
   const int32_t count = nplain > 0 ? nplain : ngrowing;
   if (count == 0 || count >= MOSTMATCHES) return mn2n(name, mode);
+  if (index >= 0) return index < count ? matches[index] : -1;
   if (mode == 1 && count >= 2) return matches[rnd(count)];
   return matches[0];
 }

@@ -26,9 +26,9 @@ static bool isspy(const unit &u) {
 
 // The maximum hit points of the fighting units of each owner 0..30 on the square.
 static void maxhpbyowner(int32_t x, int32_t y, int32_t (&sum)[PL_TERRAIN]) {
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &s = unittab[u];
-    if (livingon(s, x, y) && s.owner >= 0 && s.owner < PL_TERRAIN && !isspy(s)) sum[s.owner] += getmaxhp(u);
+    if (s.owner >= 0 && s.owner < PL_TERRAIN && !isspy(s)) sum[s.owner] += getmaxhp(u);
   }
 }
 
@@ -50,9 +50,9 @@ int32_t ownermaxhp(int32_t owner, int32_t x, int32_t y) {
 
 int32_t countsqunits(int32_t owner, int32_t x, int32_t y) {
   int32_t n = 0;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &s = unittab[u];
-    if (livingon(s, x, y) && (owner == -1 ? s.owner != PL_TERRAIN : s.owner == owner)) n++;
+    if (owner == -1 ? s.owner != PL_TERRAIN : s.owner == owner) n++;
   }
   return n;
 }

@@ -20,6 +20,7 @@
 #include "units/unitstore.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
 #include "world/treq.h"
@@ -227,6 +228,7 @@ static void returnimmortal(int32_t unr) {
   }
   if (newowner >= 0) u.owner = static_cast<int16_t>(newowner);
   u.hp = static_cast<int16_t>(getmaxhp(unr));
+  sqindexunit(unr);
   if (rnd(100) < destroy) destroyterrain(o, x, y);
   if (cnr >= 0) comtab[cnr].comid = newcomid();
   updatesqarmy(x, y);

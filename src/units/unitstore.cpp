@@ -19,6 +19,7 @@
 #include "units/names.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 
 unit unittab[MAXUNITS];
 com comtab[MAXCOMS];
@@ -188,19 +189,25 @@ int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mn
     if (squnits[x][y] == 0) squares[x][y].defender = static_cast<int16_t>(player);
     squnits[x][y]++;
   }
+  sqindexunit(u);
   // Spells, and for units that take part in the game their equipment.
   if (follow == FOL_PREVIEW) givestartspells(u);
   else equipnewunit(u);
   updatememspells(u);
-  // A commander still naming this slot is stale.
-  const int32_t stale = unitcom(u);
+  // A commander still naming this slot is stale. A slot that allocunit gave
+  // has had every such commander cut loose already, and nothing since made
+  // the unit lead, so only its army's count is forgotten then.
+  const bool allocated = !reused && !temporary;
+  const int32_t stale = allocated ? -1 : unitcom(u);
   if (stale >= 0) {
     snprintf(comtab[stale].name, COMNAME_SIZE, "(deleted com)");
     comtab[stale].unr = -1;
   }
   // The army counts anew, and the unit starts at full health with its items on.
-  resetunitfollowercount(u);
+  if (!allocated) resetunitfollowercount(u);
+  else if (n.fol >= 0) resetfollowercount(n.fol);
   n.hp = static_cast<int16_t>(getmaxhp(u));
+  sqindexunit(u);
   return u;
 }
 
@@ -291,6 +298,7 @@ void killunit(int32_t unr) {
     squnits[u.x][u.y]--;
   resetunitfollowercount(unr);
   u.fol = u.x = u.y = -1;
+  sqindexunit(unr);
   // Nothing waits to release a temporary unit.
   if (u.flags & UST_TEMPORARY) {
     u.owner = -1;

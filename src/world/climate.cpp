@@ -39,6 +39,8 @@ static int32_t nearest(int32_t x, int32_t y, int32_t r, int32_t p, F test, int32
   return best;
 }
 
+static int32_t shiftholds;  // holds of the temperature shifts open, 0 none
+
 // A site whose terrain (other than Plain) has the flag.
 static auto siteflag(uint64_t flag) {
   return [flag](int32_t i, int32_t j) { return squares[i][j].terrain > 0 && terrainhas(squares[i][j].terrain, flag); };
@@ -61,6 +63,7 @@ uint32_t sitestamp[MAPW][SITECHUNKS];  // the hold that read the rows; 0 none
 uint32_t terrstamp[MAXTERRAINS];       // the hold that looked at the terrain; 0 none
 uint8_t terrsites[MAXTERRAINS];        // its site kinds as bits
 uint32_t siterun;                      // the stamp of the current hold
+uint32_t siteforgets;                  // squares forgotten in this hold
 int32_t siteholds;                     // holds open, 0 none
 bool sunsanywhere;                     // a second sun lies somewhere in this hold
 
@@ -95,9 +98,58 @@ void readsitechunk(int32_t i, int32_t c) {
   sitestamp[i][c] = siterun;
 }
 
+// The few sites of a kind in a plane, listed for a pass over every square of
+// the world: a plane with none or a handful is priced without a search.
+constexpr int32_t LISTEDSITES = 32;  // more are searched for by their bits
+struct sitelist {
+  uint32_t run, forgets;  // the hold and the forgotten squares it was made for
+  int32_t n;              // -1 more than LISTEDSITES
+  int16_t x[LISTEDSITES], y[LISTEDSITES];
+};
+sitelist planesites[MAXPLANES][SITEKINDS];
+
+// The sites of the kind in the plane, null when there are too many to list.
+const sitelist *listedsites(int32_t p, sitekind k) {
+  sitelist &l = planesites[p][k];
+  if (l.run == siterun && l.forgets == siteforgets) return l.n < 0 ? nullptr : &l;
+  l.run = siterun;
+  l.forgets = siteforgets;
+  l.n = 0;
+  const plane &pl = planes[p];
+  const int32_t i1 = std::min(pl.x0 + pl.w - 1, MAPW - 1), j0 = pl.y0, j1 = std::min(pl.y0 + pl.h - 1, MAPH - 1);
+  for (int32_t i = pl.x0; i <= i1 && j0 <= j1; i++) {
+    for (int32_t c = j0 / SITECHUNK; c <= j1 / SITECHUNK; c++)
+      if (sitestamp[i][c] != siterun) readsitechunk(i, c);
+    for (int32_t w = j0 / SITEWORDBITS; w <= j1 / SITEWORDBITS; w++) {
+      const int32_t first = w * SITEWORDBITS;
+      const int32_t lo = std::max(j0 - first, 0), hi = std::min(j1 - first, SITEWORDBITS - 1);
+      uint64_t m = sitebits[k][i][w] & (~uint64_t{0} << lo) & (~uint64_t{0} >> (SITEWORDBITS - 1 - hi));
+      for (; m != 0; m &= m - 1) {
+        if (l.n == LISTEDSITES) {
+          l.n = -1;
+          return nullptr;
+        }
+        l.x[l.n] = static_cast<int16_t>(i);
+        l.y[l.n] = static_cast<int16_t>(first + std::countr_zero(m));
+        l.n++;
+      }
+    }
+  }
+  return &l;
+}
+
 // As nearest, from the kept bits.
 int32_t nearestkept(int32_t x, int32_t y, int32_t r, int32_t p, sitekind k) {
   if (k == SITE_SECONDSUN && !sunsanywhere) return NONE;
+  // A whole-world pass prices the squares from the list of sites when short.
+  if (const sitelist *l = shiftholds > 0 ? listedsites(p, k) : nullptr) {
+    int32_t best = NONE;
+    for (int32_t s = 0; s < l->n; s++) {
+      const int32_t dx = l->x[s] - x, dy = l->y[s] - y;
+      if (dx >= -r && dx <= r && dy >= -r && dy <= r) best = std::min(best, dx * dx + dy * dy);
+    }
+    return best;
+  }
   const plane &pl = planes[p];
   const int32_t i0 = std::max(x - r, pl.x0), i1 = std::min({x + r, pl.x0 + pl.w - 1, MAPW - 1});
   const int32_t j0 = std::max(y - r, pl.y0), j1 = std::min({y + r, pl.y0 + pl.h - 1, MAPH - 1});
@@ -122,7 +174,10 @@ int32_t nearestkept(int32_t x, int32_t y, int32_t r, int32_t p, sitekind k) {
 // A square's terrain changed while the sites are held: its rows are read
 // again when next asked for.
 void forgetsites(int32_t x, int32_t y) {
-  if (siteholds > 0 && x >= 0 && x < MAPW && y >= 0 && y < MAPH) sitestamp[x][y / SITECHUNK] = 0;
+  if (siteholds > 0 && x >= 0 && x < MAPW && y >= 0 && y < MAPH) {
+    sitestamp[x][y / SITECHUNK] = 0;
+    siteforgets++;
+  }
 }
 
 // The least squared distance to a site of the kind in the box of radius r.
@@ -141,6 +196,7 @@ void holdtempsites() {
   if (++siterun == 0) {  // the stamps wrapped
     memset(sitestamp, 0, sizeof sitestamp);
     memset(terrstamp, 0, sizeof terrstamp);
+    memset(planesites, 0, sizeof planesites);
     siterun = 1;
   }
   // Without a second sun in the table no square has one.
@@ -163,11 +219,32 @@ void nearestinfernalpit(int32_t x, int32_t y, int32_t &px, int32_t &py) {
   }, &px, &py);
 }
 
-int32_t sqtemp(int32_t x, int32_t y) {
-  const int32_t p = getplane(x, y);
-  if (p < 0 || sqterrain(x, y) < 0) return 25;
-  const square &sq = squares[x][y];
-  int32_t t = sq.temp;
+// The shifts of each square kept while held: the stamp of the hold that
+// worked the square's shift out, 0 none.
+static int32_t shiftkept[MAPW][MAPH];
+static uint32_t shiftstamp[MAPW][MAPH];
+static uint32_t shiftrun;
+
+// A new hold, or the kept shifts forgotten.
+static void newshiftrun() {
+  if (++shiftrun != 0) return;
+  memset(shiftstamp, 0, sizeof shiftstamp);
+  shiftrun = 1;
+}
+
+void holdtempshifts() {
+  if (shiftholds++ == 0) newshiftrun();
+}
+
+void releasetempshifts() {
+  if (shiftholds > 0) shiftholds--;
+}
+
+// How far the season, the sites around, second suns and the apocalypse move
+// the temperature of a square of plane p from its own (base and units')
+// warmth; the terms only add up, so the shift does not depend on that warmth.
+static int32_t tempshift(int32_t x, int32_t y, int32_t p) {
+  int32_t t = 0;
   int32_t s = season;
   if (p == PLANE_VELTMARK || p == PLANE_PRIMAL) {
     if (nearestsite(x, y, 3, p, SITE_INVSEASON) <= 10) s = s <= SEASON_AUTUMN ? s + 2 : s - 2;
@@ -181,7 +258,6 @@ int32_t sqtemp(int32_t x, int32_t y) {
       else if (s == SEASON_SUMMER) t += 15;
     }
   }
-  t += sq.tempmod;
   if (p == PLANE_VELTMARK) {
     const int32_t f = nearestsite(x, y, 10, p, SITE_SECONDSUN);
     if (f <= 152) t += (150 - f) / 3;
@@ -195,8 +271,33 @@ int32_t sqtemp(int32_t x, int32_t y) {
       t += apocalypsemonths;
     }
   }
+  return t;
+}
+
+int32_t sqtemp(int32_t x, int32_t y) {
+  const int32_t p = getplane(x, y);
+  if (p < 0 || sqterrain(x, y) < 0) return 25;
+  const square &sq = squares[x][y];
+  int32_t shift;
+  if (shiftholds == 0) {
+    shift = tempshift(x, y, p);
+  } else {
+    if (shiftstamp[x][y] != shiftrun) {
+      shiftkept[x][y] = tempshift(x, y, p);
+      shiftstamp[x][y] = shiftrun;
+    }
+    shift = shiftkept[x][y];
+  }
+  const int32_t t = sq.temp + sq.tempmod + shift;
   if (terrainhas(sq.terrain, TSPEC_NEVERCOLD) && t < 26) return 25;
   return t;
+}
+
+// Whether a terrain counts among the sites a square's shift looks for.
+static bool shiftsite(int32_t t) {
+  if (t <= 0 || t >= MAXTERRAINS) return false;
+  return terrainhas(t, TSPEC_INVSEASON) || terrainhas(t, TSPEC_SPREADCOLD) ||
+         strcmp(terraintab[t].name, terraintab[TERR_INFERNALPIT].name) == 0;
 }
 
 static constexpr int16_t TERR_SHALLOWSEA = 69;
@@ -237,6 +338,8 @@ static int32_t weatherchange(int32_t x, int32_t y, int32_t t) {
   if (t == squares[x][y].terrain) return 0;
   const char *label = sqname(x, y);
   forgetsites(x, y);
+  // A site that comes or goes moves the kept shifts around it.
+  if (shiftholds > 0 && (shiftsite(t) || shiftsite(squares[x][y].terrain))) newshiftrun();
   setterrain(x, y, t);
   logdebug1("tempchange: %s changed to %s\n", label, terraintab[t].name);
   return 1;

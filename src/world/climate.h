@@ -28,3 +28,11 @@ void adjustforsnow(int32_t x, int32_t y, int32_t w, int32_t h);
 // changes, such as one path search; holds nest.
 void holdtempsites();
 void releasetempsites();
+// While held, sqtemp works out once per square how far the season, the
+// sites around, second suns and the apocalypse move its temperature, and
+// keeps it until the last release; a change of the weather that makes or
+// takes away a site forgets all. Hold only around a run during which
+// nothing else changes the terrain, the enchantments, the season or the
+// seals, such as the month's temperature step; holds nest.
+void holdtempshifts();
+void releasetempshifts();

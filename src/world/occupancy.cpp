@@ -66,6 +66,8 @@ void updatesqarmy(int32_t x, int32_t y) {
 }
 
 void updateallsqarmies() {
+  // One pass over the unit table indexes every square's units for the counts.
+  startliveindex();
   static uint8_t occupied[MAPW][MAPH];
   memset(occupied, 0, sizeof occupied);
   for (int32_t u = 0; u <= unitlast; u++) {
@@ -82,6 +84,7 @@ void updateallsqarmies() {
         squnits[x][y] = 0;
       }
     }
+  stopliveindex();
 }
 
 // The library level of a square, with the enchantments of a team.

@@ -11,11 +11,41 @@ static int32_t first[MAPW][MAPH];
 static int32_t next[MAXUNITS];
 static int32_t ix1, iy1, ix2 = -1, iy2 = -1;  // the indexed rectangle
 
+// The running index of the whole grid: each square's chain in unit order.
+static int32_t livefirst[MAPW][MAPH];
+static int32_t livelast[MAPW][MAPH];  // the chain's last unit, -1 none
+static int32_t livenext[MAXUNITS];
+// The square each unit is chained on, -1 none: a unit that moved or died
+// leaves the chain it is on, wherever its record now says it stands.
+static int16_t livex[MAXUNITS], livey[MAXUNITS];
+static int32_t livedepth;
+
+// Does the unit stand on the square, alive, as a walk of the table sees it.
+static bool standson(int32_t u, int32_t x, int32_t y) {
+  const unit &s = unittab[u];
+  return u <= unitlast && s.hp > 0 && s.x == x && s.y == y;
+}
+
 void indexunits(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ix1 = std::max(x1, 0);
   iy1 = std::max(y1, 0);
   ix2 = std::min(x2, MAPW - 1);
   iy2 = std::min(y2, MAPH - 1);
+  // While the whole grid is indexed, its chains give the same units square by
+  // square without a pass over the table.
+  if (livedepth > 0) {
+    for (int32_t x = ix1; x <= ix2; x++)
+      for (int32_t y = iy1; y <= iy2; y++) {
+        int32_t *link = &first[x][y];
+        for (int32_t u = livefirst[x][y]; u >= 0; u = livenext[u]) {
+          if (!standson(u, x, y)) continue;
+          *link = u;
+          link = &next[u];
+        }
+        *link = -1;
+      }
+    return;
+  }
   for (int32_t x = ix1; x <= ix2; x++)
     for (int32_t y = iy1; y <= iy2; y++) first[x][y] = -1;
   // Backwards, so that each square's chain runs in unit order.
@@ -45,42 +75,66 @@ int32_t sideability(int32_t p, int32_t x, int32_t y, int32_t ability, bool best)
   return v;
 }
 
-static int32_t livefirst[MAPW][MAPH];
-static int32_t livenext[MAXUNITS];
-static bool live;
-
 static bool ongrid(int32_t x, int32_t y) { return x >= 0 && x < MAPW && y >= 0 && y < MAPH; }
 
 void startliveindex() {
+  if (livedepth++ > 0) return;
   for (int32_t x = 0; x < MAPW; x++)
-    for (int32_t y = 0; y < MAPH; y++) livefirst[x][y] = -1;
+    for (int32_t y = 0; y < MAPH; y++) livefirst[x][y] = livelast[x][y] = -1;
+  for (int32_t u = 0; u < MAXUNITS; u++) livex[u] = livey[u] = -1;
+  // Backwards, so that each square's chain runs in unit order.
   for (int32_t u = unitlast; u >= 0; u--) {
     const unit &s = unittab[u];
     if (s.hp < 1 || !ongrid(s.x, s.y)) continue;
+    if (livefirst[s.x][s.y] < 0) livelast[s.x][s.y] = u;
     livenext[u] = livefirst[s.x][s.y];
     livefirst[s.x][s.y] = u;
+    livex[u] = static_cast<int16_t>(s.x);
+    livey[u] = static_cast<int16_t>(s.y);
   }
-  live = true;
 }
 
-void stopliveindex() { live = false; }
+void stopliveindex() {
+  if (livedepth > 0) livedepth--;
+}
 
-void liveindexmoved(int32_t unr, int32_t x, int32_t y) {
-  if (!live || unr < 0 || unr > unitlast) return;
-  // Out of the old square's chain.
-  if (ongrid(x, y)) {
-    int32_t *link = &livefirst[x][y];
-    while (*link >= 0 && *link != unr) link = &livenext[*link];
-    if (*link == unr) *link = livenext[unr];
-  }
-  // Into the new one's, in unit order.
+void sqindexunit(int32_t unr) {
+  if (livedepth == 0 || unr < 0 || unr >= MAXUNITS) return;
   const unit &s = unittab[unr];
-  if (s.hp < 1 || !ongrid(s.x, s.y)) return;
-  int32_t *link = &livefirst[s.x][s.y];
-  while (*link >= 0 && *link < unr) link = &livenext[*link];
-  livenext[unr] = *link;
-  *link = unr;
+  const bool stays = s.hp > 0 && ongrid(s.x, s.y);
+  if (stays && livex[unr] == s.x && livey[unr] == s.y) return;
+  // Out of the chain it was on.
+  if (livex[unr] >= 0) {
+    const int32_t x = livex[unr], y = livey[unr];
+    int32_t *link = &livefirst[x][y];
+    int32_t before = -1;
+    while (*link != unr) {
+      before = *link;
+      link = &livenext[*link];
+    }
+    *link = livenext[unr];
+    if (livelast[x][y] == unr) livelast[x][y] = before;
+    livex[unr] = livey[unr] = -1;
+  }
+  if (!stays) return;
+  // Into the new square's, in unit order; a new unit mostly comes last.
+  int32_t &last = livelast[s.x][s.y];
+  if (last < unr) {
+    livenext[unr] = -1;
+    if (last >= 0) livenext[last] = unr;
+    else livefirst[s.x][s.y] = unr;
+    last = unr;
+  } else {
+    int32_t *link = &livefirst[s.x][s.y];
+    while (*link < unr) link = &livenext[*link];
+    livenext[unr] = *link;
+    *link = unr;
+  }
+  livex[unr] = static_cast<int16_t>(s.x);
+  livey[unr] = static_cast<int16_t>(s.y);
 }
+
+void liveindexmoved(int32_t unr, int32_t, int32_t) { sqindexunit(unr); }
 
 static int32_t scanfrom(int32_t u, int32_t x, int32_t y) {
   for (; u <= unitlast; u++) {
@@ -90,12 +144,53 @@ static int32_t scanfrom(int32_t u, int32_t x, int32_t y) {
   return -1;
 }
 
+// The first unit from chain link u on that stands on the square: a unit that
+// died or left since it was chained is passed over as the table walk would.
+static int32_t chainfrom(int32_t u, int32_t x, int32_t y) {
+  while (u >= 0 && !standson(u, x, y)) u = livenext[u];
+  return u;
+}
+
+bool liveindexaudit = false;
+int32_t liveindexmisses = 0;
+
+// The index's answer, counted when an audit finds that the table walk from
+// unit `from` on gives another.
+static int32_t audited(int32_t got, int32_t from, int32_t x, int32_t y) {
+  if (liveindexaudit && got != scanfrom(from, x, y)) liveindexmisses++;
+  return got;
+}
+
 int32_t sqwalkfirst(int32_t x, int32_t y) {
-  if (live) return ongrid(x, y) ? livefirst[x][y] : -1;
-  return scanfrom(0, x, y);
+  if (livedepth == 0 || !ongrid(x, y)) return scanfrom(0, x, y);
+  return audited(chainfrom(livefirst[x][y], x, y), 0, x, y);
 }
 
 int32_t sqwalknext(int32_t unr, int32_t x, int32_t y) {
-  if (live) return livenext[unr];
-  return scanfrom(unr + 1, x, y);
+  if (livedepth == 0 || !ongrid(x, y)) return scanfrom(unr + 1, x, y);
+  if (unr >= 0 && unr < MAXUNITS && livex[unr] == x && livey[unr] == y)
+    return audited(chainfrom(livenext[unr], x, y), unr + 1, x, y);
+  // The unit has left the square since the walk met it: go on from the
+  // first unit after it in the square's chain.
+  int32_t u = livefirst[x][y];
+  while (u >= 0 && u <= unr) u = livenext[u];
+  return audited(chainfrom(u, x, y), unr + 1, x, y);
+}
+
+bool liveindexagrees() {
+  if (livedepth == 0) return true;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    if (s.hp > 0 && ongrid(s.x, s.y) && (livex[u] != s.x || livey[u] != s.y)) return false;
+  }
+  for (int32_t x = 0; x < MAPW; x++)
+    for (int32_t y = 0; y < MAPH; y++) {
+      int32_t last = -1;
+      for (int32_t u = livefirst[x][y]; u >= 0; u = livenext[u]) {
+        if (u <= last || livex[u] != x || livey[u] != y) return false;
+        last = u;
+      }
+      if (livelast[x][y] != last) return false;
+    }
+  return true;
 }

@@ -7,6 +7,7 @@
 #include "runtime/rng.h"
 #include "units/followers.h"
 #include "units/items.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/names.h"
@@ -25,16 +26,24 @@ int32_t lastpopcount = 0;
 constexpr int32_t POPULATEREPICKS = 100;
 constexpr int32_t POPCOMMANDERREPICKS = 25;
 
+// From the newest unit back: a unique template drawn again was mostly placed
+// of late.
 static bool alivetemplate(int32_t mnr) {
-  for (int32_t u = 0; u <= unitlast; u++)
+  for (int32_t u = unitlast; u >= 0; u--)
     if (unittab[u].mnr == mnr && unittab[u].hp > 0) return true;
   return false;
 }
 
+// Nothing changes the units between the draws, so a template found alive
+// once stays alive: the unit table is searched once per template drawn.
 static int32_t pickfresh(const char *name, int32_t repicks) {
-  int32_t m = mn2n(name, 1);
-  for (int32_t i = 0; i < repicks && m >= 0 && monability(m, FX_UNIQUE) > 0 && alivetemplate(m); i++)
-    m = mn2n(name, 1);
+  int32_t m = indexedmn2n(name, 1);
+  int32_t alive = -1;  // the last template found alive
+  for (int32_t i = 0; i < repicks && m >= 0 && monability(m, FX_UNIQUE) > 0; i++) {
+    if (m != alive && !alivetemplate(m)) break;
+    alive = m;
+    m = indexedmn2n(name, 1);
+  }
   return m;
 }
 
@@ -50,12 +59,13 @@ static bool isstationary(int32_t unr) { return (gmtor(unr, "isst") & MV_STATIONA
 static int32_t placeunits(int32_t x, int32_t y, const char *name, int32_t n, int32_t owner, int32_t cmdr) {
   int32_t last = -1;
   for (int32_t i = 0; i < n; i++) {
-    const int32_t u = newunit(x, y, owner, FOL_NONE, mn2n(name, 1));
+    const int32_t u = newunit(x, y, owner, FOL_NONE, indexedmn2n(name, 1));
     if (u < 0) continue;
     updateshape(u);
+    // A unit newunit made leads nobody: only its commander's count changes.
     if (!isstationary(u)) {
       unittab[u].fol = cmdr;
-      resetunitfollowercount(u);
+      if (cmdr >= 0) resetfollowercount(cmdr);
     }
     last = u;
     lastpopcount++;

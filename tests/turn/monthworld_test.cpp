@@ -11,6 +11,7 @@
 #include "runtime/rng.h"
 #include "turn/anomalies.h"
 #include "turn/fireseasons.h"
+#include "turn/merchants.h"
 #include "turn/monthend.h"
 #include "turn/monthworldfixture.h"
 #include "turn/skymist.h"
@@ -19,6 +20,7 @@
 #include "turn/worldroutines.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
 
@@ -96,6 +98,40 @@ TEST_F(MonthWorld, TheSameGeneratorStateGivesTheSameWorld) {
   EXPECT_EQ(droughtleft, 0);
   EXPECT_EQ(hadesclose, 0);
   EXPECT_EQ(elementalleft, 0);
+}
+
+// Months of the world's work on a crowded world, the square index running
+// through them: every square walk it answers is the walk of the unit table.
+TEST_F(MonthWorld, SquareWalksThroughTheMonthsAreThoseOfTheUnitTable) {
+  busyworld();
+  paint(9, 5, 1, 1, TERR_UNSEALEDCHAMBER);
+  eviltimesleft = 4;
+  sealsbroken = 5;
+  sealstage = 2;
+  seedrnd(99);
+  srand(99);
+  // Armies and loners of several players on every plane, crowding a few
+  // squares of each.
+  for (int32_t n = 0; n < 900; n++) {
+    const int32_t x = px(rnd(MAXPLANES), rnd(MW_W / 2)), y = rnd(MW_H / 2);
+    const int32_t owner = rnd(4) == 0 ? PL_INDEPENDENTS : 1 + rnd(7);
+    if (n % 12 == 0) putcom(x, y, owner, MW_SOLDIER);
+    else putunit(x, y, owner, MW_SOLDIER, n % 2 == 0 && comlast >= 0 ? rnd(comlast + 1) : -1);
+  }
+  startliveindex();
+  liveindexaudit = true;
+  for (int32_t m = 0; m < 14; m++) {
+    SCOPED_TRACE(m);
+    gameturn++;
+    monthworldearly();
+    EXPECT_TRUE(liveindexagrees());
+    monthworldlate();
+    EXPECT_TRUE(liveindexagrees());
+  }
+  EXPECT_EQ(liveindexmisses, 0);
+  liveindexaudit = false;
+  liveindexmisses = 0;
+  stopliveindex();
 }
 
 // With random events off, months of the month's end never bring the events

@@ -68,7 +68,8 @@ TEST_F(Monlookup, EveryTemplateNameIsFoundAsMn2nFindsIt) {
   testing::internal::CaptureStderr();
   const int32_t end = monendrow("test");
   for (int32_t m = 0; m < end; m++) expectsame(montab[m].name);
-  for (const char *name : {"spearman", "SWORDSMAN", "1:Spearman", "0:Lookup Face", "12:Lookup Face", "Golden Wizard",
+  for (const char *name : {"spearman", "SWORDSMAN", "1:Spearman", "0:Lookup Face", "12:Lookup Face", "2:Lookup Face",
+                           "0:lookup twin", "9:Lookup Grower", "1:", "x:Lookup Face", "Golden Wizard",
                            "", "No Such", "Lookup Twins", "Lookup T", "Deck", "Port Bow"})
     expectsame(name);
   testing::internal::GetCapturedStderr();

@@ -415,3 +415,70 @@ TEST(Climate, AHoldSeesTheSitesOfItsTime) {
   }
   season = 0;
 }
+
+// A pass over the whole world keeps each square's shift by its season and
+// surroundings; the temperatures must stay those of a square-by-square look,
+// with few sites listed, with many searched for, with the apocalypse, and
+// after the units' warmth changed under the kept shifts.
+TEST(Climate, HeldShiftsGiveTheSameTemperatures) {
+  const struct {
+    const char *what;
+    int32_t extracold;  // cold sites added in a row across the main world
+    bool apocalypse;
+  } cases[] = {{"a few sites", 0, false}, {"more sites than a list holds", 40, false}, {"the apocalypse", 0, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    sitesworld();
+    for (int32_t k = 0; k < c.extracold; k++) squares[k % 30][20 + 2 * (k / 30)].terrain = FIMBULFORTRESS;
+    if (c.apocalypse) {
+      sealsbroken = 7;
+      apocalypsemonths = 3;
+      squares[8][40].terrain = TERR_INFERNALPIT;
+    }
+    for (const int16_t s : {SEASON_SUMMER, SEASON_WINTER, SEASON_SPRING}) {
+      SCOPED_TRACE(s);
+      season = s;
+      const std::vector<int32_t> looked = alltemps();
+      holdtempsites();
+      holdtempshifts();
+      EXPECT_EQ(alltemps(), looked);
+      // The units' warmth is not part of the kept shift.
+      squares[4][62].tempmod = 40;
+      squares[planes[PLANE_PRIMAL].x0 + 3][4].tempmod = -30;
+      const std::vector<int32_t> warmed = alltemps();
+      releasetempshifts();
+      releasetempsites();
+      EXPECT_EQ(warmed, alltemps());
+      squares[4][62].tempmod = 0;
+      squares[planes[PLANE_PRIMAL].x0 + 3][4].tempmod = 0;
+    }
+  }
+  season = 0;
+  sealsbroken = 0;
+  apocalypsemonths = 0;
+}
+
+// Water that freezes into a cold site under kept shifts changes what the
+// later squares are told, as it does without them.
+TEST(Climate, AColdSiteFrozenUnderKeptShiftsIsFelt) {
+  const uint64_t spec = terraintab[TERR_FROZENLAKE].spec;
+  terraintab[TERR_FROZENLAKE].spec |= TSPEC_SPREADCOLD;
+  std::vector<std::vector<int32_t>> runs;
+  for (const bool kept : {false, true}) {
+    weather(TERR_LAKE, 0);
+    squares[6][5].terrain = TERR_LAKE;
+    squares[6][5].temp = 30;
+    squares[4][5].terrain = TERR_LAKE;
+    squares[4][5].temp = 30;
+    if (kept) holdtempshifts();
+    std::vector<int32_t> seen = {tempchange()};
+    for (int32_t x = 0; x < 10; x++)
+      for (int32_t y = 0; y < 10; y++) seen.push_back(squares[x][y].terrain * 1000 + sqtemp(x, y));
+    if (kept) releasetempshifts();
+    runs.push_back(seen);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_EQ(runs[1][0], 2);
+  terraintab[TERR_FROZENLAKE].spec = spec;
+  season = 0;
+}
