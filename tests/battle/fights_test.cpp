@@ -132,6 +132,24 @@ TEST_F(Fights, ABattleIsFoughtOutAndEveryoneElseComesBackUnchanged) {
   EXPECT_FALSE(exists(std::string(filepath_temp) + "/tmp_cbat.vcr"));
 }
 
+TEST_F(Fights, ASquareThatNoBattleSettlesIsLeftPendingAfterABoundedNumberOfBattles) {
+  testdirs dirs;
+  pendingbattle(2);
+  // Every battle stops at once, so both armies stay and the square stays
+  // contested however often it is fought.
+  batsteps.morale = [] { batstop = 1; };
+  srand(7);
+  const std::string log = logged(doallfights, {"doallfights att"});
+  size_t battles = 0;
+  for (size_t at = log.find("doallfights att0 def1\n"); at != std::string::npos;
+       at = log.find("doallfights att0 def1\n", at + 1))
+    battles++;
+  EXPECT_EQ(battles, 16u) << log;
+  EXPECT_LT(squnits[BATX][BATY], 0);
+  EXPECT_EQ(batx, -1);
+  batstop = 0;
+}
+
 TEST_F(Fights, ASquareOfOneTeamIsSettledWithoutABattle) {
   testdirs dirs;
   ally(0, 1);
