@@ -388,6 +388,75 @@ static void monstertags(const tablerow &row, const monster &m) {
   }
 }
 
+// The battle abilities with the range of values their rules use: a reach in
+// squares, a cloud radius plus one (1 makes no cloud), a percent chance, the
+// damage of an aura, a blood or a blast, the hit points digested in a turn.
+struct battleability {
+  int32_t id;
+  const char *name;
+  int32_t lo, hi;
+};
+static constexpr battleability battleabilities[] = {
+    {fxid("fear"), "fear", 1, 5},
+    {fxid("awe"), "awe", 1, 6},
+    {fxid("fireaura"), "fireaura", 1, 30},
+    {fxid("coldaura"), "coldaura", 1, 30},
+    {fxid("shockaura"), "shockaura", 1, 30},
+    {fxid("poisonaura"), "poisonaura", 1, 30},
+    {fxid("acidblood"), "acidblood", 1, 30},
+    {fxid("seduceaura"), "seduceaura", 1, 3},
+    {fxid("petriaura"), "petriaura", 1, 3},
+    {fxid("combustionaura"), "combustionaura", 1, 4},
+    {fxid("confusionaura"), "confusionaura", 1, 4},
+    {fxid("poisoncloud"), "poisoncloud", 2, 6},
+    {fxid("diseasecloud"), "diseasecloud", 2, 6},
+    {fxid("desolcloud"), "desolcloud", 2, 6},
+    {fxid("trample"), "trample", 1, 3},
+    {fxid("tramplexsize"), "tramplexsize", 1, 3},
+    {fxid("tunnelmove"), "tunnelmove", 1, 1},
+    {fxid("siegetunnel"), "siegetunnel", 1, 100},
+    {fxid("sleeper"), "sleeper", 1, 100},
+    {fxid("snowsleeper"), "snowsleeper", 1, 100},
+    {fxid("deepsleeper"), "deepsleeper", 1, 50},
+    {fxid("digest"), "digest", 1, 30},
+    {fxid("incorporate"), "incorporate", 1, 30},
+    {fxid("mirrorimages"), "mirrorimages", 1, 9},
+    {fxid("twistfate"), "twistfate", 1, 1},
+    {fxid("poisonexpl"), "poisonexpl", 1, 40},
+    {fxid("fireexpl"), "fireexpl", 1, 40},
+    {fxid("shardexpl"), "shardexpl", 1, 40},
+    {fxid("putridexpl"), "putridexpl", 1, 40},
+    {fxid("mindexpl"), "mindexpl", 1, 40},
+    {fxid("split"), "split", 1, 99},
+    {fxid("evasion"), "evasion", 1, 100},
+    {fxid("goldcarrier"), "goldcarrier", 1, 500},
+    {fxid("ironcarrier"), "ironcarrier", 1, 500},
+    {fxid("defiler"), "defiler", 1, 9},
+    {fxid("scourgedefiler"), "scourgedefiler", 1, 9},
+    {fxid("meleeambush"), "meleeambush", 1, 3},
+    {fxid("deployoutside"), "deployoutside", 1, 1},
+    {fxid("fireres"), "fireres", -100, 100},
+    {fxid("coldres"), "coldres", -100, 100},
+    {fxid("shockres"), "shockres", -100, 100},
+    {fxid("poisonres"), "poisonres", -100, 100},
+    {fxid("acidres"), "acidres", -100, 100},
+};
+
+// The attribute bits the battle rules read that some template must carry.
+static constexpr struct {
+  uint64_t bit;
+  const char *name;
+} battleattributes[] = {{SPEC_REGENERATION, "regeneration"}, {SPEC_BERSERKER, "berserker"},
+                        {SPEC_SHIELD, "shield"},             {SPEC_LARGESHIELD, "largeshield"},
+                        {SPEC_ETHEREAL, "ethereal"}};
+
+static void monsterbattlevalues(const tablerow &row, const monster &m) {
+  for (int32_t i = 0; i < MAXMONFX && m.fx[i].id != 0; i++)
+    for (const battleability &b : battleabilities)
+      if (m.fx[i].id == b.id && (m.fx[i].value < b.lo || m.fx[i].value > b.hi))
+        rowerror(row, "abilities", "%s=%d is outside %d to %d", b.name, m.fx[i].value, b.lo, b.hi);
+}
+
 static void monsterrecord(const tablerow &row, const std::vector<weapon> &weapons,
                           const std::vector<spritesection> &sections, monsterrow &r) {
   monster &m = r.m;
@@ -410,6 +479,7 @@ static void monsterrecord(const tablerow &row, const std::vector<weapon> &weapon
   fieldbits(row, row.cols[M_SPEC], "spec", specs.data(), static_cast<int32_t>(specs.size()), m.spec);
   monsterabilities(row, m);
   monstertags(row, m);
+  monsterbattlevalues(row, m);
 }
 
 bool loadmonsters(const std::string &dir, const std::vector<weapon> &weapons,
@@ -448,6 +518,37 @@ static int32_t firstability(const monster &m, int32_t id) {
   for (int32_t i = 0; i < MAXMONFX && m.fx[i].id != 0; i++)
     if (m.fx[i].id == id) return m.fx[i].value;
   return 0;
+}
+
+// Every battle ability and attribute has a carrier, an extra trample size
+// widens only a body of several squares, and whoever swallows wears down what
+// it holds.
+void checkbattleabilities(const std::vector<weapon> &weapons, const std::vector<monsterrow> &monsters) {
+  for (const battleability &b : battleabilities) {
+    bool carried = false;
+    for (const monsterrow &r : monsters) carried = carried || firstability(r.m, b.id) != 0;
+    if (!carried) fileerror("monsters.txt", "no template has the battle ability %s", b.name);
+  }
+  for (const auto &a : battleattributes) {
+    bool carried = false;
+    for (const monsterrow &r : monsters) carried = carried || (r.m.spec & a.bit) != 0;
+    if (!carried) fileerror("monsters.txt", "no template has the attribute %s", a.name);
+  }
+  for (const monsterrow &r : monsters) {
+    const monster &m = r.m;
+    const tablerow row{"monsters.txt", r.line, {}};
+    if (firstability(m, fxid("tramplexsize")) > 0 && r.bodyw * r.bodyh < 2)
+      rowerror(row, "abilities", "tramplexsize on a body of one square");
+    bool swallows = false;
+    for (int32_t k = 0; k < MAXMONATTACKS && m.weapons[k].kind != 0; k++) {
+      const int64_t w = m.weapons[k].wnr;
+      if (!isspellkind(m.weapons[k].kind) && w >= 0 && w < static_cast<int64_t>(weapons.size()) &&
+          weapons[w].dmgtype == DT_SWALLOW)
+        swallows = true;
+    }
+    if (swallows && firstability(m, fxid("digest")) <= 0 && firstability(m, fxid("incorporate")) <= 0)
+      rowerror(row, "abilities", "a swallower without digest or incorporate");
+  }
 }
 
 // Effects that act by a template's name must carry the prefix the battle rules

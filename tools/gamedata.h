@@ -74,6 +74,9 @@ tellingtable weapontelling(const std::string &dir);
 // with file and line.
 void checkmonsterreferences(const std::string &dir, const std::vector<weapon> &weapons,
                             const std::vector<monsterrow> &monsters);
+// The battle abilities and attributes that some template must carry, and the
+// pairs of them a body needs: reports each missing one and each wrong row.
+void checkbattleabilities(const std::vector<weapon> &weapons, const std::vector<monsterrow> &monsters);
 // Compares the rows that other rules find by number with their expected names;
 // a row "any" asks only that some row holds the name.
 void checktellingrows(const std::string &dir, const std::vector<tellingtable> &tables);

@@ -180,6 +180,7 @@ int main(int argc, char **argv) {
   for (const itemrow &i : items) population.itemnames.push_back(i.item.name);
   loadpopulation(dir, monsters, population);
   checkmonsterreferences(dir, weapons, monsters);
+  checkbattleabilities(weapons, monsters);
   tiplists tips;
   loadtips(dir, tips);
   checkspawntargets(monsters);

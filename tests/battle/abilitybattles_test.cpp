@@ -1,0 +1,118 @@
+// Small battles between creatures of the real monster table: each family's
+// battle ability acts and says so in the battle log (clouds in the debug
+// log), so the abilities the content gives them reach the rules.
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "batworld.h"
+#include "battle/advance.h"
+#include "battle/batlog.h"
+#include "battle/battlestate.h"
+#include "battle/fightloop.h"
+#include "battle/fights.h"
+#include "battle/roundactions.h"
+#include "battle/turneffects.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+
+namespace {
+
+constexpr uint32_t BATTLESEED = 1;
+
+class AbilityBattles : public batworld {
+ protected:
+  void SetUp() override {
+    batworld::SetUp();
+    debuglevel = 0;
+    batsteps = {};
+    installbattlemoves();
+    installbattleactions();
+    installturneffects();
+  }
+  void TearDown() override {
+    batsteps = {};
+    debuglevel = 0;
+    batworld::TearDown();
+  }
+};
+
+int32_t tablerow(const char *name) {
+  for (int32_t m = 0; m <= monlast; m++)
+    if (strcmp(montab[m].name, name) == 0) return m;
+  return -1;
+}
+
+bool inbattlelog(const std::string &text) {
+  for (int32_t i = 0; i <= batloglast; i++)
+    if (std::string(batlog[i].text).find(text) != std::string::npos) return true;
+  return false;
+}
+
+struct abilitycase {
+  const char *what;
+  const char *attacker;
+  int32_t attackers;
+  const char *defender;
+  int32_t defenders;
+  const char *line;  // in the battle log, or in the debug log when debug is set
+  bool debug;
+};
+
+const abilitycase cases[] = {
+    {"elephants trample", "War Elephant", 3, "Spearman", 12, "War Elephant tramples", false},
+    {"a worm burrows", "Purple Worm", 1, "Spearman", 10, "Purple Worm burrows", false},
+    {"a bile dragon spreads its cloud", "Bile Dragon", 1, "Spearman", 10, "Bile Dragon made ", true},
+    {"the desert sun immolates", "Desert Sun", 1, "Spearman", 10, "is being immolated by", false},
+    {"a lesser fire explodes", "Lesser Fire", 4, "Knight", 12, "Lesser Fire explodes in a huge fireball", false},
+    {"a dragon frightens", "Fire Dragon", 1, "Levy", 12, "in fear", false},
+    {"a troll regenerates", "Troll", 2, "Spearman", 12, "Troll regenerates ", false},
+    {"an ooze splits", "Green Ooze", 2, "Knight", 8, "Green Ooze splits into two", false},
+    {"an angel awes", "Arch Angel", 1, "Levy", 12, "awe negated attack", false},
+    {"a succubus seduces", "Succubus", 1, "Spearman", 10, "is being charmed by", false},
+    {"a basilisk petrifies", "Basilisk", 1, "Spearman", 10, "is being petrified by", false},
+    {"the king in yellow confuses", "King in Yellow", 1, "Spearman", 10, "is being struck by confusion", false},
+    {"a worm digests", "Purple Worm", 1, "Spearman", 10, "from digestion", false},
+    {"a carcass bursts", "Restless Carcass", 4, "Knight", 12, "explodes in a putrid cloud", false},
+    {"a crystal shatters", "Crystal", 3, "Knight", 12, "explodes in a shower of shards", false},
+    {"a fire elemental burns who strikes it", "Fire Elemental", 1, "Spearman", 10, "of damage from fire", false},
+};
+
+void PrintTo(const abilitycase &c, std::ostream *os) { *os << c.what; }
+
+class AbilityBattle : public AbilityBattles, public testing::WithParamInterface<abilitycase> {};
+
+TEST_P(AbilityBattle, TheAbilityActsAndIsLogged) {
+  const abilitycase &c = GetParam();
+  const int32_t att = tablerow(c.attacker), def = tablerow(c.defender);
+  ASSERT_GE(att, 0) << c.attacker;
+  ASSERT_GE(def, 0) << c.defender;
+  seedrnd(BATTLESEED);
+  for (int32_t i = 0; i < c.attackers; i++) soldier(0, att);
+  for (int32_t i = 0; i < c.defenders; i++) soldier(1, def);
+  squnits[BATX][BATY] = -1;
+  squares[BATX][BATY].attacker = 0;
+  squares[BATX][BATY].defender = 1;
+  batloglast = -1;
+  debuglevel = c.debug ? 1 : 0;
+  testing::internal::CaptureStdout();
+  doallfights();
+  const std::string debug = testing::internal::GetCapturedStdout();
+  debuglevel = 0;
+  std::string all;
+  for (int32_t i = 0; i <= batloglast; i++) all += std::string(batlog[i].text) + "\n";
+  if (c.debug) {
+    EXPECT_NE(debug.find(c.line), std::string::npos) << c.line;
+  } else {
+    EXPECT_TRUE(inbattlelog(c.line)) << c.line << "\n" << all;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, AbilityBattle, testing::ValuesIn(cases));
+
+}  // namespace

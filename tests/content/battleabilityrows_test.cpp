@@ -1,0 +1,166 @@
+// The table compiler's checks of the battle abilities of the templates: each
+// value lies in the range its rule uses, every ability and attribute the
+// battle rules read has a carrier, a body of one square has no extra trample
+// size, and every swallower wears down what it holds.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gamedata.h"
+#include "support/testdirs.h"
+#include "tabletext.h"
+#include "units/fx.h"
+
+namespace {
+
+struct rangecase {
+  const char *what;
+  const char *abilities;  // the abilities column of the row on line 2
+  const char *error;      // the message, null none
+};
+
+TEST(BattleAbilityRows, ValuesLieInTheRangesTheRulesUse) {
+  const rangecase cases[] = {
+      {"the widest fear", "fear=5", nullptr},
+      {"a fear past every battlefield", "fear=6", "monsters.txt:2: abilities: fear=6 is outside 1 to 5"},
+      {"a negative awe", "awe=-1", "monsters.txt:2: abilities: awe=-1 is outside 1 to 6"},
+      {"a cloud of radius one", "poisoncloud=2 diseasecloud=2 desolcloud=2", nullptr},
+      {"a cloud value that makes no cloud", "poisoncloud=1", "monsters.txt:2: abilities: poisoncloud=1 is outside 2 to 6"},
+      {"a desolation over the whole field", "desolcloud=20", "monsters.txt:2: abilities: desolcloud=20 is outside 2 to 6"},
+      {"a certain sleeper", "sleeper=100 snowsleeper=1", nullptr},
+      {"a sleeper chance above all", "sleeper=150", "monsters.txt:2: abilities: sleeper=150 is outside 1 to 100"},
+      {"a negative snow sleeper", "snowsleeper=-10", "monsters.txt:2: abilities: snowsleeper=-10 is outside 1 to 100"},
+      {"a siege tunnel above certainty", "siegetunnel=101", "monsters.txt:2: abilities: siegetunnel=101 is outside 1 to 100"},
+      {"a split of the whole body", "split=100", "monsters.txt:2: abilities: split=100 is outside 1 to 99"},
+      {"a defiler beyond the reach", "defiler=10", "monsters.txt:2: abilities: defiler=10 is outside 1 to 9"},
+      {"a trample of a tower", "trample=4", "monsters.txt:2: abilities: trample=4 is outside 1 to 3"},
+      {"a weakness to fire", "fireres=-50 acidres=100", nullptr},
+      {"a resistance above whole", "coldres=150", "monsters.txt:2: abilities: coldres=150 is outside -100 to 100"},
+      {"a seduction that reaches too far", "seduceaura=4", "monsters.txt:2: abilities: seduceaura=4 is outside 1 to 3"},
+      {"an ambush row past the enemy", "meleeambush=4", "monsters.txt:2: abilities: meleeambush=4 is outside 1 to 3"},
+      {"a fire blast", "fireexpl=12 putridexpl=40", nullptr},
+      {"a blast that wipes the field", "shardexpl=99", "monsters.txt:2: abilities: shardexpl=99 is outside 1 to 40"},
+      {"a digestion of a whole giant", "digest=31", "monsters.txt:2: abilities: digest=31 is outside 1 to 30"},
+  };
+  const std::string dir = maketempfolder();
+  const std::vector<weapon> weapons;
+  const std::vector<spritesection> sections = {{"beasts", STYLE_BEAST, 0x8a6a3a}};
+  for (const rangecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    writetestfile(dir + "/monsters.txt", std::string("Wolf | beasts+0 | 1x1 | 10 | 8 | 9 | 1 | 4 | 1 | - | - | animal | -\n") +
+                                             "Dragon | beasts+2 | 1x1 | 10 | 8 | 9 | 1 | 4 | 1 | - | - | animal | " +
+                                             c.abilities + "\n");
+    std::vector<monsterrow> monsters;
+    const int32_t before = tableerrors;
+    testing::internal::CaptureStderr();
+    const bool loaded = loadmonsters(dir, weapons, sections, monsters);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, c.error == nullptr) << out;
+    EXPECT_EQ(tableerrors - before, c.error ? 1 : 0) << out;
+    if (c.error) {
+      EXPECT_NE(out.find(c.error), std::string::npos) << out;
+    }
+    tableerrors = before;
+  }
+  removefolder(dir);
+}
+
+struct gamedatatables {
+  std::vector<weapon> weapons;
+  std::vector<monsterrow> monsters;
+};
+
+const gamedatatables &gamedata() {
+  static gamedatatables t;
+  if (t.monsters.empty()) {
+    std::vector<spritesection> sections;
+    const std::string dir = VRK5_GAMEDATA;
+    EXPECT_TRUE(loadweapons(dir, t.weapons) && loadspritesections(dir, sections) &&
+                loadmonsters(dir, t.weapons, sections, t.monsters));
+  }
+  return t;
+}
+
+void removeability(monsterrow &r, int32_t id) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < MAXMONFX && r.m.fx[i].id != 0; i++)
+    if (r.m.fx[i].id != id) r.m.fx[n++] = r.m.fx[i];
+  for (int32_t i = n; i < MAXMONFX; i++) r.m.fx[i] = {0, 0};
+}
+
+void removeeverywhere(std::vector<monsterrow> &monsters, int32_t id) {
+  for (monsterrow &r : monsters) removeability(r, id);
+}
+
+int32_t rowof(const std::vector<monsterrow> &monsters, const char *name) {
+  for (size_t i = 0; i < monsters.size(); i++)
+    if (strcmp(monsters[i].m.name, name) == 0) return static_cast<int32_t>(i);
+  return -1;
+}
+
+TEST(BattleAbilityRows, TheTableCarriesEveryBattleAbility) {
+  const gamedatatables &t = gamedata();
+  ASSERT_FALSE(t.monsters.empty());
+  const int32_t before = tableerrors;
+  testing::internal::CaptureStderr();
+  checkbattleabilities(t.weapons, t.monsters);
+  const std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(tableerrors, before) << out;
+  tableerrors = before;
+}
+
+TEST(BattleAbilityRows, AMissingCarrierOrAWrongPairIsNamed) {
+  const gamedatatables &t = gamedata();
+  ASSERT_FALSE(t.monsters.empty());
+  const int32_t worm = rowof(t.monsters, "Purple Worm");
+  const int32_t elephant = rowof(t.monsters, "War Elephant");
+  ASSERT_GE(worm, 0);
+  ASSERT_GE(elephant, 0);
+  const std::string wormline = "monsters.txt:" + std::to_string(t.monsters[worm].line) + ": abilities: ";
+  const std::string elephantline = "monsters.txt:" + std::to_string(t.monsters[elephant].line) + ": abilities: ";
+  struct carriercase {
+    const char *what;
+    void (*spoil)(std::vector<monsterrow> &m, int32_t worm, int32_t elephant);
+    std::string error;
+  };
+  const carriercase cases[] = {
+      {"nobody frightens", [](std::vector<monsterrow> &m, int32_t, int32_t) { removeeverywhere(m, fxid("fear")); },
+       "monsters.txt: no template has the battle ability fear"},
+      {"nobody makes a disease cloud",
+       [](std::vector<monsterrow> &m, int32_t, int32_t) { removeeverywhere(m, fxid("diseasecloud")); },
+       "monsters.txt: no template has the battle ability diseasecloud"},
+      {"nobody regenerates",
+       [](std::vector<monsterrow> &m, int32_t, int32_t) {
+         for (monsterrow &r : m) r.m.spec &= ~SPEC_REGENERATION;
+       },
+       "monsters.txt: no template has the attribute regeneration"},
+      {"a worm that never digests",
+       [](std::vector<monsterrow> &m, int32_t w, int32_t) {
+         removeability(m[w], fxid("digest"));
+         removeability(m[w], fxid("incorporate"));
+       },
+       wormline + "a swallower without digest or incorporate"},
+      {"a small body with a wide trample",
+       [](std::vector<monsterrow> &m, int32_t, int32_t e) {
+         m[e].bodyw = 1;
+         m[e].bodyh = 1;
+       },
+       elephantline + "tramplexsize on a body of one square"},
+  };
+  for (const carriercase &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<monsterrow> monsters = t.monsters;
+    c.spoil(monsters, worm, elephant);
+    const int32_t before = tableerrors;
+    testing::internal::CaptureStderr();
+    checkbattleabilities(t.weapons, monsters);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tableerrors - before, 1) << out;
+    EXPECT_NE(out.find(c.error), std::string::npos) << out;
+    tableerrors = before;
+  }
+}
+
+}  // namespace
