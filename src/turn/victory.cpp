@@ -203,8 +203,7 @@ void removeallbadfollowers() {
     const int32_t c = unittab[u].fol;
     if (c >= 0 && c <= comlast && comtab[c].unr < 0) unittab[u].fol = FOL_NONE;
   }
-  for (int32_t c = 0; c <= comlast; c++)
-    if (comtab[c].unr >= 0) removebadfollowers(c);
+  removeeverybadfollower();
 }
 
 // Tells the players that p is out: world news in network and automatic

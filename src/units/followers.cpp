@@ -171,6 +171,38 @@ void removebadfollowers(int32_t cnr) {
   }
 }
 
+void removeeverybadfollower() {
+  // A commander whose own unit is dead sends the repair over every army, so
+  // that case keeps the commander-by-commander order.
+  bool inuse = false;
+  for (int32_t c = 0; c <= comlast; c++) {
+    const int32_t cu = comtab[c].unr;
+    if (cu < 0 || cu >= MAXUNITS) continue;
+    if (unittab[cu].hp <= 0) {
+      for (int32_t d = 0; d <= comlast; d++)
+        if (comtab[d].unr >= 0) removebadfollowers(d);
+      return;
+    }
+    inuse = true;
+  }
+  if (!inuse) return;
+  // Otherwise a unit follows one commander at most and only its own mark
+  // changes, so one pass over the units checks every army alike.
+  for (int32_t u = 0; u <= unitlast; u++) {
+    unit &f = unittab[u];
+    fatalif(f.fol >= MAXCOMS, "gfol");
+    const int32_t c = f.fol;
+    if (c < 0 || c > comlast) continue;
+    const int32_t cu = comtab[c].unr;
+    if (cu < 0 || cu >= MAXUNITS) continue;
+    const unit &own = unittab[cu];
+    if (u == cu || f.hp <= 0 || f.x != own.x || f.y != own.y || f.owner != own.owner) {
+      f.fol = FOL_NONE;
+      invalidate(c);
+    }
+  }
+}
+
 void commandrect(int32_t cnr, int32_t unr1, int32_t unr2) {
   if (cnr < 0 || cnr > comlast || comtab[cnr].unr < 0 || comtab[cnr].unr > unitlast) return;
   const int32_t owner = unittab[comtab[cnr].unr].owner;

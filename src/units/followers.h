@@ -29,6 +29,8 @@ int32_t setfollower(int32_t cnr, int32_t unr);
 void removebadfollowers(int32_t cnr);
 // Releases every unit whose commander is gone, dead or of another owner.
 void fixallfollowers();
+// removebadfollowers for every commander record in use, in record order.
+void removeeverybadfollower();
 // Orders the player's units in the block of battleground cells between two
 // units under the commander, or releases them when the first already
 // follows it; commanders' own units stay as they are.
