@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "abilityrows.h"
 #include "gamedata.h"
 #include "support/testdirs.h"
 #include "tabletext.h"
@@ -15,14 +16,8 @@
 
 namespace {
 
-struct rangecase {
-  const char *what;
-  const char *abilities;  // the abilities column of the row on line 2
-  const char *error;      // the message, null none
-};
-
 TEST(BattleAbilityRows, ValuesLieInTheRangesTheRulesUse) {
-  const rangecase cases[] = {
+  const abilityrowcase cases[] = {
       {"the widest fear", "fear=5", nullptr},
       {"a fear past every battlefield", "fear=6", "monsters.txt:2: abilities: fear=6 is outside 1 to 5"},
       {"a negative awe", "awe=-1", "monsters.txt:2: abilities: awe=-1 is outside 1 to 6"},
@@ -44,27 +39,7 @@ TEST(BattleAbilityRows, ValuesLieInTheRangesTheRulesUse) {
       {"a blast that wipes the field", "shardexpl=99", "monsters.txt:2: abilities: shardexpl=99 is outside 1 to 40"},
       {"a digestion of a whole giant", "digest=31", "monsters.txt:2: abilities: digest=31 is outside 1 to 30"},
   };
-  const std::string dir = maketempfolder();
-  const std::vector<weapon> weapons;
-  const std::vector<spritesection> sections = {{"beasts", STYLE_BEAST, 0x8a6a3a}};
-  for (const rangecase &c : cases) {
-    SCOPED_TRACE(c.what);
-    writetestfile(dir + "/monsters.txt", std::string("Wolf | beasts+0 | 1x1 | 10 | 8 | 9 | 1 | 4 | 1 | - | - | animal | -\n") +
-                                             "Dragon | beasts+2 | 1x1 | 10 | 8 | 9 | 1 | 4 | 1 | - | - | animal | " +
-                                             c.abilities + "\n");
-    std::vector<monsterrow> monsters;
-    const int32_t before = tableerrors;
-    testing::internal::CaptureStderr();
-    const bool loaded = loadmonsters(dir, weapons, sections, monsters);
-    const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(loaded, c.error == nullptr) << out;
-    EXPECT_EQ(tableerrors - before, c.error ? 1 : 0) << out;
-    if (c.error) {
-      EXPECT_NE(out.find(c.error), std::string::npos) << out;
-    }
-    tableerrors = before;
-  }
-  removefolder(dir);
+  expectabilityrows(cases);
 }
 
 struct gamedatatables {

@@ -6,20 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "abilityrows.h"
 #include "gamedata.h"
 #include "support/testdirs.h"
 #include "tabletext.h"
 
 namespace {
 
-struct tagcase {
-  const char *what;
-  const char *abilities;  // the abilities column of the row on line 2
-  const char *error;      // the message, null none
-};
-
 TEST(MonsterTagRows, RoamingAndComputerHintsMustMakeSense) {
-  const tagcase cases[] = {
+  const abilityrowcase cases[] = {
       {"wanderer kinds 1 and 21", "wander=1 indwander=21", nullptr},
       {"a negative wander kind", "wander=-1", "monsters.txt:2: abilities: wander=-1 is outside 1 to 21"},
       {"a wander kind past the last", "wander=22", "monsters.txt:2: abilities: wander=22 is outside 1 to 21"},
@@ -42,28 +37,7 @@ TEST(MonsterTagRows, RoamingAndComputerHintsMustMakeSense) {
       {"a rest above all", "wanderrest=101", "monsters.txt:2: abilities: wanderrest=101 is outside 0 to 100"},
       {"a negative rest", "wanderrest=-5", "monsters.txt:2: abilities: wanderrest=-5 is outside 0 to 100"},
   };
-  const std::string dir = maketempfolder();
-  const std::vector<weapon> weapons;
-  const std::vector<spritesection> sections = {{"beasts", STYLE_BEAST, 0x8a6a3a}};
-  for (const tagcase &c : cases) {
-    SCOPED_TRACE(c.what);
-    writetestfile(dir + "/monsters.txt", std::string("Wolf | beasts+0 | 1x1 | 10 | 8 | 9 | 1 | 4 | 1 | - | - | animal | -\n") +
-                                             "Dragon | beasts+2 | 1x1 | 10 | 8 | 9 | 1 | 4 | 1 | - | - | animal | " +
-                                             c.abilities + "\n");
-    std::vector<monsterrow> monsters;
-    const int32_t before = tableerrors;
-    testing::internal::CaptureStderr();
-    const bool loaded = loadmonsters(dir, weapons, sections, monsters);
-    const std::string out = testing::internal::GetCapturedStderr();
-    // A refused row fails the whole table, so the compiler writes none of it.
-    EXPECT_EQ(loaded, c.error == nullptr) << out;
-    EXPECT_EQ(tableerrors - before, c.error ? 1 : 0) << out;
-    if (c.error) {
-      EXPECT_NE(out.find(c.error), std::string::npos) << out;
-    }
-    tableerrors = before;
-  }
-  removefolder(dir);
+  expectabilityrows(cases);
 }
 
 }  // namespace
