@@ -62,13 +62,61 @@ void sailcolumn(int32_t col, int32_t dir) {
   }
 }
 
+bool rowhasship(int32_t row) {
+  for (int32_t c = 0; c < batwidth; c++) {
+    const batsquare *s = batcell(c, row);
+    if (s && isshippart(s->terr)) return true;
+  }
+  return false;
+}
+
+// Every ship part of row `row + dir` moves into row `row`, wrecking the
+// terrain piece it moves onto; the unit on its deck comes along when it has
+// room there.
+void closerow(int32_t row, int32_t dir) {
+  for (int32_t c = 0; c < batwidth; c++) {
+    batsquare *from = batcell(c, row + dir);
+    batsquare *to = batcell(c, row);
+    if (!from || !to || !isshippart(from->terr)) continue;
+    const int32_t part = from->terr;
+    if (to->terr >= 0) hit(to->terr, SHIPWRECK);
+    to->terr = part;
+    from->terr = -1;
+    const int32_t u = from->unit;
+    if (u < 0 || !roomahead(u, c, row)) continue;
+    from->unit = -1;
+    to->unit = u;
+  }
+}
+
+// After the advance the fleets close ranks toward the middle rows: an empty
+// row of the lower half takes the parts of the row below it, then an empty
+// row of the upper half those of the row above it.
+void gatherships() {
+  logdebug1("gatherships\n");
+  for (int32_t y = GATHERMIDROW; y <= GATHERLOWROW && y + 1 < BATROWS; y++) {
+    if (rowhasship(y) || !rowhasship(y + 1)) continue;
+    logdebug1("gatherships downwards to y=%d\n", y);
+    closerow(y, 1);
+  }
+  for (int32_t y = GATHERMIDROW; y >= GATHERTOPROW && y - 1 >= 0; y--) {
+    if (rowhasship(y) || !rowhasship(y - 1)) continue;
+    logdebug1("gatherships upwards to y=%d\n", y);
+    closerow(y, -1);
+  }
+}
+
 }  // namespace
 
 void advanceships() {
   const int32_t a = batattships, d = batdefships;
   const int32_t advtime = a == 0 || d == 0 ? BOATADVANCETIMEALONE : BOATADVANCETIME;
   logdebug1("boatstats: %d %d, warturn %d, boatadvtime %d\n", a, d, batround, advtime);
-  if ((batround & 1) == 0 || batround >= advtime) return;
+  if ((batround & 1) == 0) return;
+  if (batround >= advtime) {
+    if (batround <= advtime + SHIPGATHERROUNDS) gatherships();
+    return;
+  }
 
   // The attackers sail from the low columns toward the middle, the foremost
   // part first so that each one sails into a cleared column.

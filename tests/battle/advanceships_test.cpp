@@ -72,7 +72,8 @@ std::string shiplog() {
   std::istringstream in(out);
   std::string line, kept;
   while (std::getline(in, line))
-    if (line.rfind("advanceships:", 0) == 0 || line.rfind("boatstats:", 0) == 0) kept += line + "\n";
+    if (line.rfind("advanceships:", 0) == 0 || line.rfind("boatstats:", 0) == 0 || line.rfind("gatherships", 0) == 0)
+      kept += line + "\n";
   return kept;
 }
 
@@ -139,8 +140,8 @@ TEST_F(AdvanceShips, EvenRoundsAndLateRoundsOnlyCount) {
     int32_t a, d, round;
   } cases[] = {
       {"an even round", 1, 1, 2},
-      {"the advance time", 1, 1, 11},
-      {"the longer advance time", 1, 0, 23},
+      {"past the closing of ranks", 1, 1, 21},
+      {"past the longer closing of ranks", 1, 0, 33},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +154,7 @@ TEST_F(AdvanceShips, EvenRoundsAndLateRoundsOnlyCount) {
     const std::string log = shiplog();
     EXPECT_EQ(log.rfind("boatstats: ", 0), 0u) << log;
     EXPECT_EQ(log.find("advanceships:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("gatherships"), std::string::npos) << log;
     EXPECT_EQ(terrat(part), "10,5");
   }
 }
@@ -190,6 +192,54 @@ TEST_F(AdvanceShips, ARiderNeedsRoomForItsWholeFootprint) {
   EXPECT_EQ(terrat(top), "11,5");
   EXPECT_EQ(unitat(big), "9,5");
   EXPECT_EQ(unitat(below), "11,6");
+}
+
+TEST_F(AdvanceShips, AfterTheAdvanceTheFleetsCloseRanksTowardTheMiddleRows) {
+  const struct {
+    const char *name;
+    int32_t a, d, round;
+    bool gathers;
+  } cases[] = {
+      {"the first round of the closing", 1, 1, 11, true},
+      {"its last round", 1, 1, 19, true},
+      {"an even round of it", 1, 1, 12, false},
+      {"the first round after the longer advance", 1, 0, 23, true},
+      {"past the longer closing", 1, 0, 33, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    unitlast = -1;
+    emptyfield(WIDTH);
+    batattships = c.a;
+    batdefships = c.d;
+    batround = c.round;
+    const int32_t upper = piece(SHIPDECK, 4, 5);
+    const int32_t rider = stand(soldier(0), 4, 5);
+    const int32_t rock = piece(WALLPIECE, 4, 6);
+    const int32_t lower = piece(SHIPDECK, 30, 14);
+    const int32_t middle = piece(SHIPDECK, 8, 10);
+    const std::string log = shiplog();
+    // Row 10 holds a part, so neither half takes row 10's neighbours; row 6
+    // takes row 5's part (the rock in its way is wrecked, the rider comes
+    // along) and row 13 takes row 14's.
+    EXPECT_EQ(terrat(middle), "8,10");
+    if (c.gathers) {
+      EXPECT_NE(log.find("gatherships\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("gatherships upwards to y=6\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("gatherships downwards to y=13\n"), std::string::npos) << log;
+      EXPECT_EQ(log.find("to y=10"), std::string::npos) << log;
+      EXPECT_EQ(terrat(upper), "4,6");
+      EXPECT_EQ(unitat(rider), "4,6");
+      EXPECT_LT(unittab[rock].hp, 1);
+      EXPECT_EQ(terrat(lower), "30,13");
+    } else {
+      EXPECT_EQ(log.find("gatherships"), std::string::npos) << log;
+      EXPECT_EQ(terrat(upper), "4,5");
+      EXPECT_EQ(unitat(rider), "4,5");
+      EXPECT_EQ(terrat(rock), "4,6");
+      EXPECT_EQ(terrat(lower), "30,14");
+    }
+  }
 }
 
 }  // namespace
