@@ -92,7 +92,9 @@ TEST_P(AbilityBattle, TheAbilityActsAndIsLogged) {
   const int32_t att = tablerow(c.attacker), def = tablerow(c.defender);
   ASSERT_GE(att, 0) << c.attacker;
   ASSERT_GE(def, 0) << c.defender;
+  // The battle's seed comes from the system generator, so both are set.
   seedrnd(BATTLESEED);
+  srand(BATTLESEED);
   for (int32_t i = 0; i < c.attackers; i++) soldier(0, att);
   for (int32_t i = 0; i < c.defenders; i++) soldier(1, def);
   squnits[BATX][BATY] = -1;
