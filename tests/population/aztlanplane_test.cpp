@@ -33,11 +33,6 @@ constexpr int16_t CITYOFRAIN = 288;
 constexpr int16_t CITYOFTHENIGHT = 291;
 constexpr int32_t PW = 12, PH = 10;  // each fixture plane
 
-struct tally {
-  const char *name;
-  int32_t lo, hi;
-};
-
 class Aztlanplane : public popworld {
  protected:
   void SetUp() override {
@@ -57,19 +52,6 @@ class Aztlanplane : public popworld {
   }
   int32_t x = 0, y = 0;
 };
-
-// Checks each tally and that nothing else stands on the square.
-void expectonly(int32_t x, int32_t y, const std::vector<tally> &counts) {
-  int32_t named = 0;
-  for (const tally &t : counts) {
-    SCOPED_TRACE(t.name);
-    const int32_t n = unitsof(x, y, t.name);
-    EXPECT_GE(n, t.lo);
-    EXPECT_LE(n, t.hi);
-    named += n;
-  }
-  EXPECT_EQ(unitsof(x, y), named);
-}
 
 // The template name of a commander's own unit.
 const char *commandername(int32_t c) { return montab[unittab[comtab[c].unr].mnr].name; }

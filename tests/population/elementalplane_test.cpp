@@ -28,11 +28,6 @@ namespace {
 constexpr int16_t PRISONOFBAAL = 320;
 constexpr int16_t ETERNALVAULT = 322;
 
-struct tally {
-  const char *name;
-  int32_t lo, hi;
-};
-
 class Elementalplane : public popworld {
  protected:
   void SetUp() override {

@@ -37,11 +37,6 @@ constexpr int16_t GRAVEYARD = 16;
 constexpr int16_t TEMPLEDISTRICT = 182;
 constexpr int32_t PW = 12, PH = 10;  // each fixture plane
 
-struct tally {
-  const char *name;
-  int32_t lo, hi;
-};
-
 class Hadesplane : public popworld {
  protected:
   void SetUp() override {
@@ -71,18 +66,6 @@ std::set<int32_t> ownerson(int32_t x, int32_t y) {
   for (int32_t u = 0; u <= unitlast; u++)
     if (unittab[u].hp > 0 && unittab[u].x == x && unittab[u].y == y) owners.insert(unittab[u].owner);
   return owners;
-}
-
-void expectonly(int32_t x, int32_t y, const std::vector<tally> &counts) {
-  int32_t named = 0;
-  for (const tally &t : counts) {
-    SCOPED_TRACE(t.name);
-    const int32_t n = unitsof(x, y, t.name);
-    EXPECT_GE(n, t.lo);
-    EXPECT_LE(n, t.hi);
-    named += n;
-  }
-  EXPECT_EQ(unitsof(x, y), named);
 }
 
 // The living units of a template on the square.

@@ -31,11 +31,6 @@ constexpr int16_t CAPITOLIUM = 140;
 constexpr int16_t ENCH_WALLOFTORMENT = 10;
 constexpr int16_t ENCH_VAFURFLAMES = 8;
 
-struct tally {
-  const char *name;
-  int32_t lo, hi;
-};
-
 class Infernoplane : public popworld {
  protected:
   void SetUp() override {
@@ -74,19 +69,6 @@ int32_t enchantmentsat(int32_t x, int32_t y, int32_t type, int32_t caster) {
     n += enchs[e].type == type && enchs[e].x == x && enchs[e].y == y && enchs[e].caster == caster &&
          enchs[e].level == 0;
   return n;
-}
-
-// Checks each tally and that nothing else stands on the square.
-void expectonly(int32_t x, int32_t y, const std::vector<tally> &counts) {
-  int32_t named = 0;
-  for (const tally &t : counts) {
-    SCOPED_TRACE(t.name);
-    const int32_t n = unitsof(x, y, t.name);
-    EXPECT_GE(n, t.lo);
-    EXPECT_LE(n, t.hi);
-    named += n;
-  }
-  EXPECT_EQ(unitsof(x, y), named);
 }
 
 }  // namespace

@@ -92,11 +92,6 @@ std::string commandername(int32_t x, int32_t y, const char *name) {
 
 using squarefn = void (*)(int32_t, int32_t);
 
-struct tally {
-  const char *name;
-  int32_t lo, hi;
-};
-
 struct garrisoncase {
   const char *what;
   int32_t plane;

@@ -6,6 +6,8 @@
 #include <strings.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "runtime/settings.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
@@ -54,6 +56,25 @@ inline int32_t unitsof(int32_t x, int32_t y, const char *name = "") {
     if (name[0] == 0 || strcasecmp(montab[un.mnr].name, name) == 0) n++;
   }
   return n;
+}
+
+// A template name and how many of it a square may hold.
+struct tally {
+  const char *name;
+  int32_t lo, hi;
+};
+
+// Checks each tally and that nothing else stands on the square.
+inline void expectonly(int32_t x, int32_t y, const std::vector<tally> &counts) {
+  int32_t named = 0;
+  for (const tally &t : counts) {
+    SCOPED_TRACE(t.name);
+    const int32_t n = unitsof(x, y, t.name);
+    EXPECT_GE(n, t.lo);
+    EXPECT_LE(n, t.hi);
+    named += n;
+  }
+  EXPECT_EQ(unitsof(x, y), named);
 }
 
 inline bool holds(int32_t x, int32_t y) { return (squares[x][y].spec & SQ_HOLD) != 0; }

@@ -39,6 +39,25 @@ class MessageList : public monthworld {
     playerclass[0] = playerclass[1] = -1;
     monthworld::TearDown();
   }
+  // Slot 0 attacks slot 1's units on (x, y) with battle reports on; the
+  // Battle Report message to slot 0, -1 none.
+  static int32_t reportedbattle(int32_t x, int32_t y) {
+    // Both sides keep a commander elsewhere, so nobody is out after the battle.
+    playerclass[0] = playerclass[1] = 0;
+    putcom(px(PLANE_VELTMARK, 1), 10, 0, MW_SOLDIER);
+    putcom(px(PLANE_VELTMARK, 2), 10, 1, MW_SOLDIER);
+    squnits[x][y] = -1;
+    squares[x][y].attacker = 0;
+    squares[x][y].defender = 1;
+    controller[1] = CTRL_AI;
+    ubr = 1;
+    seedrnd(31);
+    doallfights();
+    int32_t report = -1;
+    for (int32_t n = 0; n <= msglast; n++)
+      if (messages[n].to == 0 && messages[n].type == MSG_BATTLE) report = n;
+    return report;
+  }
   // A message to slot 0 of a type about a square; its record.
   static int32_t note(int16_t type, int32_t x, int32_t y, int32_t extra = 0) {
     return msg(-1, 0, x, y, type, extra, "Title", "Text");
@@ -130,20 +149,7 @@ TEST_F(MessageList, AReplayLeavesEverythingAsItWas) {
     putunit(x, y, 1, MW_SOLDIER);
   }
   putench(2, 0, px(PLANE_VELTMARK, 1), 1);
-  // Both sides keep a commander elsewhere, so nobody is out after the battle.
-  playerclass[0] = playerclass[1] = 0;
-  putcom(px(PLANE_VELTMARK, 1), 10, 0, MW_SOLDIER);
-  putcom(px(PLANE_VELTMARK, 2), 10, 1, MW_SOLDIER);
-  squnits[x][y] = -1;
-  squares[x][y].attacker = 0;
-  squares[x][y].defender = 1;
-  controller[1] = CTRL_AI;
-  ubr = 1;
-  seedrnd(31);
-  doallfights();
-  int32_t report = -1;
-  for (int32_t n = 0; n <= msglast; n++)
-    if (messages[n].to == 0 && messages[n].type == MSG_BATTLE) report = n;
+  const int32_t report = reportedbattle(x, y);
   ASSERT_GE(report, 0);
   ASSERT_GT(messages[report].attlen[ATT_REPLAY], 0);
 
@@ -181,20 +187,7 @@ TEST_F(MessageList, StatisticsRowsTotalsAndSpoils) {
     putunit(x, y, 0, MW_SOLDIER);
     putunit(x, y, 1, MW_SOLDIER);
   }
-  // Both sides keep a commander elsewhere, so nobody is out after the battle.
-  playerclass[0] = playerclass[1] = 0;
-  putcom(px(PLANE_VELTMARK, 1), 10, 0, MW_SOLDIER);
-  putcom(px(PLANE_VELTMARK, 2), 10, 1, MW_SOLDIER);
-  squnits[x][y] = -1;
-  squares[x][y].attacker = 0;
-  squares[x][y].defender = 1;
-  controller[1] = CTRL_AI;
-  ubr = 1;
-  seedrnd(31);
-  doallfights();
-  int32_t report = -1;
-  for (int32_t n = 0; n <= msglast; n++)
-    if (messages[n].to == 0 && messages[n].type == MSG_BATTLE) report = n;
+  const int32_t report = reportedbattle(x, y);
   ASSERT_GE(report, 0);
   msg(-1, 0, x, y, MSG_SPOILS, messages[report].extra, "Spoils", "A sword");
   msg(-1, 0, x, y, MSG_SPOILS, messages[report].extra + 1, "Spoils", "Another battle's");
