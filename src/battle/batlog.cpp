@@ -6,7 +6,12 @@
 
 #include "runtime/log.h"
 
-batlogline batlog[MAXBATLOG];
+// The lines live in a store twice the log's size. A full log moves its
+// window on by one line to drop the oldest, and copies the window back to the
+// start only when it reaches the store's end: one copy of the log per
+// MAXBATLOG lines instead of one per line in a long battle.
+static batlogline batlogstore[2 * MAXBATLOG];
+batlogline *batlog = batlogstore;
 int32_t batloglast = -1;
 uint8_t batlogoff = 0;
 int32_t batlogsel = -1;
@@ -22,6 +27,7 @@ static int32_t lastactor = BATLOG_NOUNIT;
 static int32_t lastvictim = BATLOG_NOUNIT;
 
 void clearbattlelog() {
+  batlog = batlogstore;
   batloglast = -1;
   lastactor = lastvictim = BATLOG_NOUNIT;
 }
@@ -32,7 +38,12 @@ static void recordline(int32_t actor, int32_t victim, int32_t level, const char 
   logdebug1("bt%d: %s [unr %d][vic %d]\n", level, text, actor, victim);
   // A full log drops its oldest line.
   if (batloglast >= MAXBATLOG - 1) {
-    memmove(batlog, batlog + 1, sizeof batlog[0] * (MAXBATLOG - 1));
+    if (batlog + MAXBATLOG == batlogstore + 2 * MAXBATLOG) {
+      memmove(batlogstore, batlog + 1, sizeof batlog[0] * (MAXBATLOG - 1));
+      batlog = batlogstore;
+    } else {
+      batlog++;
+    }
     batloglast = MAXBATLOG - 2;
   }
   batlogline &l = batlog[++batloglast];

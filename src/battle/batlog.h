@@ -31,7 +31,8 @@ struct batlogline {
   int32_t victim;
 };
 
-extern batlogline batlog[MAXBATLOG];
+// Lines 0 to batloglast, oldest first.
+extern batlogline *batlog;
 extern int32_t batloglast;     // the last line, -1 when empty
 extern uint8_t batlogoff;      // nothing is recorded while set
 extern int32_t batlogsel;      // the unit whose relevance colours the panel, -1 none

@@ -1,6 +1,7 @@
 // The battle log: its lines, their units and levels, relevance and style.
 #include "battle/batlog.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,28 @@ TEST_F(BatLog, AFullLogDropsItsOldestLine) {
   EXPECT_EQ(batlog[0].actor, 1);
   EXPECT_STREQ(batlog[MAXBATLOG - 2].text, "line 2499");
   EXPECT_STREQ(batlog[MAXBATLOG - 1].text, "line 2500");
+}
+
+// A long battle writes several logs' worth of lines; whatever the number,
+// the log holds the newest MAXBATLOG of them, oldest first.
+TEST_F(BatLog, ALongBattleKeepsItsNewestLinesInOrder) {
+  for (const int32_t total : {2 * MAXBATLOG - 1, 2 * MAXBATLOG, 2 * MAXBATLOG + 1, 3 * MAXBATLOG + 7}) {
+    SCOPED_TRACE(total);
+    clearbattlelog();
+    for (int32_t i = 0; i < total; i++) battlelogline(i, i + 1, 1, "line %d", i);
+    ASSERT_EQ(batloglast, MAXBATLOG - 1);
+    const int32_t first = total - MAXBATLOG;
+    for (int32_t i = 0; i < MAXBATLOG; i++) {
+      char want[32];
+      snprintf(want, sizeof want, "line %d", first + i);
+      ASSERT_STREQ(batlog[i].text, want) << "at " << i;
+      ASSERT_EQ(batlog[i].actor, first + i);
+      ASSERT_EQ(batlog[i].victim, first + i + 1);
+    }
+  }
+  clearbattlelog();
+  battlelogline(1, 2, 1, "after");
+  EXPECT_STREQ(batlog[0].text, "after");
 }
 
 TEST_F(BatLog, NothingIsRecordedWhileTheLogIsOff) {
