@@ -25,12 +25,14 @@
 #include "units/unitstore.h"
 #include "world/climate.h"
 #include "world/occupancy.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
 #include "worldgen/planes.h"
 
 constexpr int32_t BENCHW = 80, BENCHH = 60, BENCHUNITS = 30000;
+constexpr int16_t CITADEL = 23;
 
 // Ten planes of 80 x 60: mixed land with forests, sites and a misty sea in
 // the main world and the planes below, clouds in the Sky, Void in the Void
@@ -92,6 +94,16 @@ static void monthworld(bool events) {
     }
   }
   (void)c;
+  // Every player keeps a citadel at home, as in a game, so that no army's
+  // conquest during the month eliminates the players who own no other one.
+  for (int32_t p = 0; p < 8; p++) {
+    const int32_t x = planes[0].x0 + 4 + p * 9, y = 4 + p;
+    squares[x][y].terrain = CITADEL;
+    squares[x][y].owner = static_cast<int8_t>(p);
+    homex[p] = static_cast<int16_t>(x);
+    homey[p] = static_cast<int16_t>(y);
+  }
+  syncsqowners();  // the owners above were written straight into the squares
   updateallsqarmies();
   gameturn = 40;
   season = SEASON_SUMMER;

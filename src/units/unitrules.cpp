@@ -156,17 +156,16 @@ static bool isspy(int32_t unr) {
 
 void killspies(int32_t player, int32_t x, int32_t y, int32_t msgmode) {
   if (player == PL_TERRAIN) return;
+  // The square's own units, walked in unit order through the square index
+  // where it runs: armies enter squares many times a month.
   bool hunters = false;
-  for (int32_t u = 0; u <= unitlast && !hunters; u++) {
-    const unit &s = unittab[u];
-    hunters = s.hp > 0 && s.x == x && s.y == y && s.owner == player && !isspy(u);
-  }
+  for (int32_t u = sqwalkfirst(x, y); u >= 0 && !hunters; u = sqwalknext(u, x, y))
+    hunters = unittab[u].owner == player && !isspy(u);
   if (!hunters) return;
   int32_t last = -1;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &s = unittab[u];
-    if (s.hp <= 0 || s.x != x || s.y != y || sameteam(s.owner, player) || !isspy(u) || !canseeunitthere(player, u))
-      continue;
+    if (sameteam(s.owner, player) || !isspy(u) || !canseeunitthere(player, u)) continue;
     killunit(u);
     updatesqarmy(x, y);
     last = u;

@@ -1,6 +1,7 @@
 // The unit world rules: shapes, hiding and seeing, spies, temporary units,
 // returning immortals and insanity.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "units/unitstore.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
 
@@ -291,8 +293,14 @@ TEST_F(Unitrules, SpiesAreCaught) {
       {"allied spies", 1, true, true, false, 0, "", ""},
       {"hidden spies", 1, true, false, true, 0, "", ""},
   };
-  for (const auto &c : cases) {
+  // Each case twice: the second time with the square index running, as at
+  // the month's end.
+  const int32_t ncases = static_cast<int32_t>(std::size(cases));
+  for (int32_t run = 0; run < 2 * ncases; run++) {
+    const auto &c = cases[run % ncases];
+    const bool indexed = run >= ncases;
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(indexed ? "indexed" : "unindexed");
     SetUp();
     fadingline.clear();
     fadingmsghook = [](int32_t sample, const char *text) {
@@ -309,7 +317,9 @@ TEST_F(Unitrules, SpiesAreCaught) {
     squnits[5][5] = 50;  // a count only a recount puts right
     debuglevel = 1;
     testing::internal::CaptureStdout();
+    if (indexed) startliveindex();
     killspies(0, 5, 5, c.msgmode);
+    if (indexed) stopliveindex();
     const std::string out = testing::internal::GetCapturedStdout();
     debuglevel = 0;
     EXPECT_EQ((unittab[s1].hp <= 0) + (unittab[s2].hp <= 0), c.killed);
