@@ -25,6 +25,7 @@
 #include "units/unitrules.h"
 #include "units/unitstore.h"
 #include "world/domground.h"
+#include "world/climate.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
@@ -180,6 +181,9 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   resetbattlestate();
   batfort = sqfort(x, y);
   if (x < 0 || y < 0 || x >= worldw || y >= worldh) return;
+  // The battle map, the snow and every piece placed ask for the square's
+  // temperature; the sites that shift it stay put meanwhile.
+  holdtempshifts();
 
   // The layout follows from the square alone; what comes after the battle
   // follows from what the generator was about to draw.
@@ -271,6 +275,7 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   createboats();
   dressbattleground();
   endmonlookup();
+  releasetempshifts();
 
   batready = 1;
   logdebug1("calculatefort units %d, w %d (max %d), indoors %d, siege %d (%s)\n", n, batwidth, MAXBATWIDTH,

@@ -20,6 +20,7 @@
 #include "units/unitflags.h"
 #include "units/unitrules.h"
 #include "units/unitstore.h"
+#include "world/climate.h"
 
 int32_t (*setupcrchook)(int32_t x, int32_t y) = nullptr;
 
@@ -165,6 +166,9 @@ void setupsides(int32_t viewer, int32_t x, int32_t y) {
   }
   randstate peek = rndstate();
   logdebug1("rnd %d\n", static_cast<int32_t>(rnddrawfrom(peek) % 100000));
+  // Every unit's armour asks whether the square is snowy; the sites that warm
+  // or chill it do not change while the armies deploy, so they are read once.
+  holdtempshifts();
   if (batambush) {
     setupside_ambush(batdef, x, y, 1, viewer);
     setupside_ambush(batatt, x, y, 0, viewer);
@@ -172,6 +176,7 @@ void setupsides(int32_t viewer, int32_t x, int32_t y) {
     setupside(batdef, x, y, 1, viewer);
     setupside(batatt, x, y, 0, viewer);
   }
+  releasetempshifts();
   if (debuglevel >= 1 && setupcrchook) logdebug1("after setup crc %d\n", setupcrchook(x, y));
 }
 
