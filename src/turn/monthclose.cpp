@@ -10,6 +10,7 @@
 #include "units/finders.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/treq.h"
 #include "worldgen/planes.h"
 
@@ -79,11 +80,15 @@ static void cleanenchantments() {
 
 void cleansquares() {
   updateallsqarmies();
+  // Each occupied square asks for its own units: through the square index
+  // rather than a walk of the whole unit table per square.
+  startliveindex();
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++) {
       squares[x][y].spec &= ~(SQ_PURCHASE | SQ_INDOORS | SQ_AMBUSH);
       cleansq(x, y, 1);
     }
+  stopliveindex();
   cleanenchantments();
 }
 

@@ -10,6 +10,7 @@
 #include "world/setterrain.h"
 #include "world/sqowners.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "worldgen/placement.h"
 
@@ -21,10 +22,8 @@ static bool counts(const unit &u) {
 
 // The first living, counting unit on the square, -1 none.
 static int32_t firstcounting(int32_t x, int32_t y) {
-  for (int32_t u = 0; u <= unitlast; u++) {
-    const unit &s = unittab[u];
-    if (s.x == x && s.y == y && counts(s)) return u;
-  }
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y))
+    if (counts(unittab[u])) return u;
   return -1;
 }
 
@@ -45,11 +44,9 @@ void cleansq(int32_t x, int32_t y, int32_t keep) {
     // may hold it, as in any conquest.
     const int32_t o = sq.owner < 0 ? PL_INDEPENDENTS : sq.owner;
     bool anyunit = false, ownerhere = false;
-    for (int32_t u = 0; u <= unitlast && !ownerhere; u++) {
-      const unit &s = unittab[u];
-      if (s.x != x || s.y != y || s.hp <= 0) continue;
+    for (int32_t u = sqwalkfirst(x, y); u >= 0 && !ownerhere; u = sqwalknext(u, x, y)) {
       anyunit = true;
-      if (s.owner == o) ownerhere = true;
+      if (unittab[u].owner == o) ownerhere = true;
     }
     if (anyunit && !ownerhere) {
       const int32_t f = firstcounting(x, y);

@@ -81,6 +81,16 @@ static int32_t firstunit(F test) {
   return -1;
 }
 
+// The first living unit on the square that passes the test, -1 none: the
+// same unit as firstunit finds, read from the square's own units where the
+// square index runs.
+template <typename F>
+static int32_t firstunitat(int32_t x, int32_t y, F test) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y))
+    if (test(u, unittab[u])) return u;
+  return -1;
+}
+
 // The number of living units that pass the test; lastfoundowner takes the
 // owner of the first.
 template <typename F>
@@ -147,20 +157,20 @@ int32_t findleadcom(int32_t player, int32_t x, int32_t y, int32_t withreserved, 
 }
 
 int32_t firstunitonsq(int32_t player, int32_t x, int32_t y) {
-  return firstunit([=](int32_t, const unit &s) {
-    return on(s, x, y) && s.owner != PL_TERRAIN && ofplayer(s, player) && fights(s);
+  return firstunitat(x, y, [=](int32_t, const unit &s) {
+    return s.owner != PL_TERRAIN && ofplayer(s, player) && fights(s);
   });
 }
 
 int32_t firstownunitonsq(int32_t player, int32_t x, int32_t y) {
-  return firstunit([=](int32_t, const unit &s) { return on(s, x, y) && s.owner != PL_TERRAIN && s.owner == player; });
+  return firstunitat(x, y, [=](int32_t, const unit &s) { return s.owner != PL_TERRAIN && s.owner == player; });
 }
 
 int32_t haspresence(int32_t player, int32_t x, int32_t y) { return firstunitonsq(player, x, y) >= 0; }
 
 int32_t canseeanyunit(int32_t player, int32_t x, int32_t y) {
   if (x < 0 || y < 0) return 0;
-  return firstunit([=](int32_t u, const unit &s) { return on(s, x, y) && canseeunit(player, u, x, y); }) >= 0;
+  return firstunitat(x, y, [=](int32_t u, const unit &) { return canseeunit(player, u, x, y); }) >= 0;
 }
 
 int32_t isunitnamed(int32_t unr, const char *name) {

@@ -12,6 +12,7 @@
 #include "turn/anomalies.h"
 #include "turn/fireseasons.h"
 #include "turn/merchants.h"
+#include "turn/monthclose.h"
 #include "turn/monthend.h"
 #include "turn/monthworldfixture.h"
 #include "turn/skymist.h"
@@ -100,8 +101,9 @@ TEST_F(MonthWorld, TheSameGeneratorStateGivesTheSameWorld) {
   EXPECT_EQ(elementalleft, 0);
 }
 
-// Months of the world's work on a crowded world, the square index running
-// through them: every square walk it answers is the walk of the unit table.
+// Months of the world's work and the squares' clean-up on a crowded world,
+// the square index running through them: every square walk it answers is
+// the walk of the unit table.
 TEST_F(MonthWorld, SquareWalksThroughTheMonthsAreThoseOfTheUnitTable) {
   busyworld();
   paint(9, 5, 1, 1, TERR_UNSEALEDCHAMBER);
@@ -126,6 +128,8 @@ TEST_F(MonthWorld, SquareWalksThroughTheMonthsAreThoseOfTheUnitTable) {
     monthworldearly();
     EXPECT_TRUE(liveindexagrees());
     monthworldlate();
+    EXPECT_TRUE(liveindexagrees());
+    cleansquares();
     EXPECT_TRUE(liveindexagrees());
   }
   EXPECT_EQ(liveindexmisses, 0);
