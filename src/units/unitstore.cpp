@@ -326,6 +326,16 @@ int32_t countnamedunits(int32_t x, int32_t y, const char *name) {
   lastfoundowner = -1;
   const bool anywhere = x == -1 && y == -1;
   int32_t count = 0;
+  if (!anywhere) {
+    // The square's own units, in unit order, through the square index where
+    // it runs.
+    for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
+      if (!hasname(unittab[u], name)) continue;
+      if (count == 0) lastfoundowner = unittab[u].owner;
+      count++;
+    }
+    return count;
+  }
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
     if (s.hp > 0 && hasname(s, name) && (anywhere || (s.x == x && s.y == y))) {

@@ -10,6 +10,7 @@
 #include "units/fx.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/treq.h"
 #include "worldgen/mapsettings.h"
@@ -385,7 +386,9 @@ void spawnindependents() {
   // The open gates to the Primal Plane draw its beasts to the ancient forests.
   const int32_t primalgates = countportals(-1, PLANE_VELTMARK, PORTAL_PRIMALGATE);
   // Every square no player owns breeds what its site breeds; the
-  // independents' own mines and armies draw more.
+  // independents' own mines and armies draw more. The sites count the
+  // units of their own square through the square index.
+  startliveindex();
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++) {
       const int32_t t = squares[x][y].terrain;
@@ -399,4 +402,5 @@ void spawnindependents() {
       }
       if (squnits[x][y] != 0) banditking(x, y);
     }
+  stopliveindex();
 }

@@ -24,6 +24,7 @@
 #include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
+#include "worldgen/spawns.h"
 
 namespace {
 
@@ -101,9 +102,9 @@ TEST_F(MonthWorld, TheSameGeneratorStateGivesTheSameWorld) {
   EXPECT_EQ(elementalleft, 0);
 }
 
-// Months of the world's work and the squares' clean-up on a crowded world,
-// the square index running through them: every square walk it answers is
-// the walk of the unit table.
+// Months of the world's work, the independents' spawning and the squares'
+// clean-up on a crowded world, the square index running through them: every
+// square walk it answers is the walk of the unit table.
 TEST_F(MonthWorld, SquareWalksThroughTheMonthsAreThoseOfTheUnitTable) {
   busyworld();
   paint(9, 5, 1, 1, TERR_UNSEALEDCHAMBER);
@@ -128,6 +129,8 @@ TEST_F(MonthWorld, SquareWalksThroughTheMonthsAreThoseOfTheUnitTable) {
     monthworldearly();
     EXPECT_TRUE(liveindexagrees());
     monthworldlate();
+    EXPECT_TRUE(liveindexagrees());
+    spawnindependents();
     EXPECT_TRUE(liveindexagrees());
     cleansquares();
     EXPECT_TRUE(liveindexagrees());
