@@ -28,6 +28,7 @@
 #include "world/conquest.h"
 #include "world/income.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/vision.h"
 
 const int32_t aiincomebonus[MAXAILEVEL] = {-25, 0, 25, 50, 75, 100, 133, 166, 220, 300};
@@ -199,9 +200,13 @@ static void ritualcounters(int32_t p) {
 // pass over each square takes the slot's commanders with all their units.
 static void landdamage(int32_t p) {
   bc("dff", 0);
+  // Every square the player holds harms its own units: each read through
+  // the square index rather than a walk of the unit table.
+  startliveindex();
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++)
       if (holdsfor(p, x, y)) terraindamage(p, -1, x, y);
+  stopliveindex();
   bc("exit dff", 0);
 }
 

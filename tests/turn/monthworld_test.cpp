@@ -16,6 +16,7 @@
 #include "turn/monthend.h"
 #include "turn/monthworldfixture.h"
 #include "turn/skymist.h"
+#include "turn/startofturn.h"
 #include "turn/stars.h"
 #include "turn/voidevents.h"
 #include "turn/worldroutines.h"
@@ -102,9 +103,10 @@ TEST_F(MonthWorld, TheSameGeneratorStateGivesTheSameWorld) {
   EXPECT_EQ(elementalleft, 0);
 }
 
-// Months of the world's work, the independents' spawning and the squares'
-// clean-up on a crowded world, the square index running through them: every
-// square walk it answers is the walk of the unit table.
+// Months of the world's work, the independents' spawning, the players' land
+// damage and the squares' clean-up on a crowded world, the square index
+// running through them: every square walk it answers is the walk of the unit
+// table.
 TEST_F(MonthWorld, SquareWalksThroughTheMonthsAreThoseOfTheUnitTable) {
   busyworld();
   paint(9, 5, 1, 1, TERR_UNSEALEDCHAMBER);
@@ -131,6 +133,8 @@ TEST_F(MonthWorld, SquareWalksThroughTheMonthsAreThoseOfTheUnitTable) {
     monthworldlate();
     EXPECT_TRUE(liveindexagrees());
     spawnindependents();
+    EXPECT_TRUE(liveindexagrees());
+    for (int32_t p = 1; p <= 7; p++) beforeturn(p, 0);
     EXPECT_TRUE(liveindexagrees());
     cleansquares();
     EXPECT_TRUE(liveindexagrees());
