@@ -9,6 +9,8 @@
 #include "magic/comaction.h"
 #include "magic/fxcreatures.h"
 #include "magic/fxplaces.h"
+#include "magic/fxsquares.h"
+#include "magic/fxunits.h"
 #include "magic/ritualcosts.h"
 #include "magic/ritualreqs.h"
 #include "magic/rituals.h"
@@ -269,5 +271,7 @@ static const struct installer {
     setritualeffect(FX_TERRSCALE50, fxterrscale50);
     installcreatureeffects();
     installplaceeffects();
+    installuniteffects();
+    installsquareeffects();
   }
 } installed;

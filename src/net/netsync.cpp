@@ -1,6 +1,10 @@
 #include "net/netsync.h"
 
+#include "classes/players.h"
+#include "content/mods.h"
+#include "net/packets.h"
 #include "runtime/log.h"
+#include "runtime/settings.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -35,3 +39,44 @@ void sendunittoserver(int32_t, int32_t) {}
 void sendscrying(int32_t, int32_t, int32_t, int32_t) {}
 
 void sendautorecupd(int32_t) {}
+
+void sendkillunit(int32_t player, int32_t unr) {
+  if (!clientmode || unr < 0) return;
+  smallpacket p;
+  tcp_pb(p, PKT_KILLUNIT);
+  tcp_ps(p, static_cast<int16_t>(player));
+  tcp_pi(p, unr);
+  sendpacket(CONN_SERVER, p);
+}
+
+void sendblessings2server(int32_t player) {
+  fatalif(player < 0 || player >= MAXPLAYERS, "sb2s");
+  if (!clientmode) return;
+  const struct player &pl = playertab[player];
+  smallpacket p;
+  tcp_pb(p, PKT_BLESSINGS);
+  tcp_ps(p, static_cast<int16_t>(player));
+  tcp_ps(p, static_cast<int16_t>(pl.nbless));
+  for (const auto &pair : pl.blessfx)
+    for (int32_t v : pair) tcp_pi(p, v);
+  tcp_ps(p, static_cast<int16_t>(pl.devotions));
+  sendpacket(CONN_SERVER, p);
+}
+
+void sendmodvar(int32_t index) {
+  if (!clientmode || index < 0 || index >= MODVARS) return;
+  smallpacket p;
+  tcp_pb(p, PKT_MODVAR);
+  tcp_pi(p, index);
+  tcp_pi(p, modvars[index]);
+  sendpacket(CONN_SERVER, p);
+}
+
+void modifyserverench(int32_t player, int32_t type, int32_t x, int32_t y, int32_t extra, int32_t level) {
+  if (!clientmode) return;
+  smallpacket p;
+  tcp_pb(p, PKT_ENCHLEVEL);
+  for (int32_t v : {player, type, x, y, extra, level}) tcp_pi(p, v);
+  sendpacket(CONN_SERVER, p);
+  logdebug1("modifyserverench p%d, %d,%d, newattr %d\n", player, x, y, level);
+}

@@ -32,3 +32,12 @@ void sendscrying(int32_t player, int32_t plane, int32_t known, int32_t known2);
 // against its own state (the price paid, the entry present, the square the
 // player's citadel) and never take the client's numbers as given.
 void sendautorecupd(int32_t player);
+// A network client tells the server that a ritual killed a unit (nothing
+// for a negative unit), sends the player's blessings (a negative player is
+// fatal "sb2s" in any game), a mod variable's new value, or the new level of
+// the player's square enchantment of a type on (x, y); nothing in a game on
+// one machine.
+void sendkillunit(int32_t player, int32_t unr);
+void sendblessings2server(int32_t player);
+void sendmodvar(int32_t index);
+void modifyserverench(int32_t player, int32_t type, int32_t x, int32_t y, int32_t extra, int32_t level);

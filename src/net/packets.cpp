@@ -13,6 +13,12 @@ void tcp_pi(smallpacket &p, int32_t value) {
   for (int k = 0; k < 4; k++) p.bytes[p.length++] = static_cast<uint8_t>(v >> (8 * k));
 }
 
+void tcp_ps(smallpacket &p, int16_t value) {
+  if (p.length < 0 || p.length > SMALLPACKET_SIZE - 2) return;
+  const uint16_t v = static_cast<uint16_t>(value);
+  for (int k = 0; k < 2; k++) p.bytes[p.length++] = static_cast<uint8_t>(v >> (8 * k));
+}
+
 void sendpacket(int32_t connection, const smallpacket &p) {
   if (packethook) packethook(connection, p.bytes, p.length);
 }

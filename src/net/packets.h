@@ -11,6 +11,10 @@ constexpr int32_t CONN_SERVER = -1;  // the connection to the game server
 constexpr uint8_t PKT_NEWENCH = 51;  // create an enchantment
 constexpr uint8_t PKT_LOCSWAP = 61;  // swap the armies of two squares
 constexpr uint8_t PKT_DELENCH = 83;  // remove enchantments
+constexpr uint8_t PKT_BLESSINGS = 47;  // a player's blessings
+constexpr uint8_t PKT_KILLUNIT = 59;   // a unit was killed
+constexpr uint8_t PKT_ENCHLEVEL = 65;  // an enchantment's new level
+constexpr uint8_t PKT_MODVAR = 81;     // a mod variable's new value
 
 // Takes a finished packet for a connection (CONN_SERVER the game server).
 // The transport installs it while it is connected; without it a packet goes
@@ -28,6 +32,8 @@ struct smallpacket {
 void tcp_pb(smallpacket &p, uint8_t kind);
 // Appends a little-endian 32-bit integer; a full packet takes no more.
 void tcp_pi(smallpacket &p, int32_t value);
+// Appends a little-endian 16-bit integer; a full packet takes no more.
+void tcp_ps(smallpacket &p, int16_t value);
 // Hands the packet to the transport.
 void sendpacket(int32_t connection, const smallpacket &p);
 

@@ -9,6 +9,7 @@
 void (*boxmsghook)(const char *title, const char *text) = nullptr;
 void (*showmsghook)(int ms, const char *text) = nullptr;
 void (*fadingmsghook)(int32_t sample, const char *text) = nullptr;
+int32_t (*chooseunithook)(const char *title, int32_t x, int32_t y, int32_t mode, int32_t viewer) = nullptr;
 uint8_t turnscreenrunning;
 
 // Translations keep the original's conversion specifiers, so a translated
@@ -54,4 +55,10 @@ void fadingmsg(int32_t sample, const char *fmt, ...) {
   translatedtext(text, sizeof text, fmt, ap);
   va_end(ap);
   fadingmsghook(sample, text);
+}
+
+int32_t chooseunit(const char *title, int32_t x, int32_t y, int32_t mode, int32_t viewer) {
+  logdebug1("chooseunit %d %d\n", x, y);
+  if (x < 0 || y < 0 || !chooseunithook) return -1;
+  return chooseunithook(title, x, y, mode, viewer);
 }

@@ -49,4 +49,34 @@ TEST(Uihooks, FadingLinesGoToTheHookOnlyAndAreCut) {
   fadingmsghook = nullptr;
 }
 
+TEST(Uihooks, ChooseUnitAsksTheHookForSquaresOnTheMap) {
+  static std::string asked;
+  const struct {
+    const char *what;
+    bool hook;
+    int32_t x, y;
+    int32_t unit;
+    const char *seen;  // what the hook was asked, empty when it was not
+  } cases[] = {
+      {"no window", false, 4, 5, -1, ""},
+      {"a pick", true, 4, 5, 17, "Select Target Unit 4,5 mode 1 viewer 3"},
+      {"left of the map", true, -1, 5, -1, ""},
+      {"above the map", true, 4, -1, -1, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    asked.clear();
+    chooseunithook = nullptr;
+    if (c.hook)
+      chooseunithook = [](const char *title, int32_t x, int32_t y, int32_t mode, int32_t viewer) {
+        asked = std::string(title) + " " + std::to_string(x) + "," + std::to_string(y) + " mode " +
+                std::to_string(mode) + " viewer " + std::to_string(viewer);
+        return 17;
+      };
+    EXPECT_EQ(chooseunit("Select Target Unit", c.x, c.y, 1, 3), c.unit);
+    EXPECT_EQ(asked, c.seen);
+  }
+  chooseunithook = nullptr;
+}
+
 }  // namespace
