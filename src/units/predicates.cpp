@@ -23,6 +23,8 @@ static constexpr int32_t FX_PHANTASM = fxid("phantasm");
 static constexpr int32_t PLAINEXCLUDED[] = {420, 452, 408, 117};
 static constexpr int32_t PLAINMAXVALUE = 999;
 static constexpr uint64_t MV_STUPID62 = bit(62);
+// The plain weapons by weapon number: a commander armed with one can hold its own.
+static constexpr int32_t BASICWEAPONS[] = {2, 3, 5, 6, 14, 15, 19};
 
 int32_t pickcandidate(const int32_t *candidates, int32_t count) {
   if (count <= 0) return -1;
@@ -52,6 +54,16 @@ int32_t hasrangedorspell(int32_t unr) {
       case 2: case 3: case 5: case 6: case 14: case 15: case 19: return 1;
       default: break;
     }
+  }
+  return 0;
+}
+
+int32_t hasbasicweapon(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS || unittab[unr].mnr < 0 || unittab[unr].mnr >= MAXMONSTERS) return 0;
+  for (const monattack &a : montab[unittab[unr].mnr].weapons) {
+    if (a.kind <= 0) break;
+    for (int32_t w : BASICWEAPONS)
+      if (a.wnr == w) return 1;
   }
   return 0;
 }

@@ -18,6 +18,9 @@ int32_t isim(int32_t unr);  // immobile
 int32_t isst(int32_t unr);  // stationary
 // Has the template a ranged or spell attack before its list ends.
 int32_t hasrangedorspell(int32_t unr);
+// Has the template one of the plain weapons (swords, dagger, spear, axe)
+// before its attack list ends; 0 for a bad unit.
+int32_t hasbasicweapon(int32_t unr);
 // The first magic path ability (501 up) in which the unit has a level, 0 for
 // none, a bad unit or a simulacrum; the level goes to level when given.
 int32_t unitfirstpath(int32_t unr, int32_t *level = nullptr);

@@ -99,6 +99,41 @@ TEST_F(Predicates, RangedOrSpellAttacks) {
   EXPECT_EQ(hasrangedorspell(-1), 0);
 }
 
+TEST_F(Predicates, BasicWeapons) {
+  const struct {
+    const char *what;
+    std::initializer_list<monattack> attacks;
+    int32_t result;
+  } cases[] = {
+      {"none", {}, 0},
+      {"fist", {{1, 0, 1}}, 0},
+      {"short sword", {{1, 2, 1}}, 1},
+      {"broadsword", {{1, 3, 1}}, 1},
+      {"dagger", {{1, 5, 1}}, 1},
+      {"spear", {{1, 6, 1}}, 1},
+      {"axe", {{1, 14, 1}}, 1},
+      {"weapon 15", {{1, 15, 1}}, 1},
+      {"falchion", {{1, 19, 1}}, 1},
+      {"bite", {{1, 4, 1}}, 0},
+      {"pike", {{1, 7, 1}}, 0},
+      {"great club", {{1, 13, 1}}, 0},
+      {"mace", {{1, 16, 1}}, 0},
+      {"gladius", {{1, 20, 1}}, 0},
+      {"claw then spear", {{1, 1, 1}, {1, 6, 1}}, 1},
+      {"the weapon counts, not the kind", {{2, 4, 1}, {6, 7, 1}}, 0},
+      {"the list ends at kind 0", {{1, 1, 1}, {0, 6, 1}, {1, 2, 1}}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = plainunit();
+    int k = 0;
+    for (const monattack &a : c.attacks) montab[BODY].weapons[k++] = a;
+    EXPECT_EQ(hasbasicweapon(u), c.result);
+  }
+  EXPECT_EQ(hasbasicweapon(-1), 0);
+  EXPECT_EQ(hasbasicweapon(MAXUNITS), 0);
+}
+
 TEST_F(Predicates, BlindLevels) {
   const struct {
     const char *what;
