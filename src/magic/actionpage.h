@@ -37,6 +37,8 @@ constexpr int32_t PI_MONSPRITE = 5; // a monster's picture in a box (picture = t
 constexpr int32_t PI_ITEMSPRITE = 6;
 constexpr int32_t PI_ICON = 7;      // a picture of the GUI sprite sheet with a number or text
 constexpr int32_t PI_TREASURY = 8;  // a player's treasury box (picture = player)
+constexpr int32_t PI_SLIDER = 9;    // an integer slider bound to a value of the screen (picture = lowest, size = highest)
+constexpr int32_t PI_TOGGLE = 10;   // a check box bound to a flag of the screen
 
 // Shortcut modifiers.
 constexpr int32_t KEYMOD_NONE = 0;

@@ -1,0 +1,208 @@
+// Repeated rituals and slave hunts after a player's slot: how many casts the
+// action points allow, which failures end an order, whose commanders are
+// served, the square a cast is given, and that nothing is shown meanwhile.
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classes/players.h"
+#include "fxworld.h"
+#include "magic/repeatrituals.h"
+#include "magic/ritualcosts.h"
+#include "magic/ritualreqs.h"
+#include "runtime/rng.h"
+#include "runtime/settings.h"
+#include "turn/gameloop.h"
+#include "units/ability.h"
+#include "units/fx.h"
+#include "world/income.h"
+#include "world/squares.h"
+
+namespace {
+
+// An effect code no ritual uses: the tests' own effect, which answers the
+// scripted results and notes what each cast saw.
+constexpr int32_t FX_PROBE = RITFX2_LAST;
+
+std::vector<int32_t> probeanswers;
+struct probecall {
+  int32_t x, y;     // the square the cast was given
+  uint8_t batshow;
+};
+std::vector<probecall> probecalls;
+
+int32_t probe(ritualcast &rc, int64_t) {
+  probecalls.push_back({rc.givenx, rc.giveny, batshow});
+  const size_t n = probecalls.size() - 1;
+  return n < probeanswers.size() ? probeanswers[n] : 0;
+}
+
+class RepeatRituals : public fxworld {
+ protected:
+  void SetUp() override {
+    fxworld::SetUp();
+    probeanswers.clear();
+    probecalls.clear();
+    setritualeffect(FX_PROBE, probe);
+    playertab[HUMAN].res[RES_GOLD] = 100;
+    season = 0;
+  }
+  void TearDown() override {
+    setritualeffect(FX_PROBE, nullptr);
+    season = 0;
+    fxworld::TearDown();
+  }
+  // The test ritual, priced at 10 gold a cast, as the order of commander c.
+  static void order(int32_t c, std::initializer_list<ritualeffect> fx, int32_t power = 100) {
+    makeritual(FXRIT, "Test Ritual", FXPATH, 1, {{RES_GOLD, 10}}, fx);
+    comtab[c].repeat = FXRIT;
+    comtab[c].repeatarg = power;
+  }
+};
+
+TEST_F(RepeatRituals, CastsAsOftenAsPointsAndPriceAllow) {
+  const struct {
+    const char *what;
+    std::vector<ritualeffect> fx;
+    int32_t gold, apused;  // before the pass
+    int32_t served, casts, goldafter, apafter;
+    int16_t repeat;        // the order afterwards
+  } cases[] = {
+      {"three points, three casts", {{FX_PROBE, 0}}, 100, 0, 1, 3, 70, 3, FXRIT},
+      {"one point left, one cast", {{FX_PROBE, 0}}, 100, 2, 1, 1, 90, 3, FXRIT},
+      {"no point left: not served", {{FX_PROBE, 0}}, 100, 3, 0, 0, 100, 3, FXRIT},
+      {"a ritual that takes no point, four casts", {{FX_APCOST, -1}, {FX_PROBE, 0}}, 100, 0, 1, 4, 60, 0, FXRIT},
+      {"paid twice, then short: the order ends", {{FX_PROBE, 0}}, 25, 0, 0, 2, 5, 2, 0},
+      {"short at once", {{FX_PROBE, 0}}, 9, 0, 0, 0, 9, 0, 0},
+      {"a requirement fails: the order ends unpaid", {{FX_SEASONREQ, 2}, {FX_PROBE, 0}}, 100, 0, 0, 0, 100, 0, 0},
+      {"a square requirement fails", {{FX_OWNSQUAREREQ, 1}, {FX_PROBE, 0}}, 100, 0, 0, 0, 100, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    resetunits();
+    probecalls.clear();
+    memset(playertab[HUMAN].ritcast, 0, sizeof playertab[HUMAN].ritcast);
+    playertab[HUMAN].res[RES_GOLD] = c.gold;
+    unittab[su].apused = static_cast<int16_t>(c.apused);
+    order(cnr, {});
+    for (size_t k = 0; k < c.fx.size(); k++) rittab[FXRIT].fx[k] = c.fx[k];
+    EXPECT_EQ(preformrepeatrituals(HUMAN), c.served);
+    EXPECT_EQ(probecalls.size(), static_cast<size_t>(c.casts));
+    EXPECT_EQ(playertab[HUMAN].ritcast[FXRIT], c.casts);
+    EXPECT_EQ(playertab[HUMAN].res[RES_GOLD], c.goldafter);
+    EXPECT_EQ(unittab[su].apused, c.apafter);
+    EXPECT_EQ(comtab[cnr].repeat, c.repeat);
+    EXPECT_EQ(comtab[cnr].repeatarg, c.repeat ? 100 : 0);
+  }
+}
+
+TEST_F(RepeatRituals, OnlyTheFourthCastDecides) {
+  const struct {
+    const char *what;
+    std::vector<int32_t> answers;
+    int32_t served;
+    int16_t repeat;
+  } cases[] = {
+      {"three failures, then done", {-3, -3, -3, 0}, 1, FXRIT},
+      {"three done, then a failure", {0, 0, 0, -3}, 0, 0},
+      {"all failed", {-2, -2, -2, -2}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    resetunits();
+    probecalls.clear();
+    probeanswers = c.answers;
+    playertab[HUMAN].res[RES_GOLD] = 100;
+    order(cnr, {{FX_APCOST, -1}, {FX_PROBE, 0}});
+    EXPECT_EQ(preformrepeatrituals(HUMAN), c.served);
+    EXPECT_EQ(probecalls.size(), 4u);
+    EXPECT_EQ(comtab[cnr].repeat, c.repeat);
+    // Every cast paid before it was made, failed or not.
+    EXPECT_EQ(playertab[HUMAN].res[RES_GOLD], 60);
+  }
+}
+
+TEST_F(RepeatRituals, WhoseOrdersAreServed) {
+  const int32_t other = actor(7, 7, 3, SCRYER);
+  const int32_t second = actor(5, 5, HUMAN, SCRYER);
+  const int32_t idle = actor(5, 5, HUMAN, SCRYER);
+  const int32_t fighting = actor(9, 9, HUMAN, SCRYER);
+  playertab[3].res[RES_GOLD] = 100;
+  order(other, {{FX_PROBE, 0}});
+  order(second, {{FX_PROBE, 0}}, 120);
+  order(cnr, {{FX_PROBE, 0}});
+  order(fighting, {{FX_PROBE, 0}});
+  squnits[9][9] = -1;  // a battle is pending there
+  EXPECT_EQ(preformrepeatrituals(HUMAN), 2);
+  EXPECT_EQ(probecalls.size(), 6u);
+  EXPECT_EQ(comtab[cnr].repeat, FXRIT);
+  EXPECT_EQ(comtab[second].repeat, FXRIT);
+  EXPECT_EQ(comtab[second].repeatarg, 120);
+  EXPECT_EQ(comtab[idle].repeat, 0);
+  // Another player's commander, and one who may not act now, keep their orders untouched.
+  EXPECT_EQ(comtab[other].repeat, FXRIT);
+  EXPECT_EQ(unittab[comtab[other].unr].apused, 0);
+  EXPECT_EQ(playertab[3].res[RES_GOLD], 100);
+  EXPECT_EQ(comtab[fighting].repeat, FXRIT);
+  EXPECT_EQ(unittab[comtab[fighting].unr].apused, 0);
+  EXPECT_EQ(preformrepeatrituals(-1), 0);
+  EXPECT_EQ(comtab[other].repeat, FXRIT);
+}
+
+TEST_F(RepeatRituals, SlaveHuntAndOrdersThatMeanNothing) {
+  const struct {
+    const char *what;
+    int16_t repeat;
+    int32_t hunter;  // the commander's slave-hunt ability
+    int32_t served;
+    int16_t after;
+  } cases[] = {
+      {"a hunter hunts", REPEAT_SLAVEHUNT, 2, 1, REPEAT_SLAVEHUNT},
+      {"no longer a hunter", REPEAT_SLAVEHUNT, 0, 0, 0},
+      {"an order below the slave hunt", -5, 2, 0, 0},
+      {"a ritual the table does not hold", FXRIT + 100, 2, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    resetunits();
+    if (c.hunter) setextraability(su, FX_SLAVEHUNT, c.hunter);
+    comtab[cnr].repeat = c.repeat;
+    comtab[cnr].repeatarg = 7;
+    EXPECT_EQ(preformrepeatrituals(HUMAN), c.served);
+    EXPECT_EQ(comtab[cnr].repeat, c.after);
+    EXPECT_EQ(comtab[cnr].repeatarg, c.after ? 7 : 0);
+  }
+}
+
+TEST_F(RepeatRituals, CastsAreGivenARandomSquareAndShowNothing) {
+  order(cnr, {{FX_PROBE, 0}});
+  batshow = 1;
+  seedrnd(77);
+  EXPECT_EQ(preformrepeatrituals(HUMAN), 1);
+  EXPECT_EQ(batshow, 1);
+  ASSERT_EQ(probecalls.size(), 3u);
+  std::vector<std::pair<int32_t, int32_t>> first;
+  for (const probecall &p : probecalls) {
+    EXPECT_EQ(p.batshow, 0);
+    EXPECT_GE(p.x, 1);
+    EXPECT_LE(p.x, worldw - 2);
+    EXPECT_GE(p.y, 1);
+    EXPECT_LE(p.y, worldh - 2);
+    first.emplace_back(p.x, p.y);
+  }
+  // The same generator state gives the same squares.
+  resetunits();
+  order(cnr, {{FX_PROBE, 0}});
+  probecalls.clear();
+  seedrnd(77);
+  preformrepeatrituals(HUMAN);
+  std::vector<std::pair<int32_t, int32_t>> again;
+  for (const probecall &p : probecalls) again.emplace_back(p.x, p.y);
+  EXPECT_EQ(again, first);
+  batshow = 0;
+}
+
+}  // namespace
