@@ -120,6 +120,20 @@ TEST(spelltable, LookUpByNameGivesTheLowestNumber) {
   }
 }
 
+// An item's battle spell is found by its name when the battle casts it; a
+// name the spell table lacks would leave the item without its spell.
+TEST(spelltable, EveryItemsBattleSpellIsASpell) {
+  const int32_t kept = itemlast;
+  countitems();
+  ASSERT_GT(itemlast, 100);
+  for (int32_t i = 0; i <= itemlast; i++) {
+    if (itemtab[i].combatspell == 0) continue;
+    SCOPED_TRACE(itemtab[i].name);
+    EXPECT_GE(spellbyname(itemtab[i].spellname), 0) << itemtab[i].spellname;
+  }
+  itemlast = kept;
+}
+
 TEST(spelltable, KeepsTheTotalsOfWeaponsBitsAndRuns) {
   int32_t nobits = 0, tworounds = 0, ownweapon = 0, runs = 0;
   std::set<int32_t> weapons, paths;
