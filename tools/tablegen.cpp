@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "classdata.h"
@@ -165,6 +166,13 @@ int main(int argc, char **argv) {
   loadspells(dir, weapons, spells);
   std::vector<std::string> spellpaths;
   loadspellpaths(dir, spellpaths);
+  // An item's battle spell is looked up by name, as the battle does.
+  for (const itemrow &i : items) {
+    if (i.item.combatspell == 0) continue;
+    bool found = false;
+    for (const spellrow &sp : spells) found = found || strcasecmp(sp.name.c_str(), i.item.spellname) == 0;
+    if (!found) rowerror({"items.txt", i.line, {}}, "spell", "unknown spell '%s'", i.item.spellname);
+  }
   std::vector<descrentry> descriptions;
   if (loaddescriptions(dir, descriptions)) checkclasstexts(classes, terrains, descriptions);
   tellingtable montell{"monsters", "monsters.txt", MONMODSTART, {}};

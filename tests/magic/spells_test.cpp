@@ -120,20 +120,6 @@ TEST(spelltable, LookUpByNameGivesTheLowestNumber) {
   }
 }
 
-// An item's battle spell is found by its name when the battle casts it; a
-// name the spell table lacks would leave the item without its spell.
-TEST(spelltable, EveryItemsBattleSpellIsASpell) {
-  const int32_t kept = itemlast;
-  countitems();
-  ASSERT_GT(itemlast, 100);
-  for (int32_t i = 0; i <= itemlast; i++) {
-    if (itemtab[i].combatspell == 0) continue;
-    SCOPED_TRACE(itemtab[i].name);
-    EXPECT_GE(spellbyname(itemtab[i].spellname), 0) << itemtab[i].spellname;
-  }
-  itemlast = kept;
-}
-
 TEST(spelltable, KeepsTheTotalsOfWeaponsBitsAndRuns) {
   int32_t nobits = 0, tworounds = 0, ownweapon = 0, runs = 0;
   std::set<int32_t> weapons, paths;
@@ -305,6 +291,10 @@ TEST(spellcompiler, RefusesEachKindOfBadRowWithFileLineAndField) {
        "8 | Raise Longdead | 38 | 1 | Summon Longdead | 0 | -", "extra", "needs at least 1"},
       {"two effect bits", "spells.txt", "62 | Fire Resistance | 26 | 1 | Elemental Resistance | 4 | -",
        "62 | Fire Resistance | 26 | 1 | Elemental Resistance | 12 | -", "extra", "neither 0 nor a single bit"},
+      {"item spell not in the table", "items.txt",
+       "Spider Wand | 58 | 0 | weapon | Magic Bolt | - | - | - | - | - | - | 1 Poison Web | 0 | -",
+       "Spider Wand | 58 | 0 | weapon | Magic Bolt | - | - | - | - | - | - | 1 Web | 0 | -", "spell",
+       "unknown spell 'Web'"},
       {"moved pinned row", "spells.txt", "658 | Displace Self | 43 | 1 | Mirror Image | 256 | -",
        "658 | Displace Yourself | 43 | 1 | Mirror Image | 256 | -", "name", "expected 'Displace Self'"},
   };
