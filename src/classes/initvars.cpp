@@ -64,6 +64,7 @@ static void resetunits() {
   for (int32_t u = UNITBLOCK; u < MAXUNITS; u += UNITBLOCK)
     memcpy(&unittab[u], unittab, sizeof(unit) * static_cast<size_t>(std::min(UNITBLOCK, MAXUNITS - u)));
   unitlast = -1;
+  forgetreleased();
   for (com &c : comtab) {
     c.unr = -1;
     c.comid = 0;

@@ -1,5 +1,7 @@
 #include "movement/aiturn.h"
 
+#include "movement/aiplayer.h"
+#include "movement/viewmove.h"
 #include "runtime/uihooks.h"
 
 int32_t aicitadels = 0;
@@ -9,6 +11,8 @@ void (*aiturnhook)(int32_t p) = nullptr;
 
 void runaiplayer(int32_t p) {
   if (aiturnhook) aiturnhook(p);
+  else aiplayerturn(p);
 }
 
-void aiframe() { showmsg(-1, "%s", ""); }
+// Once a move has been shown the frame is drawn without the page under it.
+void aiframe() { showmsg(viewshown ? -2 : -1, "%s", ""); }

@@ -30,8 +30,8 @@ struct aiinterests {
 extern int32_t aicitadels;
 extern aiinterests aiinterest;
 
-// The computer player's turn as the computer-player code plays it; until it
-// is installed the turn passes at once.
+// A stand-in for the computer player's turn, for tests and benchmarks that
+// watch the game loop; unset, the computer player plays.
 extern void (*aiturnhook)(int32_t p);
 
 // Plays the computer player's turn of slot p.

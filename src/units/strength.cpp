@@ -180,7 +180,7 @@ int32_t seenarmystrength(int32_t viewer, int32_t x, int32_t y) {
   // The viewer's own units count as they are; another side's as the template
   // they show, with no more hit points than it has.
   int32_t sum = 0, counted = 0, ranged = 0;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &s = unittab[u];
     if (!livingon(s, x, y) || !allied(s, viewer)) continue;
     if (s.mnr < 0 || s.mnr >= MAXMONSTERS) fatalexit("ms bad mnr");

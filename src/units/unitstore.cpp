@@ -55,6 +55,12 @@ void markreleased(int32_t unr) {
   if (owner >= 0 && owner < MAXPLAYERS) reservingplayers |= 1u << owner;
 }
 
+void forgetreleased() {
+  for (uint64_t &w : releasedmap) w = 0;
+  releasedlow = SLOTWORDS;
+  reservingplayers = 0;
+}
+
 // The lowest slot from `from` to unitlast whose bit is set, -1 none.
 static int32_t nextreleased(int32_t from) {
   const int32_t lastword = unitlast < 0 ? -1 : unitlast / 64;

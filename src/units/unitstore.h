@@ -144,6 +144,9 @@ extern int32_t lastfoundowner;
 // the player it is held for) known to the slot search; whatever writes that
 // state calls it afterwards.
 void markreleased(int32_t unr);
+// Forgets every slot marked released, as when the program started; the
+// game-state reset calls it, so that a new game allocates as the first did.
+void forgetreleased();
 // Picks a slot for a new unit of the player: a slot reserved for it, else the
 // lowest recyclable or new one; -1 when the table is full.
 int32_t allocunit(int32_t player);

@@ -1,0 +1,168 @@
+// The computer players' turns in seeded automatic games. Each game is set up
+// and played as the automatic mode plays it; every computer turn is timed on
+// its own. The Enormous game is played to month 30, and the turns of the
+// months from there on give each player's median and slowest turn; the game
+// on the default settings gives the twelve computer turns of an average
+// month. A sum over the world at the end lets two builds be compared.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "worldseeds.h"
+#include "worldsum.h"
+#include "classes/classdata.h"
+#include "classes/newgame.h"
+#include "classes/participants.h"
+#include "classes/players.h"
+#include "content/mods.h"
+#include "movement/aiplayer.h"
+#include "movement/aiturn.h"
+#include "runtime/dirs.h"
+#include "runtime/log.h"
+#include "runtime/settings.h"
+#include "turn/gameloop.h"
+#include "worldgen/mapsettings.h"
+
+namespace {
+
+using benchclock = std::chrono::steady_clock;
+
+constexpr uint32_t MAXSEEDS = 50;        // seeds tried for a game that draws the Enormous world
+constexpr int32_t TIMEDFROM = 30;        // the month from which the Enormous game's turns count
+constexpr int32_t ENORMOUSMONTHS = 33;   // months the Enormous game is played
+constexpr int32_t DEFAULTMONTHS = 12;    // months the default game is played
+
+int32_t lastmonth;                        // the game ends when this month begins
+int32_t timedfrom;
+bool enormousonly;                        // a game of another size ends after its first month
+bool othersize;
+std::vector<double> turns[MAXPLAYERS];    // ms of each timed turn, by slot
+std::vector<double> months;               // ms of all computer turns of each month
+
+void timedturn(int32_t p) {
+  if (enormousonly && mapsizechoice != MAPSIZE_HUGE + 1) {
+    othersize = true;
+    lastmonth = 0;
+    return;
+  }
+  const auto t0 = benchclock::now();
+  aiplayerturn(p);
+  const double ms = std::chrono::duration<double, std::milli>(benchclock::now() - t0).count();
+  if (gameturn < timedfrom) return;
+  turns[p].push_back(ms);
+  if (static_cast<int32_t>(months.size()) <= gameturn - timedfrom) months.resize(gameturn - timedfrom + 1, 0.0);
+  months[gameturn - timedfrom] += ms;
+}
+
+// The last month over, every slot but 0 is out, which ends the game.
+void endgame() {
+  if (gameturn < lastmonth) return;
+  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
+    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
+}
+
+void prepare() {
+  startwholeworlds();
+  countclasses();
+  resetmods();
+  memcpy(classorig, classtab, sizeof classorig);
+  debuglevel = 0;
+  if (!filepath_batmaps[0]) snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", filepath_data);
+  if (!filepath_temp[0]) maketempdir();
+}
+
+void playgame(uint32_t seed, int32_t last, int32_t from) {
+  for (auto &t : turns) t.clear();
+  months.clear();
+  lastmonth = last;
+  timedfrom = from;
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    controller[p] = CTRL_NONE;
+    playerclass[p] = -1;
+  }
+  autorun = 1;
+  laddat = 0;
+  cmdsociety = -1;
+  randommapw = randommaph = -1;
+  loadmapname[0] = '\0';
+  seedworld(seed);
+  aiturnhook = timedturn;
+  updatestatisticshook = endgame;
+  start(0);
+  aiturnhook = nullptr;
+  updatestatisticshook = nullptr;
+  autorun = 0;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void finish() {
+  cleanuptemp();
+  filepath_temp[0] = 0;
+}
+
+}  // namespace
+
+// Each computer player's turns in the Enormous world from month 30 on: the
+// largest of the players' medians and the slowest turn of any.
+static void BM_AiPlayerEnormousMonth30(benchmark::State &state) {
+  prepare();
+  uint32_t seed = 1;
+  enormousonly = true;
+  for (auto _ : state) {
+    // The first seed from 1 on whose game draws the Enormous world.
+    for (seed = 1; seed <= MAXSEEDS; seed++) {
+      othersize = false;
+      playgame(seed, ENORMOUSMONTHS, TIMEDFROM);
+      if (!othersize) break;
+    }
+  }
+  enormousonly = false;
+  if (seed > MAXSEEDS) state.SkipWithError("no seed draws the Enormous world");
+  state.counters["seed"] = seed;
+  double worstmedian = 0, slowest = 0;
+  int32_t players = 0, count = 0;
+  for (const auto &t : turns) {
+    if (t.empty()) continue;
+    players++;
+    count += static_cast<int32_t>(t.size());
+    worstmedian = std::max(worstmedian, median(t));
+    slowest = std::max(slowest, *std::max_element(t.begin(), t.end()));
+  }
+  std::vector<double> all;
+  for (const auto &t : turns) all.insert(all.end(), t.begin(), t.end());
+  state.counters["players"] = players;
+  state.counters["turns"] = count;
+  state.counters["median_ms"] = median(all);
+  state.counters["worst_player_median_ms"] = worstmedian;
+  state.counters["slowest_ms"] = slowest;
+  state.counters["worldsum"] = static_cast<double>(worldsum());
+  finish();
+}
+BENCHMARK(BM_AiPlayerEnormousMonth30)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The twelve computer turns of a month in the default automatic game.
+static void BM_AiPlayersDefaultMonth(benchmark::State &state) {
+  prepare();
+  double total = 0;
+  int32_t n = 0;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    playgame(seed++, DEFAULTMONTHS, 0);
+    for (const double m : months) total += m;
+    n += static_cast<int32_t>(months.size());
+  }
+  state.counters["ms_per_month"] = n > 0 ? total / n : 0;
+  state.counters["months"] = n;
+  state.counters["worldsum"] = static_cast<double>(worldsum());
+  finish();
+}
+BENCHMARK(BM_AiPlayersDefaultMonth)->Unit(benchmark::kMillisecond)->Iterations(2);
