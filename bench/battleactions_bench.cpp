@@ -6,8 +6,11 @@
 // from the same generator state. Run from the build folder (or with
 // VRK5_DATA set), where the data directory with the battle maps lies.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +18,8 @@
 #include "worldseeds.h"
 
 #include "battle/advance.h"
+#include "battle/batfiles.h"
+#include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battleground.h"
 #include "battle/battlestate.h"
@@ -23,6 +28,8 @@
 #include "battle/fightloop.h"
 #include "battle/roundactions.h"
 #include "classes/newgame.h"
+#include "net/tmpnp.h"
+#include "runtime/dirs.h"
 #include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/combat.h"
@@ -144,6 +151,21 @@ void raisearmies(const battleworld &w, int32_t x, int32_t y, int32_t army) {
     }
 }
 
+// A fingerprint of the battle just fought: its log, the units it left and
+// the generator's state, so that two builds can be told to fight alike.
+double battleprint() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void *p, size_t n) {
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (int32_t i = 0; i <= batloglast; i++) mix(batlog[i].text, strlen(batlog[i].text));
+  mix(unittab, sizeof(unit) * static_cast<size_t>(unitlast + 1));
+  const randstate r = rndstate();
+  mix(&r, sizeof r);
+  return static_cast<double>(h % 1000000000ull);
+}
+
 void timebattle(benchmark::State &state, squarekind kind, int32_t army) {
   const battleworld &w = theworld();
   if (w.x[kind] < 0) {
@@ -166,6 +188,7 @@ void timebattle(benchmark::State &state, squarekind kind, int32_t army) {
     batdef = 1;
     viewarmyplayer = -1;
     batseed = BATTLESEEDVALUE;
+    clearbattlelog();
     state.ResumeTiming();
     createbattleground(x, y, BATTLE_FIELD);
     setupsides(-1, x, y);
@@ -173,6 +196,77 @@ void timebattle(benchmark::State &state, squarekind kind, int32_t army) {
     rounds += batround;
   }
   state.counters["rounds"] = benchmark::Counter(static_cast<double>(rounds) / static_cast<double>(state.iterations()));
+  state.counters["print"] = battleprint();
+}
+
+// A fingerprint of the battle log alone: a replay fights with the units of
+// its file, so only the log can be held against the original fight.
+double logprint() {
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t i = 0; i <= batloglast; i++)
+    for (const char *c = batlog[i].text; *c; c++) h = (h ^ static_cast<uint8_t>(*c)) * 1099511628211ull;
+  return static_cast<double>(h % 1000000000ull);
+}
+
+// The field battle fought from its replay file: the file is written before
+// the fight as a battle with files writes it, the fight runs untimed, then
+// the replay (reading the file, parking the world, refighting) is timed and
+// its log held against the fight's. The ratio counter is replay time over
+// fight time.
+void BM_FieldBattleReplay(benchmark::State &state) {
+  const battleworld &w = theworld();
+  if (w.x[FIELD] < 0 || w.melee.empty() || w.archers.empty() || w.casters.empty()) {
+    state.SkipWithError("no field square or too few templates");
+    return;
+  }
+  const char *dir = "battlereplay.tmp";
+  mkdir(dir, 0755);
+  char savedtemp[FILEPATH_SIZE];
+  snprintf(savedtemp, sizeof savedtemp, "%s", filepath_temp);
+  snprintf(filepath_temp, sizeof filepath_temp, "%s", dir);
+  char path[FILEPATH_SIZE];
+  snprintf(path, sizeof path, "%s/replay.vcr", dir);
+  const int32_t x = w.x[FIELD], y = w.y[FIELD];
+  double fightsec = 0, replaysec = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    seedrnd(WORLDSEED);
+    raisearmies(w, x, y, FIELDARMY);
+    batx = x;
+    baty = y;
+    batatt = 0;
+    batdef = 1;
+    viewarmyplayer = -1;
+    batseed = BATTLESEEDVALUE;
+    clearbattlelog();
+    if (savefight(path) < 0) {
+      state.SkipWithError("the replay file was not written");
+      break;
+    }
+    const auto f0 = std::chrono::steady_clock::now();
+    seedbattle(batseed);
+    createbattleground(x, y, BATTLE_FIELD);
+    setupsides(-1, x, y);
+    const int32_t winner = fightthefight(x, y);
+    fightsec += std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count();
+    const double fought = logprint();
+    clearbattlelog();
+    const auto r0 = std::chrono::steady_clock::now();
+    state.ResumeTiming();
+    const int32_t again = replayfight(path);
+    state.PauseTiming();
+    replaysec += std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
+    if (again != winner || logprint() != fought) {
+      state.SkipWithError("the replay fought another battle");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  remove(path);
+  remove(tmpnppath());
+  rmdir(dir);
+  snprintf(filepath_temp, sizeof filepath_temp, "%s", savedtemp);
+  if (fightsec > 0) state.counters["ratio"] = replaysec / fightsec;
 }
 
 void BM_FieldBattle(benchmark::State &state) { timebattle(state, FIELD, FIELDARMY); }
@@ -181,4 +275,5 @@ void BM_SiegeBattle(benchmark::State &state) { timebattle(state, SIEGE, SIEGEARM
 }  // namespace
 
 BENCHMARK(BM_FieldBattle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldBattleReplay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiegeBattle)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -38,9 +38,31 @@ batsquare *batcell(int32_t col, int32_t row) {
   return &battlefield[col * BATROWS + row];
 }
 
+// Each unit's footprint by the template it had when measured. Templates and
+// sprite sizes stay put through a battle, and a unit changing its template
+// is measured again, so the cache is emptied with the grid only.
+struct batfootslot {
+  int16_t key;  // the template + 1, 0 not measured
+  int8_t w, h;
+};
+static_assert(MAXMONSTERS < INT16_MAX);
+static batfootslot batfoot[MAXUNITS];
+
+static batfootslot measure(int32_t unr, int32_t key) {
+  return {static_cast<int16_t>(key), static_cast<int8_t>(unitwidth(unr)), static_cast<int8_t>(unitheight(unr))};
+}
+
+static batfootslot footprint(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS || unittab[unr].mnr < 0) return measure(unr, 0);
+  batfootslot &f = batfoot[unr];
+  if (f.key != unittab[unr].mnr + 1) f = measure(unr, unittab[unr].mnr + 1);
+  return f;
+}
+
 void clearbattleground() {
   memset(battlefield, 0, sizeof battlefield);
   for (batsquare &s : battlefield) s.unit = s.terr = s.ground = -1;
+  memset(batfoot, 0, sizeof batfoot);
 }
 
 static bool hastemplate(int32_t unr) {
@@ -48,16 +70,54 @@ static bool hastemplate(int32_t unr) {
 }
 
 int32_t getbatunit(int32_t col, int32_t row) {
-  if (!batcell(col, row)) return -1;
+  const batsquare *own = batcell(col, row);
+  if (!own) return -1;
+  // Every footprint covers its own anchor.
+  if (own->unit >= 0) return own->unit;
   // A unit anchored up to two cells left of or above the cell covers it when
   // it reaches that far; the nearest anchors are tried first.
   for (int32_t dr = 0; dr < MAXBATFOOTPRINT; dr++)
     for (int32_t dc = 0; dc < MAXBATFOOTPRINT; dc++) {
+      if (dr == 0 && dc == 0) continue;
       const batsquare *s = batcell(col - dc, row - dr);
       if (!s || s->unit < 0) continue;
-      if (unitwidth(s->unit) > dc && unitheight(s->unit) > dr) return s->unit;
+      const batfootslot f = footprint(s->unit);
+      if (f.w > dc && f.h > dr) return s->unit;
     }
   return -1;
+}
+
+void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out) {
+  static uint8_t nearest[MAXBATWIDTH * BATROWS];
+  c0 = std::max(c0, 0);
+  r0 = std::max(r0, 0);
+  c1 = std::min(c1, batwidth - 1);
+  r1 = std::min(r1, BATROWS - 1);
+  if (c0 > c1 || r0 > r1) return;
+  const int32_t w = c1 - c0 + 1;
+  for (int32_t i = 0; i < w * (r1 - r0 + 1); i++) {
+    out[i] = -1;
+    nearest[i] = MAXBATFOOTPRINT * MAXBATFOOTPRINT;
+  }
+  // Each anchor paints its footprint; where footprints overlap, the anchor
+  // getbatunit would try first keeps the cell.
+  for (int32_t ar = r0 - (MAXBATFOOTPRINT - 1); ar <= r1; ar++)
+    for (int32_t ac = c0 - (MAXBATFOOTPRINT - 1); ac <= c1; ac++) {
+      const batsquare *s = batcell(ac, ar);
+      if (!s || s->unit < 0) continue;
+      const batfootslot f = footprint(s->unit);
+      for (int32_t dr = 0; dr < std::min<int32_t>(f.h, MAXBATFOOTPRINT); dr++)
+        for (int32_t dc = 0; dc < std::min<int32_t>(f.w, MAXBATFOOTPRINT); dc++) {
+          const int32_t c = ac + dc, r = ar + dr;
+          if (c < c0 || c > c1 || r < r0 || r > r1) continue;
+          const int32_t k = (r - r0) * w + (c - c0);
+          const uint8_t order = static_cast<uint8_t>(dr * MAXBATFOOTPRINT + dc);
+          if (order < nearest[k]) {
+            nearest[k] = order;
+            out[k] = s->unit;
+          }
+        }
+    }
 }
 
 int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
@@ -69,7 +129,8 @@ int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
       const int32_t t = s->terr;
       if (!hastemplate(t)) fatalexit("bad tis m");
       if (blockingonly && (montab[unittab[t].mnr].spec & SPEC_WALKON)) continue;
-      if (unitwidth(t) > dc && unitheight(t) > dr) return t;
+      const batfootslot f = footprint(t);
+      if (f.w > dc && f.h > dr) return t;
     }
   return -1;
 }
@@ -123,8 +184,9 @@ struct batrect {
 
 static bool unitrect(int32_t unr, batrect &r) {
   if (!findbatsquare(unr, r.col, r.row)) return false;
-  r.w = unitwidth(unr);
-  r.h = unitheight(unr);
+  const batfootslot f = footprint(unr);
+  r.w = f.w;
+  r.h = f.h;
   return true;
 }
 

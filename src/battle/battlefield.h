@@ -101,6 +101,9 @@ void clearbattleground();
 
 // The unit whose footprint covers the cell, -1 none.
 int32_t getbatunit(int32_t col, int32_t row);
+// getbatunit of every cell of the rectangle from (c0, r0) to (c1, r1), cut
+// to the grid, into out row by row (the cut rectangle's width per row).
+void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out);
 // The terrain unit covering the cell, up to 2 x 2 of them; blockingonly
 // passes over the pieces units may stand on. Fatal "bad tis m" for a
 // terrain unit without template.

@@ -159,7 +159,10 @@ int32_t itdt(int32_t u, int32_t dmgtype, uint64_t wspec) {
   if ((dmgtype == DT_FIRE && fireres(u) >= PROTECTED) || (dmgtype == DT_COLD && coldres(u) >= PROTECTED) ||
       (dmgtype == DT_SHOCK && shockres(u) >= PROTECTED) || (dmgtype == DT_POISON && poisonres(u) >= PROTECTED))
     return 1;
-  const uint64_t attr = unitmonsterflags(u);
+  // The attributes are gathered only for the weapon bits that read them.
+  constexpr uint64_t attrbits = wspecbit("affectundead") | wspecbit("undead") | wspecbit("inanimate") |
+                                wspecbit("affectmale") | wspecbit("affectfemale") | wspecbit("affecthuman");
+  const uint64_t attr = (wspec & attrbits) ? unitmonsterflags(u) : 0;
   const bool undead = (attr & SPEC_UNDEAD) != 0;
   if ((wspec & wspecbit("affectundead")) && !undead) return 1;
   if ((wspec & wspecbit("undead")) && undead) return 1;

@@ -70,6 +70,30 @@ static int32_t areasize(int32_t code) {
   return code;
 }
 
+constexpr int32_t MAXAREARING = 3;  // the farthest ring of cells a scored area reaches
+
+// The score of an area that is not the whole field, by the units the cells
+// around the centre hold, read through cover(col, row).
+template <typename coverfn>
+static int32_t scorering(int32_t unr, int32_t col, int32_t row, int32_t code, int32_t dmgtype, uint64_t wspec,
+                         const coverfn &cover) {
+  const int32_t owner = ownerof(unr);
+  int32_t score = 0;
+  const int32_t g = areasize(code);
+  const int32_t o = g < 2 ? 0 : g <= 9 ? 1 : g <= 25 ? 2 : MAXAREARING;
+  const int32_t w = g < 2 ? 10 : g <= 9 ? 5 * g * 114 / 512 : g <= 25 ? 5 * g / 12 : 10 * g / 49;
+  const int32_t outer = std::min(10, w);
+  const bool beam = code >= AOEBEAM && code < AOELINE;
+  for (int32_t dr = -o; dr <= o; dr++)
+    for (int32_t dc = -o; dc <= o; dc++) {
+      const int32_t v = cover(col + dc, row + dr);
+      if (v < 0 || itdt(v, dmgtype, wspec) || (beam && v == unr)) continue;
+      const int32_t weight = std::max(abs(dc), abs(dr)) < o ? 10 : outer;
+      score += aoefriends(owner, ownerof(v)) ? -weight : weight * 3 / 2;
+    }
+  return score;
+}
+
 int32_t scoreareatarget(int32_t unr, int32_t col, int32_t row, int32_t code, int32_t dmgtype, uint64_t wspec) {
   if (code == AOEPICKLIVING || code == AOEPICKENEMIES) return 100;
   if (code == AOEPICKFRIENDS) return -100;
@@ -87,19 +111,7 @@ int32_t scoreareatarget(int32_t unr, int32_t col, int32_t row, int32_t code, int
       }
     return score;
   }
-  const int32_t g = areasize(code);
-  const int32_t o = g < 2 ? 0 : g <= 9 ? 1 : g <= 25 ? 2 : 3;
-  const int32_t w = g < 2 ? 10 : g <= 9 ? 5 * g * 114 / 512 : g <= 25 ? 5 * g / 12 : 10 * g / 49;
-  const int32_t outer = std::min(10, w);
-  const bool beam = code >= AOEBEAM && code < AOELINE;
-  for (int32_t dr = -o; dr <= o; dr++)
-    for (int32_t dc = -o; dc <= o; dc++) {
-      const int32_t v = getbatunit(col + dc, row + dr);
-      if (v < 0 || itdt(v, dmgtype, wspec) || (beam && v == unr)) continue;
-      const int32_t weight = std::max(abs(dc), abs(dr)) < o ? 10 : outer;
-      score += aoefriends(owner, ownerof(v)) ? -weight : weight * 3 / 2;
-    }
-  return score;
+  return scorering(unr, col, row, code, dmgtype, wspec, getbatunit);
 }
 
 // May a unit of the owner aim at the terrain piece: not one of its own side.
@@ -119,11 +131,25 @@ int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int3
   const int64_t reach = int64_t{range} + int64_t{range} * range;
   const int32_t owner = ownerof(unr);
   int32_t best = -1, bestscore = 0;
+  // A whole-field area scores the same from every cell, so it is scored once.
+  int32_t fieldscore = 0;
+  bool fieldscored = false;
+  // Nothing moves during the search, so the cover of the cells, and of the
+  // rings around them that areas reach, is read once.
+  static int32_t cover[MAXBATWIDTH * BATROWS];
+  const int32_t cc0 = std::max(0, c0 - MAXAREARING), cc1 = std::min(batwidth - 1, c1 + MAXAREARING);
+  const int32_t cr0 = std::max(0, r0 - MAXAREARING), cr1 = std::min(BATROWS - 1, r1 + MAXAREARING);
+  batcoverrect(cc0, cr0, cc1, cr1, cover);
+  auto covered = [&](int32_t col, int32_t row) {
+    if (col < cc0 || col > cc1 || row < cr0 || row > cr1) return -1;
+    return cover[(row - cr0) * (cc1 - cc0 + 1) + (col - cc0)];
+  };
   for (int32_t r = r0; r <= r1; r++)
     for (int32_t c = c0; c <= c1; c++) {
       int32_t v;
+      const int32_t covering = covered(c, r);
       if (objmode) {
-        if (getbatunit(c, r) >= 0) continue;
+        if (covering >= 0) continue;
         v = getbatterr(c, r, 0);
         if (v < 0 || !piecechoosable(owner, v)) continue;
         int32_t pc, pr;
@@ -131,7 +157,7 @@ int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int3
             getbatunit(pc + unitwidth(v) - 1, pr + unitheight(v) - 1) >= 0)
           continue;
       } else {
-        v = getbatunit(c, r);
+        v = covering;
         if (v < 0) continue;
       }
       if (!hastemplate(v)) fatalexit("rt: bad m");
@@ -144,7 +170,16 @@ int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int3
       if (aoe < 2) {
         score = 1000 - 3 * a;
       } else {
-        int32_t s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+        int32_t s;
+        if (aoe >= AOEFIELDLIVING) {
+          if (!fieldscored) fieldscore = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+          fieldscored = true;
+          s = fieldscore;
+        } else if (aoe == AOEPICKLIVING || aoe == AOEPICKENEMIES || aoe == AOEPICKFRIENDS) {
+          s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+        } else {
+          s = scorering(unr, c, r, aoe, DT_MAGIC, 0, covered);
+        }
         if (rank < 0) s = -s;
         score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
       }
@@ -158,7 +193,7 @@ int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int3
       } else {
         score += rnd(20);
       }
-      logdebug2("  randomtarget: %s, score %d\n", unitname(v), score);
+      if (debuglevel >= 2) logdebug2("  randomtarget: %s, score %d\n", unitname(v), score);
       if (score > bestscore) {
         bestscore = score;
         best = v;

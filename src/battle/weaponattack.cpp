@@ -176,7 +176,7 @@ static void trysweep(attackcall &a, int32_t overflow) {
   if (v < 0 || a.hitmark[static_cast<size_t>(v)]) return;
   int32_t c, r;
   findbatsquare(v, c, r);
-  logdebug1("  sweeptarg = %s, %d,%d\n", unitname(v), c, r);
+  if (debuglevel >= 1) logdebug1("  sweeptarg = %s, %d,%d\n", unitname(v), c, r);
   addaoe(c, r, a.level + 1);
   a.dmg = sweep ? overflow : a.dmg - 1;
   if (drawunitshook) drawunitshook(1.0f);

@@ -189,7 +189,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
   if (att >= MAXUNITS) att = -1;
   const weapon &w = weapontab[wnr];
   fatalif(unittab[tgt].mnr < 0 || unittab[tgt].mnr >= MAXMONSTERS, "ishu");
-  logdebug1("weaponhit %s on %s with %s\n", unitname(att), unitname(tgt), w.name);
+  if (debuglevel >= 1) logdebug1("weaponhit %s on %s with %s\n", unitname(att), unitname(tgt), w.name);
   unit &t = unittab[tgt];
   const int32_t dt = w.dmgtype;
   const bool effect = iseffecttype(dt), special = effect || dt == DT_HEAL;
@@ -484,7 +484,8 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
     }
   }
 
-  logdebug1("weaponhit %s (%s, dmg%d, dt%d) = %d\n", unitname(tgt), w.name, static_cast<int32_t>(extra), dt, v);
+  if (debuglevel >= 1)
+    logdebug1("weaponhit %s (%s, dmg%d, dt%d) = %d\n", unitname(tgt), w.name, static_cast<int32_t>(extra), dt, v);
   const hitresult h{att, tgt, wnr, extra, v, n, col, row, attmnr, ws};
   return hitoutcome(h, overflow);
 }

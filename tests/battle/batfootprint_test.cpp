@@ -1,0 +1,228 @@
+// The battlefield's quick answers against the plain ones: who covers a cell
+// with footprints measured once per unit and template, and target choice
+// scoring a whole-field area once per search, must answer exactly as the
+// cell-by-cell readings of the templates do, with the same draws, over
+// generated battlefields crowded with bodies of every size.
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/aoe.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/targeting.h"
+#include "battle/weapon.h"
+#include "batworld.h"
+#include "runtime/rng.h"
+#include "units/combat.h"
+#include "units/montab.h"
+#include "units/movetype.h"
+#include "units/unitstore.h"
+
+namespace {
+
+// The cover of a cell read straight from the templates, nearest anchor first.
+int32_t plainbatunit(int32_t col, int32_t row) {
+  if (!batcell(col, row)) return -1;
+  for (int32_t dr = 0; dr < MAXBATFOOTPRINT; dr++)
+    for (int32_t dc = 0; dc < MAXBATFOOTPRINT; dc++) {
+      const batsquare *s = batcell(col - dc, row - dr);
+      if (!s || s->unit < 0) continue;
+      if (unitwidth(s->unit) > dc && unitheight(s->unit) > dr) return s->unit;
+    }
+  return -1;
+}
+
+int32_t plainbatterr(int32_t col, int32_t row, int32_t blockingonly) {
+  if (!batcell(col, row)) return -1;
+  for (int32_t dr = 0; dr < 2; dr++)
+    for (int32_t dc = 0; dc < 2; dc++) {
+      const batsquare *s = batcell(col - dc, row - dr);
+      if (!s || s->terr < 0) continue;
+      if (blockingonly && (montab[unittab[s->terr].mnr].spec & SPEC_WALKON)) continue;
+      if (unitwidth(s->terr) > dc && unitheight(s->terr) > dr) return s->terr;
+    }
+  return -1;
+}
+
+int32_t plainbatdist(int32_t a, int32_t b) {
+  int32_t ac, ar, bc, br;
+  if (!findbatsquare(a, ac, ar) || !findbatsquare(b, bc, br)) return -1;
+  int32_t best = -1;
+  for (int32_t r1 = ar; r1 < ar + unitheight(a); r1++)
+    for (int32_t c1 = ac; c1 < ac + unitwidth(a); c1++)
+      for (int32_t r2 = br; r2 < br + unitheight(b); r2++)
+        for (int32_t c2 = bc; c2 < bc + unitwidth(b); c2++) {
+          const int32_t d = (c1 - c2) * (c1 - c2) + (r1 - r2) * (r1 - r2);
+          if (best < 0 || d < best) best = d;
+        }
+  return best;
+}
+
+// Target choice of living units scoring the area from every cell it tries.
+int32_t plainrandomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe) {
+  int32_t uc, ur;
+  if (!findbatsquare(unr, uc, ur)) return -1;
+  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + unitwidth(unr) - 1 + range + 2);
+  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + unitheight(unr) - 1 + range + 2);
+  const int64_t reach = int64_t{range} + int64_t{range} * range;
+  int32_t best = -1, bestscore = 0;
+  for (int32_t r = r0; r <= r1; r++)
+    for (int32_t c = c0; c <= c1; c++) {
+      const int32_t v = plainbatunit(c, r);
+      if (v < 0) continue;
+      const bool friends = aoefriends(unittab[unr].owner, unittab[v].owner);
+      if (rank >= 0 ? friends : !friends) continue;
+      int32_t a;
+      const int32_t d = batdist(unr, v, &a);
+      if (d < 0 || d > reach) continue;
+      int32_t score;
+      if (aoe < 2) {
+        score = 1000 - 3 * a;
+      } else {
+        int32_t s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+        if (rank < 0) s = -s;
+        score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
+      }
+      if (rank == TARGETRANK_BACKFIRST) {
+        score += rnd(200);
+        const int32_t rk = getrank(v);
+        if (rk == -1) score += 400;
+        else if (rk == 0) score += 200;
+      } else if (rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY) {
+        score += rnd(200);
+      } else {
+        score += rnd(20);
+      }
+      if (score > bestscore) {
+        bestscore = score;
+        best = v;
+      }
+    }
+  return best;
+}
+
+class BatFootprint : public batworld {
+ protected:
+  std::vector<int32_t> units, pieces;
+
+  // A crowded field: bodies of every size anchored anywhere, overlapping
+  // each other, and pieces among them.
+  void crowd(uint32_t seed, int32_t width, int32_t count) {
+    std::mt19937 gen(seed);
+    emptyfield(width);
+    units.clear();
+    pieces.clear();
+    for (int32_t i = 0; i < count; i++) {
+      const int32_t w = 1 + static_cast<int32_t>(gen() % 3), h = 1 + static_cast<int32_t>(gen() % 3);
+      const int32_t col = static_cast<int32_t>(gen() % width), row = static_cast<int32_t>(gen() % BATROWS);
+      if (batcell(col, row)->unit >= 0) continue;
+      units.push_back(stand(soldier(static_cast<int32_t>(gen() % 2), body(w, h)), col, row));
+    }
+    const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
+    for (int32_t i = 0; i < count / 4; i++) {
+      const int32_t col = static_cast<int32_t>(gen() % width), row = static_cast<int32_t>(gen() % BATROWS);
+      if (batcell(col, row)->terr >= 0) continue;
+      pieces.push_back(piece(kinds[gen() % 4], col, row));
+    }
+  }
+
+  void expectsamecover() {
+    for (int32_t c = -3; c < batwidth + 3; c++)
+      for (int32_t r = -3; r < BATROWS + 3; r++) {
+        ASSERT_EQ(getbatunit(c, r), plainbatunit(c, r)) << c << "," << r;
+        ASSERT_EQ(getbatterr(c, r, 0), plainbatterr(c, r, 0)) << c << "," << r;
+        ASSERT_EQ(getbatterr(c, r, 1), plainbatterr(c, r, 1)) << c << "," << r;
+      }
+  }
+};
+
+TEST_F(BatFootprint, CoverAndDistancesMatchTheTemplatesOnCrowdedFields) {
+  struct fieldcase {
+    uint32_t seed;
+    int32_t width, count;
+  };
+  const fieldcase cases[] = {{1, 40, 60}, {2, 40, 400}, {3, 64, 900}, {4, 32, 2000}};
+  for (const fieldcase &f : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", " << f.count << " units");
+    crowd(f.seed, f.width, f.count);
+    ASSERT_FALSE(units.empty());
+    expectsamecover();
+    std::mt19937 gen(f.seed);
+    static int32_t cover[MAXBATWIDTH * BATROWS];
+    for (int32_t k = 0; k < 40; k++) {
+      const int32_t c0 = static_cast<int32_t>(gen() % (f.width + 8)) - 4, r0 = static_cast<int32_t>(gen() % 24) - 4;
+      const int32_t c1 = c0 + static_cast<int32_t>(gen() % 30), r1 = r0 + static_cast<int32_t>(gen() % 24);
+      batcoverrect(c0, r0, c1, r1, cover);
+      const int32_t cc0 = std::max(c0, 0), rr0 = std::max(r0, 0);
+      const int32_t cc1 = std::min(c1, batwidth - 1), rr1 = std::min(r1, BATROWS - 1);
+      for (int32_t r = rr0; r <= rr1; r++)
+        for (int32_t c = cc0; c <= cc1; c++)
+          ASSERT_EQ(cover[(r - rr0) * (cc1 - cc0 + 1) + (c - cc0)], plainbatunit(c, r)) << c << "," << r;
+    }
+    for (size_t i = 0; i < units.size(); i += 7)
+      for (size_t j = 0; j < units.size(); j += 11)
+        EXPECT_EQ(batdist(units[i], units[j]), plainbatdist(units[i], units[j]));
+  }
+}
+
+TEST_F(BatFootprint, AUnitThatChangesItsTemplateCoversItsNewFootprint) {
+  struct change {
+    const char *what;
+    int32_t from, to;
+  };
+  const change changes[] = {
+      {"a man grows into a giant", body(1, 1), body(3, 3)},
+      {"a giant shrinks into a man", body(3, 3), body(1, 1)},
+      {"a wide body turns tall", body(3, 1), body(1, 3)},
+      {"a body loses its template", body(2, 2), -1},
+  };
+  for (const change &k : changes) {
+    SCOPED_TRACE(k.what);
+    crowd(9, 40, 80);
+    const int32_t u = stand(soldier(0, k.from), 20, 10);
+    expectsamecover();
+    unittab[u].mnr = static_cast<int16_t>(k.to);
+    expectsamecover();
+    int32_t cheb;
+    EXPECT_EQ(batdist(u, units[0], &cheb), plainbatdist(u, units[0]));
+  }
+}
+
+TEST_F(BatFootprint, TargetChoiceMatchesScoringEveryCell) {
+  struct search {
+    int32_t rank, range, aoe;
+  };
+  const search searches[] = {
+      {TARGETRANK_ANY, WHOLEFIELDRANGE, AOEFIELDALL},   {-TARGETRANK_ANY, WHOLEFIELDRANGE, AOEFIELDFRIENDS},
+      {TARGETRANK_ANY, WHOLEFIELDRANGE, AOEFIELDSOME},  {TARGETRANK_BACKFIRST, 12, AOEFIELDALL},
+      {1, 6, 9},                                        {1, 3, 0},
+      {TARGETRANK_ANY, WHOLEFIELDRANGE, AOEPICKENEMIES}, {-1, 8, 25},
+      {TARGETRANK_ANY, 10, AOEBEAM + 9},                {1, WHOLEFIELDRANGE, 49},
+  };
+  int32_t found = 0;
+  for (uint32_t seed : {5u, 6u, 7u}) {
+    crowd(seed, 48, 300);
+    for (const search &s : searches)
+      for (size_t i = 0; i < units.size(); i += 23) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", unit " << units[i] << ", rank " << s.rank
+                                        << ", range " << s.range << ", area " << s.aoe);
+        seedrnd(seed * 1000 + static_cast<uint32_t>(i));
+        const int32_t plain = plainrandomtarget(units[i], s.rank, s.range, s.aoe);
+        if (plain >= 0) found++;
+        const randstate after = rndstate();
+        seedrnd(seed * 1000 + static_cast<uint32_t>(i));
+        EXPECT_EQ(randomtarget(units[i], s.rank, s.range, s.aoe, 0), plain);
+        const randstate now = rndstate();
+        EXPECT_EQ(now.pos, after.pos);
+        EXPECT_EQ(now.rot, after.rot);
+        EXPECT_EQ(now.xr, after.xr);
+      }
+  }
+  EXPECT_GT(found, 100);
+}
+
+}  // namespace
