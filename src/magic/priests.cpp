@@ -135,22 +135,26 @@ void sum_priest(int32_t ceremony, int32_t cnr, int32_t target) {
         case CER_SEAL:
           chargeap(un, 1);
           sealsbroken++;
+          sendspecialaction(p, SPA_PRIESTSEAL, sealsbroken);
           playfx(SMP_SEAL, 0);
           break;
         case CER_FAVOUR:
           chargeap(un, 1);
           playfx(SMP_CEREMONY, 0);
           gainblessfx(p, 0, batshow);
+          sendblessings2server(p);
           break;
         case CER_CRUSADE:
           chargeap(un, 1);
           playfx(SMP_CEREMONY, 0);
+          sendspecialaction(p, SPA_CRUSADE, target);
           // A network client's crusade is started by the server when the action arrives.
           if (!clientmode) startcrusade(p, target);
           break;
         case CER_INQUISITION:
           chargeap(un, 1);
           playfx(SMP_CEREMONY, 0);
+          sendspecialaction(p, SPA_INQUISITION, 0);
           if (!clientmode) callinquisition(p);
           break;
         case CER_ARCHBISHOP:
@@ -164,6 +168,7 @@ void sum_priest(int32_t ceremony, int32_t cnr, int32_t target) {
           chargeap(un, 1);
           playertab[p].devotions++;
           playfx(SMP_CEREMONY, 0);
+          sendblessings2server(p);
           break;
         default:
           break;
@@ -199,6 +204,7 @@ void startcrusade(int32_t p, int32_t target) {
   }
   crusadetarget = target;
   msg(-1, MSGTO_ALL, -1, -1, 0, 0, "Crusade", "A crusade against %s has started.", playertab[target].name);
+  serversendunitsinsquare(x, y, p);
 }
 
 void callinquisition(int32_t p) {
@@ -216,4 +222,5 @@ void callinquisition(int32_t p) {
     popfollowers(lead, "Temple Guard", openrolls(4, 12));
   }
   msg(-1, MSGTO_ALL, -1, -1, 0, 0, "Inquisition", "The inquisition has arrived in Veltmark.");
+  serversendunitsinsquare(x, y, p);
 }

@@ -173,10 +173,11 @@ static void changeitem(int32_t unr, int32_t item, int32_t v) {
     }
 }
 
-static void breakseal(int32_t cnr) {
+static void breakseal(int32_t cnr, int32_t owner) {
   addcomapused(cnr, 0, 1);
   if (sealsbroken < 7) {
     sealsbroken++;
+    sendspecialaction(owner, SPA_ITEMSEAL, sealsbroken);
     fadingmsg(SMP_SCROLLWONDER, "The seal broke quite easily.");
   } else {
     fadingmsg(SMP_SCROLLWONDER, "The seal was already cracked and dusty, it crumbled to dust when touched.");
@@ -217,7 +218,7 @@ void usescroll(int32_t unr, int32_t item) {
       openpit(unr);
     }
     if (const int32_t v = ifx(item, FX_ITEMCHANGE); v != 0) changeitem(unr, item, v);
-    if (ifx(item, FX_SEALBREAK) >= 1 && u.x >= 1) breakseal(cnr);
+    if (ifx(item, FX_SEALBREAK) >= 1 && u.x >= 1) breakseal(cnr, u.owner);
   }
   if (ifx(item, FX_CONSUMABLE) >= 1)
     for (int16_t &slot : u.items)

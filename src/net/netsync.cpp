@@ -2,9 +2,11 @@
 
 #include "classes/players.h"
 #include "content/mods.h"
+#include "net/fullunit.h"
 #include "net/packets.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
+#include "units/unitstore.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -79,4 +81,42 @@ void modifyserverench(int32_t player, int32_t type, int32_t x, int32_t y, int32_
   for (int32_t v : {player, type, x, y, extra, level}) tcp_pi(p, v);
   sendpacket(CONN_SERVER, p);
   logdebug1("modifyserverench p%d, %d,%d, newattr %d\n", player, x, y, level);
+}
+
+void sendspecialaction(int32_t player, int32_t code, int32_t value) {
+  if (!clientmode) return;
+  smallpacket p;
+  tcp_pb(p, PKT_SPECIALACTION);
+  tcp_ps(p, static_cast<int16_t>(player));
+  tcp_ps(p, static_cast<int16_t>(code));
+  tcp_pi(p, value);
+  sendpacket(CONN_SERVER, p);
+}
+
+void serversendunitsinsquare(int32_t x, int32_t y, int32_t player) {
+  if (!servermode) return;
+  logdebug1("serversendunitsinsquare %d,%d p%d\n", x, y, player);
+  if (x < 0 || y < 0) return;
+  // Every receiver gets the same packet, built once.
+  recwriter w;
+  w.byte(PKT_UNITS);
+  w.i16(static_cast<int16_t>(player < 0 ? -1 : player));
+  int32_t count = 0;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &un = unittab[u];
+    if (un.hp <= 0 || un.x != x || un.y != y || (player >= 0 && un.owner != player)) continue;
+    w.i32(u);
+    net_putfullunit(u, w);
+    count++;
+  }
+  w.i32(LISTEND);
+  // A connection that serves several seats gets the packet once.
+  bool served[MAXCONNECTIONS] = {};
+  for (int32_t k = 0; k < MAXPLAYERS; k++) {
+    const int32_t conn = playertab[k].connbr;
+    if (controller[k] != CTRL_HUMAN || conn < 0 || conn >= MAXCONNECTIONS || served[conn]) continue;
+    served[conn] = true;
+    logdebug1("Sending player %d %d new units in square %d,%d to connection %d\n", k, count, x, y, conn);
+    sendbytes(conn, w.data.data(), static_cast<int32_t>(w.data.size()));
+  }
 }

@@ -41,3 +41,19 @@ void sendkillunit(int32_t player, int32_t unr);
 void sendblessings2server(int32_t player);
 void sendmodvar(int32_t index);
 void modifyserverench(int32_t player, int32_t type, int32_t x, int32_t y, int32_t extra, int32_t level);
+
+// One-off world events a network client reports: a seal broken by a priest
+// ceremony or by an item (the value the new number of broken seals), a Grand
+// Master made (the value the player the crusade is aimed at) and a High
+// Inquisitor made (the value 0).
+constexpr int32_t SPA_PRIESTSEAL = 3, SPA_CRUSADE = 4, SPA_INQUISITION = 5, SPA_ITEMSEAL = 6;
+constexpr int32_t SPECIALACTION_SIZE = 9;  // the kind byte, two 16-bit and one 32-bit integer
+
+// A network client sends a one-off world event to the server; nothing in a
+// game on one machine.
+void sendspecialaction(int32_t player, int32_t code, int32_t value);
+
+// The game server sends the living units of the player (-1 every player) on
+// (x, y) to every human player's connection, once per connection; nothing
+// unless the program is the game server, or for a negative x or y.
+void serversendunitsinsquare(int32_t x, int32_t y, int32_t player);

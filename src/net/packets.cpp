@@ -23,6 +23,10 @@ void sendpacket(int32_t connection, const smallpacket &p) {
   if (packethook) packethook(connection, p.bytes, p.length);
 }
 
+void sendbytes(int32_t connection, const uint8_t *bytes, int32_t length) {
+  if (packethook && bytes && length > 0) packethook(connection, bytes, length);
+}
+
 packetreader readpacket(const uint8_t *bytes, int32_t length) {
   return packetreader{bytes, bytes && length > 0 ? length : 0, 0, 0};
 }
@@ -44,4 +48,15 @@ int32_t getint(packetreader &r) {
   uint32_t v = 0;
   for (int k = 0; k < 4; k++) v |= static_cast<uint32_t>(r.bytes[r.pos++]) << (8 * k);
   return static_cast<int32_t>(v);
+}
+
+int16_t getshort(packetreader &r) {
+  if (r.length - r.pos < 2) {
+    r.overrun = 1;
+    r.pos = r.length;
+    return 0;
+  }
+  const uint32_t v = static_cast<uint32_t>(r.bytes[r.pos]) | static_cast<uint32_t>(r.bytes[r.pos + 1]) << 8;
+  r.pos += 2;
+  return static_cast<int16_t>(v);
 }
