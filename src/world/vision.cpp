@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "classes/players.h"
 #include "classes/teams.h"
@@ -55,6 +56,18 @@ static const plane *planeof(int32_t x, int32_t y) {
   return p < 0 ? nullptr : &planes[p];
 }
 
+// Does no square lie on two planes, so that a square's plane is the one
+// whose rectangle holds it.
+static bool planesdisjoint() {
+  for (int32_t a = 0; a <= planelast; a++)
+    for (int32_t b = a + 1; b <= planelast; b++) {
+      const plane &pa = planes[a], &pb = planes[b];
+      const bool apart = pa.x0 + pa.w <= pb.x0 || pb.x0 + pb.w <= pa.x0 || pa.y0 + pa.h <= pb.y0 || pb.y0 + pb.h <= pa.y0;
+      if (!apart && pa.w > 0 && pa.h > 0 && pb.w > 0 && pb.h > 0) return false;
+    }
+  return true;
+}
+
 static bool inmist(int32_t x, int32_t y) { return squares[x][y].spec & SQ_MIST; }
 static bool terrainflag(int32_t x, int32_t y, uint64_t flag) { return terrainhas(squares[x][y].terrain, flag); }
 
@@ -97,10 +110,24 @@ static void block(int32_t q, int32_t x, int32_t y, const plane *pl, int32_t d, i
       if (inrect(pl, i, j)) raise(q, i, j, v);
 }
 
+// The look over a rectangle asks the same questions of every square: whose
+// side each owner is on, and whether a terrain is seen from afar. Their
+// answers are kept for the look under way (-1 not asked yet).
+static bool lookside[MAXPLAYERS];  // sameteam(a, q) for the viewer q
+static int8_t lookfarvis[MAXTERRAINS];
+
+static bool onlookside(int32_t a) { return a >= 0 && a < MAXPLAYERS && lookside[a]; }
+
+// The terrain of a square the look walks, which lies within the table.
+static bool farvisterrain(int32_t t) {
+  if (lookfarvis[t] < 0) lookfarvis[t] = terrainhas(t, TSPEC_FARVIS) ? 1 : 0;
+  return lookfarvis[t] == 1;
+}
+
 // A square of q's side sees its neighbours, unless it is hidden in
 // woods or mist, where it only knows itself.
 static void ownedsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
-  if (!sameteam(squares[x][y].owner, q)) return;
+  if (!onlookside(squares[x][y].owner)) return;
   if (terrainflag(x, y, TSPEC_NOSIGHT) || inmist(x, y)) {
     raise(q, x, y, KNOWN_INVIEW);
     return;
@@ -162,7 +189,7 @@ static void unitsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
 
 // A far-visible square is seen from a square of q's side near it.
 static void farvisible(int32_t q, int32_t x, int32_t y) {
-  if (squares[x][y].known[q] >= KNOWN_INVIEW || !terrainflag(x, y, TSPEC_FARVIS)) return;
+  if (squares[x][y].known[q] >= KNOWN_INVIEW || !farvisterrain(squares[x][y].terrain)) return;
   for (int32_t i = x - FARVISRANGE; i <= x + FARVISRANGE; i++)
     for (int32_t j = y - FARVISRANGE; j <= y + FARVISRANGE; j++) {
       if (sqterrain(i, j) < 0) continue;
@@ -223,12 +250,18 @@ void updatevision(int32_t p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (world && x1 <= x2 && y1 <= y2) {
     // The far-visible squares look at the units up to FARVISRANGE outside.
     indexunits(x1 - FARVISRANGE, y1 - FARVISRANGE, x2 + FARVISRANGE, y2 + FARVISRANGE);
+    const bool disjoint = planesdisjoint();
+    memset(lookfarvis, -1, sizeof lookfarvis);
     for (int32_t q = 0; q < MAXPLAYERS; q++) {
       if (!viewerof(q, p)) continue;
+      for (int32_t a = 0; a < MAXPLAYERS; a++) lookside[a] = sameteam(a, q);
+      const plane *pl = nullptr;
       for (int32_t x = x1; x <= x2; x++)
         for (int32_t y = y1; y <= y2; y++) {
-          if (sqterrain(x, y) < 0) continue;
-          const plane *pl = planeof(x, y);
+          if (!onmap(x, y) || squares[x][y].terrain < 0 || squares[x][y].terrain >= MAXTERRAINS) continue;
+          // Where no two planes overlap, the plane of the square before
+          // holds this one too unless the scan has crossed its edge.
+          if (!disjoint || !inrect(pl, x, y)) pl = planeof(x, y);
           ownedsource(q, x, y, pl);
           unitsource(q, x, y, pl);
           farvisible(q, x, y);

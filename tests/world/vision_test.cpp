@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -393,4 +394,60 @@ TEST_F(Vision, TheTurnStartMarksSquaresSeenWithoutDisguise) {
   refreshvision(0);
   EXPECT_EQ(squares[5][5].trueseen[0], 0);
   EXPECT_EQ(squares[6][5].trueseen[0], 1);
+}
+
+// A look over the whole map walks it square by square, keeping the plane of
+// the square before while the scan stays on it; it must see exactly what
+// looking from every square on its own sees, on planes side by side and on
+// planes that overlap, for one player, a team and the all-seeing.
+TEST_F(Vision, AWholeMapLookSeesWhatEverySquareSeesAlone) {
+  const int16_t terrains[] = {TERR_PLAIN, TERR_PLAIN, TERR_SEA, TERR_FOREST, VILLAGE, WATCHTOWER, COLOSSUS, BRIDGE};
+  const struct {
+    const char *what;
+    int32_t plane1x0;  // where plane 1 starts; 20 lays it over the Sky, entered from the Sky's column before
+    int32_t viewer;
+    bool team;  // players 0 and 1 share a team
+  } cases[] = {
+      {"side by side, one player", 12, 0, false},  {"side by side, a team", 12, 0, true},
+      {"side by side, all-seeing", 12, -1, false}, {"overlapping, one player", 20, 0, false},
+      {"overlapping, a team", 20, 1, true},        {"overlapping, all-seeing", 20, -1, false},
+  };
+  auto knownall = [] {
+    std::string s;
+    for (int32_t x = 0; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++) s.append(reinterpret_cast<const char *>(squares[x][y].known), MAXPLAYERS);
+    return s;
+  };
+  auto forget = [] {
+    for (int32_t x = 0; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++)
+        for (int8_t &k : squares[x][y].known) k = KNOWN_NEVER;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    planes[1].x0 = c.plane1x0;
+    if (c.team) ally(0, 1);
+    std::mt19937 gen(55);
+    for (int32_t x = 0; x < scanwidth; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        if (sqterrain(x, y) < 0) continue;
+        square &sq = squares[x][y];
+        if (getplane(x, y) == PLANE_SKY) sq.terrain = gen() % 3 == 0 ? DISPERSINGCLOUDS : TERR_SKY;
+        else sq.terrain = terrains[gen() % std::size(terrains)];
+        const uint32_t owner = gen() % 8;
+        sq.owner = static_cast<int8_t>(owner < 3 ? owner : PL_INDEPENDENTS);
+        if (gen() % 10 == 0) sq.spec |= SQ_MIST;
+        const uint32_t army = gen() % 6;
+        if (army < 3) putunit(x, y, static_cast<int32_t>(army), gen() % 4 == 0 ? EYE : BODY);
+      }
+    forget();
+    updatevision(c.viewer, 0, 0, scanwidth - 1, worldh - 1);
+    const std::string whole = knownall();
+    forget();
+    for (int32_t x = 0; x < scanwidth; x++)
+      for (int32_t y = 0; y < worldh; y++) updatevision(c.viewer, x, y, x, y);
+    EXPECT_EQ(knownall(), whole);
+    EXPECT_NE(whole, std::string(whole.size(), KNOWN_NEVER));
+  }
 }
