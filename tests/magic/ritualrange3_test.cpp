@@ -26,6 +26,7 @@
 #include "runtime/settings.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
+#include "ritualrangeworld.h"
 #include "turn/stars.h"
 #include "units/ability.h"
 #include "units/followers.h"
@@ -42,12 +43,8 @@
 namespace {
 
 constexpr int32_t FIRST = 383, LAST = 583;
-constexpr int32_t OWNER = 2, ENEMY = 3;
-constexpr int32_t STOCK = 1000000;
-constexpr int32_t W = 24, H = 20;            // each of the ten planes
-constexpr int32_t HX = 5, HY = 5;            // the prepared square on the main world
-constexpr int32_t FAILX = 15, FAILY = 15;    // a square of the main world far from it
-constexpr int32_t HOMEX = 1, HOMEY = 1;      // the owner's home square
+using namespace ritualrange;
+
 
 // Terrains the prepared squares are painted with.
 constexpr int16_t T_PLAIN = 0, T_FOREST = 2, T_HAMLET = 7, T_LAKE = 10, T_MOUNTAINS = 12, T_IRONMINE = 14;
@@ -62,16 +59,6 @@ constexpr int32_t C_GOLD = 1150, C_ENEMYGOLD = 1151, C_IRON = 1152, C_TRADE = 11
 constexpr int32_t C_SHOP = 1159, C_OWNERONLY = 1043, C_TRADEPOINTS = 1089, C_GUILD = 1091;
 constexpr int32_t C_INCTRAP = 1014, C_BLESSTYPE = 1064, C_NEEDSGUILD = 1096, C_PURGE = 1097;
 constexpr int32_t C_RITEQUIP = 1093;
-
-const char *const MASTERY[] = {"Lesser Ritual of Mastery", "Ritual of Mastery", "Ritual of Grand Mastery",
-                               "Lesser Ritual of Scourge Mastery", "Ritual of Scourge Mastery",
-                               "Grand Ritual of Scourge Mastery"};
-
-bool ismastery(int32_t r) {
-  for (const char *n : MASTERY)
-    if (strcmp(rittab[r].name, n) == 0) return true;
-  return false;
-}
 
 // What a ritual's square needs besides the owner's plain ground.
 enum setup {
@@ -132,57 +119,8 @@ prepared preparationof(int32_t r) {
   return {r, S_PLAIN};
 }
 
-class RitualRange3 : public unitworld {
+class RitualRange3 : public ritualrangeworld {
  protected:
-  void SetUp() override {
-    unitworld::SetUp();
-    usecompileditems();
-    makeallplanes(W, H);
-    initrituals();
-    controller[OWNER] = 1;
-    controller[ENEMY] = 1;
-    batshow = 0;
-    clientmode = 0;
-    taintleft = 0;
-    starflags = 0;
-    starcontrol = starpower = 0;
-    executeritualhook = executeritual;
-    homex[OWNER] = HOMEX;
-    homey[OWNER] = HOMEY;
-  }
-  void TearDown() override {
-    controller[OWNER] = controller[ENEMY] = -1;
-    homex[OWNER] = homey[OWNER] = -1;
-    playertab[OWNER].pflags = 0;
-    playertab[OWNER].nbless = 0;
-    memset(playertab[OWNER].blessfx, 0, sizeof playertab[OWNER].blessfx);
-    executeritualhook = nullptr;
-    unitworld::TearDown();
-  }
-
-  // A template whose level in the ritual's path reaches the ritual's, -1 none.
-  static int32_t casterfor(int32_t r) {
-    for (int32_t m = 0; m <= monlast; m++)
-      if (monability(m, rittab[r].pow) >= rittab[r].level) return m;
-    return -1;
-  }
-
-  // A fresh world: the planes, no units, no enchantments, the owner rich and
-  // owning the prepared square with corpses of every kind on it.
-  void freshworld() {
-    makeallplanes(W, H);
-    memset(unittab, 0, sizeof unittab);
-    memset(comtab, 0, sizeof comtab);
-    unitlast = comlast = -1;
-    resetfollowercount(-1);
-    for (int32_t &s : playertab[OWNER].res) s = STOCK;
-    memset(playertab[OWNER].ritcast, 0, sizeof playertab[OWNER].ritcast);
-    playertab[OWNER].pflags = 0;
-    playertab[OWNER].nbless = 0;
-    memset(playertab[OWNER].blessfx, 0, sizeof playertab[OWNER].blessfx);
-    for (int16_t &c : squares[HX][HY].corpses) c = 40;
-  }
-
   // The square of a setup, painted and peopled; the caster will stand on it.
   void preparesquare(setup how, int32_t &x, int32_t &y) {
     x = HX;
@@ -233,13 +171,6 @@ class RitualRange3 : public unitworld {
       putunit(x, y, OWNER, tmpl(rittab[r].strings[k]));
   }
 
-  // The caster of ritual r for the owner on (x, y); its commander number.
-  int32_t castat(int32_t r, int32_t x, int32_t y) {
-    const int32_t m = casterfor(r);
-    EXPECT_GE(m, 0) << "no caster for ritual " << r;
-    return m < 0 ? -1 : putcom(x, y, OWNER, m);
-  }
-
   // Ritual r cast on its prepared square with payment; the result, and the
   // caster's commander in cnr.
   int32_t castprepared(int32_t r, int32_t &cnr, int32_t &x, int32_t &y, uint32_t seed = 1) {
@@ -257,15 +188,6 @@ class RitualRange3 : public unitworld {
     return executeritual(comtab[cnr].unr, r, x, y, 100, 1);
   }
 
-  // Living units of a template name for the owner on (x, y).
-  static int32_t owned(const char *name, int32_t x, int32_t y) {
-    int32_t n = 0;
-    for (int32_t u = 0; u <= unitlast; u++)
-      if (unittab[u].hp > 0 && unittab[u].owner == OWNER && unittab[u].x == x && unittab[u].y == y &&
-          unittab[u].mnr >= 0 && strcasecmp(montab[unittab[u].mnr].name, name) == 0)
-        n++;
-    return n;
-  }
 
   // Living units anywhere on the main world.
   static int32_t mainworldunits() {
