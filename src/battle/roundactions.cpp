@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "battle/advance.h"
@@ -11,7 +13,9 @@
 #include "battle/doattack.h"
 #include "battle/fightloop.h"
 #include "battle/flyweapons.h"
+#include "battle/freecells.h"
 #include "battle/hit.h"
+#include "battle/joinfight.h"
 #include "battle/targeting.h"
 #include "battle/turneffects.h"
 #include "battle/weapon.h"
@@ -25,6 +29,7 @@
 #include "runtime/rng.h"
 #include "runtime/sound.h"
 #include "units/ability.h"
+#include "units/afflictions.h"
 #include "units/combat.h"
 #include "units/items.h"
 #include "units/montab.h"
@@ -46,6 +51,10 @@ constexpr int32_t FX_RELEASEPHANT = fxid("releasephant");
 constexpr int32_t FX_COMBUSTION = fxid("combustionaura");
 constexpr int32_t FX_CONFUSION = fxid("confusionaura");
 constexpr int32_t FX_FALSELIFE = fxid("falselife");
+constexpr int32_t FX_AWAKENTREES = fxid("awakentrees");
+constexpr int32_t FX_AWAKENFUNGUS = fxid("awakenfungus");
+constexpr int32_t TREEWAKECAP = 150;  // hit points beyond this do not make a tree harder to wake
+constexpr int32_t HPCAP = 32000;
 constexpr int32_t MINDLESS = 99;
 constexpr int32_t TERRAINOWNER = 31;
 constexpr int32_t WPN_ALWAYSUSABLE = 5;  // usable even while zapping
@@ -113,7 +122,7 @@ int32_t releaseready(int32_t u) {
       int64_t v;
       unitattack(u, s, k, w, v);
       if (k <= 0 || w < 0) break;
-      if (rangedreachkind(k) && validweapon(w)) reach = std::max(reach, weapontab[w].range);
+      if (rangedreachkind(k) && validweapon(w)) reach = std::max(reach, weapontab[w].range + rangebonus(u, k, w));
     }
     int32_t col, row, dist = FAR, target = -1;
     findbatunit(u, col, row);
@@ -130,12 +139,96 @@ int32_t releaseready(int32_t u) {
   return 1;
 }
 
-// The item spells a unit's items cast by themselves.
+// A plant of the battleground turned into a creature of the awakener's side:
+// it keeps its damage, lives for this battle only and joins the fight where
+// it stood.
+void awaken(int32_t a, int32_t u, int32_t mnr) {
+  unit &un = unittab[u];
+  int32_t col, row;
+  findbatsquare(u, col, row);
+  const int32_t before = getmaxhp(u);
+  un.mnr = static_cast<int16_t>(mnr);
+  un.hp = static_cast<int16_t>(std::clamp(getmaxhp(u) + (un.hp - before), 1, HPCAP));
+  un.owner = unittab[a].owner;
+  un.flags |= UST_TEMPORARY;
+  removefrombattlefield(u);
+  putintofight(u, col, row, STAND_RETURN);
+}
+
+bool plant(int32_t u) { return hasmonster(u) && unittab[u].owner == TERRAINOWNER; }
+
+// A tree or bush wakes unless it is too sturdy for the draw.
+void awakentree(int32_t a, int32_t u) {
+  if (!plant(u)) return;
+  const int32_t m = animatetree(u);
+  if (m < 0) return;
+  if (rnd(200) > std::min(TREEWAKECAP, static_cast<int32_t>(montab[unittab[u].mnr].hp))) awaken(a, u, m);
+}
+
+// A fungus always wakes.
+void awakenfungus(int32_t a, int32_t u) {
+  if (!plant(u)) return;
+  const int32_t m = animatemushroom(u);
+  if (m >= 0) awaken(a, u, m);
+}
+
+// Units a summoning item brings into the fight, one " & "-separated part of
+// its population string: a count, "*" and a template name, or a name alone.
+void summonpart(int32_t u, const itemdef &it, const char *part, int32_t col, int32_t row) {
+  char form[ITEMTEXT_SIZE] = "";
+  const char *name = part;
+  const char *star = strchr(part, '*');
+  int32_t count = 1, dice = 0, sides = 0, add = 1;
+  if (star) {
+    snprintf(form, sizeof form, "%.*s", static_cast<int>(star - part), part);
+    name = star + 1;
+    count = summoncount(form, dice, sides, add);
+  }
+  const int32_t owner = unittab[u].owner;
+  logdebug1("fightpopstr %d*%d+%d '%s' '%s', player %d, coord %d,%d\n", dice, sides, add, form, name, owner, col,
+            row);
+  const int32_t m = mn2n(name, 0);
+  if (m < 0) return;
+  // The summoned appear in front of the summoner, towards the enemy.
+  const int32_t ahead = owner == batatt || sameowner(owner, batatt) ? 1 : -1;
+  for (int32_t i = 0; i < count; i++) {
+    const int32_t n = newunit(batx, baty, owner, FOL_NONE, m);
+    if (n < 0) break;
+    unittab[n].flags |= UST_TEMPORARY;
+    const int32_t c = col + ahead * (1 + rnd(3));
+    const int32_t r = row + rnd(3) - 1;
+    putintofight(n, c, r, STAND_NEW);
+  }
+  battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s summons %d units", it.name, count);
+  playfx(SMP_ITEMSUMMON, 0);
+  if (batsteps.display) batsteps.display(batpace);
+}
+
+void itemsummons(int32_t u, const itemdef &it) {
+  logdebug1("itemautoeffect for %s (%d*%s)\n", unitname(u), it.combatsum, it.sumname);
+  int32_t col, row;
+  if (!findbatunit(u, col, row) || it.sumname[0] == 0) return;
+  char parts[ITEMTEXT_SIZE];
+  snprintf(parts, sizeof parts, "%s", it.sumname);
+  for (char *p = parts; p;) {
+    char *next = strstr(p, " & ");
+    if (next) {
+      *next = 0;
+      next += 3;
+    }
+    summonpart(u, it, p, col, row);
+    p = next;
+  }
+}
+
+// What a unit's items do by themselves this round: summon creatures and cast
+// their spells.
 void itemeffects(int32_t u) {
   for (int32_t i = 0; i < UNITITEMS; i++) {
     const int32_t item = unittab[u].items[i];
     if (item < 0 || item >= MAXITEMS) continue;
     const itemdef &it = itemtab[item];
+    if ((it.combatsum < 0 && batround == 0) || (it.combatsum >= 1 && batround >= 0)) itemsummons(u, it);
     const bool cast = (it.combatspell == -1 && batround == 0) || (it.combatspell == 2 && batround >= 0);
     if (!cast) continue;
     const int32_t s = spellbyname(it.spellname);
@@ -240,6 +333,31 @@ void planunit(int32_t u) {
 }
 
 }  // namespace
+
+int32_t summoncount(const char *form, int32_t &dice, int32_t &sides, int32_t &add) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const size_t len = strlen(form);
+  dice = sides = 0;
+  add = 1;
+  if (len == 1 && form[0] == 'c') {
+    add = COMMANDERCOUNT;
+    return add;
+  }
+  if (len == 1 || len == 2) {
+    add = atoi(form);
+    return add;
+  }
+  const bool rolled = len >= 3 && digit(form[0]) && form[1] == 'd' && digit(form[2]);
+  if (rolled && (len == 3 || (len == 4 && digit(form[3])) ||
+                 (len == 5 && (form[3] == '+' || form[3] == '-') && digit(form[4])))) {
+    dice = form[0] - '0';
+    sides = len == 4 ? atoi(form + 2) : form[2] - '0';
+    if (len == 5) add = form[3] == '+' ? form[4] - '0' : '0' - form[4];
+    return rolldiceopenhalf(sides, dice) + add;
+  }
+  logwarning("***** unknown noa: %s\n", form);
+  return 1;
+}
 
 int32_t slotclass(int32_t kind) {
   if (kind == 1 || kind == 23) return 0;
@@ -357,14 +475,20 @@ void battleauras() {
     const unit &ua = unittab[a];
     if (ua.hp < 1 || ua.x != batx || ua.y != baty) continue;
     const int32_t burn = abil(a, FX_COMBUSTION);
-    const int32_t confuse = batround >= 0 ? abil(a, FX_CONFUSION) : 0;
-    if (burn < 1 && confuse < 1) continue;
+    const bool fought = batround >= 0;
+    const int32_t confuse = fought ? abil(a, FX_CONFUSION) : 0;
+    const int32_t trees = fought ? abil(a, FX_AWAKENTREES) : 0;
+    const int32_t fungi = fought ? abil(a, FX_AWAKENFUNGUS) : 0;
+    if (burn < 1 && confuse < 1 && trees < 1 && fungi < 1) continue;
     int32_t ac, ar;
     if (!findbatunit(a, ac, ar)) continue;
     for (int32_t u = 0; u <= unitlast; u++) {
       unit &un = unittab[u];
       if (u == a || un.hp < 1 || un.x != batx || un.y != baty) continue;
-      const int32_t reach = static_cast<int32_t>(std::sqrt(static_cast<double>(batdist(u, a))) + 0.5);
+      // A unit that lost its place on the grid is out of every aura's reach.
+      const int32_t d = batdist(u, a);
+      if (d < 0) continue;
+      const int32_t reach = static_cast<int32_t>(std::sqrt(static_cast<double>(d)) + 0.5);
       if (burn >= reach && un.owner != TERRAINOWNER && !sameowner(un.owner, ua.owner) && !(un.flags & UST_BURNING)) {
         battlelogline(u, a, BATLOG_EVENT, "%s is being immolated by %s", fullunitname(u), fullunitname(a));
         weaponhit(a, u, WPN_IMMOLATIONAURA, 32, 100, 16, nullptr, 0);
@@ -374,6 +498,8 @@ void battleauras() {
         battlelogline(u, a, BATLOG_EVENT, "%s is being struck by confusion", fullunitname(u));
         weaponhit(a, u, WPN_CONFUSIONAURA, 0x40000, 100, 16, nullptr, 0);
       }
+      if (trees >= reach) awakentree(a, u);
+      if (fungi >= reach) awakenfungus(a, u);
     }
   }
 }

@@ -14,6 +14,8 @@ constexpr int32_t MORALEREACH = 6;
 constexpr int32_t SPELLINIT_FAST = 8; // the initiative of spell slots of quick casters
 constexpr int32_t FX_CHARGES = 83;    // extra ability: the charges a release unit has left
 constexpr int32_t SMP_TRAP = 21;
+constexpr int32_t SMP_ITEMSUMMON = 57;
+constexpr int32_t COMMANDERCOUNT = 51;  // the count "c" of an item's summoning string
 constexpr int32_t SUMMONNAMEAT = 7;   // a summoning weapon names its monster from here on
 constexpr int32_t WPN_IMMOLATIONAURA = 774;
 constexpr int32_t WPN_CONFUSIONAURA = 780;
@@ -44,6 +46,12 @@ int32_t slotcode(const slotplan &p);
 // The class of a usable slot's kind: melee 0, ranged 1, spells 2, special 3.
 int32_t slotclass(int32_t kind);
 
+// The number of units one count form of an item's summoning string brings:
+// one or two characters a plain number ("c" 51), NdS or NdSS that many dice
+// plus 1, NdS+K or NdS-K the dice plus or minus K; anything else 1 with a
+// warning. dice, sides and add receive the form's parts (0, 0 and the count
+// for a plain number).
+int32_t summoncount(const char *form, int32_t &dice, int32_t &sides, int32_t &add);
 // May the battle spell help now (target -1: any).
 int32_t spelluseful(int32_t unr, int32_t spell, int32_t target);
 void battlemorale();

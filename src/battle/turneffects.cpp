@@ -81,7 +81,7 @@ void freed(int32_t u, uint64_t state, const char *text) {
 
 }  // namespace
 
-int32_t bindstrength(int32_t unr) { return hasmonster(unr) ? montab[unittab[unr].mnr].str : 0; }
+int32_t bindstrength(int32_t unr) { return hasmonster(unr) ? montab[unittab[unr].mnr].str + gdd(unr) : 0; }
 
 int32_t firedamage(int32_t l, int32_t r) { return l - r * l / 100; }
 
@@ -181,7 +181,7 @@ int32_t doturneffects(int32_t unr, int32_t n) {
       un.flags &= ~UST_CONFUSED;
     } else if (rnd(100) < 10 && n == 0) {
       say("%s switches sides", fullunitname(unr));
-      if (chance(50) || un.owner == PL_INDEPENDENTS) {
+      if (!chance(50) || un.owner == PL_INDEPENDENTS) {
         static int32_t cand[SWITCHCANDIDATES];
         int32_t k = 0;
         for (int32_t c = 0; c < batwidth * BATROWS && k < SWITCHCANDIDATES; c++) {
@@ -236,9 +236,9 @@ int32_t doturneffects(int32_t unr, int32_t n) {
       hit(unr, dmg);
     }
     const int32_t spread = rnd(100);
-    if (n == 0 && spread < FIRESPREAD && un.hp >= 1 && placed) {
-      if (chance(50)) catchfire(col, row);
-      if (un.owner == PL_TERRAIN) {
+    if (n == 0 && spread < FIRESPREAD && un.hp >= 1) {
+      if (chance(50) && placed) catchfire(col, row);
+      if (un.owner == PL_TERRAIN && placed) {
         const int32_t w = unitwidth(unr), h = unitheight(unr);
         for (int32_t k = 0; k < w * h; k++) {
           const int32_t dc = rnd(w + 2) - 1, dr = rnd(h + 2) - 1;

@@ -11,7 +11,8 @@ constexpr int32_t FX_SHIPPARTOF = 467;     // a ship's part: a unit beside it do
 constexpr int32_t FX_NODIGEST = 482;
 constexpr int32_t FIRESPREAD = 50;         // percent chance a burning unit spreads its fire
 
-// The strength that breaks bindings.
+// The strength that breaks bindings: the template's with every modifier of
+// the unit.
 int32_t bindstrength(int32_t unr);
 // Tries to break free of earth grip, net and tangle vines.
 void statusescape(int32_t unr);

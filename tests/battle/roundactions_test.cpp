@@ -1,8 +1,10 @@
 #include "battle/roundactions.h"
 #include "battle/turneffects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +14,16 @@
 #include "battle/battlestate.h"
 #include "battle/doattack.h"
 #include "battle/fightloop.h"
+#include "battle/hit.h"
 #include "battle/weapon.h"
+#include "runtime/log.h"
 #include "classes/players.h"
+#include "magic/spelltab.h"
 #include "rndscript.h"
 #include "runtime/rng.h"
+#include "units/ability.h"
+#include "units/combat.h"
+#include "units/items.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 
@@ -23,6 +31,9 @@ namespace {
 
 constexpr int32_t FIGHTER = 1925;
 constexpr int32_t SCARECROW = 1926;
+constexpr int32_t RELEASER = 1927;
+constexpr int32_t OAK = 1928, THORN = 1929, TOADSTOOL = 1930, AWAKENER = 1931;
+constexpr int32_t SUMMONITEM = 5;
 
 bool logged(const std::string &text) {
   for (int32_t i = 0; i <= batloglast; i++)
@@ -36,7 +47,12 @@ class RoundActions : public batworld {
     batworld::SetUp();
     plaintemplate(FIGHTER, "Test Fighter");
     plaintemplate(SCARECROW, "Test Scarecrow");
-    if (monlast < SCARECROW) monlast = SCARECROW;
+    plaintemplate(RELEASER, "Test Releaser");
+    plaintemplate(OAK, "Test Oak");
+    plaintemplate(THORN, "Test Thorn");
+    plaintemplate(TOADSTOOL, "Test Toadstool");
+    plaintemplate(AWAKENER, "Test Awakener");
+    if (monlast < AWAKENER) monlast = AWAKENER;
     playertab[0].team = 101;
     playertab[1].team = 102;
     clearbattlelog();
@@ -218,6 +234,420 @@ TEST_F(RoundActions, PlanningSetsInitiativeByWeapon) {
   unittab[u].flags |= UST_PANICKED;
   planactions();
   EXPECT_EQ(b[BATINITIATIVE], 0xff);
+}
+
+TEST_F(RoundActions, SummoningCountForms) {
+  struct countcase {
+    const char *form;
+    int32_t dice, sides, add;
+    bool warned;
+  };
+  const countcase cases[] = {
+      {"3", 0, 0, 3, false},    {"12", 0, 0, 12, false},  {"c", 0, 0, COMMANDERCOUNT, false},
+      {"1d3", 1, 3, 1, false},  {"2d10", 2, 10, 1, false}, {"1d6+2", 1, 6, 2, false},
+      {"3d4-1", 3, 4, -1, false}, {"123", 0, 0, 1, true},   {"1d4-12", 0, 0, 1, true},
+      {"1d", 0, 0, 1, false},   {"2x4", 0, 0, 1, true},
+  };
+  for (const countcase &c : cases) {
+    SCOPED_TRACE(c.form);
+    seedrnd(99);
+    const randstate before = rndstate();
+    const int32_t expected = c.dice > 0 ? rolldiceopenhalf(c.sides, c.dice) + c.add : c.add;
+    const randstate rolled = rndstate();
+    setrndstate(before);
+    int32_t dice = -1, sides = -1, add = -1;
+    testing::internal::CaptureStderr();
+    const int32_t count = summoncount(c.form, dice, sides, add);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count, expected);
+    EXPECT_EQ(dice, c.dice);
+    EXPECT_EQ(sides, c.sides);
+    EXPECT_EQ(add, c.add);
+    // Plain numbers draw nothing; dice draw as the open dice do.
+    EXPECT_EQ(rndstate().pos, rolled.pos);
+    EXPECT_EQ(rndstate().xr, rolled.xr);
+    EXPECT_EQ(out.find("***** unknown noa: ") != std::string::npos, c.warned) << out;
+  }
+}
+
+TEST_F(RoundActions, ItemsSummonInFrontOfTheirBearer) {
+  struct summoncase {
+    const char *what;
+    int32_t mode, round, owner;
+    const char *summons;
+    int32_t placed;
+    int32_t firstcol, lastcol;  // relative to the bearer's column
+  };
+  const summoncase cases[] = {
+      {"at the start, attacker", -1, 0, 0, "2*Deer & Spearman", 3, 1, 3},
+      {"at the start, defender", -1, 0, 1, "2*Deer & Spearman", 3, -3, -1},
+      {"start-only item later", -1, 1, 0, "2*Deer", 0, 0, 0},
+      {"every round", 1, 4, 0, "Deer", 1, 1, 3},
+      {"every round not before the battle", 1, -3, 0, "Deer", 0, 0, 0},
+      {"nothing to summon", -1, 0, 0, "", 0, 0, 0},
+      {"an unknown name", -1, 0, 0, "2*No Such Beast", 0, 0, 0},
+  };
+  for (const summoncase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    batround = c.round;
+    makeitem(SUMMONITEM, {});
+    itemtab[SUMMONITEM].combatsum = c.mode;
+    snprintf(itemtab[SUMMONITEM].sumname, ITEMTEXT_SIZE, "%s", c.summons);
+    const int32_t bearer = stand(soldier(c.owner, FIGHTER), 20, 9);
+    unittab[bearer].items[0] = SUMMONITEM;
+    const int32_t foe = stand(soldier(1 - c.owner, FIGHTER), c.owner == 0 ? 38 : 2, 9);
+    testing::internal::CaptureStderr();
+    planactions();
+    testing::internal::GetCapturedStderr();
+    std::vector<int32_t> summoned;
+    for (int32_t u = 0; u <= unitlast; u++)
+      if (u != bearer && u != foe && unittab[u].hp > 0) summoned.push_back(u);
+    EXPECT_EQ(static_cast<int32_t>(summoned.size()), c.placed);
+    int32_t deer = 0;
+    for (int32_t u : summoned) {
+      int32_t col, row;
+      ASSERT_TRUE(findbatunit(u, col, row));
+      EXPECT_GE(col - 20, c.firstcol);
+      EXPECT_LE(col - 20, c.lastcol);
+      EXPECT_GE(row, 8);
+      EXPECT_LE(row, 10);
+      EXPECT_EQ(unittab[u].owner, c.owner);
+      EXPECT_TRUE(unittab[u].flags & UST_TEMPORARY);
+      EXPECT_EQ(unittab[u].fol, -1);
+      deer += unittab[u].mnr == tmpl("Deer");
+    }
+    if (c.placed == 3) {
+      EXPECT_EQ(deer, 2);
+      EXPECT_TRUE(logged("test item 5 summons 2 units"));
+      EXPECT_TRUE(logged("test item 5 summons 1 units"));
+    }
+    for (int32_t u = 0; u <= unitlast; u++) killunit(u);
+  }
+}
+
+TEST_F(RoundActions, PlantsAwakenWithinReach) {
+  giveability(OAK, FX_TREEKIND, 1);
+  giveability(THORN, FX_TREEKIND, 2);
+  giveability(TOADSTOOL, FX_FUNGUS, 1);
+  montab[OAK].hp = 100;
+  montab[THORN].hp = 400;
+  const int32_t tree = mn2n("Animated Tree", 0), bush = mn2n("Animated Bush", 0),
+                mushroom = mn2n("Animated Mushroom", 0);
+  ASSERT_GE(tree, 0);
+  ASSERT_GE(bush, 0);
+  ASSERT_GE(mushroom, 0);
+  struct awakecase {
+    const char *what;
+    int32_t trees, fungi, round, plant, distance;
+    std::vector<drawwant> draws;
+    int32_t becomes;  // -1 stays a plant
+    int32_t drawn;
+  };
+  const awakecase cases[] = {
+      {"a tree wakes above its hit points", 2, 0, 0, OAK, 2, {{200, 101, 199}}, tree, 1},
+      {"a tree sleeps on at its hit points", 2, 0, 0, OAK, 2, {{200, 0, 100}}, -1, 1},
+      {"a sturdy bush wakes above 150", 2, 0, 0, THORN, 2, {{200, 151, 199}}, bush, 1},
+      {"a sturdy bush sleeps on at 150", 2, 0, 0, THORN, 2, {{200, 150, 150}}, -1, 1},
+      {"a tree out of reach", 2, 0, 0, OAK, 3, {}, -1, 0},
+      {"no awakening before the battle", 2, 0, -1, OAK, 1, {}, -1, 0},
+      {"a fungus wakes without a draw", 0, 1, 0, TOADSTOOL, 1, {}, mushroom, 0},
+      {"a tree is no fungus", 0, 3, 0, OAK, 1, {}, -1, 0},
+      {"a fungus is no tree", 3, 0, 0, TOADSTOOL, 1, {}, -1, 0},
+      // The battleground's own plants.
+      {"a field tree", 1, 0, 0, tmpl("Tree"), 1, {{200, 61, 199}}, tree, 1},
+      {"a field bush", 1, 0, 0, tmpl("Bush"), 1, {{200, 21, 199}}, bush, 1},
+      {"a field mushroom", 0, 1, 0, tmpl("Large Mushroom"), 1, {}, mushroom, 0},
+  };
+  for (const awakecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    batround = c.round;
+    std::fill(std::begin(montab[AWAKENER].fx), std::end(montab[AWAKENER].fx), fxpair{0, 0});
+    if (c.trees) giveability(AWAKENER, fxid("awakentrees"), c.trees);
+    if (c.fungi) giveability(AWAKENER, fxid("awakenfungus"), c.fungi);
+    const int32_t a = stand(soldier(0, AWAKENER), 10, 5);
+    const int32_t p = piece(c.plant, 10 + c.distance, 5);
+    unittab[p].hp = static_cast<int16_t>(getmaxhp(p) - 7);
+    if (c.draws.empty()) seedrnd(3);
+    else scriptdraws(c.draws);
+    const randstate before = rndstate();
+    battleauras();
+    EXPECT_EQ(drawssince(before), c.drawn);
+    if (c.becomes < 0) {
+      EXPECT_EQ(unittab[p].mnr, c.plant);
+      EXPECT_EQ(unittab[p].owner, PL_TERRAIN);
+      EXPECT_EQ(batcell(10 + c.distance, 5)->terr, p);
+    } else {
+      EXPECT_EQ(unittab[p].mnr, c.becomes);
+      EXPECT_EQ(unittab[p].owner, unittab[a].owner);
+      EXPECT_TRUE(unittab[p].flags & UST_TEMPORARY);
+      // The damage stays with it.
+      EXPECT_EQ(unittab[p].hp, std::max(1, getmaxhp(p) - 7));
+      EXPECT_EQ(batcell(10 + c.distance, 5)->terr, -1);
+      EXPECT_EQ(batcell(10 + c.distance, 5)->unit, p);
+    }
+    killunit(p);
+    killunit(a);
+  }
+}
+
+TEST_F(RoundActions, ReleaseUnitsReachWithTheirRangeBonus) {
+  int32_t shot = 1;
+  while (shot < MAXWEAPONS && !(weapontab[shot].range >= 2 && weapontab[shot].range <= 4 &&
+                                !(weapontab[shot].wspec & wspecbit("oneshot")) && weapontab[shot].name[0]))
+    shot++;
+  ASSERT_LT(shot, MAXWEAPONS);
+  const int32_t r = weapontab[shot].range;
+  montab[RELEASER].weapons[0] = {2, shot, 1};
+  giveability(RELEASER, fxid("releasespell"), 1);
+  struct releasecase {
+    const char *what;
+    int32_t bonus, offset, charges;
+    const char *line;
+    int32_t left;
+  };
+  const releasecase cases[] = {
+      {"a target in reach", 0, r, 2, nullptr, 1},
+      {"a target beyond the weapon's range", 0, r + 2, 2, "Test Releaser is out of range", 2},
+      {"the range ability reaches it", 2, r + 2, 2, nullptr, 1},
+      {"no charges", 0, r, 0, "Test Releaser has no charges left", 0},
+  };
+  for (const releasecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    batround = 0;
+    montab[RELEASER].fx[1] = {c.bonus ? 199 : 0, c.bonus};
+    const int32_t u = stand(soldier(0, RELEASER), 5, 5);
+    setextraability(u, FX_CHARGES, c.charges);
+    const int32_t foe = stand(soldier(1, FIGHTER), 5 + c.offset, 5);
+    planactions();
+    EXPECT_EQ(getextraability(u, FX_CHARGES), c.left);
+    EXPECT_EQ(batbytes(u)[BATINITIATIVE] != 0xff, c.line == nullptr);
+    if (c.line) {
+      EXPECT_TRUE(logged(c.line));
+    }
+    killunit(u);
+    killunit(foe);
+  }
+}
+
+TEST_F(RoundActions, FrighteningSquaresScareAllButTheDefenders) {
+  // The square's threat is 1 and the roll is scripted to 3: v = 4 makes a
+  // unit of morale 5 afraid.
+  struct squarecase {
+    const char *what;
+    int32_t owner, col, row;
+    bool afraid;
+    int32_t drawn;
+  };
+  const squarecase cases[] = {
+      {"an attacker next to it", 0, 11, 5, true, 1},
+      {"an attacker diagonally next to it", 0, 11, 6, true, 1},
+      {"an attacker two cells away", 0, 12, 5, false, 0},
+      {"a defender next to it", 1, 11, 5, false, 0},
+      {"a third party next to it", 3, 11, 5, true, 1},
+  };
+  for (const squarecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    montab[FIGHTER].mor = 5;
+    const int32_t u = stand(soldier(c.owner, FIGHTER), 10, 5);
+    unittab[u].flags = 0;
+    batcell(c.col, c.row)->flags |= BSQ_TORMENT2;
+    scriptdraws({{7, 2, 2}});
+    const randstate before = rndstate();
+    battlemorale();
+    EXPECT_EQ(drawssince(before), c.drawn);
+    EXPECT_EQ((unittab[u].flags & UST_AFRAID) != 0, c.afraid);
+    EXPECT_EQ(logged("Test Fighter is afraid"), c.afraid);
+    killunit(u);
+  }
+}
+
+TEST_F(RoundActions, TheTrapTable) {
+  const struct {
+    uint32_t bit;
+    const char *line;
+  } traps[] = {
+      {BSQ_GASTRAP, "Test Fighter triggered a gas trap"},   {BSQ_FIRETRAP, "Test Fighter triggered a fire trap"},
+      {BSQ_COLDTRAP, "Test Fighter triggered a cold trap"}, {BSQ_SHOCKTRAP, "Test Fighter triggered a shock trap"},
+      {BSQ_DECAYTRAP, "Test Fighter triggered a decay trap"},
+  };
+  montab[FIGHTER].hp = 500;
+  for (const auto &t : traps) {
+    SCOPED_TRACE(t.line);
+    emptyfield(40);
+    clearbattlelog();
+    const int32_t u = stand(soldier(0, FIGHTER), 10, 5);
+    unittab[u].hp = 500;
+    batcell(10, 5)->flags |= t.bit;
+    // A trap nobody stands on waits.
+    batcell(20, 5)->flags |= t.bit;
+    battletraps();
+    EXPECT_EQ(batcell(10, 5)->flags & t.bit, 0u);
+    EXPECT_EQ(batcell(20, 5)->flags & t.bit, t.bit);
+    EXPECT_TRUE(logged(t.line));
+    killunit(u);
+  }
+}
+
+TEST_F(RoundActions, AurasBurnEnemiesAndConfuseAnyone) {
+  struct auracase {
+    const char *what;
+    int32_t burn, confuse, round, owner, distance;
+    uint64_t flags;
+    int16_t morale;
+    bool immolated, confused;
+  };
+  const auracase cases[] = {
+      {"an enemy within reach burns", 1, 0, 0, 1, 1, 0, 10, true, false},
+      {"an enemy out of reach", 1, 0, 0, 1, 2, 0, 10, false, false},
+      {"a wider aura reaches further", 2, 0, 0, 1, 2, 0, 10, true, false},
+      {"an ally does not burn", 1, 0, 0, 0, 1, 0, 10, false, false},
+      {"a burning enemy is not lit again", 1, 0, 0, 1, 1, UST_BURNING, 10, false, false},
+      {"burning before the battle", 1, 0, -5, 1, 1, 0, 10, true, false},
+      {"an ally is confused", 0, 1, 0, 0, 1, 0, 10, false, true},
+      {"no confusion before the battle", 0, 1, -5, 1, 1, 0, 10, false, false},
+      {"the mindless are not confused", 0, 1, 0, 1, 1, 0, 99, false, false},
+      {"the confused are not struck again", 0, 1, 0, 1, 1, UST_CONFUSED, 10, false, false},
+  };
+  for (const auracase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    batround = c.round;
+    std::fill(std::begin(montab[AWAKENER].fx), std::end(montab[AWAKENER].fx), fxpair{0, 0});
+    if (c.burn) giveability(AWAKENER, fxid("combustionaura"), c.burn);
+    if (c.confuse) giveability(AWAKENER, fxid("confusionaura"), c.confuse);
+    montab[FIGHTER].mor = c.morale;
+    montab[FIGHTER].hp = 500;
+    const int32_t a = stand(soldier(0, AWAKENER), 10, 5);
+    const int32_t u = stand(soldier(c.owner, FIGHTER), 10 + c.distance, 5);
+    unittab[u].hp = 500;
+    unittab[u].flags = c.flags;
+    battleauras();
+    EXPECT_EQ(logged("Test Fighter is being immolated by Test Awakener"), c.immolated);
+    EXPECT_EQ(logged("Test Fighter is being struck by confusion"), c.confused);
+    killunit(u);
+    killunit(a);
+  }
+}
+
+TEST_F(RoundActions, ZappingUsesTheItemSpell) {
+  int32_t spell = 0;
+  while (spelltab[spell].path != SPELLEND && spelltab[spell].wnr < 0) spell++;
+  ASSERT_NE(spelltab[spell].path, SPELLEND);
+  struct zapcase {
+    const char *what;
+    int32_t mode;
+    const char *line;
+    int32_t mark;
+  };
+  const zapcase cases[] = {
+      {"an item spell to zap", 1, "Test Fighter zaps magic item", 1},
+      {"no item spell", 0, "Test Fighter forgot to zap magic item", 0},
+  };
+  for (const zapcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    makeitem(SUMMONITEM, {});
+    itemtab[SUMMONITEM].combatspell = c.mode;
+    snprintf(itemtab[SUMMONITEM].spellname, ITEMTEXT_SIZE, "%s", spelltab[spell].name);
+    const int32_t u = stand(soldier(0, FIGHTER), 10, 5);
+    unittab[u].items[0] = SUMMONITEM;
+    const int32_t foe = stand(soldier(1, FIGHTER), 30, 5);
+    batbytes(u)[BATZAPMARK] = 1;
+    batbytes(u)[BATROUNDMARK] = 0;
+    testing::internal::CaptureStdout();
+    zapitems();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(logged(c.line));
+    EXPECT_EQ(batbytes(u)[BATZAPMARK], 0);
+    EXPECT_EQ(batbytes(u)[BATROUNDMARK], c.mark);
+    killunit(u);
+    killunit(foe);
+  }
+}
+
+TEST_F(RoundActions, SpellsOfTheWrongPlaceAreNotUseful) {
+  int32_t seaspell = -1, cavespell = -1, summonspell = -1;
+  for (int32_t s = 0; spelltab[s].path != SPELLEND; s++) {
+    const spelldef &d = spelltab[s];
+    if (seaspell < 0 && (d.spec & SPELL_NOTATSEA)) seaspell = s;
+    if (cavespell < 0 && (d.spec & SPELL_NOTUNDERGROUND)) cavespell = s;
+    if (summonspell < 0 && d.wnr >= 0 && weapontab[d.wnr].dmgtype == DT_SUMMON &&
+        strlen(weapontab[d.wnr].name) > SUMMONNAMEAT && mn2n(weapontab[d.wnr].name + SUMMONNAMEAT, 0) >= 0)
+      summonspell = s;
+  }
+  ASSERT_GE(seaspell, 0);
+  ASSERT_GE(summonspell, 0);
+  const int32_t summoned = mn2n(weapontab[spelltab[summonspell].wnr].name + SUMMONNAMEAT, 0);
+  const int32_t u = stand(soldier(0, FIGHTER), 10, 5);
+  batsea = 1;
+  EXPECT_EQ(spelluseful(u, seaspell, -1), 0);
+  batsea = 0;
+  if (cavespell >= 0) {
+    batcaveplane = 1;
+    EXPECT_EQ(spelluseful(u, cavespell, -1), 0);
+    batcaveplane = 0;
+  }
+  // A summoning is useful until the battle runs out of its monster.
+  battlesummons[summoned] = 0;
+  EXPECT_EQ(spelluseful(u, summonspell, -1), 1);
+  battlesummons[summoned] = -1;
+  debuglevel = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(spelluseful(u, summonspell, -1), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  debuglevel = 0;
+  EXPECT_NE(out.find("not useful, out of monsters"), std::string::npos) << out;
+  battlesummons[summoned] = 0;
+}
+
+TEST_F(RoundActions, ItemsCastTheirSpellsByMode) {
+  int32_t spell = 0;
+  while (spelltab[spell].path != SPELLEND && spelltab[spell].wnr < 0) spell++;
+  ASSERT_NE(spelltab[spell].path, SPELLEND);
+  const std::string name = spelltab[spell].name;
+  struct castcase {
+    const char *what;
+    int32_t mode, round;
+    bool known, casts;
+  };
+  const castcase cases[] = {
+      {"at the start", -1, 0, true, true},     {"start-only later", -1, 2, true, false},
+      {"every round", 2, 3, true, true},       {"every round not before the battle", 2, -4, true, false},
+      {"only on use", 1, 0, true, false},      {"an unknown spell", -1, 0, false, true},
+  };
+  for (const castcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    batround = c.round;
+    makeitem(SUMMONITEM, {});
+    itemtab[SUMMONITEM].combatspell = c.mode;
+    snprintf(itemtab[SUMMONITEM].spellname, ITEMTEXT_SIZE, "%s", c.known ? name.c_str() : "No Such Spell");
+    const int32_t u = stand(soldier(0, FIGHTER), 10, 5);
+    unittab[u].items[0] = SUMMONITEM;
+    const int32_t foe = stand(soldier(1, FIGHTER), 30, 5);
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    planactions();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    EXPECT_EQ(out.find("itemautospell spl " + name + "\n") != std::string::npos, c.casts && c.known);
+    EXPECT_EQ(err.find("*** iae: no spell called No Such Spell (test item 5)\n") != std::string::npos,
+              c.casts && !c.known);
+    killunit(u);
+    killunit(foe);
+  }
 }
 
 TEST_F(RoundActions, TheWeaponsStruckByNumberKeepTheirRows) {

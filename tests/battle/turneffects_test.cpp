@@ -1,0 +1,371 @@
+// Lasting states of battle units: breaking free of bindings by the unit's
+// full strength, the chances of release after an action, the regeneration
+// of the fallen, confusion that changes sides and fire against resistance.
+#include "battle/turneffects.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batworld.h"
+#include "battle/batlog.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/fightloop.h"
+#include "battle/hit.h"
+#include "classes/players.h"
+#include "rndscript.h"
+#include "runtime/rng.h"
+#include "units/fx.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+
+namespace {
+
+constexpr int32_t BOUND = 1925;
+
+bool logged(const std::string &text) {
+  for (int32_t i = 0; i <= batloglast; i++)
+    if (text == batlog[i].text) return true;
+  return false;
+}
+
+class TurnEffects : public batworld {
+ protected:
+  int32_t savedlate = 0, savedwinner = 0;
+  void SetUp() override {
+    batworld::SetUp();
+    savedlate = batlate;
+    savedwinner = batwinner;
+    plaintemplate(BOUND, "Test Captive");
+    montab[BOUND].hp = 40;
+    if (monlast < BOUND) monlast = BOUND;
+    playertab[0].team = 101;
+    playertab[1].team = 102;
+    batsteps = {};
+    clearbattlelog();
+  }
+  void TearDown() override {
+    batround = 0;
+    batlate = savedlate;
+    batwinner = savedwinner;
+    batworld::TearDown();
+  }
+  // A captive of the template's strength and abilities, on the grid.
+  static int32_t captive(int32_t str, std::initializer_list<fxpair> fx, uint64_t flags, int32_t owner = 0) {
+    montab[BOUND].str = static_cast<int16_t>(str);
+    for (fxpair &p : montab[BOUND].fx) p = {0, 0};
+    for (const fxpair &p : fx) giveability(BOUND, p.id, p.value);
+    const int32_t u = stand(soldier(owner, BOUND), 10, 5);
+    unittab[u].flags = flags;
+    unittab[u].hp = 40;
+    return u;
+  }
+};
+
+TEST_F(TurnEffects, BreakingFreeTakesTheUnitsWholeStrength) {
+  struct escapecase {
+    const char *what;
+    int32_t str;
+    std::initializer_list<fxpair> fx;
+    uint64_t flags;
+    int32_t drawn;
+    bool freed;
+  };
+  const escapecase cases[] = {
+      {"strength 8 against 8", 8, {}, UST_EARTHGRIP, 1, true},
+      {"strength 7 against 8", 7, {}, UST_EARTHGRIP, 1, false},
+      {"a strength ability adds", 6, {{fxid("str"), 2}}, UST_EARTHGRIP, 1, true},
+      {"weakness takes 2", 9, {}, UST_EARTHGRIP | UST_WEAKENED, 1, false},
+      {"stunned, no try", 20, {}, UST_EARTHGRIP | UST_STUNNED, 0, false},
+  };
+  for (const escapecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    const int32_t u = captive(c.str, c.fx, c.flags);
+    scriptdraws({{6, 0, 0}});
+    const randstate before = rndstate();
+    statusescape(u);
+    EXPECT_EQ(drawssince(before), c.drawn);
+    EXPECT_EQ((unittab[u].flags & UST_EARTHGRIP) == 0, c.freed);
+    EXPECT_EQ(logged("Test Captive is not hindered by the earth grip at all"), c.freed);
+    killunit(u);
+  }
+}
+
+TEST_F(TurnEffects, ReleaseChances) {
+  struct releasecase {
+    const char *what;
+    uint64_t flags;
+    std::vector<drawwant> draws;
+    uint64_t freedof;
+    const char *line;
+    int32_t drawn;
+  };
+  const releasecase cases[] = {
+      {"stun, 74", UST_STUNNED, {{100, 74, 74}}, UST_STUNNED, "Test Captive is no longer stunned", 1},
+      {"stun, 75", UST_STUNNED, {{100, 75, 75}}, 0, nullptr, 1},
+      {"slime, 9", UST_SLIMED, {{100, 9, 9}}, UST_SLIMED, "Test Captive is no longer slimed", 1},
+      {"slime, 10", UST_SLIMED, {{100, 10, 10}}, 0, nullptr, 1},
+      {"net below strength", UST_NET, {{12, 4, 4}}, UST_NET, "Test Captive is no longer stuck in net", 1},
+      {"net at strength", UST_NET, {{12, 5, 5}}, 0, nullptr, 1},
+      {"vines below strength", UST_ENTANGLED, {{14, 4, 4}}, UST_ENTANGLED, "Test Captive is no longer tangled", 1},
+      // Stunned, the earth grip holds and only the stun is tried.
+      {"grip and stun", UST_EARTHGRIP | UST_STUNNED, {{100, 0, 0}}, UST_STUNNED, "Test Captive is no longer stunned",
+       1},
+  };
+  for (const releasecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    const int32_t u = captive(5, {}, c.flags);
+    scriptdraws(c.draws);
+    const randstate before = rndstate();
+    statusrelease(u);
+    EXPECT_EQ(drawssince(before), c.drawn);
+    EXPECT_EQ(unittab[u].flags, c.flags & ~c.freedof);
+    if (c.line) {
+      EXPECT_TRUE(logged(c.line));
+    }
+    killunit(u);
+  }
+}
+
+TEST_F(TurnEffects, TheFallenRegenerateEarlyOrForTheWinners) {
+  // Regeneration 10 of 40 hit points: w = 10 x 40 / 100 + 1 = 5.
+  struct regencase {
+    const char *what;
+    int32_t hp, owner, n, round;
+    uint64_t flags;
+    std::vector<drawwant> draws;
+    int32_t after;
+  };
+  const regencase cases[] = {
+      {"alive", 30, 0, 0, 0, 0, {}, 35},
+      {"alive up to the maximum", 38, 0, 0, 0, 0, {}, 40},
+      {"diseased in an odd round", 30, 0, 0, 1, UST_DISEASED, {}, 33},
+      {"dead while the battle is young", 0, 0, 0, 0, 0, {{4, 3, 3}}, 2},
+      {"dead once the battle is late", 0, 0, 0, BATSTARVE - BATLATEBEFORE, 0, {{4, 3, 3}}, 0},
+      {"dead winner after the battle", -5, 0, 1, 0, 0, {{4, 0, 0}}, -4},
+      {"dead loser after the battle", -5, 1, 1, 0, 0, {{4, 3, 3}}, -5},
+      {"at minus half", -20, 0, 1, 0, 0, {{4, 3, 3}}, -18},
+      {"below minus half", -21, 0, 1, 0, 0, {{4, 3, 3}}, -21},
+  };
+  for (const regencase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    batround = c.round;
+    batlate = BATSTARVE - BATLATEBEFORE;
+    batwinner = 0;
+    const int32_t u = captive(5, {{fxid("varregen"), 10}}, c.flags, c.owner);
+    unittab[u].hp = static_cast<int16_t>(c.hp);
+    if (c.draws.empty()) seedrnd(5);
+    else scriptdraws(c.draws);
+    doturneffects(u, c.n);
+    EXPECT_EQ(unittab[u].hp, c.after);
+    killunit(u);
+  }
+}
+
+TEST_F(TurnEffects, ConfusionEndsOrChangesSides) {
+  struct confusecase {
+    const char *what;
+    int32_t owner, n;
+    std::vector<drawwant> draws;
+    int32_t newowner;
+    bool confused;
+    int32_t drawn;
+  };
+  // Magic resistance 5 ends the confusion on a draw of 0..4 of 30.
+  const confusecase cases[] = {
+      {"it ends", 0, 0, {{30, 0, 4}}, 0, false, 1},
+      {"it lasts", 0, 0, {{30, 5, 29}, {100, 10, 99}}, 0, true, 2},
+      {"it joins the other side", 0, 0, {{30, 5, 29}, {100, 0, 9}, {100, 50, 99}}, 1, true, 3},
+      {"it goes its own way", 0, 0, {{30, 5, 29}, {100, 0, 9}, {100, 0, 49}}, PL_INDEPENDENTS, true, 3},
+      {"an independent always joins someone", PL_INDEPENDENTS, 0, {{30, 5, 29}, {100, 0, 9}, {100, 0, 49}}, 1,
+       true, 3},
+      {"after the battle it stays", 0, 1, {{30, 5, 29}, {100, 0, 9}}, 0, true, 2},
+  };
+  for (const confusecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    montab[BOUND].mr = 5;
+    const int32_t u = captive(5, {}, UST_CONFUSED, c.owner);
+    const int32_t foe = stand(soldier(1, BOUND), 30, 5);
+    scriptdraws(c.draws);
+    const randstate before = rndstate();
+    doturneffects(u, c.n);
+    EXPECT_EQ(drawssince(before), c.drawn);
+    EXPECT_EQ(unittab[u].owner, c.newowner);
+    EXPECT_EQ((unittab[u].flags & UST_CONFUSED) != 0, c.confused);
+    EXPECT_EQ(logged("Test Captive switches sides"), c.newowner != c.owner);
+    killunit(u);
+    killunit(foe);
+  }
+}
+
+TEST_F(TurnEffects, EachStateRunsItsCourse) {
+  constexpr int32_t ANY = -999;
+  struct statecase {
+    const char *what;
+    int32_t n, round;
+    void (*setup)(int32_t u);
+    std::vector<drawwant> draws;
+    int32_t hp;           // ANY: not looked at
+    uint64_t cleared, set;
+    const char *line;     // in the battle log, or null
+    int32_t drawn;        // ANY: not counted
+  };
+  // A blow of a few points draws once for an affliction; 199 of 200 spares.
+  const drawwant spared = {200, 199, 199};
+  const statecase cases[] = {
+      {"decay", 0, 0, [](int32_t u) { unittab[u].flags |= UST_DECAYING; }, {spared}, 38, 0, UST_DECAYING,
+       "Test Captive takes 2 point of damage from decay", 1},
+      {"the unaging do not decay", 0, 0,
+       [](int32_t u) {
+         unittab[u].flags |= UST_DECAYING;
+         montab[BOUND].spec |= SPEC_UNAGING;
+       },
+       {}, 40, UST_DECAYING, 0, nullptr, 0},
+      {"a ship's part sinks", 0, 0,
+       [](int32_t u) {
+         unittab[u].flags |= UST_COLLAPSING;
+         giveability(BOUND, FX_SHIPPARTOF, 1);
+       },
+       {{200, 199, 199}}, 30, 0, UST_COLLAPSING, "Test Captive sinking", ANY},
+      {"paralysis ends below 10", 0, 0, [](int32_t u) { unittab[u].flags |= UST_PARALYZED; }, {{100, 9, 9}}, 40,
+       UST_PARALYZED, 0, "Test Captive is no longer paralyzed", 1},
+      {"paralysis lasts at 10", 0, 0, [](int32_t u) { unittab[u].flags |= UST_PARALYZED; }, {{100, 10, 10}}, 40, 0,
+       UST_PARALYZED, nullptr, 1},
+      {"sleep ends below 5", 0, 0, [](int32_t u) { unittab[u].flags |= UST_ASLEEP; }, {{100, 4, 4}}, 40, UST_ASLEEP,
+       0, "Test Captive awakens", 1},
+      {"sleep lasts at 5", 0, 0, [](int32_t u) { unittab[u].flags |= UST_ASLEEP; }, {{100, 5, 5}}, 40, 0,
+       UST_ASLEEP, nullptr, 1},
+      {"no waking before the battle", 0, -3, [](int32_t u) { unittab[u].flags |= UST_ASLEEP; }, {}, 40, 0,
+       UST_ASLEEP, nullptr, 0},
+      {"a tree returns below 15", 0, 0, [](int32_t u) { unittab[u].flags |= UST_TREE; }, {{100, 14, 14}}, 40,
+       UST_TREE, 0, "Test Captive is no longer transformed into a tree", 1},
+      {"gold returns below 5", 0, 0, [](int32_t u) { unittab[u].flags |= UST_GOLD; }, {{100, 4, 4}}, 40, UST_GOLD, 0,
+       "Test Captive is no longer turned to gold", 1},
+      {"gold stays at 5", 0, 0, [](int32_t u) { unittab[u].flags |= UST_GOLD; }, {{100, 5, 5}}, 40, 0, UST_GOLD,
+       nullptr, 1},
+      {"bleeding stops below 20", 0, 0, [](int32_t u) { unittab[u].flags |= UST_BLEEDING; },
+       {spared, {100, 19, 19}}, 39, UST_BLEEDING, 0, "Test Captive takes 1 point of damage from bleeding", 2},
+      {"bleeding goes on at 20", 0, 0, [](int32_t u) { unittab[u].flags |= UST_BLEEDING; }, {spared, {100, 20, 20}},
+       39, 0, UST_BLEEDING, nullptr, 2},
+      {"a lifeless body does not bleed", 0, 0,
+       [](int32_t u) {
+         unittab[u].flags |= UST_BLEEDING;
+         montab[BOUND].spec |= bit(45);
+       },
+       {}, 40, 0, UST_BLEEDING, nullptr, 0},
+      {"numbness ends below the strength", 0, 0,
+       [](int32_t u) {
+         unittab[u].flags |= UST_NUMBNESS;
+         montab[BOUND].str = 4;  // numb: 3
+       },
+       {{4, 0, 0}, {4, 0, 0}}, 40, UST_NUMBNESS, 0, nullptr, 2},
+      {"numbness weakens its own escape", 0, 0,
+       [](int32_t u) {
+         unittab[u].flags |= UST_NUMBNESS;
+         montab[BOUND].str = 3;  // numb: 2
+       },
+       {{4, 0, 0}, {4, 0, 0}}, 40, 0, UST_NUMBNESS, nullptr, 2},
+      {"ice thaws below 20", 0, 0, [](int32_t u) { unittab[u].flags |= UST_ICE; }, {spared, {100, 19, 19}}, 39,
+       UST_ICE, 0, "Test Captive takes 1 point of damage from cold", 2},
+      {"the cold-proof only thaw", 0, 0,
+       [](int32_t u) {
+         unittab[u].flags |= UST_ICE;
+         montab[BOUND].spec |= bit(1);
+       },
+       {{100, 20, 20}}, 40, 0, UST_ICE, nullptr, 1},
+      {"poison wears off by a tenth and one", 0, 0, [](int32_t u) { unittab[u].poison = 25; }, {spared}, 37, 0, 0,
+       "Test Captive takes 3 points of damage from poison", 1},
+      {"petrification ends by magic resistance", 0, 0,
+       [](int32_t u) {
+         unittab[u].flags |= UST_PETRIFIED;
+         montab[BOUND].mr = 20;
+       },
+       {{100, 9, 9}, {4, 0, 0}, {4, 0, 0}}, 40, UST_PETRIFIED, 0, "Test Captive is no longer petrified", 3},
+      {"petrification lasts above 9", 0, 0, [](int32_t u) { unittab[u].flags |= UST_PETRIFIED; }, {{100, 10, 10}},
+       40, 0, UST_PETRIFIED, nullptr, 1},
+      {"standing in flames", 0, 0, [](int32_t) { batcell(10, 5)->ground = BGR_FLAMES; }, {}, 40, 0, UST_BURNING,
+       "Test Captive catches fire from standing in flames", 0},
+      {"the fireproof stand in flames", 0, 0,
+       [](int32_t) {
+         batcell(10, 5)->ground = BGR_FLAMES;
+         montab[BOUND].spec |= bit(0);
+       },
+       {}, 40, 0, 0, nullptr, 0},
+      {"deep water drowns", 0, 0, [](int32_t) { batcell(10, 5)->ground = BGR_DEEP; }, {spared}, 39, 0, 0,
+       "Test Captive takes 1 point of damage from drowning", 1},
+  };
+  for (const statecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    batround = c.round;
+    const int32_t u = captive(5, {}, 0);
+    montab[BOUND].spec = 0;
+    montab[BOUND].mr = 1;
+    c.setup(u);
+    if (c.draws.empty()) seedrnd(5);
+    else scriptdraws(c.draws);
+    const randstate before = rndstate();
+    doturneffects(u, c.n);
+    if (c.drawn != ANY) {
+      EXPECT_EQ(drawssince(before), c.drawn);
+    }
+    if (c.hp != ANY) {
+      EXPECT_EQ(unittab[u].hp, c.hp);
+    }
+    EXPECT_EQ(unittab[u].flags & c.cleared, 0u);
+    EXPECT_EQ(unittab[u].flags & c.set, c.set);
+    if (c.line) {
+      EXPECT_TRUE(logged(c.line));
+    }
+    unittab[u].poison = 0;
+    killunit(u);
+  }
+}
+
+TEST_F(TurnEffects, FireAgainstResistance) {
+  // After the battle: a 1 x 1 unit burns for 1 + (0 or 1), the blow draws
+  // for an affliction (199 of 200 spares it), then one draw for the spread
+  // that no longer happens, then maybe one for the end.
+  struct firecase {
+    const char *what;
+    int32_t resist;
+    std::vector<drawwant> draws;
+    int32_t damage;
+    bool burning;
+    int32_t drawn;
+  };
+  const firecase cases[] = {
+      {"80 resistance always ends it", 80, {{2, 1, 1}, {200, 199, 199}, {100, 0, 99}}, 1, false, 3},
+      {"none, below 25", 0, {{2, 1, 1}, {200, 199, 199}, {100, 0, 99}, {100, 0, 24}}, 2, false, 4},
+      {"none, at 25", 0, {{2, 0, 0}, {200, 199, 199}, {100, 0, 99}, {100, 25, 25}}, 1, true, 4},
+      {"-50, below 10", -50, {{2, 1, 1}, {200, 199, 199}, {100, 0, 99}, {100, 9, 9}}, 3, false, 4},
+      {"-50, at 10", -50, {{2, 1, 1}, {200, 199, 199}, {100, 0, 99}, {100, 10, 10}}, 3, true, 4},
+      {"-80, at 5", -80, {{2, 1, 1}, {200, 199, 199}, {100, 0, 99}, {100, 5, 5}}, 3, true, 4},
+      {"-80, below 5", -80, {{2, 1, 1}, {200, 199, 199}, {100, 0, 99}, {100, 4, 4}}, 3, false, 4},
+  };
+  for (const firecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    const int32_t u = captive(5, {{fxid("fireres"), c.resist}}, UST_BURNING);
+    scriptdraws(c.draws);
+    const randstate before = rndstate();
+    doturneffects(u, 1);
+    EXPECT_EQ(drawssince(before), c.drawn);
+    EXPECT_EQ(unittab[u].hp, 40 - c.damage);
+    EXPECT_EQ((unittab[u].flags & UST_BURNING) != 0, c.burning);
+    killunit(u);
+  }
+  EXPECT_EQ(firedamage(7, 80), 7 - 560 / 100);
+}
+
+}  // namespace
