@@ -34,6 +34,7 @@
 #include "units/unitstore.h"
 #include "world/income.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/treq.h"
 
@@ -96,13 +97,26 @@ static bool ontarget(int32_t c) {
   return u.x == comexplorex[c] && u.y == comexplorey[c];
 }
 
+// What the commander does where it stands. Its sites, splits, priests and
+// hunts move units without telling the square unit index, which answers from
+// the unit table meanwhile and catches up after.
+static void specialactions(int32_t c) {
+  pauseliveindex();
+  computerspec(c);
+  resumeliveindex();
+}
+
 // The scrolls and other items the commander is better off using now.
 static void useitems(int32_t c) {
   for (int32_t k = 0; k < UNITITEMS; k++) {
     if (!standing(c)) return;
     const int32_t u = comtab[c].unr;
     const int32_t item = unittab[u].items[k];
-    if (item >= 0 && canuseitem(u, item) >= 2) usescroll(u, item);
+    if (item < 0 || canuseitem(u, item) < 2) continue;
+    // A scroll's effect may move units without telling the square index.
+    pauseliveindex();
+    usescroll(u, item);
+    resumeliveindex();
   }
 }
 
@@ -183,7 +197,7 @@ static void marchtotarget(int32_t c, int32_t p) {
       } else {
         afterentersq(p, nx, ny);
         if (standing(c)) airituals(c);
-        if (standing(c)) computerspec(c);
+        if (standing(c)) specialactions(c);
       }
     }
 
@@ -214,7 +228,7 @@ static bool runcommander(int32_t c, int32_t p) {
   // What the commander does where it stands before it plans.
   aiframe();
   airituals(c);
-  if (standing(c)) computerspec(c);
+  if (standing(c)) specialactions(c);
   useitems(c);
   bool mayplan = maystartmove(c) != 0;
   if (mayplan && gaplwu(c) < 1) {

@@ -627,12 +627,16 @@ void aiplayerturn(int32_t p) {
   resetincomecache();
   playertab[p].aisites = static_cast<int16_t>(std::max<int32_t>(playertab[p].aisites, citadels));
   setaithresholds(p, citadels);
+  // The square unit index runs through the whole turn: its priced squares,
+  // scored targets and remembered strengths read one square's units each.
+  startliveindex();
   airecruit(p);
   updatelaststr(p);
   moveallcomputercommanders(p);
   aimakedefenders(p);
   updatelaststr(p);
   aichoosetrade(p);
+  stopliveindex();
   for (int32_t x = 0; x < worldw; x++)
     for (int32_t y = 0; y < worldh; y++) squares[x][y].flash = 0;
   maxseas = maxskys = 0;

@@ -32,6 +32,7 @@
 #include "world/treq.h"
 #include "worldgen/planes.h"
 #include "world/randloc.h"
+#include "world/squareunits.h"
 
 int16_t aisaveres[RITCOSTKINDS];
 
@@ -54,6 +55,16 @@ constexpr int32_t TREQ_VALUABLE = -33;      // a citadel, or gold and iron yield
 constexpr int32_t CORPSETARGET = 4;         // a corpse target holds more than this many
 constexpr int32_t NOPLANE = -1;
 constexpr uint64_t AIRBORNE = MV_FLYING | MV_FLOAT;  // both bits: the caster ignores the terrain
+
+// A ritual's effects move, summon and kill units in ways the square unit
+// index is not told of: it answers from the unit table while the ritual
+// runs and catches up after.
+int32_t aicast(int32_t unr, int32_t r, int32_t tx, int32_t ty, int32_t g) {
+  pauseliveindex();
+  const int32_t res = executeritual(unr, r, tx, ty, g, 0);
+  resumeliveindex();
+  return res;
+}
 
 bool validcaster(int32_t c) {
   if (c < 0 || c > comlast) return false;
@@ -153,7 +164,7 @@ void apprenticerituals(int32_t c, int32_t o, int32_t nofrit, int32_t r0) {
     logdebug2("ailog: apprspam ritual: %s\n", rittab[k].name);
     int32_t tx = -1, ty = -1;
     if (!mayquickcast(c, o, k, tx, ty)) continue;
-    executeritual(u, k, tx, ty, 100, 0);
+    aicast(u, k, tx, ty, 100);
     for (int32_t f = 0; f <= unitlast; f++)
       if (unittab[f].fol == c) unittab[f].fol = -1;
     logdebug1("ailog: apprspam ritual '%s' executed\n", rittab[k].name);
@@ -168,7 +179,7 @@ void alwaysrituals(int32_t c, int32_t o, int32_t nofrit) {
     logdebug2("ailog: always ritual: %s\n", rittab[k].name);
     int32_t tx = -1, ty = -1;
     if (!mayquickcast(c, o, k, tx, ty)) continue;
-    executeritual(comtab[c].unr, k, tx, ty, 100, 0);
+    aicast(comtab[c].unr, k, tx, ty, 100);
     logdebug1("ailog: always ritual '%s' executed\n", rittab[k].name);
   }
 }
@@ -401,7 +412,7 @@ void executeplan(int32_t c, int32_t o, int32_t m) {
     }
     return;
   }
-  const int32_t res = executeritual(comtab[c].unr, m, tx, ty, g, 0);
+  const int32_t res = aicast(comtab[c].unr, m, tx, ty, g);
   if (res < 1) {
     logdebug1("ailog:   failed to execute ritual %d\n", res);
     return;

@@ -22,6 +22,7 @@
 #include "units/unitstore.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
 #include "world/vision.h"
@@ -95,6 +96,7 @@ static void movefollowers(int32_t cnr, int32_t own, int32_t ux, int32_t uy, int3
     } else {
       s.x = x;
       s.y = y;
+      sqindexunit(u);
       updateshape(u);
       continue;
     }
@@ -152,6 +154,7 @@ int32_t move(int32_t cnr, int32_t x, int32_t y) {
                      (armymovetype(cnr) & MV_SHIPMOVE);
   unittab[own].x = tx;
   unittab[own].y = ty;
+  sqindexunit(own);
   if (sails) spendarmymoves(cnr, mp);
   else addcomapused(cnr, 1, mp);
   updateshape(own);

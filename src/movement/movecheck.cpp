@@ -15,6 +15,7 @@
 #include "units/unitflags.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
 
@@ -112,12 +113,8 @@ int32_t maymove(int32_t cnr) {
 // of the owner there carries passengers.
 static bool mayboard(int32_t owner, int32_t x, int32_t y) {
   if (owner < 0 || owner >= MAXPLAYERS || squnits[x][y] == 0) return false;
-  for (int32_t u = 0; u <= unitlast; u++) {
-    const unit &s = unittab[u];
-    if (s.hp > 0 && s.x == x && s.y == y && s.owner == owner &&
-        unitability(u, FX_TRANSPORT, FXSUM, nullptr, 0, nullptr) > 0)
-      return true;
-  }
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y))
+    if (unittab[u].owner == owner && unitability(u, FX_TRANSPORT, FXSUM, nullptr, 0, nullptr) > 0) return true;
   return false;
 }
 

@@ -30,6 +30,12 @@ int64_t waycachemt = -1;
 int32_t waycachestamp = -1;
 int32_t waycachest;
 int32_t waylimit[3];
+// The move type of the army whose search is under way, measured once at its
+// start (waymtcom -1: none, outside a search): nothing moves or changes an
+// army meanwhile, and its first entry test asks for it too. The last search
+// leaves it to the retry choice of waytogo2 (lastwaymtcom).
+static int32_t waymtcom = -1, lastwaymtcom = -1;
+static int64_t waymt = -1, lastwaymt = -1;
 int32_t aithreshold[3] = {200, 200, 175};
 int32_t waytargetx = -1;
 int32_t waytargety = -1;
@@ -468,7 +474,7 @@ int32_t sqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel, bool entered)
     return wayclasscache[x][y];
   int8_t &cached = wayclasscache[x][y];
   classeswritten.add(x, y);
-  const int64_t mt = cnr >= 0 && cnr == waycachecom ? waycachemt : -1;
+  const int64_t mt = cnr >= 0 && cnr == waycachecom ? waycachemt : cnr >= 0 && cnr == waymtcom ? waymt : -1;
   if (!entered && !canentersq(cnr, mt, x, y, tunnel)) return cached = -2;
   const int32_t owner = comowner(cnr);
   const bool ownerok = validplayer(owner);
@@ -500,7 +506,7 @@ int32_t armyflood(int32_t cnr, int32_t owner, int32_t tunnel, const floodkey &ke
   if (unr >= 0) {
     waycachecom = cnr;
     blankclasses();
-    waycachemt = static_cast<int64_t>(armymovetype(cnr));
+    waycachemt = cnr == waymtcom ? waymt : static_cast<int64_t>(armymovetype(cnr));
     waycachestamp = waylimit[WAYLIM_OTHER];
     waycachest = unr < MAXUNITS && isst(unr) ? 1 : 0;
   } else {
@@ -527,8 +533,22 @@ int32_t armyflood(int32_t cnr, int32_t owner, int32_t tunnel, const floodkey &ke
 
 void wayfloodagain() { floodagain = true; }
 
+static int32_t searchway(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t comstr, int32_t *dx,
+                         int32_t *dy, int32_t *seas, int32_t seaok, int32_t *skys, int32_t skyok);
+
 int32_t waytogo(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t comstr, int32_t *dx, int32_t *dy,
                 int32_t *seas, int32_t seaok, int32_t *skys, int32_t skyok) {
+  waymtcom = -1;
+  const int32_t found = searchway(cnr, ax, ay, bx, by, comstr, dx, dy, seas, seaok, skys, skyok);
+  lastwaymtcom = waymtcom;
+  lastwaymt = waymt;
+  waymtcom = -1;
+  return found;
+}
+
+// The search of waytogo, with the army's move type measured at its start.
+static int32_t searchway(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t comstr, int32_t *dx,
+                         int32_t *dy, int32_t *seas, int32_t seaok, int32_t *skys, int32_t skyok) {
   // Announce the search and forget the last one.
   if (debuglevel >= 3) {
     const char *from = lognamedterrain(ax, ay);
@@ -549,6 +569,10 @@ int32_t waytogo(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int
   *dx = *dy = 0;
   if (ax == bx && ay == by) return 0;
   if (!ingrid(ax, ay) || !ingrid(bx, by)) return -1;
+  if (cnr >= 0) {
+    waymt = static_cast<int64_t>(armymovetype(cnr));
+    waymtcom = cnr;
+  }
   setlimits(comstr);
   const int32_t tunnel = armytunnels(cnr);
   const int32_t owner = comowner(cnr);
@@ -635,7 +659,7 @@ int32_t waytogo2(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, in
   int32_t seas = 0, skys = 0;
   const int32_t first = waytogo(cnr, ax, ay, bx, by, comstr, dx, dy, &seas, 1, &skys, 1);
   if (first < 0) return first;
-  const uint64_t mt = armymovetype(cnr);
+  const uint64_t mt = cnr >= 0 && cnr == lastwaymtcom ? static_cast<uint64_t>(lastwaymt) : armymovetype(cnr);
   const bool toolongaloft = maxskys > 0 && skys > maxskys && !(mt & MV_FLOAT);
   const bool toolongatsea = maxseas > 0 && seas > maxseas && !(mt & (MV_WATER | MV_FLOAT));
   if (!toolongaloft && !toolongatsea) return first;

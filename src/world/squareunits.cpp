@@ -19,11 +19,44 @@ static int32_t livenext[MAXUNITS];
 // leaves the chain it is on, wherever its record now says it stands.
 static int16_t livex[MAXUNITS], livey[MAXUNITS];
 static int32_t livedepth;
+static int32_t livepaused;
+
+// Whether the square queries read the running index.
+static bool liveanswers() { return livedepth > 0 && livepaused == 0; }
 
 // Does the unit stand on the square, alive, as a walk of the table sees it.
 static bool standson(int32_t u, int32_t x, int32_t y) {
   const unit &s = unittab[u];
   return u <= unitlast && s.hp > 0 && s.x == x && s.y == y;
+}
+
+bool liveindexaudit = false;
+int32_t liveindexmisses = 0;
+
+// The audit of a rectangle indexed from the running index: each square's
+// chain against the one a pass over the unit table builds, each square
+// whose chains differ counted.
+static int32_t auditfirst[MAPW][MAPH];
+static int32_t auditnext[MAXUNITS];
+
+static void auditrectangle() {
+  for (int32_t x = ix1; x <= ix2; x++)
+    for (int32_t y = iy1; y <= iy2; y++) auditfirst[x][y] = -1;
+  for (int32_t u = unitlast; u >= 0; u--) {
+    const unit &s = unittab[u];
+    if (s.hp < 1 || s.x < ix1 || s.x > ix2 || s.y < iy1 || s.y > iy2) continue;
+    auditnext[u] = auditfirst[s.x][s.y];
+    auditfirst[s.x][s.y] = u;
+  }
+  for (int32_t x = ix1; x <= ix2; x++)
+    for (int32_t y = iy1; y <= iy2; y++) {
+      int32_t a = first[x][y], b = auditfirst[x][y];
+      while (a >= 0 && a == b) {
+        a = next[a];
+        b = auditnext[b];
+      }
+      if (a != b) liveindexmisses++;
+    }
 }
 
 void indexunits(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -33,7 +66,7 @@ void indexunits(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   iy2 = std::min(y2, MAPH - 1);
   // While the whole grid is indexed, its chains give the same units square by
   // square without a pass over the table.
-  if (livedepth > 0) {
+  if (liveanswers()) {
     for (int32_t x = ix1; x <= ix2; x++)
       for (int32_t y = iy1; y <= iy2; y++) {
         int32_t *link = &first[x][y];
@@ -44,6 +77,7 @@ void indexunits(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         }
         *link = -1;
       }
+    if (liveindexaudit) auditrectangle();
     return;
   }
   for (int32_t x = ix1; x <= ix2; x++)
@@ -96,6 +130,17 @@ void startliveindex() {
 
 void stopliveindex() {
   if (livedepth > 0) livedepth--;
+}
+
+void pauseliveindex() { livepaused++; }
+
+void resumeliveindex() {
+  if (livepaused > 0) livepaused--;
+  if (livepaused > 0 || livedepth == 0) return;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    if (s.hp > 0 && ongrid(s.x, s.y) && (livex[u] != s.x || livey[u] != s.y)) sqindexunit(u);
+  }
 }
 
 void sqindexunit(int32_t unr) {
@@ -151,9 +196,6 @@ static int32_t chainfrom(int32_t u, int32_t x, int32_t y) {
   return u;
 }
 
-bool liveindexaudit = false;
-int32_t liveindexmisses = 0;
-
 // The index's answer, counted when an audit finds that the table walk from
 // unit `from` on gives another.
 static int32_t audited(int32_t got, int32_t from, int32_t x, int32_t y) {
@@ -162,12 +204,12 @@ static int32_t audited(int32_t got, int32_t from, int32_t x, int32_t y) {
 }
 
 int32_t sqwalkfirst(int32_t x, int32_t y) {
-  if (livedepth == 0 || !ongrid(x, y)) return scanfrom(0, x, y);
+  if (!liveanswers() || !ongrid(x, y)) return scanfrom(0, x, y);
   return audited(chainfrom(livefirst[x][y], x, y), 0, x, y);
 }
 
 int32_t sqwalknext(int32_t unr, int32_t x, int32_t y) {
-  if (livedepth == 0 || !ongrid(x, y)) return scanfrom(unr + 1, x, y);
+  if (!liveanswers() || !ongrid(x, y)) return scanfrom(unr + 1, x, y);
   if (unr >= 0 && unr < MAXUNITS && livex[unr] == x && livey[unr] == y)
     return audited(chainfrom(livenext[unr], x, y), unr + 1, x, y);
   // The unit has left the square since the walk met it: go on from the

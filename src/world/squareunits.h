@@ -31,6 +31,12 @@ void stopliveindex();
 void sqindexunit(int32_t unr);
 // The same, for the passes that know where the unit stood before.
 void liveindexmoved(int32_t unr, int32_t x, int32_t y);
+// Around rules that move units without telling the index (the effects of a
+// ritual or an item): while paused, every square query walks the unit table,
+// and the resume chains anew each living unit the index holds elsewhere, in
+// one pass over the table. Pauses nest.
+void pauseliveindex();
+void resumeliveindex();
 // The first living unit on the square in unit order, -1 none.
 int32_t sqwalkfirst(int32_t x, int32_t y);
 // The living unit on (x, y) after unr in unit order, -1 none.

@@ -14,14 +14,19 @@
 #include "battle/fightloop.h"
 #include "battle/fights.h"
 #include "battle/roundactions.h"
+#include "classes/classdata.h"
 #include "classes/players.h"
 #include "classes/shoplist.h"
+#include "content/mods.h"
 #include "movement/aiguards.h"
 #include "movement/aiplayer.h"
 #include "movement/aiturn.h"
 #include "movement/pathfind.h"
+#include "runtime/dirs.h"
 #include "runtime/rng.h"
+#include "runtime/settings.h"
 #include "support/testdirs.h"
+#include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
 #include "units/finders.h"
@@ -32,6 +37,7 @@
 #include "world/income.h"
 #include "world/occupancy.h"
 #include "world/sqowners.h"
+#include "world/squareunits.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 
@@ -918,4 +924,142 @@ TEST_F(Aiplayer, TheSameSeedPlaysTheSameMonths) {
   // Another seed plays otherwise.
   const outcome c = play(8);
   EXPECT_NE(a.lines, c.lines);
+}
+
+namespace {
+
+// The square unit index through computer turns: each turn runs with the
+// audit on, which checks every answer the index gives against the walk of
+// the unit table, and after the turn every living unit must be chained on
+// the square its record names. Or the index stays paused through the turn,
+// and every square query walks the unit table as without it.
+int32_t auditedturns = 0, unchainedafter = 0;
+
+void auditedturn(int32_t p) {
+  startliveindex();
+  liveindexaudit = true;
+  aiplayerturn(p);
+  if (!liveindexagrees()) unchainedafter++;
+  auditedturns++;
+  liveindexaudit = false;
+  stopliveindex();
+}
+
+void tablewalkturn(int32_t p) {
+  pauseliveindex();
+  aiplayerturn(p);
+  resumeliveindex();
+}
+
+// Installs a computer turn for the life of the guard.
+struct turnhook {
+  explicit turnhook(void (*turn)(int32_t)) {
+    auditedturns = unchainedafter = 0;
+    liveindexmisses = 0;
+    aiturnhook = turn;
+  }
+  ~turnhook() {
+    aiturnhook = nullptr;
+    liveindexaudit = false;
+    liveindexmisses = 0;
+  }
+  turnhook(const turnhook &) = delete;
+  turnhook &operator=(const turnhook &) = delete;
+};
+
+constexpr int32_t AUDITEDMONTHS = 3;  // months of the automatic game audited
+
+void endafterauditedmonths() {
+  if (gameturn < AUDITEDMONTHS) return;
+  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
+    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
+}
+
+}  // namespace
+
+// The duel's recruits, marches, battles and rituals, month after month: the
+// index answers as the unit table does, so that the months play as they do
+// with every square query walking the table.
+TEST_F(Aiplayer, TheSquareIndexFollowsEveryChangeOfTheDuel) {
+  testdirs dirs;
+  battlerules rules;
+  struct outcome {
+    std::string lines;
+    uint64_t sum;
+    int32_t turns, unchained, misses;
+  };
+  auto play = [&](uint32_t seed, void (*turn)(int32_t)) {
+    fresh();
+    setupduel();
+    const int32_t spearman = tmpl("Spearman"), crossbow = tmpl("Crossbowman");
+    seedrnd(seed);
+    srand(seed);
+    turnhook hook(turn);
+    const std::string log = logof(2, [&] {
+      for (int32_t month = 0; month < 20; month++) {
+        for (const int32_t p : {STRONG, WEAK}) {
+          playertab[p].nshop = -1;
+          offer(p, spearman, 3, 20, 0);
+          offer(p, crossbow, 2, 30, SHOPFLAG_MARKED);
+          playertab[p].res[RES_GOLD] += 60;
+        }
+        duelmonth(month);
+      }
+    });
+    return outcome{lineswith(log, "ailog"), worldchecksum(), auditedturns, unchainedafter, liveindexmisses};
+  };
+  for (const uint32_t seed : {3u, 11u}) {
+    SCOPED_TRACE(seed);
+    const outcome indexed = play(seed, auditedturn), walked = play(seed, tablewalkturn);
+    EXPECT_EQ(indexed.turns, 40);
+    EXPECT_EQ(indexed.unchained, 0);
+    EXPECT_EQ(indexed.misses, 0);
+    EXPECT_GT(countof(indexed.lines, "ailog_move:"), 0);
+    EXPECT_EQ(indexed.lines, walked.lines);
+    EXPECT_EQ(indexed.sum, walked.sum);
+  }
+}
+
+// The first months of a default automatic game, with every class the new
+// game draws, its shops, rituals and battles.
+TEST(AiplayerGame, TheSquareIndexFollowsEveryChangeOfAnAutomaticGame) {
+  testdirs dirs;
+  workingfolder inside(dirs.root);
+  snprintf(filepath_data, sizeof filepath_data, "%s", VRK5_TEST_DATA_DIR);
+  snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", VRK5_TEST_DATA_DIR);
+  usecompileditems();
+  resetmods();
+  memcpy(classorig, classtab, sizeof classorig);
+  makeworld({});
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    controller[p] = CTRL_NONE;
+    playerclass[p] = -1;
+  }
+  autorun = 1;
+  laddat = 0;
+  ubr = 0;
+  cmdsociety = -1;
+  randommapw = randommaph = -1;
+  loadmapname[0] = '\0';
+  updatestatisticshook = endafterauditedmonths;
+  // The computer turns set the thresholds of the way searches; the tests
+  // after this one search with the usual ones.
+  int32_t thresholds[3];
+  memcpy(thresholds, aithreshold, sizeof thresholds);
+  seedrnd(46);
+  srand(46);
+  {
+    turnhook hook(auditedturn);
+    testing::internal::CaptureStdout();
+    start(0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(auditedturns, AUDITEDMONTHS);
+    EXPECT_EQ(unchainedafter, 0);
+    EXPECT_EQ(liveindexmisses, 0);
+  }
+  updatestatisticshook = nullptr;
+  autorun = 0;
+  gamewinner = -1;
+  gameturn = -1;
+  memcpy(aithreshold, thresholds, sizeof thresholds);
 }

@@ -21,6 +21,10 @@ void aiworld::SetUp() {
 
 void aiworld::TearDown() {
   waysure = 0;
+  // Computer turns set the thresholds; other tests search with the usual ones.
+  aithreshold[0] = 200;
+  aithreshold[1] = 200;
+  aithreshold[2] = 175;
   aiinterest = {};
   aicitadels = 0;
   moveworld::TearDown();

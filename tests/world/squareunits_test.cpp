@@ -178,3 +178,50 @@ TEST_F(SquareUnits, TheAuditCountsAMoveTheIndexWasNotToldOf) {
   sqindexunit(u);
   EXPECT_TRUE(liveindexagrees());
 }
+
+TEST_F(SquareUnits, APauseAnswersFromTheTableAndTheResumeCatchesUp) {
+  crowd();
+  start();
+  liveindexaudit = true;
+  // Moves, a death and a rising that nobody reports while paused.
+  pauseliveindex();
+  for (const int32_t at : {1, 2, 4}) ASSERT_FALSE(tablewalk(at, at).empty()) << at;
+  const int32_t moved = tablewalk(1, 1).front(), died = tablewalk(2, 2).front(), rose = tablewalk(4, 4).front();
+  unittab[moved].x = 5;
+  unittab[moved].y = 0;
+  unittab[died].hp = 0;
+  unittab[rose].hp = 0;
+  sqindexunit(rose);
+  unittab[rose].x = 0;
+  unittab[rose].hp = 3;
+  for (int32_t x = 0; x <= AREA; x++)
+    for (int32_t y = 0; y <= AREA; y++) EXPECT_EQ(squarewalk(x, y), tablewalk(x, y)) << x << "," << y;
+  pauseliveindex();
+  resumeliveindex();
+  EXPECT_FALSE(liveindexagrees());  // still paused once
+  resumeliveindex();
+  expectsameanswers();
+  indexunits(0, 0, AREA, AREA);
+  for (int32_t x = 0; x <= AREA; x++)
+    for (int32_t y = 0; y <= AREA; y++) {
+      std::vector<int32_t> v;
+      for (int32_t u = firstunitat(x, y); u >= 0; u = nextunitat(u)) v.push_back(u);
+      EXPECT_EQ(v, tablewalk(x, y)) << x << "," << y;
+    }
+  EXPECT_EQ(liveindexmisses, 0);
+}
+
+TEST_F(SquareUnits, TheAuditCountsARectangleIndexedFromAnUntoldMove) {
+  crowd();
+  start();
+  liveindexaudit = true;
+  ASSERT_FALSE(tablewalk(3, 1).empty());
+  const int32_t u = tablewalk(3, 1).front();
+  unittab[u].y = 2;
+  indexunits(0, 0, AREA, AREA);
+  EXPECT_GE(liveindexmisses, 1);
+  liveindexmisses = 0;
+  sqindexunit(u);
+  indexunits(0, 0, AREA, AREA);
+  EXPECT_EQ(liveindexmisses, 0);
+}
