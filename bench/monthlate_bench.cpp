@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "monthsum.h"
+
 #include "classes/players.h"
 #include "magic/enchant.h"
 #include "magic/rituals.h"
@@ -171,6 +173,7 @@ static void BM_MonthLateSteps(benchmark::State &state) {
     benchmark::DoNotOptimize(unitlast);
   }
   state.counters["units"] = static_cast<double>(unitlast + 1);
+  state.counters["sum"] = static_cast<double>(monthsum());
 }
 BENCHMARK(BM_MonthLateSteps)
     ->Arg(3)

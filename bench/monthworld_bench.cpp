@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "monthsum.h"
+
 #include "classes/players.h"
 #include "magic/rituals.h"
 #include "runtime/rng.h"
@@ -125,5 +127,6 @@ static void BM_MonthWorldSteps(benchmark::State &state) {
     benchmark::DoNotOptimize(unitlast);
   }
   state.counters["units"] = static_cast<double>(unitlast + 1);
+  state.counters["sum"] = static_cast<double>(monthsum());
 }
 BENCHMARK(BM_MonthWorldSteps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(24);

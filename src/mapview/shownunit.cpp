@@ -22,6 +22,19 @@ static constexpr int32_t SHOW_OWN = 100000;      // the viewer's own
 static constexpr int32_t SHOW_CARRIER = 20000;   // carries others across water
 static constexpr int32_t COMID_UNSHOWN = -2;     // a commander shown as a plain unit
 
+static int32_t drawcacheholds;  // holds open, 0 none
+static bool drawcachedue;       // a reset waits for the cache's next use
+
+static void staleall() {
+  drawcachedue = false;
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      square &sq = squares[x][y];
+      sq.showunit = sq.showcom = SHOWSTALE;
+      sq.showmark = SHOWSTALE;
+    }
+}
+
 static bool inview(int32_t p, int32_t x, int32_t y) { return squares[x][y].known[p] >= KNOWN_INVIEW; }
 
 // The base value of a unit: a plain unit, or a commander by its first magic
@@ -45,6 +58,8 @@ static bool hastemplate(const unit &s) { return s.mnr >= 0 && s.mnr < MAXMONSTER
 int32_t getshownunit(int32_t p, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t *cnr) {
   if (cnr) *cnr = -1;
   if (!onmap(x, y) || p < -1 || p >= MAXPLAYERS) return -1;
+  // A reset put off by a hold happens before the cache is read.
+  if (drawcachedue) staleall();
   const bool second = onmap(x2, y2);
   const bool sees = p < 0 || inview(p, x, y);
   if (!sees && !(second && inview(p, x2, y2))) return -1;
@@ -114,10 +129,12 @@ int32_t getshownunit(int32_t p, int32_t x, int32_t y, int32_t x2, int32_t y2, in
 }
 
 void resetdrawcache() {
-  for (int32_t x = 0; x < worldw; x++)
-    for (int32_t y = 0; y < worldh; y++) {
-      square &sq = squares[x][y];
-      sq.showunit = sq.showcom = SHOWSTALE;
-      sq.showmark = SHOWSTALE;
-    }
+  if (drawcacheholds > 0) drawcachedue = true;
+  else staleall();
+}
+
+void holddrawcache() { drawcacheholds++; }
+
+void releasedrawcache() {
+  if (drawcacheholds > 0 && --drawcacheholds == 0 && drawcachedue) staleall();
 }

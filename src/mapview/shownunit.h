@@ -13,3 +13,9 @@ constexpr int32_t SHOWSTALE = -2;  // a square's cache words before they are com
 int32_t getshownunit(int32_t p, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t *cnr = nullptr);
 // Marks every square's cached answer stale.
 void resetdrawcache();
+// While held, resetdrawcache only notes that a reset is due, and the reset
+// happens once, at the cache's next use or at the last release: a run that
+// moves units many times (the month's end) marks the whole map stale once.
+// Holds nest.
+void holddrawcache();
+void releasedrawcache();

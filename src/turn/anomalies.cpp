@@ -55,9 +55,11 @@ void anomalymonth() {
   if (elementalleft <= 0) return;
   // A wilder world doubles the chance; the switch's value is 0 without it.
   const int32_t wild = wilder > 1 ? wilder : 1;
-  for (int32_t x = 0; x < scanwidth; x++)
+  int8_t rows[MAPH];
+  for (int32_t x = 0; x < scanwidth; x++) {
+    columnplanes(x, rows);
     for (int32_t y = 0; y < worldh; y++) {
-      if (!planeincode(PLANES_MAIN, getplane(x, y))) continue;
+      if (!planeincode(PLANES_MAIN, rows[y])) continue;
       const int32_t t = squares[x][y].terrain;
       if (!validterrain(t)) continue;
       const bool wall = t == TERR_CAVEWALL || t == TERR_MOISTCAVEWALL;
@@ -69,6 +71,7 @@ void anomalymonth() {
         sitepop(PL_INDEPENDENTS, x, y, SITEPOP_PLAIN, rnd(100) >= 50 ? e.high : e.low);
       }
     }
+  }
   if (--elementalleft == 0)
     worldnews("The Elemental Powers have stabilized and elemental beings should no longer appear in Veltmark "
               "spontaneously.");

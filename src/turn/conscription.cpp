@@ -155,21 +155,32 @@ void yearlyconscription() {
       conscript(p, kinds);
 }
 
-// A random living unit of the highest church rank on any plane but the
-// last; -1 none.
-static int32_t holiestunit() {
-  std::vector<int32_t> found;
+// The church rank of every player in play (what gpfx tells of it) and the
+// living units of the highest ranks on any plane but the last, in unit
+// order, from one walk of the unit table.
+static void churchranks(int32_t (&rank)[MAXPLAYERS], std::vector<int32_t> &holiest) {
+  abilityrun runs[MAXPLAYERS + 1];  // the last for the units of nobody in play
+  for (int32_t p = 0; p < MAXPLAYERS; p++)
+    rank[p] = controller[p] >= 0 ? gpclassfx(p, PFX_CHURCHRANK) : 0;
   for (int32_t u = 0; u <= unitlast; u++) {
-    if (unittab[u].hp <= 0)
+    const unit &s = unittab[u];
+    if (s.hp <= 0)
       continue;
-    const int32_t pl = getplane(unittab[u].x, unittab[u].y);
-    if (pl < 0 || pl >= planelast)
+    const bool inplay = s.owner >= 0 && s.owner < MAXPLAYERS && controller[s.owner] >= 0;
+    const int32_t pl = getplane(s.x, s.y);
+    const bool holyplace = pl >= 0 && pl < planelast;
+    if (!inplay && !holyplace)
       continue;
-    const int32_t r =
-        unitability(u, PFX_CHURCHRANK, FXBEST, nullptr, 0, nullptr);
-    if (r >= CHURCHRANK_HOLIEST && r <= CHURCHRANK_TOP)
-      found.push_back(u);
+    const int32_t r = runability(u, PFX_CHURCHRANK, FXBEST, runs[inplay ? s.owner : MAXPLAYERS]);
+    if (inplay && r > rank[s.owner])
+      rank[s.owner] = r;
+    if (holyplace && r >= CHURCHRANK_HOLIEST && r <= CHURCHRANK_TOP)
+      holiest.push_back(u);
   }
+}
+
+// A random one of the holiest units; -1 none.
+static int32_t holiestunit(const std::vector<int32_t> &found) {
   if (found.empty())
     return -1;
   return found.size() == 1 ? found[0]
@@ -185,11 +196,16 @@ static void addgold(int32_t p, int32_t amount) {
 void tithe() {
   if (!yearstart())
     return;
+  // Nothing changes a unit until the gold is shared, so the ranks are read
+  // once.
+  int32_t rank[MAXPLAYERS];
+  std::vector<int32_t> holiest;
+  churchranks(rank, holiest);
   int32_t servants = 0, higher = 0;
   for (int32_t p = 0; p < MAXPLAYERS; p++) {
     if (controller[p] < 0)
       continue;
-    const int32_t r = gpfx(p, PFX_CHURCHRANK, 0);
+    const int32_t r = rank[p];
     if (r > 0)
       servants++;
     if (r > 1)
@@ -200,7 +216,7 @@ void tithe() {
     return;
   const int32_t shares = servants + higher;
   const int32_t share = (eltithe + shares / 2) / std::max(1, shares);
-  const int32_t holy = holiestunit();
+  const int32_t holy = holiestunit(holiest);
   const int32_t holycom = holy >= 0 ? unitcom(holy) : -1;
   const char *holyname = holycom >= 0 ? comtab[holycom].name : "John Doe";
   logdebug1("gettithes el%d, card%d, u%d, tot%d, share%d\n", servants, higher,
@@ -209,7 +225,7 @@ void tithe() {
   for (int32_t p = 0; p < MAXPLAYERS; p++) {
     if (controller[p] < 0)
       continue;
-    const int32_t r = gpfx(p, PFX_CHURCHRANK, 0);
+    const int32_t r = rank[p];
     if (r <= 0)
       continue;
     if (eltithe < 1) {

@@ -10,6 +10,7 @@
 #include "units/unitstore.h"
 #include "world/climate.h"
 #include "world/randloc.h"
+#include "world/rowscan.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
@@ -26,32 +27,44 @@ static bool burnable(int32_t x, int32_t y) {
 
 void firemonth() {
   // Fires spread to a neighbour and burn out; what caught this month waits.
-  for (int32_t y = 0; y < worldh; y++)
-    for (int32_t x = 0; x < scanwidth; x++) {
-      square &sq = squares[x][y];
-      if (sq.fire > FIRE_CAUGHT) {
-        const int32_t nx = clampto(x + rnd(3) - 1, worldw);
-        const int32_t ny = clampto(y + rnd(3) - 1, worldh);
-        if (burnable(nx, ny) && squares[nx][ny].fire == 0 && !issnowy(nx, ny)) squares[nx][ny].fire = FIRE_CAUGHT;
-      }
-      if (sq.fire != FIRE_SMOULDERING && sq.fire != FIRE_BURNING) continue;
-      const int32_t c = issnowy(x, y) ? FIRE_OUTCHANCE_SNOW : FIRE_OUTCHANCE;
-      if (sq.fire == FIRE_SMOULDERING) {
-        if (rnd(100) < c) sq.fire = 0;
-      } else if (sq.fire == FIRE_BURNING) {
-        if (rnd(100) < c) {
-          destroyterrain(-1, x, y);
-          squares[x][y].fire = FIRE_SMOULDERING;
-        }
+  // Only a square already alight spreads, burns out or is held burning, and
+  // what catches this month does none of that until the end, so the squares
+  // alight are picked first.
+  static rowscan alight, caught;
+  rowscanpick(alight, scanwidth, worldh, [](int32_t x, int32_t y) {
+    const int16_t f = squares[x][y].fire;
+    return f >= FIRE_CAUGHT || f == FIRE_SMOULDERING;
+  });
+  rowscanclear(caught, worldh);
+  rowscanvisit(alight, [](int32_t x, int32_t y) {
+    square &sq = squares[x][y];
+    if (sq.fire > FIRE_CAUGHT) {
+      const int32_t nx = clampto(x + rnd(3) - 1, worldw);
+      const int32_t ny = clampto(y + rnd(3) - 1, worldh);
+      if (burnable(nx, ny) && squares[nx][ny].fire == 0 && !issnowy(nx, ny)) {
+        squares[nx][ny].fire = FIRE_CAUGHT;
+        if (nx < scanwidth) rowscanmark(caught, nx, ny);
       }
     }
-  // This month's new fires burn from now on, and no army holds a burning square.
-  for (int32_t y = 0; y < worldh; y++)
-    for (int32_t x = 0; x < scanwidth; x++) {
-      square &sq = squares[x][y];
-      if (sq.fire == FIRE_CAUGHT) sq.fire = FIRE_BURNING;
-      if (sq.fire > FIRE_CAUGHT) setholdit(x, y, 0);
+    if (sq.fire != FIRE_SMOULDERING && sq.fire != FIRE_BURNING) return;
+    const int32_t c = issnowy(x, y) ? FIRE_OUTCHANCE_SNOW : FIRE_OUTCHANCE;
+    if (sq.fire == FIRE_SMOULDERING) {
+      if (rnd(100) < c) sq.fire = 0;
+    } else if (sq.fire == FIRE_BURNING) {
+      if (rnd(100) < c) {
+        destroyterrain(-1, x, y);
+        squares[x][y].fire = FIRE_SMOULDERING;
+      }
     }
+  });
+  // This month's new fires burn from now on, and no army holds a burning
+  // square: only the squares alight before and those that caught can be so.
+  rowscanadd(alight, caught);
+  rowscanvisit(alight, [](int32_t x, int32_t y) {
+    square &sq = squares[x][y];
+    if (sq.fire == FIRE_CAUGHT) sq.fire = FIRE_BURNING;
+    if (sq.fire > FIRE_CAUGHT) setholdit(x, y, 0);
+  });
 }
 
 void clearturnflags() {
@@ -62,6 +75,11 @@ void recoveractionpoints() {
   for (int32_t u = 0; u <= unitlast; u++) {
     unit &un = unittab[u];
     if (un.hp <= 0) continue;
+    // A unit that used no points has none to recover, whatever its pace.
+    if (un.apused <= 0 && un.mnr < MAXMONSTERS) {
+      un.apused = 0;
+      continue;
+    }
     int16_t r = 0;
     if (un.mnr >= 0) {
       const uint64_t mt = gmt(u);
@@ -127,15 +145,9 @@ void temperaturemonth() {
   // Only the weather changes the terrain here, so each square's shift by its
   // season and surroundings is worked out once for the changes and the snow.
   holdtempshifts();
-  if (gameturn > 0) {
-    if (season == SEASON_WINTER && seasonleft == 3) mildspots();
-    tempchange();
-  }
-  // Snow lies on the planes left of the Void plane. Only the ground changes,
-  // so the sites that warm or chill the squares are read once for all.
+  if (gameturn > 0 && season == SEASON_WINTER && seasonleft == 3) mildspots();
+  // Snow lies on the planes left of the Void plane.
   const int32_t w = planelast >= PLANE_VOID ? planes[PLANE_VOID].x0 : scanwidth;
-  holdtempsites();
-  adjustforsnow(0, 0, w, worldh);
-  releasetempsites();
+  weathermonth(gameturn > 0, w);
   releasetempshifts();
 }

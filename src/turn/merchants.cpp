@@ -148,11 +148,12 @@ void palacemoves() {
 }
 
 void runhatreds() {
+  abilityrun run; // units of one template and owner mostly answer alike
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
     if (s.hp <= 0 || getplane(s.x, s.y) < 0)
       continue;
-    const int32_t v = unitability(u, FX_HATRED, FXBEST, nullptr, 0, nullptr);
+    const int32_t v = runability(u, FX_HATRED, FXBEST, run);
     if (v < 1 || rnd(100) >= 15)
       continue;
     const int32_t victim =

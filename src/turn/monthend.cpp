@@ -1,6 +1,7 @@
 #include "turn/monthend.h"
 
 #include "battle/fights.h"
+#include "mapview/shownunit.h"
 #include "runtime/log.h"
 #include "turn/anomalies.h"
 #include "turn/conscription.h"
@@ -44,9 +45,11 @@ static void agtcheck(const char *label) {
 // Hades, the Sky, tainted magic, the elements, harvests and meteors.
 void monthworldearly() {
   // Units are made, moved and killed all through: their squares are indexed,
-  // and so are the template names they are made from.
+  // and so are the template names they are made from; the map's shown units
+  // are marked stale once, not after every move.
   startliveindex();
   beginmonlookup();
+  holddrawcache();
   // Fire, the new month's marks and action points, the season.
   firemonth();
   clearturnflags();
@@ -87,6 +90,7 @@ void monthworldearly() {
 
   // Droughts, mist, Evil Times, gateways, the seals and the Blood Sun.
   droughtmonth();
+  releasedrawcache();
   endmonlookup();
   stopliveindex();
 }
@@ -97,6 +101,7 @@ void monthworldearly() {
 void monthworldlate() {
   startliveindex();
   beginmonlookup();
+  holddrawcache();
   droughtstarts();
   strangemist();
   eviltimesmonth();
@@ -126,6 +131,7 @@ void monthworldlate() {
   palacemoves();
   agtcheck("runhatreds");
   runhatreds();
+  releasedrawcache();
   endmonlookup();
   stopliveindex();
 }

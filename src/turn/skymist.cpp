@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 #include "classes/players.h"
 #include "magic/teleport.h"
@@ -11,6 +12,7 @@
 #include "turn/worldroutines.h"
 #include "units/unitstore.h"
 #include "world/ground.h"
+#include "world/rowscan.h"
 #include "world/setterrain.h"
 #include "world/sqowners.h"
 #include "world/squares.h"
@@ -193,19 +195,29 @@ static void spreadmist(int32_t sx, int32_t sy, int32_t radius) {
 }
 
 void mistmonth() {
-  // Mist lifts.
-  for (int32_t y = 0; y < worldh; y++)
-    for (int32_t x = 0; x < scanwidth; x++)
-      if ((squares[x][y].spec & SQ_MIST) && rnd(100) < MIST_LIFTCHANCE) squares[x][y].spec &= ~SQ_MIST;
+  // The misty squares, and in the order of the grid the squares of misty
+  // terrain, found in one pass: the mist lifting changes no terrain.
+  static rowscan misty;
+  static std::vector<int32_t> breathing;  // x * MAPH + y, columns outermost
+  breathing.clear();
+  rowscanpick(misty, scanwidth, worldh, [](int32_t x, int32_t y) {
+    const square &sq = squares[x][y];
+    const int32_t t = sq.terrain;
+    if (t > 0 && validterrain(t) && (terraintab[t].spec & TSPEC_MISTY)) breathing.push_back(x * MAPH + y);
+    return (sq.spec & SQ_MIST) != 0;
+  });
+  // Mist lifts, row by row; only the misty squares draw.
+  rowscanvisit(misty, [](int32_t x, int32_t y) {
+    if (rnd(100) < MIST_LIFTCHANCE) squares[x][y].spec &= ~SQ_MIST;
+  });
   // Misty terrain breathes out more.
-  for (int32_t x = 0; x < scanwidth; x++)
-    for (int32_t y = 0; y < worldh; y++) {
-      const int32_t t = squares[x][y].terrain;
-      if (t <= 0 || !validterrain(t) || !(terraintab[t].spec & TSPEC_MISTY)) continue;
-      const int64_t rare = terrainprop(t, TPROP_MISTRARE);
-      if (rare > 0 && rnd(100) >= rare) continue;
-      logdebug1("mist: spread from %d,%d\n", x, y);
-      const int64_t r = terrainprop(t, TPROP_MISTRADIUS);
-      spreadmist(x, y, r == 0 ? MIST_RADIUS : static_cast<int32_t>(r));
-    }
+  for (const int32_t k : breathing) {
+    const int32_t x = k / MAPH, y = k % MAPH;
+    const int32_t t = squares[x][y].terrain;
+    const int64_t rare = terrainprop(t, TPROP_MISTRARE);
+    if (rare > 0 && rnd(100) >= rare) continue;
+    logdebug1("mist: spread from %d,%d\n", x, y);
+    const int64_t r = terrainprop(t, TPROP_MISTRADIUS);
+    spreadmist(x, y, r == 0 ? MIST_RADIUS : static_cast<int32_t>(r));
+  }
 }

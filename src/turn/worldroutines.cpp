@@ -6,6 +6,7 @@
 #include "population/sharedgroups.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/items.h"
 #include "units/names.h"
 #include "units/unitflags.h"
 #include "units/unitstore.h"
@@ -35,11 +36,20 @@ static int32_t horrorstrength(uint32_t v) {
   return s;
 }
 
+// Whether any item lends a horror mark to its wearer.
+static bool itemsmark() {
+  for (const itemdef &it : itemtab)
+    if (it.aff & (UST_HORRORMARK | UST_GREATHORRORMARK)) return true;
+  return false;
+}
+
 void pophorrors(int32_t chance) {
+  // Without an item that lends a mark, a unit's own status bits tell.
+  const bool lent = itemsmark();
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
     if (s.hp < 1 || s.x < 0) continue;
-    const uint64_t f = unitstatusflags(u);
+    const uint64_t f = lent ? unitstatusflags(u) : s.flags;
     if (!(f & (UST_HORRORMARK | UST_GREATHORRORMARK))) continue;
     // Every unit starts from the caller's chance, so that one unit's raised
     // chance neither carries over to the next nor grows without bound.

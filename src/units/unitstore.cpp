@@ -129,11 +129,14 @@ int32_t allocunit(int32_t player) {
 // The unit that already holds a unique template: the lowest living one, else
 // any slot of that template; -1 none.
 static int32_t uniqueholder(int32_t mnr) {
-  for (int32_t u = 0; u <= unitlast; u++)
-    if (unittab[u].mnr == mnr && unittab[u].hp > 0) return u;
-  for (int32_t u = 0; u <= unitlast; u++)
-    if (unittab[u].mnr == mnr) return u;
-  return -1;
+  // One walk: the first living one ends it, the first of any kind waits.
+  int32_t any = -1;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    if (unittab[u].mnr != mnr) continue;
+    if (unittab[u].hp > 0) return u;
+    if (any < 0) any = u;
+  }
+  return any;
 }
 
 static bool onsquaregrid(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < MAPW && y < MAPH; }

@@ -17,6 +17,9 @@
 
 static constexpr int32_t ALLSEALS = 7;
 static constexpr int32_t NONE = 1 << 30;  // no square found
+// The farthest, in columns or rows, that a site moves another square's
+// temperature: second suns and the Infernal Pit.
+static constexpr int32_t SHIFTREACH = 10;
 
 // The least squared distance from (x, y) to a square of the box of radius r
 // in plane p that passes the test; NONE when none does. Scanning columns
@@ -213,7 +216,7 @@ void nearestinfernalpit(int32_t x, int32_t y, int32_t &px, int32_t &py) {
   const int32_t p = getplane(x, y);
   if (p < 0) return;
   const char *pit = terraintab[TERR_INFERNALPIT].name;
-  nearest(x, y, 10, p, [pit](int32_t i, int32_t j) {
+  nearest(x, y, SHIFTREACH, p, [pit](int32_t i, int32_t j) {
     const int32_t t = squares[i][j].terrain;
     return t > 0 && t < MAXTERRAINS && strcmp(terraintab[t].name, pit) == 0;
   }, &px, &py);
@@ -259,7 +262,7 @@ static int32_t tempshift(int32_t x, int32_t y, int32_t p) {
     }
   }
   if (p == PLANE_VELTMARK) {
-    const int32_t f = nearestsite(x, y, 10, p, SITE_SECONDSUN);
+    const int32_t f = nearestsite(x, y, SHIFTREACH, p, SITE_SECONDSUN);
     if (f <= 152) t += (150 - f) / 3;
     if (sealsbroken >= ALLSEALS) {
       int32_t px, py;
@@ -274,23 +277,32 @@ static int32_t tempshift(int32_t x, int32_t y, int32_t p) {
   return t;
 }
 
+// The temperature of a square of plane p with a terrain, as sqtemp answers
+// it. Only the main world and the Primal Plane have seasons and sites around
+// that move a temperature, so the other planes need no shift worked out.
+static int32_t tempin(int32_t x, int32_t y, int32_t p) {
+  const square &sq = squares[x][y];
+  int32_t shift = 0;
+  if (p == PLANE_VELTMARK || p == PLANE_PRIMAL) {
+    if (shiftholds == 0) {
+      shift = tempshift(x, y, p);
+    } else {
+      if (shiftstamp[x][y] != shiftrun) {
+        shiftkept[x][y] = tempshift(x, y, p);
+        shiftstamp[x][y] = shiftrun;
+      }
+      shift = shiftkept[x][y];
+    }
+  }
+  const int32_t t = sq.temp + sq.tempmod + shift;
+  if (t < 26 && terrainhas(sq.terrain, TSPEC_NEVERCOLD)) return 25;
+  return t;
+}
+
 int32_t sqtemp(int32_t x, int32_t y) {
   const int32_t p = getplane(x, y);
   if (p < 0 || sqterrain(x, y) < 0) return 25;
-  const square &sq = squares[x][y];
-  int32_t shift;
-  if (shiftholds == 0) {
-    shift = tempshift(x, y, p);
-  } else {
-    if (shiftstamp[x][y] != shiftrun) {
-      shiftkept[x][y] = tempshift(x, y, p);
-      shiftstamp[x][y] = shiftrun;
-    }
-    shift = shiftkept[x][y];
-  }
-  const int32_t t = sq.temp + sq.tempmod + shift;
-  if (terrainhas(sq.terrain, TSPEC_NEVERCOLD) && t < 26) return 25;
-  return t;
+  return tempin(x, y, p);
 }
 
 // Whether a terrain counts among the sites a square's shift looks for.
@@ -373,29 +385,50 @@ static int32_t drying(int32_t x, int32_t y, int32_t c) {
   return n;
 }
 
-int32_t tempchange() {
+// The month's freezing, thawing and drying of column x, whose rows lie in
+// the planes of rows; the number of changes made.
+static int32_t weathercolumn(int32_t x, const int8_t *rows) {
   int32_t changes = 0;
+  for (int32_t y = 0; y < worldh; y++) {
+    const int32_t t = squares[x][y].terrain;
+    if (t < 0 || t >= MAXTERRAINS) continue;
+    const int32_t c = rows[y] < 0 ? 25 : tempin(x, y, rows[y]);
+    if (c < 1) {
+      changes += weatherchange(x, y, frozen(t, c));
+    } else {
+      changes += weatherchange(x, y, thawed(t));
+      // Land below parching heat never dries, and asks for no draw.
+      if (c >= PARCHING) changes += drying(x, y, c);
+    }
+  }
+  return changes;
+}
+
+// The month's freezing, thawing and drying over the whole world, before the
+// units' warming fades; the number of changes made.
+static int32_t weatherpass() {
+  int32_t changes = 0;
+  int8_t rows[MAPH];
   // The sites that warm or chill a square are read once for the whole pass;
   // a square whose terrain changes is read again.
   holdtempsites();
-  for (int32_t x = 0; x < worldw; x++)
-    for (int32_t y = 0; y < worldh; y++) {
-      const int32_t t = sqterrain(x, y);
-      if (t < 0) continue;
-      const int32_t c = sqtemp(x, y);
-      if (c < 1) {
-        changes += weatherchange(x, y, frozen(t, c));
-      } else {
-        changes += weatherchange(x, y, thawed(t));
-        changes += drying(x, y, c);
-      }
-    }
+  for (int32_t x = 0; x < worldw; x++) {
+    columnplanes(x, rows);
+    changes += weathercolumn(x, rows);
+  }
   releasetempsites();
+  return changes;
+}
+
+// The units' warming or chilling of a square fades by a month.
+static void fadewarmth(square &sq) {
+  sq.tempmod = static_cast<int16_t>(std::clamp<int32_t>(sq.tempmod, -TEMPMODLIMIT, TEMPMODLIMIT) * TEMPMODKEEP / 100);
+}
+
+int32_t tempchange() {
+  const int32_t changes = weatherpass();
   for (int32_t x = 0; x < worldw; x++)
-    for (int32_t y = 0; y < worldh; y++) {
-      int16_t &m = squares[x][y].tempmod;
-      m = static_cast<int16_t>(std::clamp<int32_t>(m, -TEMPMODLIMIT, TEMPMODLIMIT) * TEMPMODKEEP / 100);
-    }
+    for (int32_t y = 0; y < worldh; y++) fadewarmth(squares[x][y]);
   logdebug1("tempchange: %d\n", changes);
   return changes;
 }
@@ -409,29 +442,74 @@ static constexpr int16_t GR_WATER = 11;
 static constexpr int16_t GR_RIVER = 13;
 static constexpr int16_t GR_BLACKSEA = 24;
 
+// Brings the ground of a square of plane p in step with its temperature. The
+// temperature is asked for only by the grounds and terrains it decides.
+static void snowground(int32_t i, int32_t j, int32_t p) {
+  const square &sq = squares[i][j];
+  const int32_t t = sq.terrain;
+  int32_t g = sq.ground;
+  auto temp = [&]() { return sqterrain(i, j) < 0 ? 25 : tempin(i, j, p); };
+  if (g == GR_GRASS || g == GR_SAVANNA || g == GR_SWAMP) {
+    if (temp() < 1) g = GR_SNOW;
+  } else if (g == GR_SNOW && temp() > 0) {
+    g = t == 97 || t == 107 ? GR_SWAMP : t == TERR_DESERT ? GR_SAND : t == 119 ? GR_SAVANNA : GR_GRASS;
+  }
+  if (t == TERR_RIVER) {
+    g = GR_RIVER;
+  } else if (t == TERR_FROZENRIVER || t == 346 || t == 347) {
+    g = GR_FROZEN;
+  } else if (isport(t)) {
+    logdebug1("adjustforsnow %s\n", sqname(i, j));
+    g = temp() <= 0 ? GR_FROZEN : p == PLANE_HADES ? GR_BLACKSEA : GR_WATER;
+  } else if (g == GR_RIVER || g == GR_FROZEN) {
+    g = temp() <= 0 ? GR_FROZEN : GR_RIVER;
+  }
+  if (g != sq.ground) setsqground(i, j, g);
+}
+
 void adjustforsnow(int32_t x, int32_t y, int32_t w, int32_t h) {
-  for (int32_t i = x; i < x + w; i++)
-    for (int32_t j = y; j < y + h; j++) {
-      const int32_t p = getplane(i, j);
-      if (p < 0) continue;
-      const int32_t c = sqtemp(i, j);
-      const int32_t t = squares[i][j].terrain;
-      int32_t g = squares[i][j].ground;
-      if ((g == GR_GRASS || g == GR_SAVANNA || g == GR_SWAMP) && c < 1) {
-        g = GR_SNOW;
-      } else if (g == GR_SNOW && c > 0) {
-        g = t == 97 || t == 107 ? GR_SWAMP : t == TERR_DESERT ? GR_SAND : t == 119 ? GR_SAVANNA : GR_GRASS;
-      }
-      if (t == TERR_RIVER) {
-        g = GR_RIVER;
-      } else if (t == TERR_FROZENRIVER || t == 346 || t == 347) {
-        g = GR_FROZEN;
-      } else if (isport(t)) {
-        logdebug1("adjustforsnow %s\n", sqname(i, j));
-        g = c <= 0 ? GR_FROZEN : p == PLANE_HADES ? GR_BLACKSEA : GR_WATER;
-      } else if (g == GR_RIVER || g == GR_FROZEN) {
-        g = c <= 0 ? GR_FROZEN : GR_RIVER;
-      }
-      setsqground(i, j, g);
+  int8_t rows[MAPH];
+  for (int32_t i = x; i < x + w; i++) {
+    // A single square asks the plane table itself; a column asks once.
+    if (h == 1) {
+      const int32_t p = getplane(i, y);
+      if (p >= 0) snowground(i, y, p);
+      continue;
     }
+    columnplanes(i, rows);
+    for (int32_t j = std::max(y, 0); j < std::min(y + h, MAPH); j++)
+      if (rows[j] >= 0) snowground(i, j, rows[j]);
+  }
+}
+
+int32_t weathermonth(bool change, int32_t w) {
+  // A column's ground is set once the weather can no longer move its
+  // temperature: a change makes or takes a site only on its own square, and
+  // a site reaches no farther than SHIFTREACH columns. Each square's warming
+  // fades before its own ground is set, the only ground that reads it. So
+  // the grid is read once, a few columns behind the weather.
+  constexpr int32_t BEHIND = SHIFTREACH + 1;
+  const int32_t fadew = change ? worldw : 0;
+  int32_t changes = 0;
+  int8_t rows[MAPH], settlerows[MAPH];
+  auto settle = [&](int32_t x) {
+    columnplanes(x < w ? x : -1, settlerows);
+    for (int32_t y = 0; y < worldh; y++) {
+      if (x < fadew) fadewarmth(squares[x][y]);
+      if (settlerows[y] >= 0) snowground(x, y, settlerows[y]);
+    }
+  };
+  holdtempsites();
+  int32_t settled = 0;  // columns whose ground is set
+  if (change) {
+    for (int32_t x = 0; x < worldw; x++) {
+      columnplanes(x, rows);
+      changes += weathercolumn(x, rows);
+      if (x >= BEHIND) settle(settled++);
+    }
+    logdebug1("tempchange: %d\n", changes);
+  }
+  for (; settled < std::max(w, fadew); settled++) settle(settled);
+  releasetempsites();
+  return changes;
 }

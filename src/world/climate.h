@@ -21,6 +21,10 @@ void nearestinfernalpit(int32_t x, int32_t y, int32_t &px, int32_t &py);
 int32_t tempchange();
 // Brings the ground classes of the rectangle in step with the temperature.
 void adjustforsnow(int32_t x, int32_t y, int32_t w, int32_t h);
+// The month's weather in one go: with change, what tempchange does; then
+// the ground of the first w columns brought in step as adjustforsnow does.
+// The number of changes made.
+int32_t weathermonth(bool change, int32_t w);
 // While held, sqtemp reads each column of squares once for the sites it
 // looks for around a square (season-turning and cold-spreading terrains,
 // second suns) and keeps what it found until the last release. Hold only

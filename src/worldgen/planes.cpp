@@ -43,6 +43,18 @@ int32_t getplane(int32_t x, int32_t y) {
   return -1;
 }
 
+void columnplanes(int32_t x, int8_t *rows) {
+  memset(rows, -1, MAPH);
+  if (x < 0 || x >= MAPW) return;
+  // The first plane holding a square wins, so the earlier planes are written
+  // last.
+  for (int32_t p = planelast; p >= 0; p--) {
+    const plane &pl = planes[p];
+    if (x < pl.x0 || x >= pl.x0 + pl.w) continue;
+    for (int32_t y = std::max(pl.y0, 0); y < std::min(pl.y0 + pl.h, MAPH); y++) rows[y] = static_cast<int8_t>(p);
+  }
+}
+
 bool planeincode(int32_t code, int32_t p) {
   if (code == PLANES_ALL) return true;
   if (code == PLANES_MAIN) return p == PLANE_VELTMARK || p == PLANE_SKY || p == PLANE_AGARTHA;
@@ -137,13 +149,14 @@ void coordtoplane(int32_t q, int32_t &x, int32_t &y) {
 int32_t gplafx(int32_t p, int32_t a) {
   if (p >= MAXPLANES) fatalexit("gplafx");
   int32_t sum = 0;
+  abilityrun run;  // units of one template and owner mostly answer alike
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &un = unittab[u];
     if (un.hp <= 0) continue;
     // A unit on no plane counts only for the whole world.
     const int32_t up = getplane(un.x, un.y);
     if (p != PLANES_ALL && (up < 0 || !planeincode(p, up))) continue;
-    sum += unitability(u, a, FXSUM, nullptr, 0, nullptr);
+    sum += runability(u, a, FXSUM, run);
   }
   return sum;
 }

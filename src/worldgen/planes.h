@@ -41,6 +41,9 @@ extern int32_t planelast;  // the highest plane in use, -1 none
 void clearplanes();
 // The first plane whose rectangle holds the square, -1 none.
 int32_t getplane(int32_t x, int32_t y);
+// getplane of every row 0..MAPH-1 of column x at once, into rows (-1 none):
+// a pass over whole columns asks the table once per column.
+void columnplanes(int32_t x, int8_t *rows);
 // 1 when plane p counts for a plane code: the plane itself, -1 every plane,
 // -2 planes 0, 2 and 3.
 bool planeincode(int32_t code, int32_t p);

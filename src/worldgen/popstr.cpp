@@ -10,6 +10,7 @@
 #include "classes/players.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/occupancy.h"
@@ -108,7 +109,7 @@ static int32_t popitem(int32_t player, int32_t x, int32_t y, char *item, int32_t
               c.commander ? COMMANDERCOUNT : c.added, counttext, name, player, x, y, 1);
   // Nothing for a count below 1 or an unknown name; a commander becomes the
   // one the troops after it follow.
-  if (total < 1 || mn2n(name, 0) < 0) return 0;
+  if (total < 1 || indexedmn2n(name, 0) < 0) return 0;
   if (c.commander) {
     current = popcommander(name, player, x, y, "");
     return current >= 0 ? 1 : 0;

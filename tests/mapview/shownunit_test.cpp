@@ -229,3 +229,36 @@ TEST_F(Shownunit, OutsideTheWorldNothingIsShown) {
   EXPECT_GE(getshownunit(-1, 5, 5, worldw + 3, 2), 0);
   EXPECT_GE(squares[5][5].showunit, 0);
 }
+
+// A reset put off by a hold still reaches every question asked under the
+// hold, and the last release marks the map stale; a hold that saw no reset
+// leaves the cache as it was.
+TEST_F(Shownunit, AHeldResetIsSeenByTheNextQuestionAndAtTheRelease) {
+  const int32_t c = comof(1);
+  EXPECT_EQ(ask(-1), (shown{unitofcom(c), c}));
+  holddrawcache();
+  holddrawcache();
+  const int32_t wizard = comof(2, 3);
+  resetdrawcache();
+  EXPECT_EQ(ask(-1), (shown{unitofcom(wizard), wizard}));
+  // Another reset waits for the release; the nested release does not do it.
+  squares[30][20].showmark = 4;
+  resetdrawcache();
+  releasedrawcache();
+  EXPECT_EQ(squares[30][20].showmark, 4);
+  EXPECT_EQ(squares[5][5].showunit, unitofcom(wizard));
+  releasedrawcache();
+  EXPECT_EQ(squares[30][20].showmark, SHOWSTALE);
+  EXPECT_EQ(squares[5][5].showunit, SHOWSTALE);
+  // Without a reset the hold changes nothing.
+  EXPECT_EQ(ask(-1), (shown{unitofcom(wizard), wizard}));
+  holddrawcache();
+  releasedrawcache();
+  EXPECT_EQ(squares[5][5].showunit, unitofcom(wizard));
+  // A release without a hold does nothing either.
+  releasedrawcache();
+  holddrawcache();
+  resetdrawcache();
+  releasedrawcache();
+  EXPECT_EQ(squares[5][5].showunit, SHOWSTALE);
+}

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "runtime/rng.h"
 #include "turn/monthworldfixture.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
+#include "worldgen/placement.h"
+#include "worldgen/planes.h"
 
 namespace {
 
@@ -144,6 +150,71 @@ TEST_F(FireSeasons, ShrinesHoldTheirSeasonsAndTheNewSeasonIsAnnounced) {
     EXPECT_EQ(news(), c.want);
     EXPECT_EQ(drawssince(before), c.season != SEASON_SPRING && c.left <= 2 ? 1 : 0);
   }
+}
+
+// The fires of a month as a walk of every square, rows outermost, would
+// make them: the month's fires visit only the squares alight, and must leave
+// the same squares, the same holds and the same draws, month after month,
+// with fires of every stage, smouldering and caught ones among them, on
+// forests, plains, snow and held squares.
+TEST_F(FireSeasons, OnlyTheSquaresAlightAreVisitedAsAWalkOfAllWouldVisitThem) {
+  auto walkofall = []() {
+    auto clampto = [](int32_t v, int32_t n) { return v < 0 ? 0 : v >= n ? n - 1 : v; };
+    auto burnable = [](int32_t x, int32_t y) {
+      const int32_t t = squares[x][y].terrain;
+      return validterrain(t) && (terraintab[t].spec & TSPEC_BURNABLE);
+    };
+    for (int32_t y = 0; y < worldh; y++)
+      for (int32_t x = 0; x < scanwidth; x++) {
+        square &sq = squares[x][y];
+        if (sq.fire > FIRE_CAUGHT) {
+          const int32_t nx = clampto(x + rnd(3) - 1, worldw);
+          const int32_t ny = clampto(y + rnd(3) - 1, worldh);
+          if (burnable(nx, ny) && squares[nx][ny].fire == 0 && !issnowy(nx, ny)) squares[nx][ny].fire = FIRE_CAUGHT;
+        }
+        if (sq.fire != FIRE_SMOULDERING && sq.fire != FIRE_BURNING) continue;
+        const int32_t c = issnowy(x, y) ? FIRE_OUTCHANCE_SNOW : FIRE_OUTCHANCE;
+        if (sq.fire == FIRE_SMOULDERING) {
+          if (rnd(100) < c) sq.fire = 0;
+        } else if (rnd(100) < c) {
+          destroyterrain(-1, x, y);
+          squares[x][y].fire = FIRE_SMOULDERING;
+        }
+      }
+    for (int32_t y = 0; y < worldh; y++)
+      for (int32_t x = 0; x < scanwidth; x++) {
+        square &sq = squares[x][y];
+        if (sq.fire == FIRE_CAUGHT) sq.fire = FIRE_BURNING;
+        if (sq.fire > FIRE_CAUGHT) setholdit(x, y, 0);
+      }
+  };
+  static constexpr int16_t fires[] = {0, 0, 0, 0, FIRE_SMOULDERING, 50, FIRE_CAUGHT, 95, FIRE_BURNING};
+  static constexpr int16_t lands[] = {TERR_FOREST, TERR_FOREST, TERR_PLAIN, TERR_ANCIENTFOREST};
+  std::vector<std::string> runs;
+  for (const bool walk : {true, false}) {
+    again();
+    seedrnd(6161);
+    for (int32_t x = 0; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        square &sq = squares[x][y];
+        if (getplane(x, y) != PLANE_SKY && getplane(x, y) != PLANE_VOID)
+          sq.terrain = lands[rnd(static_cast<int32_t>(std::size(lands)))];
+        sq.fire = fires[rnd(static_cast<int32_t>(std::size(fires)))];
+        if (rnd(6) == 0) sq.ground = GR_SNOW;
+        if (rnd(4) == 0) sq.spec |= SQ_HOLD;
+      }
+    for (int32_t m = 0; m < 5; m++) {
+      if (walk) walkofall();
+      else firemonth();
+    }
+    std::string s;
+    for (int32_t x = 0; x < worldw; x++)
+      s.append(reinterpret_cast<const char *>(squares[x]), sizeof(square) * static_cast<size_t>(worldh));
+    const randstate r = rndstate();
+    s.append(reinterpret_cast<const char *>(&r), sizeof r);
+    runs.push_back(s);
+  }
+  EXPECT_TRUE(runs[0] == runs[1]);
 }
 
 }  // namespace

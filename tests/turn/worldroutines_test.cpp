@@ -13,6 +13,7 @@
 #include "runtime/rng.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
+#include "units/items.h"
 #include "units/names.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -51,12 +52,18 @@ TEST_F(WorldRoutines, HorrorsDrawOnlyForMarkedUnits) {
     const char *name;
     int32_t owner;
     uint64_t mark;
+    uint64_t lent;  // the mark an item worn lends
     int32_t draws;
   } cases[] = {
-      {"no marked unit draws nothing", 0, 0, 0},
-      {"a marked unit of the Horrors draws once", PL_HORRORS, UST_HORRORMARK, 1},
-      {"a marked unit of nobody draws once", -1, UST_HORRORMARK, 1},
+      {"no marked unit draws nothing", 0, 0, 0, 0},
+      {"a marked unit of the Horrors draws once", PL_HORRORS, UST_HORRORMARK, 0, 1},
+      {"a marked unit of nobody draws once", -1, UST_HORRORMARK, 0, 1},
+      {"a unit of the Horrors marked by its item draws once", PL_HORRORS, 0, UST_HORRORMARK, 1},
+      {"a greater mark lent by an item counts too", PL_HORRORS, 0, UST_GREATHORRORMARK, 1},
+      {"an item lending another state draws nothing", PL_HORRORS, 0, UST_TEMPORARY, 0},
   };
+  constexpr int32_t MARKINGITEM = MAXITEMS - 1;
+  const itemdef kept = itemtab[MARKINGITEM];
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
@@ -64,11 +71,15 @@ TEST_F(WorldRoutines, HorrorsDrawOnlyForMarkedUnits) {
     const int32_t u = putunit(4, 4, 0, SOLDIER);
     unittab[u].owner = static_cast<int16_t>(c.owner);
     unittab[u].flags |= c.mark;
+    itemtab[MARKINGITEM].aff = c.lent;
+    if (c.lent) unittab[u].items[0] = MARKINGITEM;
     putunit(5, 5, 1, SOLDIER);
     const randstate before = rndstate();
     pophorrors(100);
     EXPECT_EQ(drawssince(before), c.draws);
     EXPECT_EQ(unitlast, 1);
+    unittab[u].items[0] = -1;
+    itemtab[MARKINGITEM] = kept;
   }
 }
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "magic/enchant.h"
+#include "runtime/rng.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
+#include "world/ground.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
@@ -481,4 +485,90 @@ TEST(Climate, AColdSiteFrozenUnderKeptShiftsIsFelt) {
   EXPECT_EQ(runs[1][0], 2);
   terraintab[TERR_FROZENLAKE].spec = spec;
   season = 0;
+}
+
+namespace {
+
+// The squares as the month's weather leaves them, the planes' ground marks
+// and the generator.
+std::string weathered() {
+  std::string s;
+  for (int32_t x = 0; x < worldw; x++)
+    s.append(reinterpret_cast<const char *>(squares[x]), sizeof(square) * static_cast<size_t>(worldh));
+  s.append(reinterpret_cast<const char *>(bgdirty), sizeof bgdirty);
+  const randstate r = rndstate();
+  s.append(reinterpret_cast<const char *>(&r), sizeof r);
+  return s;
+}
+
+}  // namespace
+
+// The month's weather reads the grid once, setting each column's ground a
+// few columns behind the freezing, thawing and drying; the world it leaves
+// must be that of the whole pass of changes followed by the whole pass of
+// snow, each temperature looked up afresh, month after month, also when
+// water freezes into a cold site in the middle of the pass and when the
+// snow stops short of the last planes.
+TEST(Climate, TheMonthsWeatherInOnePassIsThatOfTwoPasses) {
+  const struct {
+    const char *what;
+    bool coldice;     // frozen lakes spread cold
+    bool apocalypse;  // all seals broken, an Infernal Pit in the main world
+    int32_t snowplanes;
+  } cases[] = {{"sites and seasons", false, false, 8},
+               {"lakes freezing into cold sites", true, false, 8},
+               {"the apocalypse", false, true, 8},
+               {"snow on the first planes only", true, false, 3}};
+  static constexpr int16_t kinds[] = {TERR_PLAIN,  TERR_PLAIN, TERR_FOREST, TERR_LAKE, TERR_LAKE, TERR_RIVER,
+                                      TERR_SEA,    SWAMP,      PORT,        OASIS,     TERR_DESERT};
+  static constexpr int16_t grounds[] = {GR_GRASS, GR_SAVANNA, GR_SWAMP, GR_SNOW, GR_FROZEN, GR_SAND, 13};
+  const uint64_t icespec = terraintab[TERR_FROZENLAKE].spec;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.coldice) terraintab[TERR_FROZENLAKE].spec |= TSPEC_SPREADCOLD;
+    std::vector<std::string> runs;
+    int32_t frozen = 0;
+    for (const bool onepass : {false, true}) {
+      sitesworld();
+      seedrnd(616);
+      for (int32_t x = 0; x < scanwidth; x++)
+        for (int32_t y = 0; y < worldh; y++) {
+          square &sq = squares[x][y];
+          if (getplane(x, y) < 0) continue;
+          if (sq.terrain == TERR_PLAIN) sq.terrain = kinds[rnd(static_cast<int32_t>(std::size(kinds)))];
+          sq.ground = grounds[rnd(static_cast<int32_t>(std::size(grounds)))];
+          sq.temp = static_cast<int16_t>(rnd(190) - 60);
+          sq.tempmod = static_cast<int16_t>(rnd(5) == 0 ? rnd(261) - 130 : 0);
+        }
+      if (c.apocalypse) {
+        sealsbroken = 7;
+        apocalypsemonths = 2;
+        squares[12][40].terrain = TERR_INFERNALPIT;
+      }
+      for (int32_t &d : bgdirty) d = 0;
+      const int32_t w = planes[c.snowplanes - 1].x0 + planes[c.snowplanes - 1].w;
+      for (int32_t m = 0; m < 8; m++) {
+        season = static_cast<int16_t>(m % 4);
+        const bool change = m > 0;  // the first month only lays the snow
+        if (onepass) {
+          holdtempshifts();
+          weathermonth(change, w);
+          releasetempshifts();
+        } else {
+          if (change) tempchange();
+          adjustforsnow(0, 0, w, worldh);
+        }
+      }
+      runs.push_back(weathered());
+      frozen = 0;
+      for (int32_t x = 0; x < planes[0].w; x++)
+        for (int32_t y = 0; y < planes[0].h; y++) frozen += squares[x][y].terrain == TERR_FROZENLAKE;
+    }
+    EXPECT_TRUE(runs[0] == runs[1]);
+    EXPECT_GT(frozen, 0);  // the cold came
+    terraintab[TERR_FROZENLAKE].spec = icespec;
+  }
+  season = 0;
+  sealsbroken = 0;
+  apocalypsemonths = 0;
 }
