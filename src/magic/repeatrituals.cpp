@@ -5,6 +5,7 @@
 #include "magic/ritualreqs.h"
 #include "magic/rituals.h"
 #include "magic/squareactions.h"
+#include "mapview/shownunit.h"
 #include "movement/movecheck.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
@@ -52,6 +53,9 @@ int32_t preformrepeatrituals(int32_t p) {
   if (p < 0) return 0;
   const uint8_t shown = batshow;
   batshow = 0;
+  // Every cast ends by marking the map view's answers stale; the pass does
+  // it once, before the next question or at its end.
+  holddrawcache();
   int32_t served = 0;
   for (int32_t cnr = 0; cnr <= comlast && cnr < MAXCOMS; cnr++) {
     com &c = comtab[cnr];
@@ -73,6 +77,7 @@ int32_t preformrepeatrituals(int32_t p) {
       served += repeatritual(cnr, p);
     }
   }
+  releasedrawcache();
   batshow = shown;
   return served;
 }

@@ -140,9 +140,10 @@ static void ownedsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
 static int32_t bestfarsight(int32_t q, int32_t first) {
   sightunit = -1;
   int32_t best = 0;
+  abilityrun run;
   for (int32_t u = first; u >= 0; u = nextunitat(u)) {
     if (!sameteam(unittab[u].owner, q)) continue;
-    const int32_t v = unitability(u, FX_FARSIGHT, FXBEST, nullptr, 0, nullptr);
+    const int32_t v = runability(u, FX_FARSIGHT, FXBEST, run);
     if (sightunit < 0 || v > best) {
       best = v;
       sightunit = u;
@@ -155,27 +156,42 @@ static int32_t bestfarsight(int32_t q, int32_t first) {
 // bestcomsightonsq gives it (with sightunit); that scan of every commander is
 // made only when a unit of the side there has sea sight at all.
 static int32_t seasight(int32_t q, int32_t x, int32_t y, int32_t first) {
+  abilityrun run;
   for (int32_t u = first; u >= 0; u = nextunitat(u))
-    if (sameteam(unittab[u].owner, q) && unitability(u, FX_FARSIGHTSEA, FXBEST, nullptr, 0, nullptr) > 0)
+    if (sameteam(unittab[u].owner, q) && runability(u, FX_FARSIGHTSEA, FXBEST, run) > 0)
       return bestcomsightonsq(q, x, y);
   sightunit = -1;
   return 0;
 }
 
-// The units of q's side standing on the square.
-static void unitsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
+// The first unit of q's side on the square when its units look out from it
+// with their own eyes (not hidden in mist, not all blind), -1 otherwise.
+static int32_t seeingunits(int32_t q, int32_t x, int32_t y) {
   const square &sq = squares[x][y];
-  if (squnits[x][y] == 0) return;
-  if (squnits[x][y] != -1 && sq.defender != -1 && !sameteam(sq.defender, q)) return;
+  if (squnits[x][y] == 0) return -1;
+  if (squnits[x][y] != -1 && sq.defender != -1 && !sameteam(sq.defender, q)) return -1;
   const int32_t first = firstsideunit(q, x, y);
-  if (first < 0) return;
+  if (first < 0 || inmist(x, y)) return -1;
+  for (int32_t u = first; u >= 0; u = nextunitat(u))
+    if (sameteam(unittab[u].owner, q) && blindlevel(u) != 2) return first;
+  return -1;
+}
+
+// The units of q's side standing on the square; true when they looked out
+// with their own eyes, which leaves sightunit as their sea sight sets it.
+static bool unitsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
+  const square &sq = squares[x][y];
+  if (squnits[x][y] == 0) return false;
+  if (squnits[x][y] != -1 && sq.defender != -1 && !sameteam(sq.defender, q)) return false;
+  const int32_t first = firstsideunit(q, x, y);
+  if (first < 0) return false;
   bool allblind = true;
   for (int32_t u = first; u >= 0 && allblind; u = nextunitat(u))
     allblind = !sameteam(unittab[u].owner, q) || blindlevel(u) == 2;
   if (inmist(x, y) || allblind) {
     raise(q, x, y, KNOWN_INVIEW);
     block(q, x, y, pl, 1, KNOWN_REMEMBERED);
-    return;
+    return false;
   }
   nearpattern(q, x, y, pl);
   // A farsight site of the side always sees the wide block; elsewhere it
@@ -185,6 +201,7 @@ static void unitsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
   const int32_t sea = seasight(q, x, y, first);
   if (far >= 1) block(q, x, y, pl, WIDERANGE, KNOWN_INVIEW);
   if (sea > 0) searays(q, x, y, pl);
+  return true;
 }
 
 // A far-visible square is seen from a square of q's side near it.
@@ -237,6 +254,159 @@ static void viewrefresh(int32_t p) {
   validateground(-1, p);
 }
 
+bool visionfullscan = false;
+
+// The squares of the look where a living unit of q's side stands, one bit a
+// square: a unit index holds nobody else, so a square without a bit has no
+// unit of the side to see from.
+static constexpr int32_t SIDEWORDS = (MAPH + 63) / 64;
+static uint64_t sideunits[MAPW][SIDEWORDS];
+
+static bool sideunitat(int32_t x, int32_t y) { return (sideunits[x][y / 64] >> (y % 64)) & 1; }
+
+// Marks the squares of the rectangle (within the grid) holding a living unit
+// of q's side, the rectangle's columns cleared first.
+static void marksideunits(int32_t q, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  for (int32_t x = x1; x <= x2; x++) memset(sideunits[x], 0, sizeof sideunits[x]);
+  // A small rectangle (a teleport's arrival) reads its squares' chains of the
+  // unit index built over it; a large one is cheaper to find in one pass over
+  // the unit table. Both mark the same squares.
+  if (static_cast<int64_t>(x2 - x1 + 1) * (y2 - y1 + 1) <= unitlast) {
+    for (int32_t x = x1; x <= x2; x++)
+      for (int32_t y = y1; y <= y2; y++)
+        for (int32_t u = firstunitat(x, y); u >= 0; u = nextunitat(u))
+          if (unittab[u].hp >= 1 && sameteam(unittab[u].owner, q)) {
+            sideunits[x][y / 64] |= uint64_t{1} << (y % 64);
+            break;
+          }
+    return;
+  }
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    if (s.hp < 1 || s.x < x1 || s.x > x2 || s.y < y1 || s.y > y2 || !sameteam(s.owner, q)) continue;
+    sideunits[s.x][s.y / 64] |= uint64_t{1} << (s.y % 64);
+  }
+}
+
+// Does (i, j) let q see a far-visible square near it: a square of the side
+// that is not hidden, or one its army holds.
+static bool farseer(int32_t q, int32_t i, int32_t j) {
+  if (sqterrain(i, j) < 0) return false;
+  const square &s = squares[i][j];
+  if (sameteam(s.owner, q) && !terrainflag(i, j, TSPEC_NOSIGHT)) return true;
+  return (squnits[i][j] == -1 || (s.defender != -1 && sameteam(s.defender, q))) && firstsideunit(q, i, j) >= 0;
+}
+
+// The far-visible squares of the rectangle within FARVISRANGE of the seer
+// (i, j), each looked at once per look (stamped with farlook).
+static uint32_t farlooked[MAPW][MAPH];
+static uint32_t farlook;
+
+static void seefarfrom(int32_t q, int32_t i, int32_t j, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  for (int32_t x = std::max(i - FARVISRANGE, x1); x <= std::min(i + FARVISRANGE, x2); x++)
+    for (int32_t y = std::max(j - FARVISRANGE, y1); y <= std::min(j + FARVISRANGE, y2); y++) {
+      if (farlooked[x][y] == farlook) continue;
+      farlooked[x][y] = farlook;
+      const square &sq = squares[x][y];
+      if (!onmap(x, y) || sq.terrain < 0 || sq.terrain >= MAXTERRAINS) continue;
+      if (sq.known[q] < KNOWN_INVIEW && farvisterrain(sq.terrain) && !inmist(x, y)) raise(q, x, y, KNOWN_INVIEW);
+    }
+}
+
+// Starts a new stamp for the far-visible squares, clearing the stamps when
+// the count comes round.
+static void newfarlook() {
+  if (++farlook == 0) {
+    memset(farlooked, 0, sizeof farlooked);
+    farlook = 1;
+  }
+}
+
+// Is every square of the grid within FARVISRANGE of (x, y) in q's view
+// already. Nothing a square raises lies farther out: its own sight reaches
+// three steps, and the far-visible squares it lets q see lie as near.
+static bool boxinview(int32_t q, int32_t x, int32_t y) {
+  const int32_t i2 = std::min(x + FARVISRANGE, MAPW - 1), j1 = std::max(y - FARVISRANGE, 0);
+  const int32_t j2 = std::min(y + FARVISRANGE, MAPH - 1);
+  for (int32_t i = std::max(x - FARVISRANGE, 0); i <= i2; i++)
+    for (int32_t j = j1; j <= j2; j++)
+      if (squares[i][j].known[q] < KNOWN_INVIEW) return false;
+  return true;
+}
+
+// The squares with units of the side that the look passed over, in the
+// walk's order, and whether they looked out (1), did not (0) or were passed
+// over (-1).
+struct lookedsquare {
+  int16_t x, y;
+  int8_t looked;
+};
+static lookedsquare looked[MAPW * MAPH];
+
+// The look of viewer q over the rectangle, visiting only the squares that
+// can raise anything: those of q's side, those where the side's units stand,
+// and the far-visible squares near either; a square whose whole reach is in
+// view already is passed over. Every raise only lifts knowledge and what it
+// tests is never the knowledge it lifts, so the result is the walk's over
+// every square. sightunit is left as the last square whose units looked out
+// leaves it in the walk.
+static void lookquick(int32_t q, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool disjoint) {
+  // The seers of far-visible squares lie up to FARVISRANGE outside.
+  const int32_t ex1 = std::max(x1 - FARVISRANGE, 0), ex2 = std::min(x2 + FARVISRANGE, worldw - 1);
+  const int32_t ey1 = std::max(y1 - FARVISRANGE, 0), ey2 = std::min(y2 + FARVISRANGE, worldh - 1);
+  if (ex1 > ex2 || ey1 > ey2) return;
+  marksideunits(q, ex1, ey1, ex2, ey2);
+  newfarlook();
+  int32_t lookedn = 0;
+  const plane *pl = nullptr;
+  for (int32_t x = ex1; x <= ex2; x++) {
+    const bool incolumns = x >= x1 && x <= x2;
+    for (int32_t y = ey1; y <= ey2; y++) {
+      const square &sq = squares[x][y];
+      const bool side = onlookside(sq.owner), units = sideunitat(x, y);
+      if (!side && !units) continue;
+      if (sq.terrain < 0 || sq.terrain >= MAXTERRAINS) continue;
+      const bool seen = boxinview(q, x, y);
+      if (incolumns && y >= y1 && y <= y2) {
+        int8_t how = -1;
+        if (!seen) {
+          if (!disjoint || !inrect(pl, x, y)) pl = planeof(x, y);
+          ownedsource(q, x, y, pl);
+          how = unitsource(q, x, y, pl) ? 1 : 0;
+        }
+        if (units) looked[lookedn++] = {static_cast<int16_t>(x), static_cast<int16_t>(y), how};
+      }
+      if (!seen && farseer(q, x, y)) seefarfrom(q, x, y, x1, y1, x2, y2);
+    }
+  }
+  // The sea sight of the last units that looked out, when they were passed over.
+  for (int32_t k = lookedn - 1; k >= 0; k--) {
+    const lookedsquare &l = looked[k];
+    if (l.looked == 1) return;
+    if (l.looked == 0) continue;
+    const int32_t first = seeingunits(q, l.x, l.y);
+    if (first >= 0) {
+      seasight(q, l.x, l.y, first);
+      return;
+    }
+  }
+}
+
+// The look of viewer q as a walk over every square of the rectangle.
+static void lookwalk(int32_t q, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool disjoint) {
+  const plane *pl = nullptr;
+  for (int32_t x = x1; x <= x2; x++)
+    for (int32_t y = y1; y <= y2; y++) {
+      if (!onmap(x, y) || squares[x][y].terrain < 0 || squares[x][y].terrain >= MAXTERRAINS) continue;
+      // Where no two planes overlap, the plane of the square before
+      // holds this one too unless the scan has crossed its edge.
+      if (!disjoint || !inrect(pl, x, y)) pl = planeof(x, y);
+      ownedsource(q, x, y, pl);
+      unitsource(q, x, y, pl);
+      farvisible(q, x, y);
+    }
+}
+
 void updatevision(int32_t p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (p < -1 || p >= MAXPLAYERS) return;
   // A world without squares has an empty rectangle.
@@ -255,17 +425,8 @@ void updatevision(int32_t p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     for (int32_t q = 0; q < MAXPLAYERS; q++) {
       if (!viewerof(q, p)) continue;
       for (int32_t a = 0; a < MAXPLAYERS; a++) lookside[a] = sameteam(a, q);
-      const plane *pl = nullptr;
-      for (int32_t x = x1; x <= x2; x++)
-        for (int32_t y = y1; y <= y2; y++) {
-          if (!onmap(x, y) || squares[x][y].terrain < 0 || squares[x][y].terrain >= MAXTERRAINS) continue;
-          // Where no two planes overlap, the plane of the square before
-          // holds this one too unless the scan has crossed its edge.
-          if (!disjoint || !inrect(pl, x, y)) pl = planeof(x, y);
-          ownedsource(q, x, y, pl);
-          unitsource(q, x, y, pl);
-          farvisible(q, x, y);
-        }
+      if (visionfullscan) lookwalk(q, x1, y1, x2, y2, disjoint);
+      else lookquick(q, x1, y1, x2, y2, disjoint);
     }
   }
   skystep(p, x1, x2);

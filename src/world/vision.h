@@ -16,6 +16,9 @@ constexpr int32_t ENCH_DISGUISE = 29;
 // Raises the knowledge of the viewer's side (-1: every slot) from every
 // source square of the rectangle, then from the Sky, and tells the map view.
 void updatevision(int32_t p, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// For the checks: while set, the look walks every square of the rectangle
+// instead of visiting only those that can raise knowledge.
+extern bool visionfullscan;
 // The start-of-turn recomputation of a player's knowledge.
 void refreshvision(int32_t p);
 // Raises p's knowledge to v on the (2d+1)x(2d+1) block around the square,

@@ -13,6 +13,7 @@
 #include "magic/repeatrituals.h"
 #include "magic/ritualcosts.h"
 #include "magic/ritualreqs.h"
+#include "mapview/shownunit.h"
 #include "runtime/rng.h"
 #include "runtime/settings.h"
 #include "turn/gameloop.h"
@@ -33,10 +34,13 @@ struct probecall {
   uint8_t batshow;
 };
 std::vector<probecall> probecalls;
+// What a test has the effect do besides, given the number of the call.
+std::function<void(size_t)> probeside;
 
 int32_t probe(ritualcast &rc, int64_t) {
   probecalls.push_back({rc.givenx, rc.giveny, batshow});
   const size_t n = probecalls.size() - 1;
+  if (probeside) probeside(n);
   return n < probeanswers.size() ? probeanswers[n] : 0;
 }
 
@@ -51,6 +55,7 @@ class RepeatRituals : public fxworld {
     season = 0;
   }
   void TearDown() override {
+    probeside = nullptr;
     setritualeffect(FX_PROBE, nullptr);
     season = 0;
     fxworld::TearDown();
@@ -203,6 +208,38 @@ TEST_F(RepeatRituals, CastsAreGivenARandomSquareAndShowNothing) {
   for (const probecall &p : probecalls) again.emplace_back(p.x, p.y);
   EXPECT_EQ(again, first);
   batshow = 0;
+}
+
+// Every cast ends by marking the map view's answers stale: a question asked
+// by a later cast of the pass sees what the earlier casts changed, and after
+// the pass no square keeps an answer from before it.
+TEST_F(RepeatRituals, EachCastLeavesTheMapViewsAnswersStale) {
+  constexpr int32_t X = 7, Y = 6;
+  const int32_t plain = putunit(X, Y, HUMAN, SCRYER);
+  int32_t arrived = -1;
+  std::vector<int32_t> shown;
+  // The first cast caches the plain unit and brings a commander, who
+  // outranks it, to its square.
+  probeside = [&](size_t n) {
+    shown.push_back(getshownunit(-1, X, Y, -1, -1));
+    if (n == 0) arrived = comtab[actor(X, Y, HUMAN, SCRYER)].unr;
+  };
+  order(cnr, {{FX_PROBE, 0}});
+  squares[2][3].showunit = squares[2][3].showcom = 4;
+  squares[2][3].showmark = 4;
+  EXPECT_EQ(preformrepeatrituals(HUMAN), 1);
+  EXPECT_EQ(shown, (std::vector<int32_t>{plain, arrived, arrived}));
+  for (const auto &[x, y] : {std::pair{X, Y}, std::pair{2, 3}}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(squares[x][y].showunit, SHOWSTALE);
+    EXPECT_EQ(squares[x][y].showcom, SHOWSTALE);
+    EXPECT_EQ(squares[x][y].showmark, SHOWSTALE);
+  }
+  // A pass that casts nothing leaves the answers alone.
+  comtab[cnr].repeat = REPEAT_NONE;
+  squares[2][3].showunit = 4;
+  preformrepeatrituals(HUMAN);
+  EXPECT_EQ(squares[2][3].showunit, 4);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "classes/players.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
+#include "units/ability.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/mapviewhooks.h"
@@ -449,5 +452,164 @@ TEST_F(Vision, AWholeMapLookSeesWhatEverySquareSeesAlone) {
       for (int32_t y = 0; y < worldh; y++) updatevision(c.viewer, x, y, x, y);
     EXPECT_EQ(knownall(), whole);
     EXPECT_NE(whole, std::string(whole.size(), KNOWN_NEVER));
+  }
+}
+
+// The look visits only the squares that can raise knowledge and passes over
+// those whose reach is in view already; it must leave every player's
+// knowledge and sightunit exactly as the walk over every square does, on
+// seeded worlds of every kind of source, over the whole map and windows of
+// it, from nothing known and from much already in view, and again after the
+// look (when almost every reach is in view).
+TEST_F(Vision, TheQuickLookLeavesWhatTheWalkOverEverySquareLeaves) {
+  constexpr int32_t SEAEYE = 1902;  // sea sight
+  const int16_t terrains[] = {TERR_PLAIN, TERR_PLAIN, TERR_SEA, TERR_FOREST, VILLAGE, WATCHTOWER, COLOSSUS, BRIDGE};
+  const struct {
+    const char *what;
+    int32_t plane1x0;  // 20 lays plane 1 over the Sky
+    int32_t viewer;
+    bool team;
+    int32_t x1, y1, x2, y2;  // the rectangle looked over
+    int32_t inview;          // squares known in view beforehand, in 10ths
+    int32_t seencols;        // columns from the left wholly in view beforehand,
+    int32_t gap;             // but for every gap-th of them (0 none)
+  } cases[] = {
+      {"whole map, one player, nothing known", 12, 0, false, 0, 0, 99, 99, 0, 0, 0},
+      {"whole map, one player, much in view", 12, 0, false, 0, 0, 99, 99, 8, 0, 0},
+      {"whole map, one player, half of it in view", 12, 0, false, 0, 0, 99, 99, 3, 15, 0},
+      {"whole map, one player, all in view", 12, 0, false, 0, 0, 99, 99, 0, 99, 0},
+      {"whole map, a team", 12, 1, true, 0, 0, 99, 99, 5, 8, 0},
+      {"whole map, all-seeing", 12, -1, false, 0, 0, 99, 99, 7, 10, 0},
+      {"overlapping planes", 20, 0, false, 0, 0, 99, 99, 6, 22, 0},
+      {"a window inside", 12, 0, false, 3, 2, 9, 7, 4, 6, 0},
+      {"a window across planes", 12, 2, false, 10, 0, 20, 5, 9, 14, 0},
+      {"one square", 12, 0, true, 6, 6, 6, 6, 3, 0, 0},
+      {"a window at the far edge", 12, 1, false, 25, 6, 40, 20, 2, 27, 0},
+      {"all in view but every seventh column", 12, 0, false, 0, 0, 99, 99, 0, 99, 7},
+      {"a team, all in view but every sixth column", 12, 2, true, 0, 0, 99, 99, 0, 99, 6},
+  };
+
+  auto knownall = [] {
+    std::string s;
+    for (int32_t x = 0; x < MAPW; x++)
+      for (int32_t y = 0; y < MAPH; y++) s.append(reinterpret_cast<const char *>(squares[x][y].known), MAXPLAYERS);
+    return s;
+  };
+  auto setknown = [](const std::string &s) {
+    size_t k = 0;
+    for (int32_t x = 0; x < MAPW; x++)
+      for (int32_t y = 0; y < MAPH; y++, k += MAXPLAYERS) memcpy(squares[x][y].known, s.data() + k, MAXPLAYERS);
+  };
+  // The first square and player whose knowledge differs, "" none.
+  auto firstdifference = [](const std::string &a, const std::string &b) {
+    for (size_t k = 0; k < a.size() && k < b.size(); k++)
+      if (a[k] != b[k]) {
+        const size_t sq = k / MAXPLAYERS;
+        return std::to_string(sq / MAPH) + "," + std::to_string(sq % MAPH) + " player " +
+               std::to_string(k % MAXPLAYERS) + ": " + std::to_string(a[k]) + " against " + std::to_string(b[k]);
+      }
+    return std::string(a.size() == b.size() ? "" : "sizes differ");
+  };
+  int32_t raised = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    plaintemplate(SEAEYE, "Test Sea Eye");
+    monlast = SEAEYE;
+    setmonability(SEAEYE, 1291, 1);
+    planes[1].x0 = c.plane1x0;
+    if (c.team) ally(1, 2);
+    std::mt19937 gen(2055);
+    for (int32_t x = 0; x < scanwidth; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        if (sqterrain(x, y) < 0) continue;
+        square &sq = squares[x][y];
+        if (getplane(x, y) == PLANE_SKY) sq.terrain = gen() % 3 == 0 ? DISPERSINGCLOUDS : TERR_SKY;
+        else sq.terrain = terrains[gen() % std::size(terrains)];
+        const uint32_t owner = gen() % 10;
+        sq.owner = static_cast<int8_t>(owner < 3 ? owner : PL_INDEPENDENTS);
+        if (gen() % 12 == 0) sq.spec |= SQ_MIST;
+        for (int32_t p = 0; p < 3; p++)
+          if (static_cast<int32_t>(gen() % 10) < c.inview) sq.known[p] = KNOWN_INVIEW;
+        const uint32_t army = gen() % 8;
+        if (army >= 3) continue;
+        const int32_t p = static_cast<int32_t>(army), kind = static_cast<int32_t>(gen() % 6);
+        const int32_t mnr = kind == 0 ? EYE : kind == 1 || gen() % 2 ? SEAEYE : BODY;
+        const int32_t u = kind >= 2 ? comtab[putcom(x, y, p, mnr)].unr : putunit(x, y, p, mnr);
+        if (gen() % 5 == 0) unittab[u].flags = UST_BLIND;
+        if (gen() % 3 == 0) {
+          const int32_t other = static_cast<int32_t>(gen() % 3);
+          putunit(x, y, other, gen() % 2 ? SEAEYE : BODY);
+        }
+        // Armies of strangers and pending battles.
+        const uint32_t held = gen() % 6;
+        if (held == 0) sq.defender = static_cast<int16_t>(gen() % 3);
+        if (held == 1) squnits[x][y] = -1;
+      }
+    for (int32_t x = 0; x < std::min(c.seencols, MAPW); x++)
+      for (int32_t y = 0; y < MAPH; y++)
+        for (int32_t p = 0; p < 3; p++)
+          if (c.gap == 0 || x % c.gap != c.gap - 1) squares[x][y].known[p] = KNOWN_INVIEW;
+    const std::string before = knownall();
+    // Two looks in a row, each leaving the knowledge and sightunit.
+    struct result {
+      std::string once, twice;
+      int32_t sightonce, sighttwice;
+    };
+    auto look = [&](bool walk) {
+      result r;
+      setknown(before);
+      sightunit = -7;
+      visionfullscan = walk;
+      updatevision(c.viewer, c.x1, c.y1, c.x2, c.y2);
+      r.once = knownall();
+      r.sightonce = sightunit;
+      updatevision(c.viewer, c.x1, c.y1, c.x2, c.y2);
+      r.twice = knownall();
+      r.sighttwice = sightunit;
+      visionfullscan = false;
+      return r;
+    };
+    const result walked = look(true), quick = look(false);
+    if (walked.once != before) raised++;
+    EXPECT_EQ(firstdifference(quick.once, walked.once), "");
+    EXPECT_EQ(quick.sightonce, walked.sightonce);
+    EXPECT_EQ(firstdifference(quick.twice, walked.twice), "");
+    EXPECT_EQ(quick.sighttwice, walked.sighttwice);
+  }
+  // The worlds give the looks something to see.
+  EXPECT_GE(raised, 8);
+}
+
+// A square whose nearer surroundings are all in view still raises what lies
+// three squares out: the look may pass over a square only when nothing it
+// could raise is out of view.
+TEST_F(Vision, WhatLiesThreeSquaresOutIsSeenWhenAllNearerIsInView) {
+  constexpr int32_t SEAEYE = 1902;
+  const struct {
+    const char *what;
+    int16_t ground;
+    int32_t mnr;
+    bool colossus;  // a far-visible site three squares east
+  } cases[] = {
+      {"sea sight over water", TERR_SEA, SEAEYE, false},
+      {"a far-visible site from an army", TERR_PLAIN, BODY, true},
+      {"a far-visible site from an owned square", TERR_PLAIN, -1, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    plaintemplate(SEAEYE, "Test Sea Eye");
+    monlast = SEAEYE;
+    setmonability(SEAEYE, 1291, 1);
+    paint(0, 0, 12, 10, c.ground);
+    if (c.colossus) paint(8, 5, 1, 1, COLOSSUS);
+    if (c.mnr >= 0) putcom(5, 5, 0, c.mnr);
+    else squares[5][5].owner = 0;
+    for (int32_t x = 0; x < 12; x++)
+      for (int32_t y = 0; y < 10; y++) squares[x][y].known[0] = x == 8 ? KNOWN_REMEMBERED : KNOWN_INVIEW;
+    lookall(0);
+    EXPECT_EQ(squares[8][5].known[0], KNOWN_INVIEW);
+    EXPECT_EQ(squares[8][1].known[0], KNOWN_REMEMBERED);
   }
 }
