@@ -47,6 +47,7 @@ struct batfootslot {
 };
 static_assert(MAXMONSTERS < INT16_MAX);
 static batfootslot batfoot[MAXUNITS];
+static int32_t batfootlast = -1;  // the highest unit measured since the cache was emptied
 
 static batfootslot measure(int32_t unr, int32_t key) {
   return {static_cast<int16_t>(key), static_cast<int8_t>(unitwidth(unr)), static_cast<int8_t>(unitheight(unr))};
@@ -55,7 +56,10 @@ static batfootslot measure(int32_t unr, int32_t key) {
 static batfootslot footprint(int32_t unr) {
   if (unr < 0 || unr >= MAXUNITS || unittab[unr].mnr < 0) return measure(unr, 0);
   batfootslot &f = batfoot[unr];
-  if (f.key != unittab[unr].mnr + 1) f = measure(unr, unittab[unr].mnr + 1);
+  if (f.key != unittab[unr].mnr + 1) {
+    f = measure(unr, unittab[unr].mnr + 1);
+    batfootlast = std::max(batfootlast, unr);
+  }
   return f;
 }
 
@@ -63,6 +67,15 @@ void clearbattleground() {
   memset(battlefield, 0, sizeof battlefield);
   for (batsquare &s : battlefield) s.unit = s.terr = s.ground = -1;
   memset(batfoot, 0, sizeof batfoot);
+  batfootlast = -1;
+}
+
+void clearbattlecolumns(int32_t width) {
+  const int32_t cells = std::clamp(width, 0, MAXBATWIDTH) * BATROWS;
+  memset(battlefield, 0, sizeof(batsquare) * static_cast<size_t>(cells));
+  for (int32_t i = 0; i < cells; i++) battlefield[i].unit = battlefield[i].terr = battlefield[i].ground = -1;
+  memset(batfoot, 0, sizeof(batfootslot) * static_cast<size_t>(batfootlast + 1));
+  batfootlast = -1;
 }
 
 static bool hastemplate(int32_t unr) {

@@ -98,6 +98,9 @@ batsquare *batcell(int32_t col, int32_t row);
 // Zeroes every cell of the whole grid, then marks its unit, terrain unit and
 // ground as none.
 void clearbattleground();
+// The same for a grid whose columns from width on are empty already: only
+// the columns before are cleared.
+void clearbattlecolumns(int32_t width);
 
 // The unit whose footprint covers the cell, -1 none.
 int32_t getbatunit(int32_t col, int32_t row);

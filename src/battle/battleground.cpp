@@ -19,6 +19,7 @@
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "units/ability.h"
+#include "units/equip.h"
 #include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/strength.h"
@@ -41,6 +42,33 @@ constexpr int32_t WALL_MAGICWALLS = fortbit("magicwalls");
 
 constexpr uint64_t BONUS_SHIPRIGHT = bit(37);  // a part of a ship sailing right
 constexpr uint64_t BONUS_SHIPLEFT = bit(38);
+
+// What a build learns of the template table, which stays as it is while the
+// battleground is built: whether each template gets nothing at creation,
+// and the template each piece name stands for. The build's number tells
+// this build's answers from those of earlier ones.
+static uint32_t buildnumber = 0;
+static bool building = false;
+static uint32_t bareasked[MAXMONSTERS];  // the build that asked the template, 0 none
+static bool bareanswer[MAXMONSTERS];
+
+// A piece name and the templates it names, in mn2n's order: mn2n takes the
+// one template, or draws among several.
+constexpr int32_t PIECENAMES = 64;
+constexpr size_t PIECENAMELENGTH = 100;  // longer names are looked up every time
+constexpr int32_t PIECEMATCHES = 32;     // names of more templates are looked up every time
+struct piecename {
+  char name[PIECENAMELENGTH + 1];
+  const char *asked;  // where the name was read from; a caller mostly asks from there again
+  int32_t count;
+  int32_t matches[PIECEMATCHES];
+};
+static piecename piecenames[PIECENAMES];
+static int32_t piecenamecount = 0;
+
+// The width of the battleground built last. Nothing writes beyond batwidth,
+// so while batwidth keeps that width the columns beyond it are empty.
+static int32_t builtwidth = -1;
 
 // The battle maps by the low byte of the battle-map word, from 1 on.
 struct batmaprow {
@@ -175,15 +203,88 @@ static void tormentlines(int32_t torment, int32_t mirror) {
     }
 }
 
+int32_t newpiece(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr) {
+  if (!building || mnr < 0 || mnr >= MAXMONSTERS) return newunit(x, y, player, follow, mnr);
+  if (bareasked[mnr] != buildnumber) {
+    bareasked[mnr] = buildnumber;
+    bareanswer[mnr] = equipsnothing(mnr);
+  }
+  return bareanswer[mnr] ? newbareunit(x, y, player, follow, mnr) : newunit(x, y, player, follow, mnr);
+}
+
+// The templates of a piece name, from the lookups of each position in
+// turn ("0:name", "1:name" ...), which draw nothing; false when they are
+// too many to keep.
+static bool piecematches(const char *name, piecename &p) {
+  char probe[PIECENAMELENGTH + 4];
+  const size_t length = strlen(name);
+  memcpy(probe + 3, name, length + 1);
+  p.count = 0;
+  for (int32_t k = 0; k <= PIECEMATCHES; k++) {
+    const char *asked = probe;
+    if (k < 10) {
+      probe[1] = static_cast<char>('0' + k);
+      probe[2] = ':';
+      asked = probe + 1;
+    } else {
+      probe[0] = static_cast<char>('0' + k / 10);
+      probe[1] = static_cast<char>('0' + k % 10);
+      probe[2] = ':';
+    }
+    const int32_t m = indexedmn2n(asked, 0);
+    if (m < 0) return p.count > 0;
+    if (k == PIECEMATCHES) return false;
+    p.matches[p.count++] = m;
+  }
+  return false;
+}
+
+// indexedmn2n (name, 1) of a piece name, its templates remembered through
+// the build: the same answer and the same draw.
+static int32_t piecetemplate(const char *name) {
+  if (!building) return indexedmn2n(name, 1);
+  piecename *known = nullptr;
+  for (int32_t i = 0; i < piecenamecount && !known; i++)
+    if (piecenames[i].asked == name && strcmp(piecenames[i].name, name) == 0) known = &piecenames[i];
+  for (int32_t i = 0; i < piecenamecount && !known; i++)
+    if (strcmp(piecenames[i].name, name) == 0) known = &piecenames[i];
+  if (known) return known->count >= 2 ? known->matches[rnd(known->count)] : known->matches[0];
+  // A name mn2n does not know warns every time; a name with a position
+  // names its one match.
+  const int32_t m = indexedmn2n(name, 1);
+  if (m < 0 || piecenamecount >= PIECENAMES || strlen(name) > PIECENAMELENGTH) return m;
+  piecename &p = piecenames[piecenamecount];
+  if (name[1] == ':' || (name[1] && name[2] == ':')) {
+    p.count = 1;
+    p.matches[0] = m;
+  } else if (!piecematches(name, p)) {
+    return m;
+  }
+  memcpy(p.name, name, strlen(name) + 1);
+  p.asked = name;
+  piecenamecount++;
+  return m;
+}
+
 void createbattleground(int32_t x, int32_t y, int32_t mode) {
   removetempmen();
-  clearbattleground();
+  if (builtwidth >= 0 && batwidth == builtwidth) clearbattlecolumns(builtwidth);
+  else clearbattleground();
   resetbattlestate();
   batfort = sqfort(x, y);
   if (x < 0 || y < 0 || x >= worldw || y >= worldh) return;
   // The battle map, the snow and every piece placed ask for the square's
   // temperature; the sites that shift it stay put meanwhile.
   holdtempshifts();
+
+  // Pieces by the hundred are made and looked up by name from here on.
+  if (++buildnumber == 0) {
+    memset(bareasked, 0, sizeof bareasked);
+    buildnumber = 1;
+  }
+  building = true;
+  piecenamecount = 0;
+  beginmonlookup();
 
   // The layout follows from the square alone; what comes after the battle
   // follows from what the generator was about to draw.
@@ -237,6 +338,7 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   }
   if (mode == BATTLE_EDITOR) w = EDITORBATWIDTH;
   batwidth = std::min(std::max(batminwidth, w), MAXBATWIDTH);
+  builtwidth = batwidth;
 
   batstarve = starveround(n);
   batcharge = batstarve - BATCHARGEBEFORE;
@@ -256,8 +358,6 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   if (batcliffs >= 1) createcliffs();
 
   // The gates of a besieged fortification, of the first material it has.
-  // Gates, ships and dressing place hundreds of pieces by name.
-  beginmonlookup();
   logdebug1("fs=0x%x\n", word);
   bool gates = false;
   for (const gatebit &g : gatebits) {
@@ -275,6 +375,7 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   createboats();
   dressbattleground();
   endmonlookup();
+  building = false;
   releasetempshifts();
 
   batready = 1;
@@ -287,14 +388,14 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
 
 int32_t placeterrunit(const char *name, int32_t col, int32_t row, int32_t facing, uint64_t bonus, int32_t fxid,
                       int32_t fxvalue) {
-  const int32_t m = indexedmn2n(name, 1);
+  const int32_t m = piecetemplate(name);
   if (m < 0) {
     logdebug1("*** No terrunit called %s\n", name);
     return 0;
   }
   const int32_t there = getbatterr(col, row, 0);
   if (there >= 0) return there;
-  const int32_t u = newunit(batx, baty, PL_TERRAIN, FOL_BATTLE, m);
+  const int32_t u = newpiece(batx, baty, PL_TERRAIN, FOL_BATTLE, m);
   if (u < 0) return 0;
   if (fxid > 0) setextraability(u, fxid, fxvalue);
   unit &t = unittab[u];
@@ -351,7 +452,7 @@ void placegates(const char *name) {
       s.terr = -1;
       const int32_t g = indexedmn2n(name, 1);
       if (g < 0) continue;
-      const int32_t u = newunit(batx, baty, owner, FOL_BATTLE, g);
+      const int32_t u = newpiece(batx, baty, owner, FOL_BATTLE, g);
       if (u >= 0) putintofight(u, c, r, STAND_NEW);
     }
 }

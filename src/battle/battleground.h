@@ -50,6 +50,10 @@ int32_t starveround(int32_t n);
 // batdef and viewarmyplayer first. Fatal "failed to open '%s'" when the
 // square's battle map cannot be read.
 void createbattleground(int32_t x, int32_t y, int32_t mode);
+// newunit for a piece of the battleground being built: a template that gets
+// nothing at creation is made without asking it for equipment, with the
+// same unit and the same draws. Outside createbattleground plain newunit.
+int32_t newpiece(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr);
 // A terrain unit of the template name at the cell with a facing, bonus bits
 // in unit.flags2 and an extra ability (fxid above 0): 1 placed, 0 not (no
 // such template, or it does not fit), or the terrain unit already there.

@@ -19,9 +19,6 @@
 #include "units/unitflags.h"
 #include "units/unitstore.h"
 
-static bool fits(int32_t u, int32_t col, int32_t row) {
-  return col >= 0 && row >= 0 && col + unitwidth(u) <= batwidth && row + unitheight(u) <= BATROWS;
-}
 
 // While a side is being deployed (from begindeploypass to enddeploypass)
 // the grid's pieces and cell flags stay as they are and units only arrive,
@@ -41,6 +38,7 @@ struct strictunit {
   uint64_t move;
   int32_t cloud;
   int8_t fireprone, poisonable, diseasable;  // -1 not yet asked
+  int32_t w, h;
 };
 
 static struct {
@@ -50,6 +48,8 @@ static struct {
   strictunit facts;
 } pass;
 static passcell passcells[MAXBATWIDTH * BATROWS];
+static uint32_t passcovered[MAXBATWIDTH];  // coveredrows
+static_assert(BATROWS <= 32);
 
 // The pass's record of a cell on the grid, null outside a pass.
 static passcell *known(int32_t col, int32_t row) {
@@ -63,14 +63,42 @@ static bool wateropen(int32_t col, int32_t row) {
   return k->water != 0;
 }
 
-int32_t willdrown(int32_t u, int32_t col, int32_t row) {
-  const int32_t c2 = col + unitwidth(u) - 1, r2 = row + unitheight(u) - 1;
-  if (!wateropen(col, row) || !wateropen(c2, r2)) return 0;
-  return (gmt(u) & (MV_FLYING | MV_WATER | MV_FLOAT)) ? 0 : 1;
-}
-
 static int32_t abilityof(int32_t v, int32_t ability) {
   return v >= 0 && ability > 0 ? unitability(v, ability, FXSUM, nullptr, 0, nullptr) : 0;
+}
+
+static strictunit freshfacts(int32_t u) {
+  return {u, gmt(u), abilityof(u, FX_POISONCLOUD), -1, -1, -1, unitwidth(u), unitheight(u)};
+}
+
+// In a pass the facts kept for u, else null.
+static strictunit *keptfacts(int32_t u) {
+  if (!pass.active) return nullptr;
+  if (pass.factsunit != u) {
+    pass.facts = freshfacts(u);
+    pass.factsunit = u;
+  }
+  return &pass.facts;
+}
+
+// The facts of u: in a pass those kept for it, else fresh ones in local.
+static strictunit &strictfacts(int32_t u, strictunit &local) {
+  if (strictunit *k = keptfacts(u)) return *k;
+  local = freshfacts(u);
+  return local;
+}
+
+static bool fits(int32_t u, int32_t col, int32_t row) {
+  const strictunit *k = keptfacts(u);
+  const int32_t w = k ? k->w : unitwidth(u), h = k ? k->h : unitheight(u);
+  return col >= 0 && row >= 0 && col + w <= batwidth && row + h <= BATROWS;
+}
+
+int32_t willdrown(int32_t u, int32_t col, int32_t row) {
+  const strictunit *k = keptfacts(u);
+  const int32_t c2 = col + (k ? k->w : unitwidth(u)) - 1, r2 = row + (k ? k->h : unitheight(u)) - 1;
+  if (!wateropen(col, row) || !wateropen(c2, r2)) return 0;
+  return ((k ? k->move : gmt(u)) & (MV_FLYING | MV_WATER | MV_FLOAT)) ? 0 : 1;
 }
 
 // The largest value of the ability within reach cells of the cell.
@@ -210,15 +238,6 @@ static bool cellburns(int32_t col, int32_t row) {
   return k->burns != 0;
 }
 
-// The facts of u: in a pass those kept for it, else fresh ones in local.
-static strictunit &strictfacts(int32_t u, strictunit &local) {
-  strictunit &k = pass.active ? pass.facts : local;
-  if (pass.active && pass.factsunit == u) return k;
-  k = {u, gmt(u), abilityof(u, FX_POISONCLOUD), -1, -1, -1};
-  if (pass.active) pass.factsunit = u;
-  return k;
-}
-
 static bool fireprone(strictunit &k) {
   if (k.fireprone < 0) k.fireprone = fireres(k.u) < PROTECTED;
   return k.fireprone != 0;
@@ -242,9 +261,11 @@ struct flaggedset {
   int32_t w, h;
   bool defender, attacker;
   std::vector<int32_t> cells;  // c * BATROWS + r
-  // The cells best first for the last ideal cell asked.
+  // The cells best first for the last ideal cell asked, but for those
+  // found covered since.
   int32_t idealcol, idealrow;
   std::vector<int32_t> order;
+  bool ordered;
 };
 static std::vector<flaggedset> flaggedcells;
 
@@ -295,24 +316,48 @@ void begindeploypass() {
   flaggedcells.clear();
   pass.factsunit = -1;
   std::fill(passcells, passcells + batwidth * BATROWS, passcell{CELLUNKNOWN, CELLUNKNOWN, -1, -1});
+  std::fill(passcovered, passcovered + batwidth, 0u);
 }
 
 void deploypassplaced(int32_t u, int32_t col, int32_t row) {
   if (!pass.active) return;
-  if (!pass.clouds && spreadscloud(u)) pass.clouds = true;
+  // The facts kept for the unit placed hold its poison cloud already.
+  if (!pass.clouds) {
+    const int32_t poison = pass.factsunit == u ? pass.facts.cloud : abilityof(u, FX_POISONCLOUD);
+    if (poison >= 2 || abilityof(u, FX_DISEASECLOUD) >= 2) pass.clouds = true;
+  }
   // The anchor changes the answer for the cells its largest footprint reaches.
   for (int32_t c = col; c < col + MAXBATFOOTPRINT; c++)
     for (int32_t r = row; r < row + MAXBATFOOTPRINT; r++)
       if (passcell *k = known(c, r)) k->unit = CELLUNKNOWN;
 }
 
+// The unit covering a cell the pass keeps; a covered cell stays covered.
+static int32_t passunit(passcell *k, int32_t col, int32_t row) {
+  if (k->unit == CELLUNKNOWN) {
+    k->unit = getbatunit(col, row);
+    if (k->unit >= 0) passcovered[col] |= 1u << row;
+  }
+  return k->unit;
+}
+
+// In a pass: a unit other than u covers the cell.
+static bool coveredbyother(int32_t u, int32_t col, int32_t row) {
+  passcell *k = known(col, row);
+  if (!k) return false;
+  const int32_t v = passunit(k, col, row);
+  return v >= 0 && v != u;
+}
+
+uint32_t coveredrows(int32_t col) { return pass.active && batcell(col, 0) ? passcovered[col] : 0; }
+
 int32_t standsempty(int32_t u, int32_t col, int32_t row) {
   // Whoever stands in the way on the anchor cell refuses it first of all:
   // a unit, or for all but the widest a blocking piece.
   if (passcell *k = known(col, row)) {
-    if (k->unit == CELLUNKNOWN) k->unit = getbatunit(col, row);
-    if (k->unit >= 0 && k->unit != u) return 0;
-    if (k->unit < 0 && unitwidth(u) < 3) {
+    const int32_t v = passunit(k, col, row);
+    if (v >= 0 && v != u) return 0;
+    if (v < 0 && keptfacts(u)->w < 3) {
       if (k->blocker == CELLUNKNOWN) k->blocker = getbatterr(col, row, 1);
       if (k->blocker >= 0 && k->blocker != u) return 0;
     }
@@ -338,9 +383,10 @@ int32_t deployhere(int32_t u, int32_t col, int32_t row, int32_t strict) {
       return 0;
     }
   }
-  const int32_t w = unitwidth(u), h = unitheight(u);
   strictunit local{};
   strictunit &facts = strict ? strictfacts(u, local) : local;
+  const strictunit *kept = keptfacts(u);
+  const int32_t w = kept ? kept->w : unitwidth(u), h = kept ? kept->h : unitheight(u);
   for (int32_t r = row; r < row + h; r++)
     for (int32_t c = col; c < col + w; c++) {
       const char *why = nullptr;
@@ -393,13 +439,13 @@ void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, i
       for (flaggedset &k : flaggedcells)
         if (k.flags == flags && k.w == w && k.h == h && k.defender == defender && k.attacker == attacker) set = &k;
       if (!set) {
-        flaggedcells.push_back({flags, w, h, defender, attacker, {}, -1, -1, {}});
+        flaggedcells.push_back({flags, w, h, defender, attacker, {}, -1, -1, {}, false});
         set = &flaggedcells.back();
         for (int32_t r = 0; r <= BATROWS - h; r++)
           for (int32_t c = 1; c <= batwidth - 2; c++)
             if (eligible(c, r)) set->cells.push_back(c * BATROWS + r);
       }
-      if (set->order.empty() || set->idealcol != idealcol || set->idealrow != idealrow) {
+      if (!set->ordered || set->idealcol != idealcol || set->idealrow != idealrow) {
         for (int32_t i : set->cells) list.push_back({scoreof(i / BATROWS, i % BATROWS), i / BATROWS, i % BATROWS});
         std::stable_sort(list.begin(), list.end(),
                          [](const candidate &a, const candidate &b) { return a.score > b.score; });
@@ -407,13 +453,23 @@ void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, i
         for (const candidate &k : list) set->order.push_back(k.col * BATROWS + k.row);
         set->idealcol = idealcol;
         set->idealrow = idealrow;
+        set->ordered = true;
       }
-      for (int32_t i : set->order)
-        if (passes(i / BATROWS, i % BATROWS)) {
-          col = i / BATROWS;
-          row = i % BATROWS;
-          return;
+      // A cell another unit covers refuses every candidate for the rest of
+      // the pass, as units only arrive: it leaves the order.
+      size_t kept = 0;
+      for (size_t j = 0; j < set->order.size(); j++) {
+        const int32_t i = set->order[j];
+        if (col < 0) {
+          if (coveredbyother(u, i / BATROWS, i % BATROWS)) continue;
+          if (passes(i / BATROWS, i % BATROWS)) {
+            col = i / BATROWS;
+            row = i % BATROWS;
+          }
         }
+        set->order[kept++] = i;
+      }
+      set->order.resize(kept);
       return;
     }
     for (int32_t r = 0; r <= BATROWS - h; r++)
@@ -458,10 +514,13 @@ int32_t deployrow(int32_t u, int32_t col, int32_t count) {
     if (debuglevel < 2 && fits(u, col, r) && wateropen(col, r) && willdrown(u, col, r)) return false;
     return standsempty(u, col, r) && deployhere(u, col, r, 1);
   };
+  // A row another unit covers refuses u, which is not on the grid yet.
+  const uint32_t covered = coveredrows(col);
+  auto open = [&](int32_t r) { return !(covered & (1u << r)) && suits(r); };
   for (int32_t i = 0; i <= 10; i++) {
-    if (i < count && suits(DEPLOYMIDROW - i)) return DEPLOYMIDROW - i;
+    if (i < count && open(DEPLOYMIDROW - i)) return DEPLOYMIDROW - i;
     const int32_t below = std::min(i, 9);
-    if (below < count && suits(DEPLOYMIDROW + below)) return DEPLOYMIDROW + below;
+    if (below < count && open(DEPLOYMIDROW + below)) return DEPLOYMIDROW + below;
   }
   return -1;
 }

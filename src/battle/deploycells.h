@@ -46,3 +46,7 @@ int32_t oniceorwater(int32_t u, int32_t col, int32_t row);
 void begindeploypass();
 void deploypassplaced(int32_t u, int32_t col, int32_t row);
 void enddeploypass();
+// In a pass, the rows of the column whose cell a unit was found to cover,
+// a bit each: standsempty refuses a unit not on the grid there for the rest
+// of the pass. 0 outside a pass.
+uint32_t coveredrows(int32_t col);

@@ -55,10 +55,12 @@ void deploydecks(deployside &d) {
 }
 
 // The first of the rows around the middle where the unit may stand in the
-// column; forced, room to stand is enough.
+// column; forced, room to stand is enough. Rows another unit covers are
+// passed over: the candidate is not on the grid.
 static int32_t fieldrow(const deploycand &c, int32_t col, bool forced) {
+  const uint32_t covered = coveredrows(col);
   for (int32_t r : middlerows)
-    if (standsempty(c.unr, col, r) && (forced || deployhere(c.unr, col, r, 1))) return r;
+    if (!(covered & (1u << r)) && standsempty(c.unr, col, r) && (forced || deployhere(c.unr, col, r, 1))) return r;
   return -1;
 }
 

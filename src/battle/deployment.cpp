@@ -80,6 +80,7 @@ void deployunit(deployside &d, int32_t i, int32_t col, int32_t row, int32_t faci
 }
 
 bool columnholdsunit(int32_t col) {
+  if (coveredrows(col)) return true;
   for (int32_t r = 0; r < BATROWS; r++)
     if (getbatunit(col, r) >= 0) return true;
   return false;

@@ -71,8 +71,11 @@ static void onposts(deployside &d, F wants, uint32_t flags, int32_t idealcol, in
 
 // The first of the rows in the column where the candidate may stand.
 static int32_t freerow(const deploycand &c, int32_t col, const int32_t *rows, int32_t count, bool tested) {
+  // Rows another unit covers are passed over: the candidate is not on the grid.
+  const uint32_t covered = coveredrows(col);
   for (int32_t k = 0; k < count; k++)
-    if (standsempty(c.unr, col, rows[k]) && (!tested || deployhere(c.unr, col, rows[k], 1)))
+    if (!(covered & (1u << rows[k])) && standsempty(c.unr, col, rows[k]) &&
+        (!tested || deployhere(c.unr, col, rows[k], 1)))
       return rows[k];
   return -1;
 }

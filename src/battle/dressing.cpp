@@ -33,7 +33,43 @@ constexpr int32_t BURNRESIST = 49;     // pieces with more fire resistance stay 
 constexpr int32_t MISTCHANCE = 50;     // percent of cells under mist
 constexpr int32_t MARSHFLOWERMAX = 20; // percent of marsh plants at most that flower
 
-static void place(const char *name, int32_t col, int32_t row) { placeterrunit(name, col, row, FACING_NONE, 0, 0, 0); }
+// While the battleground is dressed, the rows of each column in which a
+// terrain unit is anchored, as a bit each, and those of the blocking ones
+// (a piece without template counts as blocking, for getbatterr to refuse):
+// pieces reach the grid only through place, and a bit left set where a
+// piece went again only costs the full look.
+static bool dressing = false;
+static uint32_t terrrows[MAXBATWIDTH], blockrows[MAXBATWIDTH];
+static_assert(BATROWS <= 32);
+
+static void noteterrain(int32_t col, int32_t row) {
+  const batsquare *s = batcell(col, row);
+  if (!dressing || !s || s->terr < 0) return;
+  terrrows[col] |= 1u << row;
+  const int32_t m = s->terr < MAXUNITS ? unittab[s->terr].mnr : -1;
+  if (m < 0 || m >= MAXMONSTERS || !(montab[m].spec & SPEC_WALKON)) blockrows[col] |= 1u << row;
+}
+
+static void place(const char *name, int32_t col, int32_t row) {
+  placeterrunit(name, col, row, FACING_NONE, 0, 0, 0);
+  noteterrain(col, row);
+}
+
+// While dressing: no piece is anchored where it could cover the cell, the
+// cell itself or one column or row before, so getbatterr finds none there.
+static bool noanchornear(int32_t col, int32_t row, int32_t blockingonly) {
+  if (!dressing || col < 0 || col >= batwidth || row < 0 || row >= BATROWS) return false;
+  const uint32_t *anchors = blockingonly ? blockrows : terrrows;
+  const uint32_t rows = (1u << row) | (row > 0 ? 1u << (row - 1) : 0);
+  return !((anchors[col] | (col > 0 ? anchors[col - 1] : 0)) & rows);
+}
+
+// openwater, without looking for a piece where none can stand.
+static bool dressopenwater(int32_t col, int32_t row) {
+  const batsquare *s = batcell(col, row);
+  if (!s || s->ground < BGR_WATER || s->ground > BGR_RIVER) return false;
+  return noanchornear(col, row, 0) || openwater(col, row);
+}
 
 static void setflag(int32_t col, int32_t row, uint32_t flag) {
   if (batsquare *s = batcell(col, row)) s->flags |= flag;
@@ -213,12 +249,21 @@ static void createicesheets(int32_t t, int32_t plane) {
     }
 }
 
-// Whether any cell that could reach into the block holds a terrain unit:
-// getbatterr finds a cell's piece on the cell or one column or row before,
-// so it is the block widened by one column and row towards the start.
-static bool terrnear(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
+// Whether any cell that could reach into the block holds a terrain unit
+// (while dressing, a blocking one when only those are asked for): getbatterr
+// finds a cell's piece on the cell or one column or row before, so it is the
+// block widened by one column and row towards the start.
+static bool terrnear(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t blockingonly) {
   const int32_t cfrom = std::max(c0 - 1, 0), cto = std::min(c1, batwidth - 1);
   const int32_t rfrom = std::max(r0 - 1, 0), rto = std::min(r1, BATROWS - 1);
+  if (dressing) {
+    if (rfrom > rto) return false;
+    const uint32_t *anchors = blockingonly ? blockrows : terrrows;
+    const uint32_t rows = ((2u << rto) - 1) & ~((1u << rfrom) - 1);
+    for (int32_t c = cfrom; c <= cto; c++)
+      if (anchors[c] & rows) return true;
+    return false;
+  }
   for (int32_t c = cfrom; c <= cto; c++)
     for (int32_t r = rfrom; r <= rto; r++)
       if (battlefield[c * BATROWS + r].terr >= 0) return true;
@@ -228,9 +273,10 @@ static bool terrnear(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
 // Any terrain unit (blocking ones only when asked) over a block of cells.
 static int32_t terrin(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t blockingonly) {
   // Most blocks of a field are bare; asking cell by cell costs four looks each.
-  if (!terrnear(c0, c1, r0, r1)) return -1;
+  if (!terrnear(c0, c1, r0, r1, blockingonly)) return -1;
   for (int32_t c = c0; c <= c1; c++)
     for (int32_t r = r0; r <= r1; r++) {
+      if (noanchornear(c, r, blockingonly)) continue;
       const int32_t t = getbatterr(c, r, blockingonly);
       if (t >= 0) return t;
     }
@@ -261,7 +307,7 @@ static void createtrees(const treedensity &d, bool noright) {
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
       if (noright && c >= batwidth / 2 - 2) continue;
-      if (openwater(c, r) || openwater(c + 1, r + 1)) continue;
+      if (dressopenwater(c, r) || dressopenwater(c + 1, r + 1)) continue;
       if (terrin(c - 2, c + 3, r - 2, r + 3, 1) >= 0) continue;
       if (batcell(c, r)->flags & BSQ_NOTREES) continue;
       const char *name = nullptr;
@@ -281,7 +327,7 @@ static void createplants(const treedensity &d, bool noright) {
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
       if (notrees(c, r, noright)) continue;
-      if (openwater(c, r)) {
+      if (dressopenwater(c, r)) {
         if (rnd(1000) < d.kelp) place("Kelp", c, r);
         continue;
       }
@@ -344,6 +390,11 @@ void dressbattleground() {
   const square &sq = squares[batx][baty];
   const int32_t t = sqterrain(batx, baty);
   const int32_t plane = getplane(batx, baty);
+  dressing = true;
+  for (int32_t c = 0; c < batwidth; c++) {
+    terrrows[c] = blockrows[c] = 0;
+    for (int32_t r = 0; r < BATROWS; r++) noteterrain(c, r);
+  }
   createicesheets(t, plane);
 
   const treedensity d = treedensities(t, plane < PLANTPLANES ? plane : -1, sq.ground);
@@ -358,6 +409,7 @@ void dressbattleground() {
     createtrees(d, noright);
     createplants(d, noright);
   }
+  dressing = false;
   flagplacedterrain();
   if (sq.fire > BURNINGSQUARE) setalight();
   if (sq.spec & SQ_MIST) laymist();

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "battle/battlefield.h"
+#include "battle/battleground.h"
 #include "battle/battlestate.h"
 #include "classes/players.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "runtime/settings.h"
 #include "turn/gameloop.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/climate.h"
@@ -107,7 +109,7 @@ static void readstructures(mapbytes &f, int64_t shift, int64_t half, int32_t cen
     if (t >= 0 && t <= monlast && leftout(static_cast<int32_t>(t), snowy)) continue;
     const int64_t c = col - half + centre;
     if (c < 0 || c >= batwidth || row < 0 || row >= BATROWS || t < 0 || t > monlast) continue;
-    const int32_t u = newunit(x, y, PL_TERRAIN, FOL_NONE, static_cast<int32_t>(t));
+    const int32_t u = newpiece(x, y, PL_TERRAIN, FOL_NONE, static_cast<int32_t>(t));
     if (u < 0) {
       logdebug1("*** failed to create tunr %d\n", static_cast<int32_t>(t));
       continue;
@@ -210,7 +212,7 @@ int32_t readbatmap(const char *path, int32_t centre, int32_t x, int32_t y) {
   if (format >= BATMAPFMT_BASE) f.i32(&base);
   // Templates have moved in the table by as much as "Tree" has since the
   // file was written.
-  const int32_t tree = mn2n("Tree", 0);
+  const int32_t tree = indexedmn2n("Tree", 0);
   logdebug1("fmt %d, ctm %d\n", base, tree);
   f.i32(&width);
   f.i32(&height);

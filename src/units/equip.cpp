@@ -237,6 +237,28 @@ void equipnewunit(int32_t unr) {
     randomaffliction(unr);
 }
 
+bool equipsnothing(int32_t mnr) {
+  if (mnr < 0 || mnr >= MAXMONSTERS) return false;
+  const monster &t = montab[mnr];
+  static constexpr int32_t giving[] = {FX_INDEPITEM, FX_RANDOMITEM, FX_RANDOMWEAPON, FX_RANDOMMISC, FX_RANDOMRARE,
+                                       FX_MINORSTARTAFF};
+  for (const int32_t id : giving)
+    if (monability(mnr, id) != 0) return false;
+  for (int32_t id = FX_GIVENITEM1; id < FX_GIVENITEM1 + GIVENITEMS; id++)
+    if (monability(mnr, id) != 0) return false;
+  // A spell slot gives a path level, and with it start spells and memory.
+  for (const monattack &a : t.weapons) {
+    if (a.kind == 0) break;
+    if (isspellkind(a.kind)) return false;
+  }
+  if (strcmp(t.name, "Apocalyptic Rider") == 0) return false;
+  for (const fixeditems &f : fixeditemtab)
+    if (strcmp(t.name, f.templatename) == 0) return false;
+  return true;
+}
+
+int32_t equipdraws(int32_t player) { return player >= PL_INDEPENDENTS ? 5 : 4; }
+
 // The lowest magic path in which the unit has a level, 0 none.
 static int32_t powertype(int32_t unr) {
   for (int32_t id = FIRSTPATHPOWER; id <= pathlast; id++)

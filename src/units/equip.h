@@ -14,6 +14,12 @@ extern uint8_t recruitscreenopen;
 // chance to trade a booster for one of its own path, start spells and minor
 // afflictions.
 void equipnewunit(int32_t unr);
+// Whether a fresh unit of the template, with no blessing on its owner, gets
+// nothing from equipnewunit or from its memory of spells whatever it draws:
+// no item, spell or affliction by its abilities, its name or a spell slot.
+bool equipsnothing(int32_t mnr);
+// The draws equipnewunit makes for such a fresh unit of the player.
+int32_t equipdraws(int32_t player);
 // Gives the commander the fixed personal name of its template, if it has one.
 void setfixedcomname(int32_t cnr);
 // Changes a unit into another template, optionally making it a commander.

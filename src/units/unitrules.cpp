@@ -184,7 +184,7 @@ void removetempmen() {
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
     if (s.hp <= 0 || !(s.flags & UST_TEMPORARY)) continue;
-    logdebug2("rmt: unr%d, %s (%d,%d)\n", u, fullunitname(u), s.x, s.y);
+    if (debuglevel >= 2) logdebug2("rmt: unr%d, %s (%d,%d)\n", u, fullunitname(u), s.x, s.y);
     killunit(u);
     removed++;
   }

@@ -141,7 +141,9 @@ static int32_t uniqueholder(int32_t mnr) {
 
 static bool onsquaregrid(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < MAPW && y < MAPH; }
 
-int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr) {
+// newunit, and newbareunit when bare: the equipment is then left out and
+// only its draws are spent.
+static int32_t makeunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr, bool bare) {
   // Bad arguments make no unit.
   if (mnr < 0 || ((player < 0 || player >= MAXPLAYERS) && player != NOBODYYET)) return -1;
   fatalif(mnr >= MAXMONSTERS, "bad mnr in newunit %d", mnr);
@@ -200,9 +202,13 @@ int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mn
   }
   sqindexunit(u);
   // Spells, and for units that take part in the game their equipment.
-  if (follow == FOL_PREVIEW) givestartspells(u);
-  else equipnewunit(u);
-  updatememspells(u);
+  if (bare) {
+    if (follow != FOL_PREVIEW) skiprnd(equipdraws(player));
+  } else {
+    if (follow == FOL_PREVIEW) givestartspells(u);
+    else equipnewunit(u);
+    updatememspells(u);
+  }
   // A commander still naming this slot is stale. A slot that allocunit gave
   // has had every such commander cut loose already, and nothing since made
   // the unit lead, so only its army's count is forgotten then.
@@ -218,6 +224,16 @@ int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mn
   n.hp = static_cast<int16_t>(getmaxhp(u));
   sqindexunit(u);
   return u;
+}
+
+int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr) {
+  return makeunit(x, y, player, follow, mnr, false);
+}
+
+int32_t newbareunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr) {
+  // A blessing or the equipment's log may still add to what the unit gets.
+  const bool blessed = player >= 0 && player < MAXPLAYERS && playertab[player].blessfx[0][0] != 0;
+  return makeunit(x, y, player, follow, mnr, !blessed && debuglevel < 2);
 }
 
 int32_t newcomid() {

@@ -153,6 +153,10 @@ int32_t allocunit(int32_t player);
 // Creates a unit; follow is a commander number or a FOL_* code; player -2
 // makes a slot that belongs to nobody yet. -1 when it cannot.
 int32_t newunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr);
+// newunit for a template of which equipsnothing holds, as the caller found
+// with the template table as it is now: the same unit and the same draws,
+// without asking the template for equipment and spells.
+int32_t newbareunit(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr);
 // Creates a commander with its unit; -1 when it cannot.
 int32_t newcom(int32_t x, int32_t y, int32_t player, int32_t mnr);
 // A random commander id that no commander record holds.

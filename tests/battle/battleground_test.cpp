@@ -654,3 +654,102 @@ TEST_F(Battleground, TerrainPieces) {
   EXPECT_EQ(placeterrunit("Wooden Gate", 10, 10, -1, 0, 0, 0), 0);
   EXPECT_EQ(batcell(10, 10)->terr, -1);
 }
+
+namespace {
+
+// A built battleground: the bytes of the whole grid, every column, the
+// record of each unit and piece cell by cell, and the generator after.
+struct builtground {
+  std::vector<uint8_t> grid;
+  std::vector<std::vector<uint8_t>> records;
+  randstate after;
+  int32_t width;
+};
+
+builtground buildat(uint32_t seed) {
+  seedrnd(seed);
+  createbattleground(BATX, BATY, BATTLE_FIELD);
+  builtground b;
+  const uint8_t *bytes = reinterpret_cast<const uint8_t *>(battlefield);
+  b.grid.assign(bytes, bytes + sizeof battlefield);
+  for (const batsquare &s : battlefield)
+    for (const int32_t u : {s.unit, s.terr}) {
+      if (u < 0) continue;
+      const uint8_t *r = reinterpret_cast<const uint8_t *>(&unittab[u]);
+      b.records.emplace_back(r, r + sizeof(unit));
+    }
+  b.after = rndstate();
+  b.width = batwidth;
+  return b;
+}
+
+}  // namespace
+
+TEST_F(Battleground, ABattlegroundBuiltAfterAnotherIsBuiltAfresh) {
+  writemap("citadel", {{19, 9, static_cast<int16_t>(woodengate)}, {22, 3, static_cast<int16_t>(tree)}});
+  const struct {
+    const char *what;
+    uint64_t terrspec;
+    int32_t fort;
+  } grounds[] = {
+      {"a field", 0, 0},
+      {"a forest", TSPEC_FOREST, 0},
+      {"a mountain", TSPEC_MOUNTAIN, 0},
+      {"a siege", 0, WALLS | IRONGATE | 8},
+      {"a sea battle", TSPEC_WATER, 0},
+      {"a sea of kelp", TSPEC_WATER | TSPEC_FOREST, 0},
+  };
+  // The battleground built before: none on an emptied grid, the same one,
+  // and a wider sea battle whose columns reach past every other.
+  const char *befores[] = {"an emptied grid", "the same battleground", "a wider sea battle"};
+  army(0, 4, 1);
+  army(1, 3, 2);
+  for (const auto &g : grounds) {
+    SCOPED_TRACE(g.what);
+    std::vector<builtground> built;
+    for (const char *before : befores) {
+      SCOPED_TRACE(before);
+      if (before == befores[0]) {
+        clearbattleground();
+        batwidth = 0;
+      } else if (before == befores[2]) {
+        site(TSPEC_WATER, 0);
+        createbattleground(BATX, BATY, BATTLE_FIELD);
+        ASSERT_EQ(batwidth, 88);
+      } else {
+        site(g.terrspec, g.fort);
+        createbattleground(BATX, BATY, BATTLE_FIELD);
+      }
+      site(g.terrspec, g.fort);
+      built.push_back(buildat(31337));
+    }
+    for (size_t i = 1; i < built.size(); i++) {
+      SCOPED_TRACE(befores[i]);
+      EXPECT_EQ(built[i].width, built[0].width);
+      EXPECT_TRUE(built[i].grid == built[0].grid);
+      EXPECT_EQ(built[i].records, built[0].records);
+      EXPECT_EQ(built[i].after.pos, built[0].after.pos);
+      EXPECT_EQ(built[i].after.rot, built[0].after.rot);
+      EXPECT_EQ(built[i].after.xr, built[0].after.xr);
+    }
+  }
+  // The next tests expect no sea battle.
+  site(0, 0);
+  batsea = 0;
+}
+
+TEST_F(Battleground, APieceNameOfTwoTemplatesIsDrawnForEachPiece) {
+  // A second "Port", in a row the battle does not need otherwise: each port
+  // side of every ship draws which of the two it is, as mn2n does, rather
+  // than keeping the first answer.
+  const int32_t port = mn2n("Port", 0), second = tmpl("Spearman");
+  ASSERT_GE(port, 0);
+  plaintemplate(second, "Port");
+  site(TSPEC_WATER, 0);
+  army(0, 4, 1);
+  createbattleground(BATX, BATY, BATTLE_FIELD);
+  EXPECT_GT(cellsof(port).size(), 0u);
+  EXPECT_GT(cellsof(second).size(), 0u);
+  site(0, 0);
+  batsea = 0;
+}

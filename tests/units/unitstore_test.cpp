@@ -1,12 +1,16 @@
 // The unit and commander stores: slots, creation, removal and conversion.
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "classes/players.h"
 #include "movement/complan.h"
+#include "runtime/rng.h"
 #include "support/unitfixture.h"
+#include "units/equip.h"
 #include "units/fx.h"
+#include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 
@@ -320,4 +324,95 @@ TEST_F(Unitstore, ConversionToACommanderKeepsTheUnit) {
   ASSERT_GE(c, 0);
   EXPECT_EQ(unittab[u].mnr, tmpl("Captain"));
   EXPECT_EQ(squnits[2][2], 1);  // the commander's own fresh unit is gone again
+}
+
+// A unit as newunit or newbareunit left it: its number, its record's bytes
+// and the generator after it.
+struct madeunit {
+  int32_t unr;
+  std::vector<uint8_t> record;
+  randstate after;
+};
+
+TEST_F(Unitstore, TemplatesThatGetNothingAtCreation) {
+  constexpr int32_t T = 11;
+  const struct {
+    const char *what;
+    const char *name;
+    int32_t id, value;  // an ability of the template, 0 none
+    bool spellslot;
+    bool nothing;
+  } cases[] = {
+      {"a plain template", "Test Plain", 0, 0, false, true},
+      {"independents' treasure", "Test Plain", fxid("indepitem"), 5, false, false},
+      {"a random item", "Test Plain", fxid("randomitem"), 1, false, false},
+      {"a random weapon", "Test Plain", fxid("randomweapon"), 20, false, false},
+      {"a random trinket", "Test Plain", fxid("randommisc"), 20, false, false},
+      {"a rare item", "Test Plain", fxid("randomrare"), 1, false, false},
+      {"minor afflictions", "Test Plain", fxid("minorstartaff"), 30, false, false},
+      {"a given item", "Test Plain", 74, 12, false, false},
+      {"the last given item", "Test Plain", 77, 12, false, false},
+      {"a negative chance still counts", "Test Plain", fxid("randomweapon"), -5, false, false},
+      {"a spell slot", "Test Plain", 0, 0, true, false},
+      {"an item by name", "Great Archon", 0, 0, false, false},
+      {"a rider's tool", "Apocalyptic Rider", 0, 0, false, false},
+      {"an unrelated ability", "Test Plain", fxid("ship"), 1, false, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    plaintemplate(T, c.name);
+    if (c.id > 0) setmonability(T, c.id, c.value);
+    if (c.spellslot) montab[T].weapons[0] = {3, 1, 2};
+    EXPECT_EQ(equipsnothing(T), c.nothing);
+  }
+  EXPECT_FALSE(equipsnothing(-1));
+  EXPECT_FALSE(equipsnothing(MAXMONSTERS));
+}
+
+TEST_F(Unitstore, BareUnitsAreTheUnitsNewunitMakes) {
+  usecompileditems();
+  std::vector<int32_t> bare;
+  for (int32_t m = 0; m <= monlast; m++)
+    if (equipsnothing(m)) bare.push_back(m);
+  ASSERT_GT(bare.size(), 100u);
+  // Every template that gets nothing, made in turn by each way, for the
+  // terrain, the independents and a player, lasting and temporary; a
+  // blessing on the owner leaves it to newunit's own way.
+  const struct {
+    const char *what;
+    int32_t player, follow;
+    bool blessed;
+  } cases[] = {
+      {"battlefield pieces", PL_TERRAIN, FOL_BATTLE, false},
+      {"battle map pieces", PL_TERRAIN, FOL_NONE, false},
+      {"independents", PL_INDEPENDENTS, FOL_NONE, false},
+      {"a player's units", 3, FOL_NONE, false},
+      {"a preview", 3, FOL_PREVIEW, false},
+      {"a blessed player", 3, FOL_BATTLE, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<madeunit> made[2];
+    for (int32_t way = 0; way < 2; way++) {
+      SetUp();
+      usecompileditems();
+      if (c.blessed) bless(c.player, fxid("randomweapon"), 100);
+      seedrnd(97);
+      for (const int32_t m : bare) {
+        const int32_t u = way == 0 ? newunit(4, 4, c.player, c.follow, m) : newbareunit(4, 4, c.player, c.follow, m);
+        ASSERT_GE(u, 0);
+        const uint8_t *bytes = reinterpret_cast<const uint8_t *>(&unittab[u]);
+        made[way].push_back({u, std::vector<uint8_t>(bytes, bytes + sizeof(unit)), rndstate()});
+      }
+    }
+    for (size_t i = 0; i < bare.size(); i++) {
+      SCOPED_TRACE(montab[bare[i]].name);
+      const madeunit &a = made[0][i], &b = made[1][i];
+      ASSERT_EQ(a.unr, b.unr);
+      EXPECT_EQ(a.record, b.record);
+      ASSERT_EQ(a.after.pos, b.after.pos);
+      ASSERT_EQ(a.after.rot, b.after.rot);
+      ASSERT_EQ(a.after.xr, b.after.xr);
+    }
+  }
 }
