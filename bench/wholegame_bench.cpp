@@ -5,7 +5,9 @@
 // slots (their turns with the battles and the upkeep after them and the save
 // that follows every slot), the special slots (independents, Hades, Inferno,
 // the Celestial owner) and the month's end. A save of the running game and
-// the month's end on its own are timed apart.
+// the month's end on its own are timed apart. The whole games of seeds 1 to 3
+// are played to their winner with the game loop's own split of the time;
+// each takes many minutes.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "runtime/uihooks.h"
 #include "turn/gameloop.h"
 #include "turn/monthend.h"
+#include "units/unitstore.h"
 #include "worldgen/mapsettings.h"
 
 namespace {
@@ -121,6 +124,54 @@ static void BM_AutomaticGameMonths(benchmark::State &state) {
   for (const auto &s : spent) state.counters[s.first + "_ms_per_month"] = months > 0 ? s.second / months : 0;
 }
 BENCHMARK(BM_AutomaticGameMonths)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A month's line on the error stream while a whole game runs, so that a long
+// run shows where it is.
+void monthprogress() {
+  static benchclock::time_point last;
+  const auto now = benchclock::now();
+  if (gameturn > 0)
+    fprintf(stderr, "month %d: %.0f ms, units %d\n", gameturn - 1,
+            std::chrono::duration<double, std::milli>(now - last).count(), unitlast);
+  last = now;
+}
+
+// Whole seeded automatic games to their winner, or to the month-250 end:
+// the game's time split into the computer players' turns, the battles after
+// each team, the month's end and the saves after every slot.
+static void BM_WholeAutomaticGame(benchmark::State &state) {
+  prepare();
+  updatestatisticshook = monthprogress;
+  uint32_t seed = static_cast<uint32_t>(state.range(0));
+  int64_t months = 0, won = 0;
+  double total = 0;
+  looptimes sum = {};
+  for (auto _ : state) {
+    const auto t0 = benchclock::now();
+    playgame(seed);
+    total += std::chrono::duration<double, std::milli>(benchclock::now() - t0).count();
+    months += gameturn + 1;
+    won += gamewinner >= 0 && gamewinner < MAXPLAYERS;
+    fprintf(stderr, "seed %u: winner %d in month %d\n", seed, gamewinner, gameturn);
+    sum.aiturns += looptime.aiturns;
+    sum.battles += looptime.battles;
+    sum.monthend += looptime.monthend;
+    sum.saves += looptime.saves;
+    seed++;
+  }
+  updatestatisticshook = nullptr;
+  cleanuptemp();
+  filepath_temp[0] = 0;
+  const double per = months > 0 ? 1.0 / (1000.0 * static_cast<double>(months)) : 0;
+  state.counters["months"] = static_cast<double>(months);
+  state.counters["won"] = static_cast<double>(won);
+  state.counters["months_per_s"] = months > 0 ? static_cast<double>(months) / (total / 1000.0) : 0;
+  state.counters["aiturns_ms_per_month"] = static_cast<double>(sum.aiturns) * per;
+  state.counters["battles_ms_per_month"] = static_cast<double>(sum.battles) * per;
+  state.counters["monthend_ms_per_month"] = static_cast<double>(sum.monthend) * per;
+  state.counters["saves_ms_per_month"] = static_cast<double>(sum.saves) * per;
+}
+BENCHMARK(BM_WholeAutomaticGame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The month's end of a running game, month after month.
 static void BM_GameMonthEnd(benchmark::State &state) {

@@ -206,6 +206,29 @@ void removelosers(int32_t x, int32_t y, int32_t winner) {
   updatesqarmy(x, y);
 }
 
+// Units of the two sides that stood on the square without ever reaching the
+// battleground (a ship in port outside a sea battle, a defender the siege
+// found no post for) cannot decide the fight, and left alone they would
+// keep the square contested for ever. They share their side's fate: when a
+// side won, the others' stranded units are lost with the square; when
+// nobody won, the square stays with its defender and the attacker's
+// stranded units are lost.
+void removestranded(int32_t x, int32_t y, int32_t winner, int32_t att, int32_t def) {
+  if (winner == FIGHT_UNDECIDED) return;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &un = unittab[u];
+    if (un.hp < 1 || un.x != x || un.y != y || un.owner == PL_TERRAIN) continue;
+    // Deployment takes a side's team mates, so those are the stranded.
+    const int32_t o = un.owner;
+    const bool lost = winner >= 0 ? (allied(o, att) || allied(o, def)) && !allied(o, winner)
+                                  : allied(o, att) && !allied(o, def);
+    if (!lost) continue;
+    logdebug1("stranded %s was lost\n", unitname(u));
+    removeunit(u, true);
+  }
+  updatesqarmy(x, y);
+}
+
 void reportto(int32_t p, int32_t x, int32_t y, int16_t type, const char *fmt, const char *a, const char *b) {
   char text[MSGTEXT_SIZE];
   if (b != nullptr)
@@ -419,6 +442,7 @@ bool resolve(int32_t x, int32_t y, uint8_t showatstart) {
   if (winner >= 0) fightwinner = winner;
 
   removelosers(x, y, winner);
+  removestranded(x, y, winner, att, def);
   if (files) {
     writebattlefiles(STATSAFTERNAME, 2, true);
     char result[RESULTWORD_SIZE];

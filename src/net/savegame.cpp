@@ -142,11 +142,25 @@ void putplanes(savewriter &w) {
   w.i32(SAVEMARKER);
 }
 
+// Squares ahead of the one written whose memory is asked for early: a row
+// of the file walks the grid across its columns, a whole column's length
+// apart in memory, where the processor cannot guess the next address.
+constexpr int32_t SQUARESAHEAD = 8;
+
+// Asks for the memory of one square and its items before they are read.
+void prefetchsquare(int32_t x, int32_t y) {
+  const char *p = reinterpret_cast<const char *>(&squares[x][y]);
+  for (size_t at = 0; at < sizeof(square); at += 64) __builtin_prefetch(p + at);
+  __builtin_prefetch(&sqitems[x][y]);
+}
+
 // Every square of the world row by row, with the items lying on it; the map
 // view's caches stay out.
 void putsquares(savewriter &w) {
+  const int32_t width = std::min(worldw, MAPW);
   for (int32_t y = 0; y < worldh && y < MAPH; y++)
-    for (int32_t x = 0; x < worldw && x < MAPW; x++) {
+    for (int32_t x = 0; x < width; x++) {
+      if (x + SQUARESAHEAD < width) prefetchsquare(x + SQUARESAHEAD, y);
       const square &sq = squares[x][y];
       w.text(sq.name);
       for (const int16_t v : {sq.terrain, sq.ground, sq.fire, sq.temp, sq.tempmod}) w.i16(v);

@@ -1,5 +1,6 @@
 #include "turn/gameloop.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "battle/fights.h"
@@ -56,6 +57,8 @@ float tipfade = 0;
 int32_t bumperharvest, fungusyear, droughtleft, eviltimesleft, elementalleft;
 int32_t sealsbroken, apocalypsemonths;
 
+looptimes looptime;
+
 void (*runhumanplayerhook)(int32_t p) = nullptr;
 void (*updatestatisticshook)() = nullptr;
 
@@ -68,6 +71,22 @@ int32_t singlehuman() {
   }
   return found;
 }
+
+// Adds the time since a step began to its total; the clock never reaches
+// the game's rules.
+class steptimer {
+ public:
+  explicit steptimer(int64_t &total) : total_(total), began_(std::chrono::steady_clock::now()) {}
+  ~steptimer() {
+    total_ += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began_).count();
+  }
+  steptimer(const steptimer &) = delete;
+  steptimer &operator=(const steptimer &) = delete;
+
+ private:
+  int64_t &total_;
+  std::chrono::steady_clock::time_point began_;
+};
 
 static void updatestatistics() {
   if (updatestatisticshook) updatestatisticshook();
@@ -108,6 +127,7 @@ static void autosavehuman() {
 }
 
 static void autorunsave() {
+  steptimer timed(looptime.saves);
   ensuretempdir();
   char path[FILEPATH_SIZE];
   snprintf(path, sizeof path, "%s/autorunsave", filepath_temp);
@@ -174,6 +194,7 @@ static void computerslot() {
   batshow = 0;
   aistartofturn();
   watchplayer = singlehumanslot;
+  steptimer timed(looptime.aiturns);
   runaiplayer(curplayer);
 }
 
@@ -212,6 +233,7 @@ static void afterslot() {
   movestrays(curplayer);
   preformrepeatrituals(curplayer);
   if (teamends(curplayer)) {
+    steptimer timed(looptime.battles);
     doallfights();
     returnimmortals();
     doallfights();
@@ -235,7 +257,10 @@ static void monthchange(int32_t *dw) {
   updategamelog();
   showmsg(-1, "Update Statistics");
   updatestatistics();
-  aftergameturn();
+  {
+    steptimer timed(looptime.monthend);
+    aftergameturn();
+  }
   curplayer = 0;
   if (autorun) autorunmonth();
   showmsg(-1, "New Month");
@@ -313,6 +338,7 @@ static void epilogue(int32_t dw) {
 
 void start(int server) {
   if (!prologue(server)) return;
+  looptime = {};
   int32_t dw = 0;
   for (;;) {
     if (curplayer < 0) curplayer = 0;

@@ -45,6 +45,15 @@ extern int32_t apocalypsemonths;
 extern void (*runhumanplayerhook)(int32_t p);
 extern void (*updatestatisticshook)();
 
+// Where a game's time goes, in microseconds summed over the game: the
+// computer players' turns, the battles after each team, the month's end (its
+// own battles included) and the automatic mode's saves. Read by the
+// benchmarks; start clears them.
+struct looptimes {
+  int64_t aiturns, battles, monthend, saves;
+};
+extern looptimes looptime;
+
 // The one slot whose controller is human when there is exactly one, else -1.
 int32_t singlehuman();
 // Plays a whole game (a new one unless laddat) and returns when it ends;

@@ -150,6 +150,59 @@ TEST_F(Fights, ASquareThatNoBattleSettlesIsLeftPendingAfterABoundedNumberOfBattl
   batstop = 0;
 }
 
+TEST_F(Fights, StrandedUnitsShareTheFateOfTheirSide) {
+  // A ship standing in port outside a sea battle never reaches the
+  // battleground; the fight is decided without it and it is lost when its
+  // side does not hold the square, so the square is settled in one battle.
+  constexpr int32_t SHIP = 1935;
+  plaintemplate(SHIP, "Test Ship");
+  montab[SHIP].hp = 30;
+  montab[SHIP].mor = 10;
+  montab[SHIP].move |= MV_NOLAND;
+  giveability(SHIP, fxid("ship"), 1);
+  if (monlast < SHIP) monlast = SHIP;
+  const struct {
+    const char *name;
+    int32_t attguards, attships, defguards, defships;
+    int32_t holder;            // the square's defender afterwards
+    int32_t attleft, defleft;  // living units of each side afterwards
+  } cases[] = {
+      {"a lone ship in port is lost with the square", 2, 0, 0, 1, 0, 2, 0},
+      {"a ship that attacks an army is lost", 0, 1, 2, 0, 1, 0, 2},
+      {"the winner keeps its own ship", 2, 1, 0, 1, 0, 3, 0},
+      {"ships alone leave the square to the defender", 0, 1, 0, 2, 1, 0, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    testdirs dirs;
+    memset(unittab, 0, sizeof unittab);
+    memset(comtab, 0, sizeof comtab);
+    unitlast = comlast = -1;
+    for (int32_t i = 0; i < c.attguards; i++) soldier(0, TOUGH);
+    for (int32_t i = 0; i < c.attships; i++) soldier(0, SHIP);
+    for (int32_t i = 0; i < c.defguards; i++) soldier(1, TOUGH);
+    for (int32_t i = 0; i < c.defships; i++) soldier(1, SHIP);
+    squnits[BATX][BATY] = -1;
+    squares[BATX][BATY].attacker = 0;
+    squares[BATX][BATY].defender = 1;
+    srand(3);
+    const std::string log = logged(doallfights, {"doallfights att"});
+    size_t battles = 0;
+    for (size_t at = log.find("doallfights att0 def1\n"); at != std::string::npos;
+         at = log.find("doallfights att0 def1\n", at + 1))
+      battles++;
+    EXPECT_EQ(battles, 1u) << log;
+    EXPECT_GE(squnits[BATX][BATY], 0);
+    EXPECT_EQ(squares[BATX][BATY].defender, c.holder);
+    int32_t left[2] = {0, 0};
+    for (int32_t u = 0; u <= unitlast; u++)
+      if (unittab[u].hp >= 1 && unittab[u].x == BATX && unittab[u].y == BATY && unittab[u].owner <= 1)
+        left[unittab[u].owner]++;
+    EXPECT_EQ(left[0], c.attleft);
+    EXPECT_EQ(left[1], c.defleft);
+  }
+}
+
 TEST_F(Fights, ASquareOfOneTeamIsSettledWithoutABattle) {
   testdirs dirs;
   ally(0, 1);

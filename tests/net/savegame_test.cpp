@@ -7,18 +7,27 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "classes/players.h"
+#include "content/maploader.h"
+#include "magic/enchant.h"
 #include "runtime/fileio.h"
 #include "support/testdirs.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
+#include "turn/messages.h"
+#include "turn/startofturn.h"
 #include "units/unitstore.h"
+#include "world/squares.h"
+#include "worldgen/planes.h"
 
 namespace {
 
@@ -146,6 +155,234 @@ TEST_F(SaveGame, AHiddenFileLiesBesideASaveInTheWorkingFolder) {
   EXPECT_EQ(replacesave("plain", "x"), 1);
   EXPECT_EQ(word(readtestfile(folder + "/plain"), 0), static_cast<uint32_t>(SAVEMAGIC));
   EXPECT_FALSE(exists(folder + "/.plain"));
+}
+
+// The format written the plain way, field by field and byte by byte through
+// the standard streams, to hold the fast writer to the same bytes.
+class streamedsave {
+ public:
+  explicit streamedsave(const std::string &path) : f_(fopen(path.c_str(), "wb")) {}
+  ~streamedsave() {
+    if (f_) fclose(f_);
+  }
+  streamedsave(const streamedsave &) = delete;
+  streamedsave &operator=(const streamedsave &) = delete;
+
+  void write(const char *description) {
+    i32(SAVEMAGIC);
+    i32(SAVEVERSION);
+    text(description, strlen(description));
+    i32(SAVEMARKER);
+    text(mapfilepath, sizeof mapfilepath);
+    for (int64_t v : {worldw, worldh, scanwidth, unitlast, comlast}) i32(v);
+    i16(season);
+    i16(seasonleft);
+    for (int64_t v : {gameturn, curplayer, static_cast<int32_t>(ubr), gamewinner, SAVEMARKER}) i32(v);
+    for (int64_t v : {bumperharvest, fungusyear, droughtleft, eviltimesleft, elementalleft, sealsbroken,
+                      apocalypsemonths, eltithe})
+      i32(v);
+    i32(SAVEMARKER);
+    i32(planelast);
+    for (const plane &pl : planes) {
+      text(pl.name, sizeof pl.name);
+      for (int64_t v : {pl.x0, pl.y0, pl.w, pl.h}) i32(v);
+      le(pl.tint, 1);
+      for (const float c : pl.tintcolour) real(c);
+      i32(pl.explored);
+    }
+    i32(SAVEMARKER);
+    for (int32_t y = 0; y < worldh; y++)
+      for (int32_t x = 0; x < worldw; x++) {
+        const square &sq = squares[x][y];
+        text(sq.name, sizeof sq.name);
+        for (int64_t v : {sq.terrain, sq.ground, sq.fire, sq.temp, sq.tempmod}) i16(v);
+        for (int64_t v : sq.corpses) i16(v);
+        for (int64_t v : {sq.defender, sq.attacker, sq.portal, sq.desolation}) i16(v);
+        le(static_cast<uint8_t>(sq.owner), 1);
+        for (const auto *a : {&sq.known, &sq.ownedago, &sq.trueseen})
+          for (int8_t v : *a) le(static_cast<uint8_t>(v), 1);
+        for (int8_t v : sq.gems) le(static_cast<uint8_t>(v), 1);
+        le(sq.spec, 4);
+        for (int64_t v : sq.laststr) i32(v);
+        for (int64_t v : sqitems[x][y]) i16(v);
+      }
+    i32(115);
+    for (int32_t u = 0; u <= unitlast; u++) {
+      const unit &un = unittab[u];
+      if (un.hp <= 0 && un.owner < 0) continue;
+      i32(u);
+      le(un.flags, 8);
+      le(un.flags2, 8);
+      for (int64_t v : {un.fol, un.x, un.y}) i32(v);
+      i16(un.apused);
+      i16(un.poison);
+      for (int64_t v : un.spells) le(static_cast<uint64_t>(v), sizeof un.spells[0]);
+      for (int64_t v : un.memspells) le(static_cast<uint64_t>(v), sizeof un.memspells[0]);
+      for (int64_t v : un.items) le(static_cast<uint64_t>(v), sizeof un.items[0]);
+      for (int64_t v : {un.xp, un.hp, un.mnr, un.owner, un.kills}) i16(v);
+      for (int64_t v : un.ufx) le(static_cast<uint64_t>(v), sizeof un.ufx[0]);
+      for (int64_t v : {un.deathx, un.deathy, un.origx, un.origy}) i16(v);
+      for (int64_t v : un.ufxval) le(static_cast<uint64_t>(v), sizeof un.ufxval[0]);
+    }
+    i32(-1);
+    i32(SAVEMARKER);
+    for (int32_t c = 0; c <= comlast; c++) {
+      const com &cm = comtab[c];
+      if (cm.unr < 0 && cm.reservedfor < 0) continue;
+      i32(c);
+      text(cm.name, sizeof cm.name);
+      for (int64_t v : {cm.unr, cm.comid, cm.destx, cm.desty}) i32(v);
+      for (int64_t v : {cm.insanity, cm.reservedfor, cm.repeat}) i16(v);
+      i32(cm.repeatarg);
+      for (int64_t v : cm.rituals) le(static_cast<uint64_t>(v), sizeof cm.rituals[0]);
+      i16(cm.plannedrit);
+      le(cm.sentry, 1);
+    }
+    i32(-1);
+    i32(SAVEMARKER);
+    for (int64_t v : homex) i16(v);
+    for (int64_t v : homey) i16(v);
+    for (int64_t v : controller) i16(v);
+    for (int64_t v : playerclass) le(static_cast<uint64_t>(v), sizeof playerclass[0]);
+    i32(SAVEMARKER);
+    for (int32_t p = 0; p < MAXPLAYERS; p++) {
+      if (controller[p] == CTRL_NONE) continue;
+      const player &pl = playertab[p];
+      i16(p);
+      text(pl.name, sizeof pl.name);
+      for (int64_t v : {pl.team, pl.ailevel, pl.trademode, pl.tradelevel}) i16(v);
+      for (int64_t v : pl.ritcast) le(static_cast<uint64_t>(v), sizeof pl.ritcast[0]);
+      for (const auto &sq : pl.autorecsq)
+        for (int64_t v : sq) i16(v);
+      for (int64_t v : pl.autorecentry) i16(v);
+      i16(pl.aisites);
+      i32(pl.maincom);
+      for (int64_t v : pl.res) i32(v);
+      for (const auto &pair : pl.blessfx)
+        for (int64_t v : pair) le(static_cast<uint64_t>(v), sizeof pair[0]);
+      i32(pl.nshop);
+      for (int32_t e = 0; e <= pl.nshop && e < MAXSHOPENTRIES; e++) {
+        for (int64_t v : {pl.shopmnr[e], pl.shopnbr[e]}) i32(v);
+        for (int64_t v : pl.shopcost[e]) le(static_cast<uint64_t>(v), sizeof pl.shopcost[e][0]);
+        for (int64_t v : {pl.shopflags[e], pl.shopterr[e]}) i32(v);
+        text(pl.shopname[e], sizeof pl.shopname[e]);
+        text(pl.shoptext[e], sizeof pl.shoptext[e]);
+      }
+      for (int64_t v : {pl.nbless, pl.devotions, pl.pflags}) i32(v);
+      for (const float c : pl.color) real(c);
+      real(pl.zoom);
+    }
+    i32(-1);
+    i32(SAVEMARKER);
+    for (int32_t e = 0; e <= enchlast; e++) {
+      const ench &en = enchs[e];
+      if (en.type == 0) continue;
+      i32(e);
+      for (int64_t v : {en.type, en.caster, en.owner, en.ritual, en.x, en.y, en.spare, en.flags, en.level, en.terr})
+        i32(v);
+    }
+    i32(-1);
+    i32(SAVEMARKER);
+    for (int32_t m = 0; m <= msglast; m++) {
+      const message &ms = messages[m];
+      if (ms.to < 0) continue;
+      i32(m);
+      for (int64_t v : {ms.to, ms.from, ms.type}) i16(v);
+      text(ms.title, sizeof ms.title);
+      text(ms.text, sizeof ms.text);
+      for (int64_t v : {ms.x, ms.y, ms.extra}) i32(v);
+      for (int32_t a = 0; a < MSGATTACHMENTS; a++) {
+        const int32_t len = ms.att[a] && ms.attlen[a] > 0 ? ms.attlen[a] : 0;
+        i32(len);
+        for (int32_t k = 0; k < len; k++) fputc(static_cast<const uint8_t *>(ms.att[a])[k], f_);
+      }
+    }
+    i32(-1);
+    i32(SAVEMARKER);
+  }
+
+ private:
+  void le(uint64_t v, size_t n) {
+    for (size_t i = 0; i < n; i++) fputc(static_cast<int>((v >> (8 * i)) & 0xff), f_);
+  }
+  void i16(int64_t v) { le(static_cast<uint64_t>(v), 2); }
+  void i32(int64_t v) { le(static_cast<uint64_t>(v), 4); }
+  void real(float v) {
+    uint32_t u;
+    memcpy(&u, &v, sizeof u);
+    le(u, 4);
+  }
+  void text(const char *s, size_t size) {
+    for (size_t i = 0; i < size && s[i]; i++) fputc(static_cast<uint8_t>(s[i]) ^ STRINGMASK, f_);
+    fputc(STRINGMASK, f_);
+  }
+  FILE *f_;
+};
+
+TEST_F(SaveGame, TheSaveHoldsTheFieldsWrittenOneByOne) {
+  // A world drawn from a seed: every square, unit, commander, player,
+  // enchantment and message field holds a value of its own.
+  std::mt19937 draw(64);
+  auto any = [&draw](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(draw); };
+  makeworld({{40, 30, 1}, {25, 20, 2}});
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      square &sq = squares[x][y];
+      if (any(0, 9) == 0) snprintf(sq.name, sizeof sq.name, "Place %d", any(0, 99999));
+      sq.fire = static_cast<int16_t>(any(-5, 120));
+      sq.corpses[any(0, CORPSEKINDS - 1)] = static_cast<int16_t>(any(0, 500));
+      sq.owner = static_cast<int8_t>(any(-1, 31));
+      sq.known[any(0, MAXPLAYERS - 1)] = static_cast<int8_t>(any(0, 3));
+      sq.ownedago[any(0, MAXPLAYERS - 1)] = static_cast<int8_t>(any(-1, 99));
+      sq.spec = static_cast<uint32_t>(any(0, 1 << 30));
+      sq.laststr[any(0, MAXPLAYERS - 1)] = any(-1, 1 << 20);
+      sqitems[x][y][0] = static_cast<int16_t>(any(-1, 300));
+    }
+  for (int32_t i = 0; i < 400; i++) {
+    const int32_t p = any(0, 31);
+    controller[p] = static_cast<int16_t>(any(0, 2));
+    const int32_t u = any(0, 4) == 0 ? comtab[putcom(any(0, worldw - 1), any(0, worldh - 1), p, LORD)].unr
+                                     : putunit(any(0, worldw - 1), any(0, worldh - 1), p, LORD);
+    unit &un = unittab[u];
+    un.flags = (static_cast<uint64_t>(draw()) << 32) | draw();
+    un.xp = static_cast<int16_t>(any(0, 9999));
+    un.items[any(0, 7)] = static_cast<int16_t>(any(0, 300));
+    un.ufxval[0] = any(-100, 100);
+    if (any(0, 9) == 0) un.hp = 0;  // the dead that keep their record
+  }
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    snprintf(playertab[p].name, sizeof playertab[p].name, "Player %d", any(0, 999));
+    playertab[p].res[0] = any(0, 100000);
+    playertab[p].nshop = any(-1, 3);
+    playertab[p].color[1] = static_cast<float>(any(0, 255)) / 255.0f;
+  }
+  for (int32_t i = 0; i < 20; i++) putench(any(1, 50), any(0, 31), any(0, worldw - 1), any(0, worldh - 1));
+  for (int32_t i = 0; i < 10; i++) {
+    const int32_t to = any(0, 23);
+    controller[to] = CTRL_HUMAN;
+    const int32_t n = msg(-1, to, any(0, 10), any(0, 10), MSG_BATTLE, any(1, 1000), "Battle Report", "Fought %d", i);
+    if (n >= 0 && i % 3 == 0) {
+      const std::string att = folder + "/att";
+      std::string bytes(static_cast<size_t>(any(1, 200000)), '\0');
+      for (char &c : bytes) c = static_cast<char>(draw());
+      writetestfile(att, bytes);
+      file2attachment(n, i % MSGATTACHMENTS, att.c_str());
+    }
+  }
+  gameturn = any(0, 250);
+  curplayer = any(0, 31);
+
+  const std::string fast = folder + "/fast", plain = folder + "/plain";
+  ASSERT_EQ(replacesave(fast.c_str(), "seeded world"), 1);
+  {
+    streamedsave reference(plain);
+    reference.write("seeded world");
+  }
+  const std::string a = readtestfile(fast), b = readtestfile(plain);
+  EXPECT_GT(a.size(), 100000u);
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_TRUE(a == b);
+  deletemsgs(-1);
 }
 
 }  // namespace
