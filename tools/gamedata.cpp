@@ -272,7 +272,15 @@ inline constexpr namedvalue fxdatanames[] = {
     {"soullesscorpse", FX_SOULLESSCORPSE},
     {"gatepiece", 117},  {"gate", FX_GATE}, {"bridge", FX_BRIDGE}, {"effigy", FX_EFFIGY}, {"nodeploy", FX_NODEPLOY},
     {"seasonal", 1266},
+    {"livesagain", 407}, {"divineform", 178}, {"firebeing", 1252}, {"divineprotection", 472}, {"treeproof", 482},
 };
+
+// The id behind one of the table's own ability names.
+consteval int32_t datafx(std::string_view name) {
+  for (const namedvalue &a : fxdatanames)
+    if (name == a.name) return a.value;
+  return 0;
+}
 
 // An ability key: a keyword, "power" and a magic path, or a bare id.
 int32_t abilityid(const tablerow &row, const std::string &key) {
@@ -440,6 +448,25 @@ static constexpr battleability battleabilities[] = {
     {fxid("shockres"), "shockres", -100, 100},
     {fxid("poisonres"), "poisonres", -100, 100},
     {fxid("acidres"), "acidres", -100, 100},
+    {fxid("airshield"), "airshield", 1, 100},       // percent of missiles stopped
+    {fxid("slimeshield"), "slimeshield", 1, 10},    // any value slimes; it weighs the army strength
+    {fxid("diseaseshield"), "diseaseshield", 1, 10}, // any value infects
+    {fxid("vengeance"), "vengeance", 1, 10},        // added to 2d4 - 1 against the striker's magic resistance
+    {fxid("holyvengeance"), "holyvengeance", 1, 10},
+    {fxid("varregen"), "varregen", 1, 25},          // percent of the hit points each round
+    {fxid("affres"), "affres", 1, 100},             // percent of affliction rolls shrugged off
+    {fxid("tangleres"), "tangleres", 1, 1},
+    {fxid("firstshape"), "firstshape", 1, 1},        // a mark: the next row is its second shape
+    {fxid("secondshape"), "secondshape", 1, 1},
+    {datafx("livesagain"), "livesagain", 1, 1},
+    {datafx("divineform"), "divineform", 1, 1},      // the start-up check takes it only as a mark
+    {fxid("phantasm"), "phantasm", 1, 3},            // the level of mirror that releases it
+    {fxid("releasephant"), "releasephant", 1, 3},
+    {fxid("ape"), "ape", 1, 3},                      // corpse kind: Markata, Vanara, Bandar
+    {datafx("collapse"), "collapse", 1, 100},        // percent
+    {datafx("firebeing"), "firebeing", 1, 1},
+    {datafx("divineprotection"), "divineprotection", 1, 10}, // a draw of 0 to it comes off each blow
+    {datafx("treeproof"), "treeproof", 1, 1},
 };
 
 // The attribute bits the battle rules read that some template must carry.
@@ -448,6 +475,22 @@ static constexpr struct {
   const char *name;
 } battleattributes[] = {{SPEC_REGENERATION, "regeneration"}, {SPEC_BERSERKER, "berserker"},
                         {SPEC_SHIELD, "shield"},             {SPEC_LARGESHIELD, "largeshield"},
+                        {SPEC_MAGICSHIELD, "magicshield"},
+                        {SPEC_LUCKY, "lucky"},
+                        {SPEC_TINY, "tiny"},
+                        {SPEC_FIREIMMUNE, "fireimmune"},
+                        {SPEC_COLDIMMUNE, "coldimmune"},
+                        {SPEC_SHOCKIMMUNE, "shockimmune"},
+                        {SPEC_POISONIMMUNE, "poisonimmune"},
+                        {SPEC_BLUNTRES, "bluntres"},
+                        {SPEC_SLASHRES, "slashres"},
+                        {SPEC_PIERCERES, "pierceres"},
+                        {SPEC_DISEASERES, "diseaseres"},
+                        {SPEC_SLEEPRES, "sleepres"},
+                        {SPEC_CHARMRES, "charmres"},
+                        {SPEC_SWALLOWRES, "swallowres"},
+                        {SPEC_NONMAGINVUL, "nonmaginvul"},
+                        {SPEC_INVUL, "invul"},
                         {SPEC_ETHEREAL, "ethereal"}};
 
 static void monsterbattlevalues(const tablerow &row, const monster &m) {
@@ -520,6 +563,29 @@ static int32_t firstability(const monster &m, int32_t id) {
   return 0;
 }
 
+// A body that never heals regenerates nothing, whatever its template says,
+// unless false life moves it; and an arm holds one shield, since the battle
+// rules let every shield a unit carries parry the same blow in turn.
+static void checkdefences(const std::vector<monsterrow> &monsters) {
+  static constexpr struct {
+    uint64_t bit;
+    const char *name;
+  } shields[] = {{SPEC_SHIELD, "shield"}, {SPEC_LARGESHIELD, "largeshield"}, {SPEC_MAGICSHIELD, "magicshield"}};
+  for (const monsterrow &r : monsters) {
+    const monster &m = r.m;
+    const tablerow row{"monsters.txt", r.line, {}};
+    const bool regenerates = (m.spec & SPEC_REGENERATION) || firstability(m, fxid("varregen")) > 0;
+    if (regenerates && (m.spec & SPEC_NOHEAL) && firstability(m, fxid("falselife")) <= 0)
+      rowerror(row, "spec", "regenerates, but noheal without falselife stops it");
+    const char *first = nullptr;
+    for (const auto &s : shields) {
+      if (!(m.spec & s.bit)) continue;
+      if (first) rowerror(row, "spec", "both %s and %s; a body holds one shield", first, s.name);
+      else first = s.name;
+    }
+  }
+}
+
 // Every battle ability and attribute has a carrier, an extra trample size
 // widens only a body of several squares, and whoever swallows wears down what
 // it holds.
@@ -534,6 +600,7 @@ void checkbattleabilities(const std::vector<weapon> &weapons, const std::vector<
     for (const monsterrow &r : monsters) carried = carried || (r.m.spec & a.bit) != 0;
     if (!carried) fileerror("monsters.txt", "no template has the attribute %s", a.name);
   }
+  checkdefences(monsters);
   for (const monsterrow &r : monsters) {
     const monster &m = r.m;
     const tablerow row{"monsters.txt", r.line, {}};
@@ -648,6 +715,113 @@ void checkmonsterreferences(const std::string &dir, const std::vector<weapon> &w
                  "releasephant=%d, but no template has phantasm=%d", level, level);
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Shapes, lives and the templates that effects name
+
+// A piece of the battlefield rather than a creature: it carries a piece's
+// property, or it can neither move nor strike.
+static bool battlefieldpiece(const monster &m) {
+  static constexpr int32_t pieceprops[] = {
+      datafx("cover"),    datafx("treekind"), datafx("rubblekind"), datafx("wallpart"), datafx("cliff"),
+      datafx("shippart"), datafx("icesheet"), datafx("waterplant"), datafx("gatepiece"), FX_GATE,
+      FX_BRIDGE,          FX_EFFIGY,          FX_NODEPLOY,          datafx("seasonal")};
+  for (int32_t id : pieceprops)
+    if (firstability(m, id) > 0) return true;
+  return (m.move & MV_IMMOBILE) && m.weapons[0].kind == 0;
+}
+
+// Where the fallen form stood, the second must fit, and it is a creature that
+// turns back after the battle, not a first shape itself.
+static void checksecondshapes(const std::vector<monsterrow> &monsters) {
+  for (size_t i = 0; i + 1 < monsters.size(); i++) {
+    const monsterrow &first = monsters[i], &second = monsters[i + 1];
+    const tablerow row{"monsters.txt", first.line, {}};
+    if (firstability(first.m, fxid("firstshape")) > 0 && firstability(first.m, fxid("secondshape")) > 0)
+      rowerror(row, "abilities", "firstshape and secondshape on one row");
+    if (firstability(first.m, fxid("firstshape")) <= 0 || firstability(second.m, fxid("secondshape")) <= 0) continue;
+    if (second.bodyw > first.bodyw || second.bodyh > first.bodyh)
+      rowerror(row, "abilities", "firstshape: the second shape %s (line %d) is %dx%d, wider than this %dx%d body",
+               second.m.name, second.line, second.bodyw, second.bodyh, first.bodyw, first.bodyh);
+    if (battlefieldpiece(second.m))
+      rowerror(row, "abilities", "firstshape: the second shape %s (line %d) is a piece of the battlefield",
+               second.m.name, second.line);
+  }
+}
+
+// A template that lives again rises from every death, so two of them on
+// opposite sides would fight for ever: one unique template at most may carry
+// it. A divine form falls into the Legion of Gods, which must exist and must
+// itself die for good.
+static void checklivesanddivineforms(const std::vector<monsterrow> &monsters) {
+  const int32_t lives = datafx("livesagain"), divine = datafx("divineform");
+  int32_t firstliving = -1;
+  bool divineforms = false;
+  for (size_t i = 0; i < monsters.size(); i++) {
+    const monster &m = monsters[i].m;
+    const tablerow row{"monsters.txt", monsters[i].line, {}};
+    divineforms = divineforms || firstability(m, divine) > 0;
+    if (firstability(m, lives) <= 0) continue;
+    if (firstability(m, FX_UNIQUE) <= 0) rowerror(row, "abilities", "livesagain on a template that is not unique");
+    if (firstliving >= 0)
+      rowerror(row, "abilities", "livesagain on a second template after %s (line %d); the two would never fall",
+               monsters[firstliving].m.name, monsters[firstliving].line);
+    else firstliving = static_cast<int32_t>(i);
+  }
+  const int32_t legion = findmonster(monsters, "Legion of Gods");
+  if (divineforms && legion < 0) fileerror("monsters.txt", "divineform, but no template is called 'Legion of Gods'");
+  if (legion >= 0 && (firstability(monsters[legion].m, divine) > 0 || firstability(monsters[legion].m, lives) > 0))
+    rowerror(tablerow{"monsters.txt", monsters[legion].line, {}}, "abilities",
+             "the Legion of Gods carries divineform or livesagain, so it could never fall");
+}
+
+// A released phantasm is a creature for the battle only: it releases nothing
+// itself and is no piece of the battlefield.
+static void checkphantasms(const std::vector<monsterrow> &monsters) {
+  for (const monsterrow &r : monsters) {
+    if (firstability(r.m, fxid("phantasm")) <= 0) continue;
+    const tablerow row{"monsters.txt", r.line, {}};
+    if (firstability(r.m, fxid("releasephant")) > 0) rowerror(row, "abilities", "a phantasm that releases phantasms");
+    if (battlefieldpiece(r.m)) rowerror(row, "abilities", "a phantasm that is a piece of the battlefield");
+  }
+}
+
+// What a summoning weapon calls stands beside its summoner on the ground of
+// the battle; what a polymorph makes is a creature that may exist twice and
+// dies like others.
+static void checknamedtemplates(const std::string &dir, const std::vector<weapon> &weapons,
+                                const std::vector<monsterrow> &monsters) {
+  std::vector<tablerow> rows;
+  if (!readtable(dir, "weapons.txt", W_COLUMNS, rows) || rows.size() != weapons.size()) return;
+  for (size_t i = 0; i < rows.size(); i++) {
+    const weapon &w = weapons[i];
+    const char *prefix = w.dmgtype == DT_SUMMON ? "Summon " : w.dmgtype == DT_POLYMORPH ? "Polymorph into " : nullptr;
+    const std::string name = w.name;
+    if (!prefix || name.rfind(prefix, 0) != 0) continue;
+    const int32_t m = findmonster(monsters, name.substr(strlen(prefix)));
+    if (m < 0) continue;  // the name check reports it
+    const monster &t = monsters[m].m;
+    if (battlefieldpiece(t))
+      rowerror(rows[i], "name", "'%s' (monsters.txt line %d) is a piece of the battlefield", t.name, monsters[m].line);
+    if (w.dmgtype == DT_SUMMON && (t.move & MV_NOLAND) && !(t.move & (MV_FLYING | MV_FLOAT)))
+      rowerror(rows[i], "name", "'%s' (monsters.txt line %d) cannot stand on land", t.name, monsters[m].line);
+    if (w.dmgtype == DT_POLYMORPH && firstability(t, FX_UNIQUE) > 0)
+      rowerror(rows[i], "name", "'%s' (monsters.txt line %d) is unique, and a polymorph would make a second one",
+               t.name, monsters[m].line);
+    if (w.dmgtype == DT_POLYMORPH &&
+        (firstability(t, datafx("livesagain")) > 0 || firstability(t, datafx("divineform")) > 0))
+      rowerror(rows[i], "name", "'%s' (monsters.txt line %d) escapes death, so its victims would too", t.name,
+               monsters[m].line);
+  }
+}
+
+void checkshapesandsummons(const std::string &dir, const std::vector<weapon> &weapons,
+                           const std::vector<monsterrow> &monsters) {
+  checksecondshapes(monsters);
+  checklivesanddivineforms(monsters);
+  checkphantasms(monsters);
+  checknamedtemplates(dir, weapons, monsters);
 }
 
 // ---------------------------------------------------------------------------

@@ -77,6 +77,13 @@ void checkmonsterreferences(const std::string &dir, const std::vector<weapon> &w
 // The battle abilities and attributes that some template must carry, and the
 // pairs of them a body needs: reports each missing one and each wrong row.
 void checkbattleabilities(const std::vector<weapon> &weapons, const std::vector<monsterrow> &monsters);
+// The templates that change or escape death and those that effects name by
+// their names: a second shape fits where its first stood, lives again only on
+// one unique template, a divine form has its Legion of Gods, a phantasm is a
+// creature of the battle, and summons and polymorphs make creatures that can
+// stand and fall. Reports each problem with file and line.
+void checkshapesandsummons(const std::string &dir, const std::vector<weapon> &weapons,
+                           const std::vector<monsterrow> &monsters);
 // Compares the rows that other rules find by number with their expected names;
 // a row "any" asks only that some row holds the name.
 void checktellingrows(const std::string &dir, const std::vector<tellingtable> &tables);

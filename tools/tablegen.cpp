@@ -189,6 +189,7 @@ int main(int argc, char **argv) {
   loadpopulation(dir, monsters, population);
   checkmonsterreferences(dir, weapons, monsters);
   checkbattleabilities(weapons, monsters);
+  checkshapesandsummons(dir, weapons, monsters);
   tiplists tips;
   loadtips(dir, tips);
   checkspawntargets(monsters);

@@ -38,6 +38,36 @@ TEST(BattleAbilityRows, ValuesLieInTheRangesTheRulesUse) {
       {"a fire blast", "fireexpl=12 putridexpl=40", nullptr},
       {"a blast that wipes the field", "shardexpl=99", "monsters.txt:2: abilities: shardexpl=99 is outside 1 to 40"},
       {"a digestion of a whole giant", "digest=31", "monsters.txt:2: abilities: digest=31 is outside 1 to 30"},
+      {"a sure air shield and the strongest clinging shields", "airshield=100 slimeshield=10 diseaseshield=10", nullptr},
+      {"an air shield past certainty", "airshield=101", "monsters.txt:2: abilities: airshield=101 is outside 1 to 100"},
+      {"a slime shield that weakens its bearer", "slimeshield=-2",
+       "monsters.txt:2: abilities: slimeshield=-2 is outside 1 to 10"},
+      {"a disease shield weighed beyond the rest", "diseaseshield=11",
+       "monsters.txt:2: abilities: diseaseshield=11 is outside 1 to 10"},
+      {"the fullest vengeance, regeneration and resistances",
+       "vengeance=10 holyvengeance=10 varregen=25 affres=100 tangleres=1", nullptr},
+      {"a vengeance past every magic resistance", "vengeance=11",
+       "monsters.txt:2: abilities: vengeance=11 is outside 1 to 10"},
+      {"a negative holy vengeance", "holyvengeance=-1", "monsters.txt:2: abilities: holyvengeance=-1 is outside 1 to 10"},
+      {"a regeneration of half the body each round", "varregen=50",
+       "monsters.txt:2: abilities: varregen=50 is outside 1 to 25"},
+      {"an affliction resistance above whole", "affres=101", "monsters.txt:2: abilities: affres=101 is outside 1 to 100"},
+      {"a tangle resistance counted twice", "tangleres=2", "monsters.txt:2: abilities: tangleres=2 is outside 1 to 1"},
+      {"the marks of shapes, lives, gods, fire beings and trees",
+       "firstshape=1 livesagain=1 divineform=1 firebeing=1 treeproof=1", nullptr},
+      {"a second shape counted twice", "secondshape=2", "monsters.txt:2: abilities: secondshape=2 is outside 1 to 1"},
+      {"a life regained twice a death", "livesagain=2", "monsters.txt:2: abilities: livesagain=2 is outside 1 to 1"},
+      {"a divine form that is more than a mark", "divineform=3",
+       "monsters.txt:2: abilities: divineform=3 is outside 1 to 1"},
+      {"the greatest phantasm and releaser", "phantasm=3 releasephant=3", nullptr},
+      {"a phantasm above every mirror", "phantasm=4", "monsters.txt:2: abilities: phantasm=4 is outside 1 to 3"},
+      {"a releaser of no level", "releasephant=-1", "monsters.txt:2: abilities: releasephant=-1 is outside 1 to 3"},
+      {"a Bandar corpse and a sure collapse", "ape=3 collapse=100 divineprotection=10", nullptr},
+      {"a corpse kind past the Bandar", "ape=4", "monsters.txt:2: abilities: ape=4 is outside 1 to 3"},
+      {"a collapse above certainty", "collapse=101", "monsters.txt:2: abilities: collapse=101 is outside 1 to 100"},
+      {"a divine protection that swallows every blow", "divineprotection=11",
+       "monsters.txt:2: abilities: divineprotection=11 is outside 1 to 10"},
+      {"a fire being twice over", "firebeing=2", "monsters.txt:2: abilities: firebeing=2 is outside 1 to 1"},
   };
   expectabilityrows(cases);
 }
@@ -123,6 +153,36 @@ TEST(BattleAbilityRows, AMissingCarrierOrAWrongPairIsNamed) {
          m[e].bodyh = 1;
        },
        elephantline + "tramplexsize on a body of one square"},
+      {"nobody is lucky",
+       [](std::vector<monsterrow> &m, int32_t, int32_t) {
+         for (monsterrow &r : m) r.m.spec &= ~SPEC_LUCKY;
+       },
+       "monsters.txt: no template has the attribute lucky"},
+      {"nobody resists a swallowing",
+       [](std::vector<monsterrow> &m, int32_t, int32_t) {
+         for (monsterrow &r : m) r.m.spec &= ~SPEC_SWALLOWRES;
+       },
+       "monsters.txt: no template has the attribute swallowres"},
+      {"nobody turns arrows with the wind",
+       [](std::vector<monsterrow> &m, int32_t, int32_t) { removeeverywhere(m, fxid("airshield")); },
+       "monsters.txt: no template has the battle ability airshield"},
+      {"nobody slimes who strikes it",
+       [](std::vector<monsterrow> &m, int32_t, int32_t) { removeeverywhere(m, fxid("slimeshield")); },
+       "monsters.txt: no template has the battle ability slimeshield"},
+      {"nobody avenges a blow",
+       [](std::vector<monsterrow> &m, int32_t, int32_t) { removeeverywhere(m, fxid("vengeance")); },
+       "monsters.txt: no template has the battle ability vengeance"},
+      {"nobody heals by its own measure",
+       [](std::vector<monsterrow> &m, int32_t, int32_t) { removeeverywhere(m, fxid("varregen")); },
+       "monsters.txt: no template has the battle ability varregen"},
+      {"a regenerating elephant whose body never heals",
+       [](std::vector<monsterrow> &m, int32_t, int32_t e) { m[e].m.spec |= SPEC_REGENERATION | SPEC_NOHEAL; },
+       "monsters.txt:" + std::to_string(t.monsters[elephant].line) +
+           ": spec: regenerates, but noheal without falselife stops it"},
+      {"an elephant with two shields",
+       [](std::vector<monsterrow> &m, int32_t, int32_t e) { m[e].m.spec |= SPEC_LARGESHIELD | SPEC_MAGICSHIELD; },
+       "monsters.txt:" + std::to_string(t.monsters[elephant].line) +
+           ": spec: both largeshield and magicshield; a body holds one shield"},
   };
   for (const carriercase &c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,110 @@
+// Small battles between creatures of the real monster table, for the ways a
+// creature turns a blow aside or pays it back: luck, shields, evasion, the
+// slime and disease that cling to whoever strikes, vengeance and the
+// regeneration of a creature that heals by its own measure. Each acts and says
+// so in the battle log (the strike-backs of slime and disease in the debug
+// log, which names their weapon).
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "batworld.h"
+#include "battle/advance.h"
+#include "battle/batlog.h"
+#include "battle/battlestate.h"
+#include "battle/fightloop.h"
+#include "battle/fights.h"
+#include "battle/roundactions.h"
+#include "battle/turneffects.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+
+namespace {
+
+constexpr uint32_t BATTLESEED = 1;
+
+class DefenceBattles : public batworld {
+ protected:
+  void SetUp() override {
+    batworld::SetUp();
+    debuglevel = 0;
+    batsteps = {};
+    installbattlemoves();
+    installbattleactions();
+    installturneffects();
+  }
+  void TearDown() override {
+    batsteps = {};
+    debuglevel = 0;
+    batworld::TearDown();
+  }
+};
+
+int32_t templaterow(const char *name) {
+  for (int32_t m = 0; m <= monlast; m++)
+    if (strcmp(montab[m].name, name) == 0) return m;
+  return -1;
+}
+
+struct defencecase {
+  const char *what;
+  const char *attacker;
+  int32_t attackers;
+  const char *defender;
+  int32_t defenders;
+  const char *line;  // in the battle log, or in the debug log when debug is set
+  bool debug;
+};
+
+const defencecase cases[] = {
+    {"a tanuki's luck", "Tanuki", 4, "Spearman", 8, "luck negated attack", false},
+    {"an air elemental turns arrows", "Air Elemental", 1, "Archer", 10, "air shield negated attack", false},
+    {"a rune shield parries", "Chosen of Dvalin", 3, "Levy", 10, "shield parry reduces damage by", false},
+    {"a tengu evades", "Konoha Tengu", 4, "Spearman", 8, "evasion negated attack", false},
+    {"a shambler slimes who strikes it", "Shambler", 2, "Spearman", 8, "on Spearman with Slime Aura", true},
+    {"a giant rat infects who bites it", "Giant Rat", 6, "Spearman", 6, "on Spearman with Cause Disease", true},
+    {"an erinye turns the blow back", "Erinye", 1, "Spearman", 10, "blood vengeance turned damage back", false},
+    {"a templar smites the undead that strike him", "Templar", 4, "Soulless", 12, "holy vengeance strikeback", false},
+    {"a vampire heals by its own measure", "Vampire", 2, "Spearman", 10, "Vampire regenerates ", false},
+};
+
+void PrintTo(const defencecase &c, std::ostream *os) { *os << c.what; }
+
+class DefenceBattle : public DefenceBattles, public testing::WithParamInterface<defencecase> {};
+
+TEST_P(DefenceBattle, TheDefenceActsAndIsLogged) {
+  const defencecase &c = GetParam();
+  const int32_t att = templaterow(c.attacker), def = templaterow(c.defender);
+  ASSERT_GE(att, 0) << c.attacker;
+  ASSERT_GE(def, 0) << c.defender;
+  // The battle's seed comes from the system generator, so both are set.
+  seedrnd(BATTLESEED);
+  srand(BATTLESEED);
+  for (int32_t i = 0; i < c.attackers; i++) soldier(0, att);
+  for (int32_t i = 0; i < c.defenders; i++) soldier(1, def);
+  squnits[BATX][BATY] = -1;
+  squares[BATX][BATY].attacker = 0;
+  squares[BATX][BATY].defender = 1;
+  batloglast = -1;
+  debuglevel = c.debug ? 1 : 0;
+  testing::internal::CaptureStdout();
+  doallfights();
+  const std::string debug = testing::internal::GetCapturedStdout();
+  debuglevel = 0;
+  std::string all;
+  for (int32_t i = 0; i <= batloglast; i++) all += std::string(batlog[i].text) + "\n";
+  if (c.debug) {
+    EXPECT_NE(debug.find(c.line), std::string::npos) << c.line;
+  } else {
+    EXPECT_NE(all.find(c.line), std::string::npos) << c.line << "\n" << all;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Defences, DefenceBattle, testing::ValuesIn(cases));
+
+}  // namespace
