@@ -4,52 +4,14 @@
 // regeneration of a creature that heals by its own measure. Each acts and says
 // so in the battle log (the strike-backs of slime and disease in the debug
 // log, which names their weapon).
-#include <cstring>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "batworld.h"
-#include "battle/advance.h"
-#include "battle/batlog.h"
-#include "battle/battlestate.h"
-#include "battle/fightloop.h"
-#include "battle/fights.h"
-#include "battle/roundactions.h"
-#include "battle/turneffects.h"
-#include "runtime/log.h"
-#include "runtime/rng.h"
-#include "units/montab.h"
-#include "units/unitstore.h"
-#include "world/squares.h"
+#include "abilityharness.h"
 
 namespace {
-
-constexpr uint32_t BATTLESEED = 1;
-
-class DefenceBattles : public batworld {
- protected:
-  void SetUp() override {
-    batworld::SetUp();
-    debuglevel = 0;
-    batsteps = {};
-    installbattlemoves();
-    installbattleactions();
-    installturneffects();
-  }
-  void TearDown() override {
-    batsteps = {};
-    debuglevel = 0;
-    batworld::TearDown();
-  }
-};
-
-int32_t templaterow(const char *name) {
-  for (int32_t m = 0; m <= monlast; m++)
-    if (strcmp(montab[m].name, name) == 0) return m;
-  return -1;
-}
 
 struct defencecase {
   const char *what;
@@ -75,29 +37,15 @@ const defencecase cases[] = {
 
 void PrintTo(const defencecase &c, std::ostream *os) { *os << c.what; }
 
-class DefenceBattle : public DefenceBattles, public testing::WithParamInterface<defencecase> {};
+class DefenceBattle : public abilityworld, public testing::WithParamInterface<defencecase> {};
 
 TEST_P(DefenceBattle, TheDefenceActsAndIsLogged) {
   const defencecase &c = GetParam();
   const int32_t att = templaterow(c.attacker), def = templaterow(c.defender);
   ASSERT_GE(att, 0) << c.attacker;
   ASSERT_GE(def, 0) << c.defender;
-  // The battle's seed comes from the system generator, so both are set.
-  seedrnd(BATTLESEED);
-  srand(BATTLESEED);
-  for (int32_t i = 0; i < c.attackers; i++) soldier(0, att);
-  for (int32_t i = 0; i < c.defenders; i++) soldier(1, def);
-  squnits[BATX][BATY] = -1;
-  squares[BATX][BATY].attacker = 0;
-  squares[BATX][BATY].defender = 1;
-  batloglast = -1;
-  debuglevel = c.debug ? 1 : 0;
-  testing::internal::CaptureStdout();
-  doallfights();
-  const std::string debug = testing::internal::GetCapturedStdout();
-  debuglevel = 0;
-  std::string all;
-  for (int32_t i = 0; i <= batloglast; i++) all += std::string(batlog[i].text) + "\n";
+  const std::string debug = fighttemplates(att, c.attackers, def, c.defenders, c.debug);
+  const std::string all = battlelogtext();
   if (c.debug) {
     EXPECT_NE(debug.find(c.line), std::string::npos) << c.line;
   } else {
