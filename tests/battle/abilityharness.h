@@ -19,11 +19,16 @@
 #include "battle/turneffects.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "support/testdirs.h"
 #include "units/montab.h"
 #include "world/squares.h"
 
 class abilityworld : public batworld {
  protected:
+  // A battle parks the square's units in the temporary folder, which must be
+  // this test's own: test programs run side by side in one working folder.
+  testdirs dirs;
+
   void SetUp() override {
     batworld::SetUp();
     debuglevel = 0;

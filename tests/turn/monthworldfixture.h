@@ -12,6 +12,7 @@
 #include "classes/players.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
+#include "support/testdirs.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
@@ -29,6 +30,10 @@ constexpr int32_t MW_SOLDIER = 1900;  // a plain fighting template
 
 class monthworld : public unitworld {
  protected:
+  // The month's battles park units in the temporary folder, which must be
+  // this test's own: test programs run side by side in one working folder.
+  testdirs dirs;
+
   void SetUp() override {
     unitworld::SetUp();
     makeallplanes(MW_W, MW_H);
