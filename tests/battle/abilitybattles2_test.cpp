@@ -4,26 +4,13 @@
 // regeneration of a creature that heals by its own measure. Each acts and says
 // so in the battle log (the strike-backs of slime and disease in the debug
 // log, which names their weapon).
-#include <ostream>
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include "abilityharness.h"
 
 namespace {
 
-struct defencecase {
-  const char *what;
-  const char *attacker;
-  int32_t attackers;
-  const char *defender;
-  int32_t defenders;
-  const char *line;  // in the battle log, or in the debug log when debug is set
-  bool debug;
-};
-
-const defencecase cases[] = {
+const abilitycase cases[] = {
     {"a tanuki's luck", "Tanuki", 4, "Spearman", 8, "luck negated attack", false},
     {"an air elemental turns arrows", "Air Elemental", 1, "Archer", 10, "air shield negated attack", false},
     {"a rune shield parries", "Chosen of Dvalin", 3, "Levy", 10, "shield parry reduces damage by", false},
@@ -35,22 +22,10 @@ const defencecase cases[] = {
     {"a vampire heals by its own measure", "Vampire", 2, "Spearman", 10, "Vampire regenerates ", false},
 };
 
-void PrintTo(const defencecase &c, std::ostream *os) { *os << c.what; }
-
-class DefenceBattle : public abilityworld, public testing::WithParamInterface<defencecase> {};
+class DefenceBattle : public abilityworld, public testing::WithParamInterface<abilitycase> {};
 
 TEST_P(DefenceBattle, TheDefenceActsAndIsLogged) {
-  const defencecase &c = GetParam();
-  const int32_t att = templaterow(c.attacker), def = templaterow(c.defender);
-  ASSERT_GE(att, 0) << c.attacker;
-  ASSERT_GE(def, 0) << c.defender;
-  const std::string debug = fighttemplates(att, c.attackers, def, c.defenders, c.debug);
-  const std::string all = battlelogtext();
-  if (c.debug) {
-    EXPECT_NE(debug.find(c.line), std::string::npos) << c.line;
-  } else {
-    EXPECT_NE(all.find(c.line), std::string::npos) << c.line << "\n" << all;
-  }
+  expectlogged(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Defences, DefenceBattle, testing::ValuesIn(cases));

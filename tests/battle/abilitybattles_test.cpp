@@ -1,24 +1,11 @@
 // Small battles between creatures of the real monster table: each family's
 // battle ability acts and says so in the battle log (clouds in the debug
 // log), so the abilities the content gives them reach the rules.
-#include <ostream>
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include "abilityharness.h"
 
 namespace {
-
-struct abilitycase {
-  const char *what;
-  const char *attacker;
-  int32_t attackers;
-  const char *defender;
-  int32_t defenders;
-  const char *line;  // in the battle log, or in the debug log when debug is set
-  bool debug;
-};
 
 const abilitycase cases[] = {
     {"elephants trample", "War Elephant", 3, "Spearman", 12, "War Elephant tramples", false},
@@ -39,21 +26,10 @@ const abilitycase cases[] = {
     {"a fire elemental burns who strikes it", "Fire Elemental", 1, "Spearman", 10, "of damage from fire", false},
 };
 
-void PrintTo(const abilitycase &c, std::ostream *os) { *os << c.what; }
-
 class AbilityBattle : public abilityworld, public testing::WithParamInterface<abilitycase> {};
 
 TEST_P(AbilityBattle, TheAbilityActsAndIsLogged) {
-  const abilitycase &c = GetParam();
-  const int32_t att = templaterow(c.attacker), def = templaterow(c.defender);
-  ASSERT_GE(att, 0) << c.attacker;
-  ASSERT_GE(def, 0) << c.defender;
-  const std::string debug = fighttemplates(att, c.attackers, def, c.defenders, c.debug);
-  if (c.debug) {
-    EXPECT_NE(debug.find(c.line), std::string::npos) << c.line;
-  } else {
-    EXPECT_NE(battlelogtext().find(c.line), std::string::npos) << c.line << "\n" << battlelogtext();
-  }
+  expectlogged(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, AbilityBattle, testing::ValuesIn(cases));

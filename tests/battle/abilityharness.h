@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,33 @@
 #include "support/testdirs.h"
 #include "units/montab.h"
 #include "world/squares.h"
+
+// One small battle and the line it must log.
+struct abilitycase {
+  const char *what;
+  const char *attacker;
+  int32_t attackers;
+  const char *defender;
+  int32_t defenders;
+  const char *line;  // in the battle log, or in the debug log when debug is set
+  bool debug;
+};
+
+inline void PrintTo(const abilitycase &c, std::ostream *os) { *os << c.what; }
+
+// The first template of the name, -1 none.
+inline int32_t templaterow(const char *name) {
+  for (int32_t m = 0; m <= monlast; m++)
+    if (strcmp(montab[m].name, name) == 0) return m;
+  return -1;
+}
+
+// The battle log, a line each.
+inline std::string battlelogtext() {
+  std::string all;
+  for (int32_t i = 0; i <= batloglast; i++) all += std::string(batlog[i].text) + "\n";
+  return all;
+}
 
 class abilityworld : public batworld {
  protected:
@@ -68,18 +96,18 @@ class abilityworld : public batworld {
     debuglevel = 0;
     return printed;
   }
+
+  // Fights the case's battle and expects its line in the log it names.
+  void expectlogged(const abilitycase &c) {
+    const int32_t att = templaterow(c.attacker), def = templaterow(c.defender);
+    ASSERT_GE(att, 0) << c.attacker;
+    ASSERT_GE(def, 0) << c.defender;
+    const std::string debug = fighttemplates(att, c.attackers, def, c.defenders, c.debug);
+    if (c.debug) {
+      EXPECT_NE(debug.find(c.line), std::string::npos) << c.line;
+    } else {
+      const std::string all = battlelogtext();
+      EXPECT_NE(all.find(c.line), std::string::npos) << c.line << "\n" << all;
+    }
+  }
 };
-
-// The first template of the name, -1 none.
-inline int32_t templaterow(const char *name) {
-  for (int32_t m = 0; m <= monlast; m++)
-    if (strcmp(montab[m].name, name) == 0) return m;
-  return -1;
-}
-
-// The battle log, a line each.
-inline std::string battlelogtext() {
-  std::string all;
-  for (int32_t i = 0; i <= batloglast; i++) all += std::string(batlog[i].text) + "\n";
-  return all;
-}
