@@ -1,5 +1,8 @@
 #include "turn/anomalies.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "battle/hit.h"
 #include "classes/players.h"
 #include "classes/teams.h"
@@ -16,6 +19,7 @@
 #include "world/climate.h"
 #include "world/income.h"
 #include "world/occupancy.h"
+#include "world/prefetch.h"
 #include "world/randloc.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
@@ -55,23 +59,64 @@ void anomalymonth() {
   if (elementalleft <= 0) return;
   // A wilder world doubles the chance; the switch's value is 0 without it.
   const int32_t wild = wilder > 1 ? wilder : 1;
-  int8_t rows[MAPH];
-  for (int32_t x = 0; x < scanwidth; x++) {
+  // Every square draws once for each element, but a square without the
+  // income cannot rise whatever it draws: its draws are only counted, and
+  // the generator is moved past them at once before the next draw that can
+  // matter, as drawing them one by one would leave it.
+  int64_t owed = 0;
+  // The rows of each column that lie in the planes that rise, the next
+  // column's found ahead so that its squares can be asked for early.
+  bool rising[MAPH], nextrising[MAPH];
+  bool anyrising = false, anynext = false;
+  auto planesof = [&](int32_t x) {
+    int8_t rows[MAPH];
     columnplanes(x, rows);
+    anynext = false;
     for (int32_t y = 0; y < worldh; y++) {
-      if (!planeincode(PLANES_MAIN, rows[y])) continue;
-      const int32_t t = squares[x][y].terrain;
+      nextrising[y] = planeincode(PLANES_MAIN, rows[y]);
+      anynext = anynext || nextrising[y];
+    }
+  };
+  planesof(0);
+  for (int32_t x = 0; x < scanwidth; x++) {
+    memcpy(rising, nextrising, sizeof rising);
+    anyrising = anynext;
+    planesof(x + 1);
+    if (anynext) {
+      prefetchcolumn(x + 1, worldh, offsetof(square, terrain));
+      prefetchcolumn(x + 1, worldh, offsetof(square, spec));
+    }
+    if (!anyrising) continue;
+    for (int32_t y = 0; y < worldh; y++) {
+      if (!rising[y]) continue;
+      const square &sq = squares[x][y];
+      const int32_t t = sq.terrain;
       if (!validterrain(t)) continue;
+      // Without gems or an enchantment the square has no income of any.
+      bool income = (sq.spec & SQ_ENCHANTED) != 0;
+      for (const int8_t g : sq.gems) income = income || g != 0;
+      if (!income) {
+        owed += static_cast<int64_t>(std::size(risings));
+        continue;
+      }
       const bool wall = t == TERR_CAVEWALL || t == TERR_MOISTCAVEWALL;
       const bool wet = (terraintab[t].spec & TSPEC_WATER) || (squares[x][y].spec & SQ_FLOODED);
       for (const elementrise &e : risings) {
-        if (rnd(GEMRISE_RANGE) >= gemincome(x, y, e.kind) * wild) continue;
+        const int32_t chance = gemincome(x, y, e.kind) * wild;
+        if (chance <= 0) {
+          owed++;
+          continue;
+        }
+        skiprnd(owed);
+        owed = 0;
+        if (rnd(GEMRISE_RANGE) >= chance) continue;
         if ((!e.anyterrain && wall) || (e.dryonly && wet)) continue;
         logdebug1(e.log, sqname(x, y));
         sitepop(PL_INDEPENDENTS, x, y, SITEPOP_PLAIN, rnd(100) >= 50 ? e.high : e.low);
       }
     }
   }
+  skiprnd(owed);
   if (--elementalleft == 0)
     worldnews("The Elemental Powers have stabilized and elemental beings should no longer appear in Veltmark "
               "spontaneously.");

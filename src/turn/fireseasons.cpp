@@ -9,6 +9,7 @@
 #include "units/movetype.h"
 #include "units/unitstore.h"
 #include "world/climate.h"
+#include "world/prefetch.h"
 #include "world/randloc.h"
 #include "world/rowscan.h"
 #include "world/squares.h"
@@ -32,6 +33,7 @@ void firemonth() {
   // alight are picked first.
   static rowscan alight, caught;
   rowscanpick(alight, scanwidth, worldh, [](int32_t x, int32_t y) {
+    if (y == 0) prefetchcolumn(x + 1, worldh, offsetof(square, fire));
     const int16_t f = squares[x][y].fire;
     return f >= FIRE_CAUGHT || f == FIRE_SMOULDERING;
   });
@@ -73,6 +75,11 @@ void clearturnflags() {
 
 void recoveractionpoints() {
   for (int32_t u = 0; u <= unitlast; u++) {
+    // The records are read far apart: the next ones are asked for early.
+    if (u + UNITSAHEAD < MAXUNITS) {
+      __builtin_prefetch(&unittab[u + UNITSAHEAD].apused);
+      __builtin_prefetch(&unittab[u + UNITSAHEAD].hp);
+    }
     unit &un = unittab[u];
     if (un.hp <= 0) continue;
     // A unit that used no points has none to recover, whatever its pace.

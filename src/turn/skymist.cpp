@@ -12,6 +12,7 @@
 #include "turn/worldroutines.h"
 #include "units/unitstore.h"
 #include "world/ground.h"
+#include "world/prefetch.h"
 #include "world/rowscan.h"
 #include "world/setterrain.h"
 #include "world/sqowners.h"
@@ -201,6 +202,10 @@ void mistmonth() {
   static std::vector<int32_t> breathing;  // x * MAPH + y, columns outermost
   breathing.clear();
   rowscanpick(misty, scanwidth, worldh, [](int32_t x, int32_t y) {
+    if (y == 0) {
+      prefetchcolumn(x + 1, worldh, offsetof(square, terrain));
+      prefetchcolumn(x + 1, worldh, offsetof(square, spec));
+    }
     const square &sq = squares[x][y];
     const int32_t t = sq.terrain;
     if (t > 0 && validterrain(t) && (terraintab[t].spec & TSPEC_MISTY)) breathing.push_back(x * MAPH + y);

@@ -1,6 +1,9 @@
 #include "turn/stars.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "classes/classdata.h"
 #include "classes/players.h"
@@ -14,10 +17,15 @@
 #include "units/ability.h"
 #include "units/finders.h"
 #include "units/names.h"
+#include "units/predicates.h"
 #include "units/unitstore.h"
 #include "world/climate.h"
+#include "world/prefetch.h"
 #include "world/randloc.h"
+#include "world/rowscan.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
+#include "world/terrain.h"
 #include "world/terrainchange.h"
 #include "world/treq.h"
 #include "worldgen/placement.h"
@@ -34,11 +42,15 @@ int32_t taintleft = 0;
 // unit with the gift.
 static void autoastrology() {
   std::array<int32_t, MAXPLAYERS> gift{};
-  abilityrun run;
+  // The owners' units lie mixed in the table, but each owner's mostly follow
+  // one another by template: a run for each owner prices them once.
+  std::array<abilityrun, MAXPLAYERS> runs;
   for (int32_t u = 0; u <= unitlast; u++) {
+    // The records are read far apart: the next ones are asked for early.
+    if (u + UNITSAHEAD < MAXUNITS) __builtin_prefetch(&unittab[u + UNITSAHEAD].hp);
     const unit &s = unittab[u];
     if (s.hp <= 0 || s.owner < 0 || s.owner >= MAXPLAYERS) continue;
-    gift[s.owner] += runability(u, FX_AUTOASTROLOGY, FXSUM, run);
+    gift[s.owner] += runability(u, FX_AUTOASTROLOGY, FXSUM, runs[s.owner]);
   }
   for (int32_t p = 0; p < MAXPLAYERS; p++) {
     playertab[p].pflags &= ~PFLAG_AUTOASTROLOGY;
@@ -109,9 +121,62 @@ void hadesforests() {
   if (rnd(100) < 50) return;
   if (PLANE_HADES > planelast) return;
   const plane &pl = planes[PLANE_HADES];
-  for (int32_t y = pl.y0; y < pl.y0 + pl.h; y++)
-    for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++)
-      if (checktreq(TREQ_FORESTS, x, y) && rnd(100) < 15) chopsq(x, y);
+  // Only a terrain of forest or jungle can be a forest, and chopping one
+  // square makes no other square one: those squares are picked down the
+  // columns and chopped row by row, each asked in full when its turn comes.
+  static rowscan woods;
+  rowscanclear(woods, pl.y0 + pl.h);
+  for (int32_t x = pl.x0; x < pl.x0 + pl.w; x++)
+    for (int32_t y = pl.y0; y < pl.y0 + pl.h; y++) {
+      const int32_t t = squares[x][y].terrain;
+      if (validterrain(t) && (terraintab[t].spec & (TSPEC_FOREST | TSPEC_JUNGLE))) rowscanmark(woods, x, y);
+    }
+  rowscanvisit(woods, [](int32_t x, int32_t y) {
+    if (checktreq(TREQ_FORESTS, x, y) && rnd(100) < 15) chopsq(x, y);
+  });
+}
+
+// A random living unit of the square, as randomunitonsq picks it, read from
+// the square's own units: the horrors visit many squares in a month, and a
+// pass over the whole unit table for each of them was most of the month's
+// work.
+static int32_t randomunithere(int32_t x, int32_t y) {
+  static int32_t candidates[MAXRANDOMUNITS];
+  int32_t count = 0;
+  for (int32_t u = sqwalkfirst(x, y); u >= 0 && count < MAXRANDOMUNITS; u = sqwalknext(u, x, y))
+    candidates[count++] = u;
+  return pickcandidate(candidates, count);
+}
+
+// The commanders standing on each square of the first w columns, in
+// commander order, read once for a pass that moves and kills nobody: grc
+// searches the whole commander table for every square it is asked about.
+namespace {
+struct comsquares {
+  std::vector<std::pair<int32_t, int32_t>> at;  // (x * MAPH + y, commander), sorted
+  bool made = false;
+};
+}  // namespace
+
+// grc(x, y) from the kept commanders, read at the first question.
+static int32_t randomcomhere(comsquares &cs, int32_t w, int32_t x, int32_t y) {
+  if (!cs.made) {
+    cs.made = true;
+    cs.at.clear();
+    for (int32_t c = 0; c <= comlast; c++) {
+      const int32_t u = comtab[c].unr;
+      if (u < 0 || u > unitlast) continue;
+      const unit &s = unittab[u];
+      if (s.hp >= 1 && s.x >= 0 && s.x < w && s.y >= 0 && s.y < MAPH) cs.at.emplace_back(s.x * MAPH + s.y, c);
+    }
+    std::sort(cs.at.begin(), cs.at.end());
+  }
+  static int32_t candidates[MAXCOMS];
+  int32_t count = 0;
+  const int32_t key = x * MAPH + y;
+  auto it = std::lower_bound(cs.at.begin(), cs.at.end(), std::pair<int32_t, int32_t>(key, -1));
+  for (; it != cs.at.end() && it->first == key; ++it) candidates[count++] = it->second;
+  return pickcandidate(candidates, count);
 }
 
 void taintmonth() {
@@ -120,12 +185,27 @@ void taintmonth() {
   // Horrors mark the units that stand where the worlds touch.
   const int32_t w = planelast >= PLANE_VOID ? planes[PLANE_VOID].x0 : scanwidth;
   int32_t marked = 0;
-  for (int32_t x = 0; x < w; x++)
+  // Only the marks change below: no unit moves or dies.
+  comsquares commanders;
+  // Every square with units draws, but only a square with a gateway's portal
+  // can be one: the others' draws decide nothing, so they are only counted,
+  // and the generator is moved past them at once before the next draw that
+  // matters.
+  int64_t owed = 0;
+  for (int32_t x = 0; x < w; x++) {
+    prefetchcolumn(x + 1, worldh, offsetof(square, portal));
     for (int32_t y = 0; y < worldh; y++) {
       if (squnits[x][y] == 0) continue;
+      const int16_t portal = squares[x][y].portal;
+      if (portal != 4 && portal != -4) {
+        owed++;
+        continue;
+      }
+      skiprnd(owed);
+      owed = 0;
       if (rnd(100) >= 50 || !checktreq(TREQ_VOIDGATEWAYS, x, y)) continue;
-      const int32_t c = grc(x, y);
-      const int32_t u = c >= 0 ? comtab[c].unr : randomunitonsq(x, y, 0, 0, 0);
+      const int32_t c = randomcomhere(commanders, w, x, y);
+      const int32_t u = c >= 0 ? comtab[c].unr : randomunithere(x, y);
       if (u < 0 || unittab[u].owner == PL_HORRORS) continue;
       uint64_t &f = unittab[u].flags;
       if (!(f & UST_HORRORMARK)) {
@@ -135,6 +215,8 @@ void taintmonth() {
       }
       marked++;
     }
+  }
+  skiprnd(owed);
   logdebug1("%d units horrormarked at terr %d\n", marked, TREQ_VOIDGATEWAYS);
   if (--taintleft == 0)
     worldnews(
@@ -143,9 +225,12 @@ void taintmonth() {
 }
 
 void taintbegins() {
-  const int32_t nexus = nexusflag();
   if (gameturn < 25) return;
-  if (rnd(700) >= (nexus ? 1 : 3) || season != SEASON_WINTER || taintleft >= 1 || noevents) return;
+  // An active Nexus makes taint three times rarer; the world is searched for
+  // one only when the draw falls where that matters.
+  const int32_t r = rnd(700);
+  if (r >= 3 || (r >= 1 && nexusflag())) return;
+  if (season != SEASON_WINTER || taintleft >= 1 || noevents) return;
   worldnews(
       "Horrors are drawing closer to our world and magic has become tainted. Performing any magical ritual is likely "
       "to attract horrors from the Void. Beware of using complex magic and stay away from places where the boundary "

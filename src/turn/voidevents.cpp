@@ -1,5 +1,6 @@
 #include "turn/voidevents.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -11,9 +12,12 @@
 #include "turn/gameloop.h"
 #include "turn/messages.h"
 #include "units/ability.h"
+#include "units/items.h"
+#include "units/montab.h"
 #include "units/names.h"
 #include "units/unitstore.h"
 #include "world/ground.h"
+#include "world/prefetch.h"
 #include "world/randloc.h"
 #include "world/setterrain.h"
 #include "world/sqowners.h"
@@ -91,6 +95,8 @@ struct voidunits {
 
   explicit voidunits(const plane &p) : pl(p), at(static_cast<size_t>(p.w) * static_cast<size_t>(p.h)) {
     for (int32_t u = 0; u <= unitlast; u++) {
+      // The records are read far apart: the next ones are asked for early.
+      if (u + UNITSAHEAD < MAXUNITS) __builtin_prefetch(&unittab[u + UNITSAHEAD].x);
       const unit &s = unittab[u];
       if (s.x >= pl.x0 && s.x < pl.x0 + pl.w && s.y >= pl.y0 && s.y < pl.y0 + pl.h) at[slot(s.x, s.y)].push_back(u);
     }
@@ -173,8 +179,81 @@ void academyvoid() {
   if (squares[x][y].portal == PORTAL_UNRAVELLED) alterterrains(x, y, 1 + rnd(4));
 }
 
+// What the templates and items hold of one ability, each looked up once in
+// a pass: most hold none, and then a unit's value is its extra slot's alone.
+namespace {
+struct abilityholders {
+  int32_t id;
+  uint32_t stamp;
+  bool blessed[MAXPLAYERS];
+};
+uint32_t holderstamp;
+uint32_t monstamp[MAXMONSTERS], itemstamp[MAXITEMS];
+bool monholds[MAXMONSTERS], itemholds[MAXITEMS];
+
+void startholders(abilityholders &h, int32_t id) {
+  h.id = id;
+  if (++holderstamp == 0) {  // the stamps wrapped
+    memset(monstamp, 0, sizeof monstamp);
+    memset(itemstamp, 0, sizeof itemstamp);
+    holderstamp = 1;
+  }
+  h.stamp = holderstamp;
+  for (int32_t p = 0; p < MAXPLAYERS; p++) h.blessed[p] = getblessfx(p, id) != 0;
+}
+
+// unitability(u, id, FXBEST) of a living unit.
+int32_t bestability(abilityholders &h, int32_t u) {
+  const unit &s = unittab[u];
+  bool alone = s.mnr >= 0 && s.mnr < MAXMONSTERS && (s.owner < 0 || s.owner >= MAXPLAYERS || !h.blessed[s.owner]);
+  if (alone) {
+    if (monstamp[s.mnr] != h.stamp) {
+      monstamp[s.mnr] = h.stamp;
+      monholds[s.mnr] = monability(s.mnr, h.id) != 0;
+    }
+    alone = !monholds[s.mnr];
+  }
+  for (int32_t k = 0; k < UNITITEMS && alone; k++) {
+    const int32_t item = s.items[k];
+    if (item == -1) continue;
+    if (item < 0 || item >= MAXITEMS) {
+      alone = false;
+      break;
+    }
+    if (itemstamp[item] != h.stamp) {
+      itemstamp[item] = h.stamp;
+      itemholds[item] = itemability(item, h.id, 0) != 0;
+    }
+    alone = !itemholds[item];
+  }
+  if (!alone) return unitability(u, h.id, FXBEST, nullptr, 0, nullptr);
+  // Nothing else gives it: the extra slot, where it is above nothing.
+  const int32_t e = getextraability(u, h.id);
+  return e > 0 ? e : 0;
+}
+}  // namespace
+
+bool anyunitbyability(int32_t owner, int32_t p, int32_t id, int32_t lo, int32_t hi) {
+  abilityholders holders;
+  startholders(holders, id);
+  for (int32_t u = 0; u <= unitlast; u++) {
+    // The records are read far apart: the next ones are asked for early.
+    if (u + UNITSAHEAD < MAXUNITS) __builtin_prefetch(&unittab[u + UNITSAHEAD].hp);
+    const unit &s = unittab[u];
+    if (s.hp <= 0 || (owner != -1 && s.owner != owner)) continue;
+    // The ability lies beside the owner in the record, the square farther
+    // off: it is asked first.
+    const int32_t v = bestability(holders, u);
+    if (v >= lo && v <= hi && p >= 0 && getplane(s.x, s.y) == p) return true;
+  }
+  return false;
+}
+
 void foretellingdue() {
   if (gameturn < 1) return;
+  // Most months no foretelling falls due: the search, which draws when it
+  // finds several, runs only when it finds somebody.
+  if (!anyunitbyability(PL_INDEPENDENTS, PLANE_VELTMARK, FX_FORETELLING, gameturn, gameturn)) return;
   const int32_t u = findunitbyability(PL_INDEPENDENTS, PLANE_VELTMARK, -1, -1, FX_FORETELLING, gameturn, gameturn, 1);
   if (u < 0) return;
   setextraability(u, FX_FORETELLING, 1);
@@ -232,8 +311,12 @@ void insanefisherman() {
 void cubemade() {
   if (gameturn < 25) return;
   if (rnd(100) >= 5) return;
-  int32_t u = findunitbyability(PL_HORRORS, PLANE_VELTMARK, -1, -1, FX_CUBEFISHER, 1, 100, 1);
-  if (u < 0) u = findunitbyability(-1, PLANE_VELTMARK, -1, -1, FX_CUBEFISHER, 1, 100, 1);
+  auto fisher = [](int32_t owner) {
+    if (!anyunitbyability(owner, PLANE_VELTMARK, FX_CUBEFISHER, 1, 100)) return -1;
+    return findunitbyability(owner, PLANE_VELTMARK, -1, -1, FX_CUBEFISHER, 1, 100, 1);
+  };
+  int32_t u = fisher(PL_HORRORS);
+  if (u < 0) u = fisher(-1);
   if (u < 0) return;
   const int32_t x = unittab[u].x, y = unittab[u].y;
   if (sqterrain(x, y) != TERR_CRATER) return;

@@ -34,3 +34,6 @@ void cubepull();
 void insanefisherman();
 // The Floating Cube is made.
 void cubemade();
+// Whether findunitbyability(owner, p, -1, -1, id, lo, hi, 1) finds anybody
+// (owner -1: any, p one plane), without its draw.
+bool anyunitbyability(int32_t owner, int32_t p, int32_t id, int32_t lo, int32_t hi);

@@ -11,6 +11,7 @@
 #include "units/unitflags.h"
 #include "units/unitstore.h"
 #include "world/occupancy.h"
+#include "world/prefetch.h"
 #include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/squareunits.h"
@@ -47,6 +48,11 @@ void pophorrors(int32_t chance) {
   // Without an item that lends a mark, a unit's own status bits tell.
   const bool lent = itemsmark();
   for (int32_t u = 0; u <= unitlast; u++) {
+    // The records are read far apart: the next ones are asked for early.
+    if (u + UNITSAHEAD < MAXUNITS) {
+      __builtin_prefetch(&unittab[u + UNITSAHEAD].flags);
+      __builtin_prefetch(&unittab[u + UNITSAHEAD].hp);
+    }
     const unit &s = unittab[u];
     if (s.hp < 1 || s.x < 0) continue;
     const uint64_t f = lent ? unitstatusflags(u) : s.flags;

@@ -10,6 +10,7 @@
 #include "runtime/textutil.h"
 #include "turn/gameloop.h"
 #include "world/ground.h"
+#include "world/prefetch.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -422,7 +423,10 @@ static int32_t weatherpass() {
 
 // The units' warming or chilling of a square fades by a month.
 static void fadewarmth(square &sq) {
-  sq.tempmod = static_cast<int16_t>(std::clamp<int32_t>(sq.tempmod, -TEMPMODLIMIT, TEMPMODLIMIT) * TEMPMODKEEP / 100);
+  // Most squares have no warming to fade: leaving them unwritten spares the
+  // memory writing the whole world back.
+  const int16_t m = static_cast<int16_t>(std::clamp<int32_t>(sq.tempmod, -TEMPMODLIMIT, TEMPMODLIMIT) * TEMPMODKEEP / 100);
+  if (m != sq.tempmod) sq.tempmod = m;
 }
 
 int32_t tempchange() {
@@ -504,6 +508,7 @@ int32_t weathermonth(bool change, int32_t w) {
   if (change) {
     for (int32_t x = 0; x < worldw; x++) {
       columnplanes(x, rows);
+      if (x + 1 < worldw) prefetchcolumn(x + 1, worldh, offsetof(square, terrain));
       changes += weathercolumn(x, rows);
       if (x >= BEHIND) settle(settled++);
     }
