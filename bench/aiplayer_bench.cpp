@@ -3,11 +3,17 @@
 // its own. The Enormous game is played to month 30, and the turns of the
 // months from there on give each player's median and slowest turn; the game
 // on the default settings gives the twelve computer turns of an average
-// month. A sum over the world at the end lets two builds be compared.
+// month. A sum over the world at the end lets two builds be compared. Each
+// figure is also given in the thread's processor time, which other programs
+// running beside the benchmark disturb less than the clock on the wall.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -42,6 +48,14 @@ bool enormousonly;                        // a game of another size ends after i
 bool othersize;
 std::vector<double> turns[MAXPLAYERS];    // ms of each timed turn, by slot
 std::vector<double> months;               // ms of all computer turns of each month
+std::vector<double> cputurns[MAXPLAYERS]; // the same in the thread's processor time
+std::vector<double> cpumonths;
+
+double threadms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 void timedturn(int32_t p) {
   if (enormousonly && mapsizechoice != MAPSIZE_HUGE + 1) {
@@ -50,12 +64,19 @@ void timedturn(int32_t p) {
     return;
   }
   const auto t0 = benchclock::now();
+  const double c0 = threadms();
   aiplayerturn(p);
   const double ms = std::chrono::duration<double, std::milli>(benchclock::now() - t0).count();
+  const double cpu = threadms() - c0;
   if (gameturn < timedfrom) return;
   turns[p].push_back(ms);
-  if (static_cast<int32_t>(months.size()) <= gameturn - timedfrom) months.resize(gameturn - timedfrom + 1, 0.0);
+  cputurns[p].push_back(cpu);
+  if (static_cast<int32_t>(months.size()) <= gameturn - timedfrom) {
+    months.resize(gameturn - timedfrom + 1, 0.0);
+    cpumonths.resize(gameturn - timedfrom + 1, 0.0);
+  }
   months[gameturn - timedfrom] += ms;
+  cpumonths[gameturn - timedfrom] += cpu;
 }
 
 // The last month over, every slot but 0 is out, which ends the game.
@@ -77,7 +98,9 @@ void prepare() {
 
 void playgame(uint32_t seed, int32_t last, int32_t from) {
   for (auto &t : turns) t.clear();
+  for (auto &t : cputurns) t.clear();
   months.clear();
+  cpumonths.clear();
   lastmonth = last;
   timedfrom = from;
   for (int32_t p = 0; p < MAXPLAYERS; p++) {
@@ -128,22 +151,29 @@ static void BM_AiPlayerEnormousMonth30(benchmark::State &state) {
   enormousonly = false;
   if (seed > MAXSEEDS) state.SkipWithError("no seed draws the Enormous world");
   state.counters["seed"] = seed;
-  double worstmedian = 0, slowest = 0;
   int32_t players = 0, count = 0;
   for (const auto &t : turns) {
     if (t.empty()) continue;
     players++;
     count += static_cast<int32_t>(t.size());
-    worstmedian = std::max(worstmedian, median(t));
-    slowest = std::max(slowest, *std::max_element(t.begin(), t.end()));
   }
-  std::vector<double> all;
-  for (const auto &t : turns) all.insert(all.end(), t.begin(), t.end());
   state.counters["players"] = players;
   state.counters["turns"] = count;
-  state.counters["median_ms"] = median(all);
-  state.counters["worst_player_median_ms"] = worstmedian;
-  state.counters["slowest_ms"] = slowest;
+  // The figures by the wall clock, then by processor time.
+  for (const auto &[bytime, suffix] : {std::pair{turns, ""}, std::pair{cputurns, "_cpu"}}) {
+    double worstmedian = 0, slowest = 0;
+    std::vector<double> all;
+    for (int32_t p = 0; p < MAXPLAYERS; p++) {
+      const auto &t = bytime[p];
+      if (t.empty()) continue;
+      worstmedian = std::max(worstmedian, median(t));
+      slowest = std::max(slowest, *std::max_element(t.begin(), t.end()));
+      all.insert(all.end(), t.begin(), t.end());
+    }
+    state.counters[std::string("median_ms") + suffix] = median(all);
+    state.counters[std::string("worst_player_median_ms") + suffix] = worstmedian;
+    state.counters[std::string("slowest_ms") + suffix] = slowest;
+  }
   state.counters["worldsum"] = static_cast<double>(worldsum());
   finish();
 }
@@ -152,15 +182,17 @@ BENCHMARK(BM_AiPlayerEnormousMonth30)->Unit(benchmark::kMillisecond)->Iterations
 // The twelve computer turns of a month in the default automatic game.
 static void BM_AiPlayersDefaultMonth(benchmark::State &state) {
   prepare();
-  double total = 0;
+  double total = 0, cputotal = 0;
   int32_t n = 0;
   uint32_t seed = 1;
   for (auto _ : state) {
     playgame(seed++, DEFAULTMONTHS, 0);
     for (const double m : months) total += m;
+    for (const double m : cpumonths) cputotal += m;
     n += static_cast<int32_t>(months.size());
   }
   state.counters["ms_per_month"] = n > 0 ? total / n : 0;
+  state.counters["cpu_ms_per_month"] = n > 0 ? cputotal / n : 0;
   state.counters["months"] = n;
   state.counters["worldsum"] = static_cast<double>(worldsum());
   finish();

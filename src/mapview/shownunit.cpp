@@ -25,14 +25,51 @@ static constexpr int32_t COMID_UNSHOWN = -2;     // a commander shown as a plain
 static int32_t drawcacheholds;  // holds open, 0 none
 static bool drawcachedue;       // a reset waits for the cache's next use
 
+// While tracked, the squares holding an answer, each listed once; every
+// other square's words are stale.
+static int32_t drawcachetracks;  // tracks open, 0 none
+static int16_t answeredx[MAPW * MAPH], answeredy[MAPW * MAPH];
+static int32_t nanswered;
+static bool answered[MAPW][MAPH];
+
+static void stale(square &sq) {
+  sq.showunit = sq.showcom = SHOWSTALE;
+  sq.showmark = SHOWSTALE;
+}
+
+// Most squares are stale already when the whole map is reset: reading them
+// costs less than writing them.
+static void staleifnot(square &sq) {
+  if (sq.showunit != SHOWSTALE || sq.showcom != SHOWSTALE || sq.showmark != SHOWSTALE) stale(sq);
+}
+
+// Forgets the list of answered squares; their words are left as they are.
+static void forgetanswered() {
+  for (int32_t k = 0; k < nanswered; k++) answered[answeredx[k]][answeredy[k]] = false;
+  nanswered = 0;
+}
+
+static void staleworld() {
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) staleifnot(squares[x][y]);
+}
+
 static void staleall() {
   drawcachedue = false;
-  for (int32_t x = 0; x < worldw; x++)
-    for (int32_t y = 0; y < worldh; y++) {
-      square &sq = squares[x][y];
-      sq.showunit = sq.showcom = SHOWSTALE;
-      sq.showmark = SHOWSTALE;
-    }
+  if (drawcachetracks == 0) {
+    staleworld();
+    return;
+  }
+  for (int32_t k = 0; k < nanswered; k++) stale(squares[answeredx[k]][answeredy[k]]);
+  forgetanswered();
+}
+
+static void noteanswered(int32_t x, int32_t y) {
+  if (drawcachetracks == 0 || answered[x][y]) return;
+  answered[x][y] = true;
+  answeredx[nanswered] = static_cast<int16_t>(x);
+  answeredy[nanswered] = static_cast<int16_t>(y);
+  nanswered++;
 }
 
 static bool inview(int32_t p, int32_t x, int32_t y) { return squares[x][y].known[p] >= KNOWN_INVIEW; }
@@ -123,6 +160,7 @@ int32_t getshownunit(int32_t p, int32_t x, int32_t y, int32_t x2, int32_t y2, in
   if (cached) {
     sq.showunit = best;
     sq.showcom = bestcom;
+    noteanswered(x, y);
   }
   if (cnr) *cnr = bestcom;
   return best;
@@ -137,4 +175,16 @@ void holddrawcache() { drawcacheholds++; }
 
 void releasedrawcache() {
   if (drawcacheholds > 0 && --drawcacheholds == 0 && drawcachedue) staleall();
+}
+
+void trackdrawcache() {
+  if (drawcachetracks++ > 0) return;
+  drawcachedue = false;
+  forgetanswered();
+  staleworld();
+}
+
+void untrackdrawcache() {
+  if (drawcachetracks == 0 || --drawcachetracks > 0) return;
+  forgetanswered();
 }

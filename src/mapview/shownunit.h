@@ -19,3 +19,10 @@ void resetdrawcache();
 // Holds nest.
 void holddrawcache();
 void releasedrawcache();
+// While tracked, the cache lists the squares that hold an answer, and a
+// reset marks only those stale: a computer player's turn resets after every
+// step and asks about few squares in between. The track starts by marking
+// every square stale, and only getshownunit may write an answer while it
+// lasts; the answers outlive it. Tracks nest.
+void trackdrawcache();
+void untrackdrawcache();

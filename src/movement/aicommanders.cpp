@@ -9,6 +9,7 @@
 #include "movement/aiitems.h"
 #include "movement/airally.h"
 #include "movement/airituals.h"
+#include "movement/aiscan.h"
 #include "movement/aiships.h"
 #include "movement/aispecial.h"
 #include "movement/aitargets.h"
@@ -63,8 +64,11 @@ static void setaiinterest(int32_t p) {
     if (!gems && comusesgems(c)) gems = 1;
     if (sacrifices && gems) break;
   }
+  const int32_t keys[2] = {PARAM_FUNGUSWANT, PARAM_IRONRESERVE}, modes[2] = {1, 0};
+  int32_t v[2];
+  gpfxeach(p, 2, keys, modes, v);
   aiinterest = {};
-  aiinterest.fungus = (usesfungus(p) ? FUNGUSUSERINTEREST : 0) + gpfx(p, PARAM_FUNGUSWANT, 1);
+  aiinterest.fungus = (usesfungus(p) ? FUNGUSUSERINTEREST : 0) + v[0];
   aiinterest.herbs = usesherbs(p);
   aiinterest.sacrifices = sacrifices;
   aiinterest.hands = useshands(p);
@@ -72,7 +76,7 @@ static void setaiinterest(int32_t p) {
   aiinterest.lifeforce = useslifeforce(p);
   aiinterest.gems = usesanygems(p);
   if (!aiinterest.gems) aiinterest.gems = gems;
-  aiinterest.ironlover = gpfx(p, PARAM_IRONRESERVE, 0) >= IRONLOVERRESERVE ? 1 : 0;
+  aiinterest.ironlover = v[1] >= IRONLOVERRESERVE ? 1 : 0;
 }
 
 // Every unit of the player chooses its memorised spells afresh.

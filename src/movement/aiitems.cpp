@@ -93,7 +93,7 @@ static bool handon(int32_t p, int32_t x, int32_t y, int32_t h) {
     // A second copy is worth little to a unit that wears the first.
     int32_t bestvalue = k > 0 && unittab[h].items[k - 1] == I ? 1 : itemvalue(h, I);
     int32_t best = h;
-    for (int32_t w = firstunitat(x, y); w >= 0; w = nextunitat(w)) {
+    for (int32_t w = sqwalkfirst(x, y); w >= 0; w = sqwalknext(w, x, y)) {
       if (w == h || unittab[w].owner != p || canequipitem(w, I) < 0) continue;
       const int32_t value = itemvalue(w, I);
       if (value > bestvalue) {
@@ -112,13 +112,15 @@ static bool handon(int32_t p, int32_t x, int32_t y, int32_t h) {
 }
 
 void redistributeitems(int32_t p) {
-  // Items change hands, units stay where they are: one index serves the pass.
-  indexunits(0, 0, scanwidth - 1, worldh - 1);
+  // Items change hands, units stay where they are: the running square index
+  // finds each square's units.
+  startliveindex();
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < scanwidth; x++) {
       if (squnits[x][y] < 2 || squares[x][y].defender != p || rnd(100) >= REDISTRIBUTECHANCE) continue;
       logdebug2("ai: redistributing at %d,%d\n", x, y);
-      for (int32_t h = firstunitat(x, y); h >= 0; h = nextunitat(h))
+      for (int32_t h = sqwalkfirst(x, y); h >= 0; h = sqwalknext(h, x, y))
         if (unittab[h].owner == p) handon(p, x, y, h);
     }
+  stopliveindex();
 }

@@ -1,6 +1,7 @@
 #include "movement/aiplayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "mapview/shownunit.h"
 #include "movement/aicommanders.h"
 #include "movement/aiguards.h"
+#include "movement/aiscan.h"
 #include "movement/aitargets.h"
 #include "movement/aiturn.h"
 #include "movement/pathfind.h"
@@ -200,11 +202,15 @@ struct shopping {
 
 static void setreserves(shopping &s) {
   const int32_t p = s.p;
-  s.ironreserve = gpfx(p, PARAM_IRONRESERVE, 0);
-  s.goldreserve = gpfx(p, PARAM_GOLDRESERVE, 0);
+  const int32_t keys[4] = {PARAM_IRONRESERVE, PARAM_GOLDRESERVE, PARAM_LATEIRONRESERVE, PARAM_LATEGOLDRESERVE};
+  const int32_t best[4] = {0, 0, 0, 0};
+  int32_t v[4];
+  gpfxeach(p, gameturn >= LATERESERVESFROM ? 4 : 2, keys, best, v);
+  s.ironreserve = v[0];
+  s.goldreserve = v[1];
   if (gameturn >= LATERESERVESFROM) {
-    s.ironreserve = std::max(s.ironreserve, gpfx(p, PARAM_LATEIRONRESERVE, 0));
-    s.goldreserve = std::max(s.goldreserve, gpfx(p, PARAM_LATEGOLDRESERVE, 0));
+    s.ironreserve = std::max(s.ironreserve, v[2]);
+    s.goldreserve = std::max(s.goldreserve, v[3]);
   }
   s.goldreserve = std::max(s.goldreserve, std::min(GOLDRESERVEMONTHS * goldincome(p, nullptr, 0), GOLDRESERVECAP));
 }
@@ -255,7 +261,7 @@ static bool squaretakes(const shopping &s, int32_t e, int32_t m, const int32_t r
   if ((squares[x][y].spec & SQ_PURCHASE) && !(flags & SHOPFLAG_KEEPSRECRUITING)) return false;
   logdebug3("ailog:   maybe buy %s, apc1 %d, apc2 %d, apc3 %d\n", entryname(pl, e), req[0], req[1], req[2]);
   for (int32_t k = 0; k < 3; k++)
-    if (req[k] > 0 && sqability(p, x, y, req[k], 0) <= k) return false;
+    if (req[k] > 0 && aisquarebest(p, x, y, req[k]) <= k) return false;
   const bool important = req[0] + req[1] + req[2] > 0;
   if (s.shortofgold() && !marked && !important) return false;
   const int32_t most = m >= 0 ? monability(m, FX_AIMAXSHOP) : 0;
@@ -271,7 +277,7 @@ static bool squarefits(const shopping &s, int32_t e, int32_t m, int32_t x, int32
   const bool holdswalls = m >= 0 && monability(m, FX_AIHOLD) == 1;
   if (pl.shopname[e][0] == 0 || s.census.coms < 2) return !holdswalls || walled(x, y);
   // A new commander is bought where troops wait for a leader.
-  const int32_t str = unledstrength(x, y);
+  const int32_t str = aiunledstrength(x, y);
   if (str < 80 || unledcount < 2) return false;
   return !holdswalls || walled(x, y);
 }
@@ -540,22 +546,27 @@ void aimakedefenders(int32_t p) {
   // Guards only change their marks and leave their armies: the square index
   // stays true.
   startliveindex();
-  for (int32_t y = 0; y < worldh; y++) {
+  // The enchanted squares p knows and may guard, picked in one pass down the
+  // columns, the unit counts first: marking guards changes none of that.
+  static rowscan enchanted;
+  rowscanpick(enchanted, scanwidth, worldh, [p](int32_t x, int32_t y) {
+    if (squnits[x][y] <= 0) return false;
+    const square &q = squares[x][y];
+    return (q.spec & SQ_ENCHANTED) && q.known[p] >= 1 && (q.defender == -1 || q.defender == p);
+  });
+  for (int32_t row = 0; row < worldh; row++) {
     refresh();
-    for (int32_t x = 0; x < scanwidth; x++) {
-      const square &q = squares[x][y];
-      if (!(q.spec & SQ_ENCHANTED) || q.known[p] < 1 || squnits[x][y] <= 0) continue;
-      if (q.defender != -1 && q.defender != p) continue;
+    visitrow(enchanted, row, [p](int32_t x, int32_t y) {
       bool guarded = false;
       for (int32_t u = sqwalkfirst(x, y); u >= 0 && !guarded; u = sqwalknext(u, x, y))
         guarded = unittab[u].owner == p && (unittab[u].flags & UST_AIGUARD);
-      if (guarded) continue;
+      if (guarded) return;
       int32_t enchs = 0;
       for (const int32_t t : GUARDEDENCHS) enchs += countench(p, t, x, y);
-      if (enchs < 1) continue;
+      if (enchs < 1) return;
       logdebug1("ailog:   creating aiguard at %s\n", sqname(x, y));
       createaiguard(p, x, y, 1);
-    }
+    });
   }
   stopliveindex();
 }
@@ -605,11 +616,15 @@ void aichoosetrade(int32_t p) {
     mode = before >= TRADE_GEMSFIRST && before <= TRADE_GEMSLAST ? before
                                                                  : static_cast<int16_t>(TRADE_GEMSFIRST + rnd(4));
   if (iron <= 9 && rnd(100) < 20) mode = TRADE_IRON;
-  const int32_t fungus = gpfx(p, PARAM_FUNGUSSELL, 0);
+  const int32_t keys[3] = {PARAM_FUNGUSSELL, PARAM_HERBSSELL, PARAM_IRONTRADE};
+  const int32_t best[3] = {0, 0, 0};
+  int32_t v[3];
+  gpfxeach(p, 3, keys, best, v);
+  const int32_t fungus = v[0];
   if (fungus > 0 && pl.res[RES_FUNGUS] > fungus) mode = TRADE_SELLFUNGUS;
-  const int32_t herbs = gpfx(p, PARAM_HERBSSELL, 0);
+  const int32_t herbs = v[1];
   if (herbs > 0 && pl.res[RES_HERBS] > herbs) mode = TRADE_SELLHERBS;
-  if (iron < gpfx(p, PARAM_IRONTRADE, 0)) mode = TRADE_IRON;
+  if (iron < v[2]) mode = TRADE_IRON;
   pl.trademode = mode;
   if ((mode & 1) && gold >= TRADEINTENSIVEGOLD) pl.tradelevel = 2;
 }
@@ -623,7 +638,9 @@ void aiplayerturn(int32_t p) {
   // How many citadels the player holds now and at best.
   const int32_t citadels = countaicitadels(p);
   aicitadels = citadels;
-  resetdrawcache();
+  // Every step of the turn resets the map view's answers; tracked, a reset
+  // touches only the few squares asked about since the last one.
+  trackdrawcache();
   resetincomecache();
   playertab[p].aisites = static_cast<int16_t>(std::max<int32_t>(playertab[p].aisites, citadels));
   setaithresholds(p, citadels);
@@ -637,8 +654,11 @@ void aiplayerturn(int32_t p) {
   updatelaststr(p);
   aichoosetrade(p);
   stopliveindex();
+  untrackdrawcache();
+  // Few squares flash: reading the others costs less than writing them.
   for (int32_t x = 0; x < worldw; x++)
-    for (int32_t y = 0; y < worldh; y++) squares[x][y].flash = 0;
+    for (int32_t y = 0; y < worldh; y++)
+      if (std::bit_cast<uint32_t>(squares[x][y].flash) != 0) squares[x][y].flash = 0;
   maxseas = maxskys = 0;
   bc("exit rap", debuglevel);
   stoptimer("runaiplayer");

@@ -148,7 +148,7 @@ void rallymen(int32_t c) {
   if (immortalhomeat(t.p, t.x, t.y) && def <= GARRISONIMMORTAL) def = GARRISONIMMORTAL;
 
   const int32_t bodyguard = unitstrength(u, -1, unittab[u].hp) + magebonus(c);
-  const int32_t sc = unledstrength(t.x, t.y);
+  const int32_t sc = aiunledstrength(t.x, t.y);
   t.nbrof = unledcount;
   const int32_t comarmy = comarmystrength(c);
   logdebug2("ailog: rallymen %d. sc %d, nbrof %d, def %d, bodygrd %d\n", c, sc, t.nbrof, def, bodyguard);

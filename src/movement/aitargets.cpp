@@ -29,6 +29,7 @@
 #include "units/unitrules.h"
 #include "units/unitstore.h"
 #include "world/income.h"
+#include "world/rowscan.h"
 #include "world/squares.h"
 #include "world/squareunits.h"
 #include "world/terrain.h"
@@ -142,19 +143,26 @@ int32_t rallyscore(int32_t c, int32_t &tx, int32_t &ty) {
   const bool goldrally = unitvalue(u, FX_AIGOLDRALLY) > 0 && armyability(c, FX_MIRROR, 1, FXSUM) == 0;
   markcomunits();
   takeaims(c, aims);
-  // Nothing in the scan moves a unit, so one index serves all of it.
-  indexunits(0, 0, scanwidth - 1, worldh - 1);
+  // Nothing in the scan moves a unit: the running square index finds each
+  // square's units.
+  startliveindex();
   int32_t best = 0;
-  for (int32_t y = 0; y < worldh; y++) {
+  // The squares p defends, picked in one pass down the columns, the unit
+  // counts first: the scan moves no unit and changes nothing p knows.
+  static rowscan held;
+  rowscanpick(held, scanwidth, worldh, [p](int32_t x, int32_t y) {
+    return squnits[x][y] >= 1 && squares[x][y].defender == p && squares[x][y].known[p] >= 1;
+  });
+  for (int32_t row = 0; row < worldh; row++) {
     aiframe();
-    for (int32_t x = 0; x < scanwidth; x++) {
+    visitrow(held, row, [&](int32_t x, int32_t y) {
       const square &sq = squares[x][y];
-      if (sq.defender != p || sq.known[p] < 1 || squnits[x][y] < 1 || (x == cu.x && y == cu.y)) continue;
-      if (squnits[x][y] < AIGARRISONMIN && iscitadel(p, x, y)) continue;
+      if (x == cu.x && y == cu.y) return;
+      if (squnits[x][y] < AIGARRISONMIN && iscitadel(p, x, y)) return;
 
       // The troops c could take along there.
       int32_t strength = 0, men = 0;
-      for (int32_t v = firstunitat(x, y); v >= 0; v = nextunitat(v)) {
+      for (int32_t v = sqwalkfirst(x, y); v >= 0; v = sqwalknext(v, x, y)) {
         const unit &s = unittab[v];
         if (s.owner != p || s.fol != FOL_NONE || iscomunit(v)) continue;
         const int32_t lead = aicanlead(c, v);
@@ -169,7 +177,7 @@ int32_t rallyscore(int32_t c, int32_t &tx, int32_t &ty) {
       else if (iscitadel(p, x, y) || (sqfort(x, y) & WALL_WALLS)) minimum = comstr * 3 / 2 + 10;
       if (goldrally) strength += std::min(playertab[p].res[RES_GOLD], AIGOLDRALLYMAX);
       logdebug2("ailog_move:   maybe rally minstr %d, rallystr %d, men %d\n", minimum, strength, men);
-      if (strength < 1 || men < 1 || strength <= minimum) continue;
+      if (strength < 1 || men < 1 || strength <= minimum) return;
 
       int32_t score = AIRALLYBASE + 4 * (strength - minimum);
       if (comstr < magebonus(c)) score *= 2;
@@ -178,16 +186,17 @@ int32_t rallyscore(int32_t c, int32_t &tx, int32_t &ty) {
       if (immortalhomeat(p, x, y)) score /= 10;
       logdebug2("ailog_move:   maybe rally minstr %d, rallystr %d, men %d (score %d)\n", minimum, strength, men,
                 score);
-      if (score <= best) continue;
+      if (score <= best) return;
       const int32_t d = wayto(c, x, y, comstr);
       const int32_t net = score - d - AIAIMPENALTY * countaiming(aims, x, y, 0);
-      if (d < 0 || net <= best) continue;
+      if (d < 0 || net <= best) return;
       best = net;
       tx = x;
       ty = y;
       logdebug2("ailog_move:   rally at dist %d (score %d)\n", d, best);
-    }
+    });
   }
+  stopliveindex();
   return best;
 }
 
@@ -317,7 +326,7 @@ static int32_t killerbonus(int32_t c, int32_t x, int32_t y, bool killer, int32_t
   bool seen = false, allimmortal = true;
   static int32_t coms[MAXCOMS];
   int32_t ncoms = 0;
-  for (int32_t v = firstunitat(x, y); v >= 0; v = nextunitat(v)) {
+  for (int32_t v = sqwalkfirst(x, y); v >= 0; v = sqwalknext(v, x, y)) {
     if (canseeunit(p, v, x, y)) seen = true;
     if (!isimmortal(v)) allimmortal = false;
     if (iscomunit(v) && ncoms < MAXCOMS) coms[ncoms++] = unitcom(v);
@@ -344,56 +353,67 @@ int32_t conquestscore(int32_t c, int32_t best, int32_t &tx, int32_t &ty) {
   const int32_t comstr = comarmystrength(c);
   const bool killer = rnd(100) < 50;
   const int32_t apleft = gaplwu(c);
-  const int32_t m216 = gpfx(p, CLASSFX_MINEPERCENT, 1), m217 = gpfx(p, CLASSFX_FLATPERSQUARE, 1);
+  const int32_t keys[2] = {CLASSFX_MINEPERCENT, CLASSFX_FLATPERSQUARE}, sums[2] = {1, 1};
+  int32_t mining[2];
+  gpfxeach(p, 2, keys, sums, mining);
+  const int32_t m216 = mining[0], m217 = mining[1];
   const uint64_t mt = armymovetype(c) & 0xff;
   logdebug2("ailog_move:   maybe conquer (killer %d)\n", killer ? 1 : 0);
   markcomunits();
   takeaims(c, aims);
-  indexunits(0, 0, scanwidth - 1, worldh - 1);
+  startliveindex();
   payanswer pay;
   int32_t found = NOCONQUEST, fx = -1, fy = -1;
-  for (int32_t y = 0; y < worldh; y++) {
+  // The squares p knows outside its team, picked in one pass down the
+  // columns: nothing the scan does changes what p knows or who owns what.
+  static rowscan foreign;
+  rowscanpick(foreign, scanwidth, worldh, [p](int32_t x, int32_t y) {
+    const square &sq = squares[x][y];
+    return sq.known[p] >= 1 && !sameteam(p, sq.owner);
+  });
+  for (int32_t row = 0; row < worldh; row++) {
     aiframe();
-    for (int32_t x = 0; x < scanwidth; x++) {
+    visitrow(foreign, row, [&](int32_t x, int32_t y) {
       const square &sq = squares[x][y];
-      if (sq.known[p] < 1 || sameteam(p, sq.owner) || (x == cu.x && y == cu.y)) continue;
-      if (sq.trueseen[p] == 0 && disguisedsq(p, x, y) >= 1) continue;
+      if (x == cu.x && y == cu.y) return;
+      if (sq.trueseen[p] == 0 && disguisedsq(p, x, y) >= 1) return;
 
       // Armies too strong for the threshold of their kind of owner.
       const int32_t arms = aiseenstrength(p, x, y);
       const int32_t t = threshold(sq.owner);
       const int64_t limit = t == 0 ? -15 : static_cast<int64_t>(comstr) * 100 / t - 15;
-      if (arms >= 1 && arms > limit) continue;
+      if (arms >= 1 && arms > limit) return;
 
       fatalif(sq.terrain < 0, "aipc: t");
       if (((terraintab[sq.terrain].spec & TSPEC_WATER) || (sq.spec & SQ_FLOODED)) && !(mt & (MV_WATER | MV_FLOAT))) {
         logdebug2("ailog_move:     maybe conquer %s aborted due to sea\n", sqname(x, y));
-        continue;
+        return;
       }
 
       int32_t v = conquestvalue(c, x, y, m216, m217, pay);
       v += killerbonus(c, x, y, killer, apleft, comstr);
       int32_t score = v - AIAIMPENALTY * countaiming(aims, x, y, 1) - arms;
-      if (score < 1) continue;
+      if (score < 1) return;
       if (score < AICONQUESTSAFE && aithreatened(p, x, y, AIFRIENDLYTHREAT * comstr)) {
         logdebug2("ailog_move:     maybe conquer %s aborted due to threat\n", sqname(x, y));
-        continue;
+        return;
       }
       const int32_t dist = aidistance(x, y, cu.x, cu.y);
       score -= 10 * dist;
       logdebug3("ailog_move:     maybe conquer %s at dist %d, arms %d (score %d)\n", sqname(x, y), dist, arms, score);
-      if (score < 1 || score <= found + 3) continue;
+      if (score < 1 || score <= found + 3) return;
       const int32_t d = wayto(c, x, y, comstr);
       score -= 2 * d;
       if (d >= AILONGWAY) score = score * 10 / d;
-      if (d < 0 || score < 1 || score <= found) continue;
+      if (d < 0 || score < 1 || score <= found) return;
       found = score;
       fx = x;
       fy = y;
       logdebug2("ailog_move:   conquer %s at dist %d, arms %d (score %d)(loc %d,%d)\n", sqterrname(x, y), d, arms,
                 score, x, y);
-    }
+    });
   }
+  stopliveindex();
   logdebug2("ailog_move:   maybe conquer finished %d,%d  score %d\n", fx, fy, found);
   if (found <= best) return best;
   tx = fx;

@@ -1,8 +1,11 @@
 // The unit the map shows for a square to a viewer, and its cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "magic/ritknowledge.h"
 #include "mapview/shownunit.h"
@@ -262,3 +265,140 @@ TEST_F(Shownunit, AHeldResetIsSeenByTheNextQuestionAndAtTheRelease) {
   releasedrawcache();
   EXPECT_EQ(squares[5][5].showunit, SHOWSTALE);
 }
+
+// A tracked cache resets only the squares it answered for; over a long run
+// of questions, steps, deaths, resets, holds and squares marked stale by
+// hand it gives the answers of the whole-map reset and leaves every square's
+// words as that reset does, during the track and after it.
+TEST_F(Shownunit, ATrackedCacheAnswersAndResetsAsTheWholeMapReset) {
+  constexpr int32_t W = 8, H = 6;  // the corner of plane 0 the units crowd
+  constexpr int32_t OPS = 800;
+  struct runlog {
+    std::vector<int32_t> answers;
+    std::vector<uint64_t> words;  // a sum over every square's words after each operation
+  };
+  auto sumwords = [] {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+    for (int32_t x = 0; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        mix(squares[x][y].showunit);
+        mix(squares[x][y].showcom);
+        mix(squares[x][y].showmark);
+      }
+    return h;
+  };
+  auto run = [&](bool tracked) {
+    unitworld::SetUp();
+    row = 10;
+    std::mt19937 gen(46);
+    auto pick = [&gen](int32_t n) { return static_cast<int32_t>(gen() % static_cast<uint32_t>(n)); };
+    std::vector<int32_t> units, coms;
+    for (int32_t k = 0; k < 30; k++) {
+      plaintemplate(row, "Shown");
+      if (pick(3) == 0) setmonability(row, FIRSTPATHPOWER, pick(3));
+      const int32_t x = pick(W), y = pick(H), p = pick(4);
+      if (k % 4 == 0) {
+        coms.push_back(putcom(x, y, p, row));
+        units.push_back(comtab[coms.back()].unr);
+      } else {
+        const int32_t leader = !coms.empty() && pick(2) ? coms[pick(static_cast<int32_t>(coms.size()))] : -1;
+        units.push_back(putunit(x, y, p, row, leader));
+      }
+      row++;
+    }
+    const int8_t levels[] = {KNOWN_NEVER, KNOWN_REMEMBERED, KNOWN_INVIEW, KNOWN_MAGICAL};
+    for (int32_t x = 0; x < W; x++)
+      for (int32_t y = 0; y < H; y++)
+        for (int32_t p = 0; p < 4; p++) squares[x][y].known[p] = levels[pick(4)];
+    resetdrawcache();
+    if (tracked) trackdrawcache();
+    runlog log;
+    int32_t holds = 0;
+    for (int32_t op = 0; op < OPS; op++) {
+      // A second track inside the first changes nothing.
+      if (tracked && op == OPS / 3) trackdrawcache();
+      if (tracked && op == OPS / 2) untrackdrawcache();
+      const int32_t u = units[pick(static_cast<int32_t>(units.size()))];
+      unit &s = unittab[u];
+      switch (pick(9)) {
+        case 0: case 1: case 2: {
+          const int32_t p = pick(5) - 1, x = pick(W), y = pick(H);
+          const bool second = pick(4) == 0;
+          int32_t cnr = -9;
+          log.answers.push_back(getshownunit(p, x, y, second ? pick(W) : -1, second ? pick(H) : -1, &cnr));
+          log.answers.push_back(cnr);
+          break;
+        }
+        case 3: {
+          // A step, with its reset.
+          const int32_t fx = s.x, fy = s.y;
+          s.x = static_cast<int16_t>(pick(W));
+          s.y = static_cast<int16_t>(pick(H));
+          updatesqarmy(fx, fy);
+          updatesqarmy(s.x, s.y);
+          resetdrawcache();
+          break;
+        }
+        case 4: {
+          // A death or a return to life nobody resets for.
+          s.hp = static_cast<int16_t>(s.hp > 0 ? 0 : 10);
+          updatesqarmy(s.x, s.y);
+          break;
+        }
+        case 5:
+          resetdrawcache();
+          break;
+        case 6:
+          if (holds > 0 && pick(2)) {
+            releasedrawcache();
+            holds--;
+          } else {
+            holddrawcache();
+            holds++;
+          }
+          break;
+        case 7: {
+          // A square marked stale by hand, as a teleport marks its arrival.
+          square &sq = squares[pick(W)][pick(H)];
+          sq.showunit = sq.showcom = SHOWSTALE;
+          sq.showmark = SHOWSTALE;
+          break;
+        }
+        default: {
+          // A step while the cache is held, reset at the release.
+          const int32_t fx = s.x;
+          holddrawcache();
+          s.x = static_cast<int16_t>(pick(W));
+          resetdrawcache();
+          releasedrawcache();
+          updatesqarmy(fx, s.y);
+          updatesqarmy(s.x, s.y);
+          break;
+        }
+      }
+      log.words.push_back(sumwords());
+    }
+    for (; holds > 0; holds--) releasedrawcache();
+    if (tracked) untrackdrawcache();
+    log.words.push_back(sumwords());
+    // After the track a reset marks the whole map stale again.
+    for (int32_t x = 0; x < W; x++)
+      for (int32_t y = 0; y < H; y++) log.answers.push_back(getshownunit(-1, x, y, -1, -1));
+    resetdrawcache();
+    log.words.push_back(sumwords());
+    return log;
+  };
+  const runlog whole = run(false);
+  const runlog tracked = run(true);
+  EXPECT_EQ(tracked.answers, whole.answers);
+  ASSERT_EQ(tracked.words.size(), whole.words.size());
+  for (size_t k = 0; k < whole.words.size(); k++) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(tracked.words[k], whole.words[k]);
+  }
+  // The run asked often enough to find something, and reset often enough to
+  // matter.
+  EXPECT_GT(std::count_if(whole.answers.begin(), whole.answers.end(), [](int32_t a) { return a >= 0; }), 50);
+}
+
