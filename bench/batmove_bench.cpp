@@ -51,7 +51,7 @@ void freshfield(int32_t width) {
   batcharge = 50;
   batgates = -1;
   batambush = batsea = 0;
-  memset(unittab, 0, sizeof(unit) * 1000);
+  memset(unittab, 0, sizeof(unit) * 1000); rebuildfolindex();
   unitlast = -1;
 }
 
@@ -63,7 +63,7 @@ int32_t benchunit(int32_t owner, int32_t mnr, int32_t col, int32_t row) {
   un.owner = static_cast<int16_t>(owner);
   un.x = batx;
   un.y = baty;
-  un.fol = -1;
+  setunitfol(un, -1);
   batcell(col, row)->unit = u;
   return u;
 }
@@ -127,7 +127,7 @@ void BM_MovementPass(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::copy(field.begin(), field.end(), battlefield);
-    std::copy(units.begin(), units.end(), unittab);
+    std::copy(units.begin(), units.end(), unittab); rebuildfolindex();
     std::fill(battarget, battarget + unitlast + 1, -1);
     seedrnd(7);
     countranks();

@@ -32,7 +32,7 @@ std::vector<uint8_t> keep(MAXUNITS, 0);
 // A world of units spread over many squares, a few hundred of them fighting
 // on the battle square, one in ten a commander's own unit.
 void fillworld() {
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   for (int32_t u = 0; u < WORLDUNITS; u++) {
     unit &un = unittab[u];
@@ -42,7 +42,7 @@ void fillworld() {
     un.owner = static_cast<int16_t>(fighter ? u % 2 : 2 + u % 20);
     un.hp = 10;
     un.mnr = static_cast<int16_t>(u % 200);
-    un.fol = -1;
+    setunitfol(un, -1);
     for (int16_t &it : un.items) it = -1;
     keep[u] = fighter;
   }

@@ -92,7 +92,7 @@ static void latemonthworld() {
       if (t == 271)
         sq.spec |= SQ_ACTIVE;
     }
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
   initrituals();

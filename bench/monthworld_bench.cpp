@@ -69,7 +69,7 @@ static void monthworld(bool events) {
       if (rnd(400) == 0) sq.portal = 4;
       if (rnd(50) == 0) sq.gems[rnd(4)] = static_cast<int8_t>(1 + rnd(2));
     }
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
   initrituals();

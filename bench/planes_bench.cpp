@@ -68,7 +68,7 @@ static void emptywholeworld(int32_t w, int32_t h, uint32_t seed) {
   newgame(w, h, NEWGAME_MAINONLY);
   createextraplanes(w, h);
   createallspecterr(0);
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
   resetfollowercount(-1);

@@ -29,7 +29,7 @@ static void BM_PopulateVeltmark(benchmark::State &state) {
     clearplanes();
     northpart = southpart = -1;
     newgame(size.w, size.h, NEWGAME_MAINONLY);
-    memset(unittab, 0, sizeof unittab);
+    memset(unittab, 0, sizeof unittab); rebuildfolindex();
     memset(comtab, 0, sizeof comtab);
     unitlast = comlast = -1;
     resetfollowercount(-1);

@@ -48,7 +48,7 @@ static void repeatworld(int32_t planesn, int32_t w, int32_t h) {
       sq.temp = 25;
       sq.known[0] = 1;
     }
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
 }

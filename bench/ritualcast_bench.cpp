@@ -42,7 +42,7 @@ static void plainworld(int32_t planesn, int32_t w, int32_t h) {
       sq.defender = sq.attacker = -1;
       sq.known[0] = 1;
     }
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
 }

@@ -56,14 +56,14 @@ static void BM_StartRituals(benchmark::State &state) {
   int64_t learned = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    memset(unittab, 0, sizeof unittab);
+    memset(unittab, 0, sizeof unittab); rebuildfolindex();
     memset(comtab, 0, sizeof comtab);
     for (int32_t c = 0; c < COMMANDERS; c++) {
       unit &u = unittab[c];
       u.mnr = static_cast<int16_t>(m);
       u.hp = 10;
       u.owner = static_cast<int16_t>(c % MAXHUMANSLOTS);
-      u.fol = -1;
+      setunitfol(u, -1);
       for (int16_t &item : u.items) item = -1;
       comtab[c].unr = c;
     }

@@ -63,7 +63,7 @@ void BM_CastWholeRitualTable(benchmark::State &state) {
     clearplanes();
     northpart = southpart = -1;
     newgame(size.w, size.h, 0);
-    memset(unittab, 0, sizeof unittab);
+    memset(unittab, 0, sizeof unittab); rebuildfolindex();
     memset(comtab, 0, sizeof comtab);
     unitlast = comlast = -1;
     resetfollowercount(-1);

@@ -52,7 +52,7 @@ void makeonce() {
   createextraplanes(size.w, size.h);
   createallspecterr(0);
   clearmapsetup();
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
   for (int32_t p = 0; p < MAXPLAYERS; p++) {

@@ -22,7 +22,7 @@ static void BM_MakeCasters(benchmark::State &state) {
   montab[m].weapons[1] = {SPELLSLOT, 26, 3};
   for (auto _ : state) {
     state.PauseTiming();
-    memset(unittab, 0, sizeof unittab);
+    memset(unittab, 0, sizeof unittab); rebuildfolindex();
     memset(comtab, 0, sizeof comtab);
     unitlast = comlast = -1;
     seedrnd(2026);

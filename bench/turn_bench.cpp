@@ -53,7 +53,7 @@ static void turnworld(int32_t followers) {
       sq.temp = 25;
       if (sq.terrain != 0 && sq.terrain != 27) sq.owner = static_cast<int8_t>(x * SLOTS / worldw);
     }
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
   initrituals();  // new commanders learn their start rituals from the counted table

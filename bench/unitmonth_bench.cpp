@@ -43,7 +43,7 @@ static void unitmonthworld() {
       sq.owner = PL_INDEPENDENTS;
       sq.defender = sq.attacker = -1;
     }
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
   initrituals();

@@ -10,7 +10,7 @@
 constexpr int32_t ARMYSIZE = 10;  // a commander's own unit and nine followers
 
 static void emptystores() {
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
 }

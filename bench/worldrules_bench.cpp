@@ -45,7 +45,7 @@ static void fullworld() {
       if (x < planes[0].w && sq.terrain != 27 && sq.terrain != 0 && sq.terrain != 2)
         sq.owner = static_cast<int8_t>(x * PLAYERS / planes[0].w);
     }
-  memset(unittab, 0, sizeof unittab);
+  memset(unittab, 0, sizeof unittab); rebuildfolindex();
   memset(comtab, 0, sizeof comtab);
   unitlast = comlast = -1;
   initrituals();  // new commanders learn their start rituals from the counted table

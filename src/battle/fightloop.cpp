@@ -278,7 +278,7 @@ void followercheck() {
     if (c < 0) continue;
     if (c >= MAXCOMS) fatalexit("gfol");
     const int32_t own = c <= comlast ? comtab[c].unr : -1;
-    if (c > comlast || own < 0 || unittab[own].hp < 1 || unittab[own].owner != un.owner) un.fol = FOL_NONE;
+    if (c > comlast || own < 0 || unittab[own].hp < 1 || unittab[own].owner != un.owner) setunitfol(un, FOL_NONE);
   }
 }
 
@@ -287,14 +287,14 @@ void removefromworld(int32_t u) {
   const int32_t c = unitcom(u);
   if (c >= 0) {
     for (int32_t f = 0; f <= unitlast; f++)
-      if (unittab[f].fol == c) unittab[f].fol = FOL_NONE;
+      if (unittab[f].fol == c) setunitfol(f, FOL_NONE);
     comtab[c].unr = -1;
   }
   un.hp = UNIT_REMOVED;
   if (un.x >= 0 && un.y >= 0 && un.x < MAPW && un.y < MAPH && squnits[un.x][un.y] >= 1 && un.owner != PL_TERRAIN)
     squnits[un.x][un.y]--;
   un.y = -1;
-  un.fol = -1;
+  setunitfol(un, -1);
   un.x = -1;
   un.owner = -1;
   un.xp = -1;
@@ -313,7 +313,7 @@ void tagalong(int32_t x, int32_t y) {
       if (own < 0 || unittab[own].owner != un.owner || unittab[own].fol >= 0 || (gmt(own) & MV_STATIONARY) ||
           (unitmonsterflags(own) & SPEC_NOLEADER))
         continue;
-      unittab[u].fol = c;
+      setunitfol(u, c);
       logdebug1("%s tagalong %s the %s\n", unitname(u), comtab[c].name, unitname(own));
       break;
     }

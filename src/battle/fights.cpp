@@ -172,7 +172,7 @@ void removeunit(int32_t u, bool count) {
   const int32_t c = unitcom(u);
   if (c >= 0) {
     for (int32_t f = 0; f <= unitlast; f++)
-      if (unittab[f].fol == c) unittab[f].fol = FOL_NONE;
+      if (unittab[f].fol == c) setunitfol(f, FOL_NONE);
     comtab[c].unr = -1;
   }
   un.hp = UNIT_REMOVED;
@@ -180,7 +180,7 @@ void removeunit(int32_t u, bool count) {
       un.owner != PL_TERRAIN)
     squnits[un.x][un.y]--;
   un.y = -1;
-  un.fol = -1;
+  setunitfol(un, -1);
   un.x = -1;
   if (un.flags & UST_TEMPORARY) {
     un.owner = -1;
@@ -281,7 +281,7 @@ void stopfollowingcommander(int32_t u) {
   const int32_t c = unitcom(u);
   if (c < 0) return;
   for (int32_t f = 0; f <= unitlast; f++)
-    if (unittab[f].fol == c) unittab[f].fol = FOL_NONE;
+    if (unittab[f].fol == c) setunitfol(f, FOL_NONE);
 }
 
 void comeback(int32_t u, int32_t x, int32_t y, int32_t w) {
@@ -311,7 +311,7 @@ void returnunits(int32_t x, int32_t y, int32_t w) {
     unit &un = unittab[u];
     if (un.x != UNITX_BANISHED) continue;
     stopfollowingcommander(u);
-    un.fol = FOL_NONE;
+    setunitfol(un, FOL_NONE);
     const int32_t to = ab(u, FX_BANISHPLANE);
     const int32_t plane =
         to > 0 ? to : (unitmonsterflags(u) & SPEC_DEMONIC) ? BANISHED_DEMONS_PLANE : BANISHED_PLANE;
@@ -331,7 +331,7 @@ void followercheck() {
     if (c < 0) continue;
     if (c >= MAXCOMS) fatalexit("gfol");
     const int32_t own = c <= comlast ? comtab[c].unr : -1;
-    if (c > comlast || own < 0 || unittab[own].hp < 1 || unittab[own].owner != un.owner) un.fol = FOL_NONE;
+    if (c > comlast || own < 0 || unittab[own].hp < 1 || unittab[own].owner != un.owner) setunitfol(un, FOL_NONE);
   }
 }
 

@@ -71,7 +71,7 @@ static int16_t clamphp(int64_t hp) { return static_cast<int16_t>(std::clamp<int6
 static void dropfollowers(int32_t cnr) {
   if (cnr < 0) return;
   for (int32_t f = 0; f <= unitlast; f++)
-    if (unittab[f].fol == cnr) unittab[f].fol = FOL_NONE;
+    if (unittab[f].fol == cnr) setunitfol(f, FOL_NONE);
   resetfollowercount(cnr);
 }
 
@@ -124,7 +124,7 @@ static void afflictionroll(int32_t unr) {
       if (unitcom(unr) >= 0 && rnd(100) < 50) {
         bit = UST_TEMPINSANITY;
         text = "%s got temporarily insane";
-        u.fol = FOL_NONE;
+        setunitfol(u, FOL_NONE);
       } else {
         bit = UST_FEEBLEMINDED;
         text = "%s got feebleminded";
@@ -260,7 +260,7 @@ static void immortaldeath(int32_t unr) {
   u.deathy = static_cast<int16_t>(u.y);
   u.y = -1;
   u.x = -3;
-  u.fol = FOL_NONE;
+  setunitfol(u, FOL_NONE);
   // A soul bound to a master returns as its master's creature.
   char name[MONNAME_SIZE] = "";
   int32_t item = -1;
@@ -288,7 +288,7 @@ static void checkleaderlinks() {
     if (s.fol < 0) continue;
     const int32_t c = s.fol;
     const int32_t cu = c <= comlast ? comtab[c].unr : -1;
-    if (c > comlast || cu < 0 || unittab[cu].hp < 1 || unittab[cu].owner != s.owner) s.fol = FOL_NONE;
+    if (c > comlast || cu < 0 || unittab[cu].hp < 1 || unittab[cu].owner != s.owner) setunitfol(s, FOL_NONE);
   }
 }
 

@@ -27,17 +27,17 @@ int32_t changeside(int32_t unr, int32_t master, int32_t newowner, int32_t enslav
   if (c >= 0) {
     if (u.owner >= 0 && u.owner < MAXPLAYERS && playertab[u.owner].maincom == c) playertab[u.owner].maincom = -1;
     for (int32_t f = 0; f <= unitlast; f++)
-      if (unittab[f].fol == c) unittab[f].fol = FOL_NONE;
+      if (unittab[f].fol == c) setunitfol(f, FOL_NONE);
   }
   u.owner = static_cast<int16_t>(newowner >= 0 ? newowner : unittab[master].owner);
   if (master >= 0 && master < MAXUNITS) {
     const int32_t mc = unitcom(master);
-    u.fol = mc >= 0 && unittab[master].fol < 0 ? mc : unittab[master].fol;
+    setunitfol(u, mc >= 0 && unittab[master].fol < 0 ? mc : unittab[master].fol);
   } else {
-    u.fol = FOL_NONE;
+    setunitfol(u, FOL_NONE);
     u.flags |= UST_SIDECHANGED;
   }
-  if (hastemplate(unr) && (gmt(unr) & (MV_STATIONARY | MV_STUPIDGROUP))) u.fol = FOL_NONE;
+  if (hastemplate(unr) && (gmt(unr) & (MV_STATIONARY | MV_STUPIDGROUP))) setunitfol(u, FOL_NONE);
   if (enslave && c >= 0) comtab[c].unr = -1;
   return 1;
 }
@@ -86,10 +86,10 @@ void transformunit(int32_t unr, int32_t mnr, int32_t master) {
   unit &u = unittab[unr];
   const unit &m = unittab[master];
   // It follows where the master follows, unless it cannot move at all.
-  u.fol = FOL_NONE;
+  setunitfol(u, FOL_NONE);
   if (!(montab[mnr].move & (MV_IMMOBILE | MV_STATIONARY))) {
     const int32_t mc = unitcom(master);
-    u.fol = m.fol >= 0 ? m.fol : mc >= 0 ? mc : FOL_NONE;
+    setunitfol(u, m.fol >= 0 ? m.fol : mc >= 0 ? mc : FOL_NONE);
   }
   u.mnr = static_cast<int16_t>(mnr);
   u.flags &= ~(UST_AFRAID | UST_PANICKED);

@@ -55,7 +55,7 @@ static void resetunits() {
   // table: copies of a whole block run at the speed of the memory.
   unit fresh;
   memset(&fresh, 0, sizeof fresh);  // padding included
-  fresh.fol = FOL_NONE;
+  setunitfol(fresh, FOL_NONE);
   fresh.x = -1;
   memset(fresh.items, 0xff, sizeof fresh.items);
   fresh.xp = -1;

@@ -114,7 +114,7 @@ static int32_t convertbought(int32_t slot, int32_t n, int32_t x, int32_t y) {
   const int32_t fresh = comtab[c].unr;
   comtab[c].unr = u;
   un.mnr = static_cast<int16_t>(v);
-  un.fol = FOL_NONE;
+  setunitfol(un, FOL_NONE);
   snprintf(comtab[c].name, COMNAME_SIZE, "%s", pl.shopname[n]);
   un.hp = keptdamage(u, damage, 0);
   killunit(fresh);

@@ -221,7 +221,7 @@ static int32_t fxkilltarg(ritualcast &rc, int64_t v) {
 
 static int32_t fxunfollowtarg(ritualcast &rc, int64_t) {
   if (!hastarget(rc)) return 0;
-  unittab[rc.targetunit].fol = FOL_NONE;
+  setunitfol(rc.targetunit, FOL_NONE);
   changed(rc);
   return 0;
 }

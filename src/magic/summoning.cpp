@@ -141,7 +141,7 @@ static int32_t findunique(int32_t mnr) {
 static void releasefollowers(int32_t cnr) {
   if (cnr < 0) return;
   for (int32_t u = 0; u <= unitlast; u++)
-    if (unittab[u].fol == cnr) unittab[u].fol = FOL_NONE;
+    if (unittab[u].fol == cnr) setunitfol(u, FOL_NONE);
   resetfollowercount(cnr);
 }
 
@@ -160,7 +160,7 @@ static void takecontrol(int32_t unr, int32_t owner, int32_t leader) {
   unit &u = unittab[unr];
   u.owner = static_cast<int16_t>(owner);
   if (unitcom(unr) >= 0 || isst(unr) || iss(unr)) return;
-  u.fol = leader;
+  setunitfol(u, leader);
 }
 
 // The square after the control roll: the summoner's, or a battle between
@@ -305,7 +305,7 @@ int32_t summonunit(int32_t summoner, int32_t target, int32_t control) {
   releasefollowers(tc);
   if (tc < 0 && t.fol >= 0) {
     resetfollowercount(t.fol);
-    t.fol = FOL_NONE;
+    setunitfol(t, FOL_NONE);
   }
   placeunit(target, x, y);
   setsummoner(target, summoner);

@@ -24,7 +24,7 @@ int32_t isguardunit(int32_t u) {
 
 void leavearmy(int32_t u) {
   resetunitfollowercount(u);
-  unittab[u].fol = FOL_NONE;
+  setunitfol(u, FOL_NONE);
 }
 
 static bool guardcandidate(int32_t u, int32_t p, int32_t x, int32_t y) {

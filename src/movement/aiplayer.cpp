@@ -521,7 +521,7 @@ static int32_t buycommander(int32_t p, int32_t e, int32_t x, int32_t y, int32_t 
     resetunitfollowercount(fresh);
     unit &f = unittab[fresh];
     f.hp = -1;
-    f.fol = f.x = f.y = -1;
+    f.x = f.y = -1; setunitfol(f, -1);
     sqindexunit(fresh);
   }
   return 1;

@@ -166,7 +166,7 @@ void apprenticerituals(int32_t c, int32_t o, int32_t nofrit, int32_t r0) {
     if (!mayquickcast(c, o, k, tx, ty)) continue;
     aicast(u, k, tx, ty, 100);
     for (int32_t f = 0; f <= unitlast; f++)
-      if (unittab[f].fol == c) unittab[f].fol = -1;
+      if (unittab[f].fol == c) setunitfol(f, -1);
     logdebug1("ailog: apprspam ritual '%s' executed\n", rittab[k].name);
   }
 }

@@ -93,7 +93,7 @@ static int32_t firstpassenger(int32_t c) {
 }
 
 static void board(int32_t c, int32_t v) {
-  unittab[v].fol = c;
+  setunitfol(v, c);
   resetunitfollowercount(v);
 }
 
@@ -148,7 +148,7 @@ void shipstep(int32_t c) {
     const int32_t v = firstpassenger(c);
     if (v < 0) break;
     resetunitfollowercount(v);
-    unittab[v].fol = FOL_NONE;
+    setunitfol(v, FOL_NONE);
     spare++;
     logdebug1("aiship: -sailor %d\n", spare);
   }

@@ -170,7 +170,7 @@ void splitarmy(int32_t c, int32_t u) {
   logdebug1("ailog: split %s\n", comname(leader));
   const int32_t lu = comtab[leader].unr;
   fatalif(lu < 0 || lu >= MAXUNITS, "aisa: bad u");
-  unittab[lu].fol = FOL_NONE;
+  setunitfol(lu, FOL_NONE);
   markcomunits();
   for (int32_t pass = 0; pass < SPLITPASSES && quota >= 1; pass++) {
     for (int32_t v = 0; v <= unitlast && quota >= 1; v++) {

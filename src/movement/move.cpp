@@ -100,7 +100,7 @@ static void movefollowers(int32_t cnr, int32_t own, int32_t ux, int32_t uy, int3
       updateshape(u);
       continue;
     }
-    s.fol = FOL_NONE;
+    setunitfol(s, FOL_NONE);
     released = true;
   }
   if (released) resetfollowercount(cnr);

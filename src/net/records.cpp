@@ -135,7 +135,7 @@ int recreader::text(char *s, size_t size) {
 void freeunitrecord(int32_t unr) {
   unit &u = unittab[unr];
   memset(&u, 0, sizeof u);
-  u.fol = -1;
+  setunitfol(u, -1);
   u.x = -1;
   u.xp = -1;
   u.owner = -1;
@@ -173,7 +173,7 @@ int getunit(int32_t unr, recreader &r) {
   unit &u = unittab[unr];
   u.flags = r.u64();
   u.flags2 = r.u64();
-  u.fol = r.i32();
+  setunitfol(u, r.i32());
   u.x = r.i32();
   u.y = r.i32();
   u.apused = r.i16();

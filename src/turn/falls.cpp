@@ -108,7 +108,7 @@ int32_t skysquare(const squarelists &lists, int32_t x, int32_t y) {
     unit &s = unittab[u];
     if (s.fol == FOL_NONE && unitcom(u) >= 0) continue;
     if (s.flags & UST_EXPOSED) {
-      s.fol = FOL_NONE;
+      setunitfol(s, FOL_NONE);
       s.x = px;
       s.y = py;
       sqindexunit(u);

@@ -34,7 +34,7 @@ void releaseunitrecord(int32_t unr) {
   memset(&r, 0, sizeof r);
   r.owner = -1;
   r.xp = -1;
-  r.fol = FOL_NONE;
+  setunitfol(r, FOL_NONE);
   r.x = -1;
   for (int16_t &item : r.items) item = -1;
   for (int32_t i = UNITBATWORDS - 3; i < UNITBATWORDS; i++) r.bat[i] = -1;

@@ -166,7 +166,7 @@ static void riderarrives(const rider &r) {
   if (cnr >= 0)
     for (int32_t f = 0; f <= unitlast; f++)
       if (f != u && unittab[f].fol == cnr)
-        unittab[f].fol = FOL_NONE;
+        setunitfol(f, FOL_NONE);
   dotele(u, 0, -1, -1, x, y, 0);
   if (r.stage == 3) {
     popfollowers(u, "Spearman", rolldieopen(20));

@@ -51,7 +51,7 @@ int32_t takefollowers(int32_t cnr) {
       if (unittab[u].fol != FOL_NONE || !wanted(u)) continue;
       const int32_t may = canfollow(cnr, u);
       if (may < 0 || (byorder && may < 1)) continue;
-      unittab[u].fol = cnr;
+      setunitfol(u, cnr);
       taken++;
     }
   };

@@ -252,7 +252,7 @@ static int32_t sinners(int32_t c, bool release) {
     unit &un = unittab[u];
     if (un.fol != c || un.hp < 1 || un.mnr < 0 || strcmp(montab[un.mnr].name, "Sinner") != 0) continue;
     n++;
-    if (release) un.fol = FOL_NONE;
+    if (release) setunitfol(un, FOL_NONE);
   }
   if (release && n > 0) resetfollowercount(c);
   return n;
@@ -432,7 +432,7 @@ static void gatherkin(const monthunit &m) {
     const int32_t o = randomunitofmon(un.owner, b);
     if (o < 0 || o == m.u || (unittab[o].x == m.x && unittab[o].y == m.y)) continue;
     dotele(o, 0, -1, -1, m.x, m.y, 0);
-    unittab[o].fol = m.c;
+    setunitfol(o, m.c);
   }
 }
 

@@ -505,7 +505,7 @@ static void checkfollowers() {
     if (un.fol < 0) continue;
     const int32_t c = un.fol;
     const int32_t lead = c <= comlast ? comtab[c].unr : -1;
-    if (lead < 0 || lead >= MAXUNITS || unittab[lead].hp < 1 || unittab[lead].owner != un.owner) un.fol = FOL_NONE;
+    if (lead < 0 || lead >= MAXUNITS || unittab[lead].hp < 1 || unittab[lead].owner != un.owner) setunitfol(un, FOL_NONE);
   }
 }
 

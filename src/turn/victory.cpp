@@ -110,7 +110,7 @@ static void releaseunitrecord(int32_t u) {
   memset(&r, 0, sizeof r);
   r.owner = -1;
   r.xp = -1;
-  r.fol = FOL_NONE;
+  setunitfol(r, FOL_NONE);
   r.x = -1;
   for (int16_t &item : r.items) item = -1;
   for (int32_t i = UNITBATWORDS - 3; i < UNITBATWORDS; i++) r.bat[i] = -1;
@@ -142,7 +142,7 @@ static void animalsrunwild(int32_t p) {
     }
     if (count < dice) {
       a.owner = PL_INDEPENDENTS;
-      a.fol = FOL_NONE;
+      setunitfol(a, FOL_NONE);
     }
   }
 }
@@ -155,11 +155,11 @@ static void disposeunits(int32_t p) {
     const int32_t v = unitability(u, FX_REVERTOWNER, FXBEST, nullptr, 0, nullptr);
     if (v >= 1 && v < MAXPLAYERS && controller[v] >= 0) {
       s.owner = static_cast<int16_t>(v);
-      s.fol = FOL_NONE;
+      setunitfol(s, FOL_NONE);
     } else if (unitability(u, FX_UNIQUE, FXBEST, nullptr, 0, nullptr) >= 1) {
       // A unique being is struck down but may outlive it; either way it
       // stays in the world as an independent.
-      s.fol = FOL_NONE;
+      setunitfol(s, FOL_NONE);
       if (s.hp >= 1) {
         const int32_t x = s.x, y = s.y;
         hit(u, 999);
@@ -201,7 +201,7 @@ void removeallbadfollowers() {
   // a pass over the units for each such record.
   for (int32_t u = 0; u <= unitlast; u++) {
     const int32_t c = unittab[u].fol;
-    if (c >= 0 && c <= comlast && comtab[c].unr < 0) unittab[u].fol = FOL_NONE;
+    if (c >= 0 && c <= comlast && comtab[c].unr < 0) setunitfol(u, FOL_NONE);
   }
   removeeverybadfollower();
 }

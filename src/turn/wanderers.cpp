@@ -234,7 +234,7 @@ static void walk(int32_t k, int32_t p, int32_t target, int32_t chance, const cha
     if (ab(own, FX_MAPTELE) > 0) {
       logdebug1("wanderer: tele %s to %s\n", name, sqname(tx, ty));
       for (int32_t f = 0; f <= unitlast; f++)
-        if (f != own && unittab[f].fol == k) unittab[f].fol = FOL_NONE;
+        if (f != own && unittab[f].fol == k) setunitfol(f, FOL_NONE);
       resetfollowercount(k);
       dotele(own, 0, -1, -1, tx, ty, 0);
       continue;

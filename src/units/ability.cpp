@@ -6,6 +6,7 @@
 #include "classes/teams.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/folindex.h"
 #include "units/items.h"
 #include "units/montab.h"
 #include "units/unitflags.h"
@@ -144,11 +145,21 @@ int32_t armyability(int32_t cnr, int32_t id, int32_t sum, int32_t mode) {
   if (cnr < 0 || cnr > comlast || unitlast < 0) return 0;
   const int32_t own = comtab[cnr].unr;
   int32_t result = 0;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  checkfollowerlinks();
+  // The members in unit order, the commander's own unit in its place among
+  // its followers: ties and sightunit depend on the order.
+  const bool ownlisted = own >= 0 && own <= unitlast;
+  bool owndone = !ownlisted;
+  for (int32_t u = firstfollower(cnr); u >= 0 && u <= unitlast; u = nextfollower(u)) {
+    if (!owndone && own <= u) {
+      foldmember(own, unitability(own, id, mode, nullptr, 0, nullptr), sum, result);
+      owndone = true;
+      if (u == own) continue;
+    }
     const unit &s = unittab[u];
-    fatalif(s.fol >= MAXCOMS, "gfol");
-    if (u == own || (s.hp > 0 && s.fol == cnr)) foldmember(u, unitability(u, id, mode, nullptr, 0, nullptr), sum, result);
+    if (s.hp > 0 && s.fol == cnr) foldmember(u, unitability(u, id, mode, nullptr, 0, nullptr), sum, result);
   }
+  if (!owndone) foldmember(own, unitability(own, id, mode, nullptr, 0, nullptr), sum, result);
   return result;
 }
 

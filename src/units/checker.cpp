@@ -128,7 +128,7 @@ static void checkcommanders(const char *label) {
     if (s.fol == c) {
       dumpunit(u);
       logdebug1("*** unr %d following self\n", u);
-      s.fol = FOL_NONE;
+      setunitfol(s, FOL_NONE);
     }
     const int32_t other = firstholder[u] == c ? secondholder[u] : firstholder[u];
     if (other >= 0) {
@@ -146,7 +146,7 @@ static void checkcommanders(const char *label) {
 static void cutlink(int32_t u, int32_t cu) {
   dumpunit(u);
   dumpunit(cu);
-  unittab[u].fol = FOL_NONE;
+  setunitfol(u, FOL_NONE);
 }
 
 // A living unit's link to its commander: the link is cut when the commander

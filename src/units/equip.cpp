@@ -278,7 +278,7 @@ static int32_t makecommander(int32_t player, int32_t unr, int32_t mnr) {
   memcpy(u.spells, unittab[fresh].spells, sizeof u.spells);
   memcpy(u.memspells, unittab[fresh].memspells, sizeof u.memspells);
   comtab[c].unr = unr;
-  u.fol = FOL_NONE;
+  setunitfol(u, FOL_NONE);
   killunit(fresh);
   if (onsquare) squnits[u.x][u.y] = count;
   return c;
@@ -322,7 +322,7 @@ void convertunit2(int32_t player, int32_t unr, int32_t mnr, int32_t tocommander)
     if (gmtor(unr, "isst") & MV_STATIONARY) leave = true;
     if (leave) {
       resetunitfollowercount(unr);
-      u.fol = FOL_NONE;
+      setunitfol(u, FOL_NONE);
     }
   }
   // The new body may not carry every item nor keep every spell in memory. The

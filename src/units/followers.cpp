@@ -8,6 +8,7 @@
 #include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/actionpoints.h"
+#include "units/folindex.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/planetransit.h"
@@ -52,6 +53,8 @@ void resetfollowercount(int32_t cnr) {
   }
   for (int32_t c = 0; c < MAXCOMS; c++) forgetcom(c);
   fccready = true;
+  // Forgetting every army is what follows a wholesale write of the tables.
+  rebuildfolindex();
 }
 
 int32_t countfollowers(int32_t cnr) {
@@ -60,7 +63,7 @@ int32_t countfollowers(int32_t cnr) {
   if (!fccready) resetfollowercount(-1);
   if (fcc[cnr] == -1) {
     int32_t n = 0;
-    for (int32_t u = 0; u <= unitlast; u++)
+    for (int32_t u = firstfollower(cnr); u >= 0 && u <= unitlast; u = nextfollower(u))
       if (unittab[u].hp > 0 && unittab[u].fol == cnr) n++;
     fcc[cnr] = n;
   }
@@ -112,7 +115,7 @@ int32_t joincom(int32_t unr, int32_t cnr) {
       return 0;
     invalidate(old);
   }
-  u.fol = cnr;
+  setunitfol(unr, cnr);
   // The army the unit joins counts its members anew.
   if (cnr >= 0) invalidate(cnr);
   return 1;
@@ -122,7 +125,7 @@ int32_t setfollower(int32_t cnr, int32_t unr) {
   if (cnr < 0 || cnr > comlast || unr < 0 || unr > unitlast) return 0;
   // The army the unit leaves loses a member too.
   resetunitfollowercount(unr);
-  unittab[unr].fol = cnr;
+  setunitfol(unr, cnr);
   invalidate(cnr);
   // A commander's unit brings along those of its followers that may follow.
   const int32_t s = unitcom(unr);
@@ -130,10 +133,11 @@ int32_t setfollower(int32_t cnr, int32_t unr) {
   invalidate(s);
   const int32_t owner = comowner(cnr);
   int32_t moved = 0;
-  for (int32_t u = 0; u <= unitlast; u++) {
-    unit &f = unittab[u];
+  for (int32_t u = firstfollower(s), next; u >= 0 && u <= unitlast; u = next) {
+    next = nextfollower(u);
+    const unit &f = unittab[u];
     if (f.fol != s || f.owner != owner || f.mnr < 0 || isstationary(u) || isstupid(u)) continue;
-    f.fol = cnr;
+    setunitfol(u, cnr);
     moved++;
   }
   return 1 + moved;
@@ -147,7 +151,7 @@ void fixallfollowers() {
     fatalif(c >= MAXCOMS, "gfol");
     const int32_t own = c <= comlast ? comtab[c].unr : -1;
     if (own < 0 || own >= MAXUNITS || unittab[own].hp < 1 || unittab[own].owner != unittab[u].owner) {
-      unittab[u].fol = FOL_NONE;
+      setunitfol(u, FOL_NONE);
       if (c <= comlast) invalidate(c);
     }
   }
@@ -160,12 +164,13 @@ void removebadfollowers(int32_t cnr) {
     fixallfollowers();
     return;
   }
-  for (int32_t u = 0; u <= unitlast; u++) {
-    unit &f = unittab[u];
-    fatalif(f.fol >= MAXCOMS, "gfol");
+  checkfollowerlinks();
+  for (int32_t u = firstfollower(cnr), next; u >= 0 && u <= unitlast; u = next) {
+    next = nextfollower(u);
+    const unit &f = unittab[u];
     if (f.fol != cnr) continue;
     if (u == comtab[cnr].unr || f.hp <= 0 || f.x != own.x || f.y != own.y || f.owner != own.owner) {
-      f.fol = FOL_NONE;
+      setunitfol(u, FOL_NONE);
       invalidate(cnr);
     }
   }
@@ -189,7 +194,7 @@ void removeeverybadfollower() {
   // Otherwise a unit follows one commander at most and only its own mark
   // changes, so one pass over the units checks every army alike.
   for (int32_t u = 0; u <= unitlast; u++) {
-    unit &f = unittab[u];
+    const unit &f = unittab[u];
     fatalif(f.fol >= MAXCOMS, "gfol");
     const int32_t c = f.fol;
     if (c < 0 || c > comlast) continue;
@@ -197,7 +202,7 @@ void removeeverybadfollower() {
     if (cu < 0 || cu >= MAXUNITS) continue;
     const unit &own = unittab[cu];
     if (u == cu || f.hp <= 0 || f.x != own.x || f.y != own.y || f.owner != own.owner) {
-      f.fol = FOL_NONE;
+      setunitfol(u, FOL_NONE);
       invalidate(c);
     }
   }

@@ -2,6 +2,7 @@
 
 #include "runtime/log.h"
 #include "units/ability.h"
+#include "units/folindex.h"
 #include "units/items.h"
 #include "units/montab.h"
 #include "units/spritefile.h"
@@ -50,16 +51,18 @@ static uint64_t expandmove(uint64_t w) {
 // cannot board at all.
 static bool shipscarry(int32_t cnr, int32_t own) {
   int32_t capacity = 0;
-  for (int32_t u = 0; u <= unitlast; u++)
+  for (int32_t u = firstfollower(cnr); u >= 0 && u <= unitlast; u = nextfollower(u))
     if (u != own && unittab[u].hp > 0 && unittab[u].fol == cnr) capacity += unitability(u, FX_TRANSPORT, FXSUM, nullptr, 0, nullptr);
   if (capacity < 1) return false;
-  for (int32_t u = 0; u <= unitlast; u++) {
-    const unit &s = unittab[u];
-    if (s.hp <= 0 || (u != own && s.fol != cnr)) continue;
-    if (gmt(u) & (MV_WATER | MV_FLOAT)) continue;
-    if (unitsquares(u) != 1) return false;
-    if (--capacity < 0) return false;
-  }
+  // Whether everyone fits does not hang on the order the members are met in,
+  // so the commander's own unit is weighed first.
+  const auto boards = [&capacity](int32_t u) {
+    if (unittab[u].hp <= 0 || (gmt(u) & (MV_WATER | MV_FLOAT))) return true;
+    return unitsquares(u) == 1 && --capacity >= 0;
+  };
+  if (!boards(own)) return false;
+  for (int32_t u = firstfollower(cnr); u >= 0 && u <= unitlast; u = nextfollower(u))
+    if (u != own && unittab[u].fol == cnr && !boards(u)) return false;
   return true;
 }
 
@@ -72,7 +75,7 @@ uint64_t armymovetype(int32_t cnr) {
   uint64_t army = expandmove(owngmt);
   bool noland = false, ship = (owngmt & MV_SHIPMOVE) != 0, slow = (owngmt & MV_SLOW) != 0;
   // Each follower's word narrows the army's.
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = firstfollower(cnr); u >= 0 && u <= unitlast; u = nextfollower(u)) {
     const unit &s = unittab[u];
     if (u == own || s.hp <= 0 || s.fol != cnr) continue;
     uint64_t e = expandmove(gmt(u));

@@ -6,6 +6,7 @@
 #include "runtime/log.h"
 #include "units/ability.h"
 #include "units/combat.h"
+#include "units/folindex.h"
 #include "units/movetype.h"
 #include "units/predicates.h"
 #include "units/unitflags.h"
@@ -206,9 +207,9 @@ int32_t comarmystrengthbymove(int32_t cnr, uint64_t mask) {
   if (cnr < 0 || cnr > comlast || comtab[cnr].unr < 0) return 0;
   const int32_t own = comtab[cnr].unr;
   int32_t sum = unitstrength(own, -1, unittab[own].hp);
-  for (int32_t u = 0; u <= unitlast; u++) {
+  checkfollowerlinks();
+  for (int32_t u = firstfollower(cnr); u >= 0 && u <= unitlast; u = nextfollower(u)) {
     const unit &s = unittab[u];
-    fatalif(s.fol >= MAXCOMS, "gfol");
     if (s.fol != cnr || u == own || s.hp <= 0) continue;
     if (mask && (gmt(u) & mask) != mask) continue;
     sum += unitstrength(u, -1, s.hp);

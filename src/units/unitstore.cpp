@@ -14,6 +14,7 @@
 #include "units/ability.h"
 #include "units/combat.h"
 #include "units/equip.h"
+#include "units/folindex.h"
 #include "units/followers.h"
 #include "units/montab.h"
 #include "units/names.h"
@@ -171,7 +172,7 @@ static int32_t makeunit(int32_t x, int32_t y, int32_t player, int32_t follow, in
   // The fresh record.
   unit &n = unittab[u];
   memset(&n, 0, sizeof n);
-  n.fol = (t.move & MV_STATIONARY) ? FOL_NONE : follow;
+  setunitfol(u, (t.move & MV_STATIONARY) ? FOL_NONE : follow);
   n.x = x;
   n.y = y;
   if (!reused) {
@@ -282,8 +283,10 @@ int32_t newcom(int32_t x, int32_t y, int32_t player, int32_t mnr) {
   k.repeatarg = 0;
   k.rituals[0] = 0;
   k.plannedrit = 0;
-  for (int32_t u = 0; u <= unitlast; u++)
-    if (unittab[u].fol == c) unittab[u].fol = FOL_NONE;
+  for (int32_t u = firstfollower(c), next; u >= 0 && u <= unitlast; u = next) {
+    next = nextfollower(u);
+    if (unittab[u].fol == c) setunitfol(u, FOL_NONE);
+  }
   // Some templates start out a little insane.
   k.insanity = 0;
   const int32_t s = monability(mnr, FX_STARTINSANITY);
@@ -313,8 +316,10 @@ void killunit(int32_t unr) {
   // A commander dies with its unit and releases its army.
   const int32_t c = unitcom(unr);
   if (c >= 0) {
-    for (int32_t f = 0; f <= unitlast; f++)
-      if (unittab[f].fol == c) unittab[f].fol = FOL_NONE;
+    for (int32_t f = firstfollower(c), next; f >= 0 && f <= unitlast; f = next) {
+      next = nextfollower(f);
+      if (unittab[f].fol == c) setunitfol(f, FOL_NONE);
+    }
     comtab[c].unr = -1;
   }
   // The body leaves the map and its square's count.
@@ -322,7 +327,8 @@ void killunit(int32_t unr) {
   if (u.x >= 0 && u.y >= 0 && u.x < MAPW && u.y < MAPH && squnits[u.x][u.y] > 0 && u.owner != PL_TERRAIN)
     squnits[u.x][u.y]--;
   resetunitfollowercount(unr);
-  u.fol = u.x = u.y = -1;
+  u.x = u.y = -1;
+  setunitfol(unr, FOL_NONE);
   sqindexunit(unr);
   // Nothing waits to release a temporary unit.
   if (u.flags & UST_TEMPORARY) {
@@ -381,7 +387,7 @@ int32_t convertnamedunits(int32_t owner, int32_t x, int32_t y, const char *fromn
     const unit &s = unittab[u];
     if (s.hp <= 0 || s.x != x || s.y != y || s.owner != owner || !hasname(s, fromname)) continue;
     convertunit2(owner, u, to, tocommander);
-    if (montab[to].move & (MV_STATIONARY | MV_STUPID)) unittab[u].fol = FOL_NONE;
+    if (montab[to].move & (MV_STATIONARY | MV_STUPID)) setunitfol(u, FOL_NONE);
     // The list stays ended by -1 while there is room.
     if (out && converted < outsize) {
       out[converted] = u;

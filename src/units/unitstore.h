@@ -173,3 +173,11 @@ int32_t convertnamedunits(int32_t owner, int32_t x, int32_t y, const char *fromn
                           int32_t n, int32_t tocommander, int32_t *out, int32_t outsize);
 // The commander whose own unit this is, -1 none.
 int32_t unitcom(int32_t unr);
+// Writes unit.fol and keeps the follower index (units/folindex.h) current;
+// every write of the field goes through it. The second form takes a record
+// of the table (a record elsewhere is only written).
+void setunitfol(int32_t unr, int32_t fol);
+void setunitfol(unit &u, int32_t fol);
+// Builds the follower index anew from the whole unit table; whatever writes
+// unit records wholesale (clears, copies) calls it afterwards.
+void rebuildfolindex();

@@ -64,7 +64,7 @@ static int32_t placeunits(int32_t x, int32_t y, const char *name, int32_t n, int
     updateshape(u);
     // A unit newunit made leads nobody: only its commander's count changes.
     if (!isstationary(u)) {
-      unittab[u].fol = cmdr;
+      setunitfol(u, cmdr);
       if (cmdr >= 0) resetfollowercount(cmdr);
     }
     last = u;
@@ -172,7 +172,7 @@ void gatherfollowers(int32_t cnr) {
     unit &s = unittab[u];
     if (s.hp <= 0 || s.x != c.x || s.y != c.y || s.owner != c.owner || s.fol != FOL_NONE || unitcom(u) >= 0) continue;
     if (isstationary(u) || (gmtor(u, "iss") & MV_STUPIDGROUP)) continue;
-    s.fol = cnr;
+    setunitfol(s, cnr);
     resetfollowercount(cnr);
   }
 }

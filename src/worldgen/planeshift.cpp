@@ -45,7 +45,7 @@ static void shiftunit(int32_t u, int32_t q) {
 // The unit no longer follows anyone and stays where it stands.
 static void leavebehind(int32_t u) {
   resetunitfollowercount(u);
-  unittab[u].fol = FOL_NONE;
+  setunitfol(u, FOL_NONE);
 }
 
 void planeshiftcom(int32_t cnr, int32_t q, int32_t ability, uint64_t mtreq, uint64_t benreq) {

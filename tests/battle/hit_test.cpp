@@ -141,7 +141,7 @@ TEST_F(Hit, ACommandersUnitMayGoTemporarilyInsane) {
   const int32_t c = putcom(BATX, BATY, 1, VICTIM);
   const int32_t u = comtab[c].unr;
   unittab[u].hp = 100;
-  unittab[u].fol = 0;
+  setunitfol(u, 0);
   scriptdraws({{200, 0, 4}, {100, 0, 99}, {7, 4, 4}, {100, 0, 49}});
   hit(u, 10);
   EXPECT_TRUE(unittab[u].flags & UST_TEMPINSANITY);
@@ -495,7 +495,7 @@ TEST_F(HitDeath, CorruptLinksAndTablesAreFatal) {
   infight = 0;
   const int32_t c = putcom(BATX, BATY, 1, VICTIM);
   const int32_t bad = putunit(BATX, BATY, 1, VICTIM);
-  unittab[bad].fol = 9990;
+  setunitfol(bad, 9990);
   scriptdraws({NOAFFLICTION});
   EXPECT_DEATH(hit(comtab[c].unr, 500), "gfol");
   const int32_t odd = soldier(1, VICTIM);

@@ -101,7 +101,7 @@ TEST_F(Shownunit, TheMostImportantUnitStandsForTheSquare) {
          const int32_t lord = f.comof(1);
          unittab[unitofcom(lord)].y = 6;  // the lord stands elsewhere
          const int32_t sub = f.comof(1);
-         unittab[unitofcom(sub)].fol = lord;
+         setunitfol(unitofcom(sub), lord);
          const int32_t free = f.unitof(2);
          return shown{free, sub};
        }},

@@ -117,7 +117,7 @@ TEST_F(Aicommanders, OnlyThePlayersOwnLeadersArePlanned) {
     // A leader of player 0 that cannot move this month.
     const int32_t leader = named("Leader", 2, 5);
     unittab[own(leader)].apused = 3;
-    if (k.how & FOLLOWS) unittab[own(c)].fol = leader;
+    if (k.how & FOLLOWS) setunitfol(own(c), leader);
     if (k.how & BOOSTER) comtab[c].plannedrit = PLANNEDRIT_BOOSTER;
     const std::string log = movelog(0);
     EXPECT_FALSE(has(log, plans(c))) << log;

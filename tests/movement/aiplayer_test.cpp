@@ -751,7 +751,7 @@ TEST_F(Aiplayer, AFullUnitTableStopsThePurchase) {
     s.xp = 0;
     s.owner = 2;
     s.mnr = static_cast<int16_t>(m);
-    s.fol = -1;
+    setunitfol(s, -1);
     s.x = 30;
     s.y = 20;
   }

@@ -47,7 +47,7 @@ TEST_F(Aiships, SpareRoomOfTheBoats) {
   unittab[dead].hp = 0;  // followers are counted as they are
   EXPECT_EQ(sparetransport(c), 1);
   const int32_t stranger = troop(5, 5, 1);
-  unittab[stranger].fol = c;  // another player's unit is no member
+  setunitfol(stranger, c);  // another player's unit is no member
   EXPECT_EQ(sparetransport(c), 1);
   const int32_t leaky = follower(c, 0);
   setmonability(unittab[leaky].mnr, FX_TRANSPORT, -2);

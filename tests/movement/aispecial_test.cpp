@@ -99,7 +99,7 @@ std::vector<int32_t> ceremonies(const std::string &log) {
 // A commander on (X, Y) that follows the commander c.
 int32_t undercommand(int32_t c) {
   const int32_t c2 = commander();
-  unittab[own(c2)].fol = c;
+  setunitfol(own(c2), c);
   resetfollowercount(-1);
   return c2;
 }

@@ -605,7 +605,7 @@ TEST_F(Aitargets, KillerBonus) {
     const int32_t ex = (k.how & FAR) ? 6 : 4;
     const int32_t enemy = mover(ex, 2, 0, 1);
     if (k.how & IMMORTAL) montab[unittab[own(enemy)].mnr].spec |= SPEC_IMMORTAL;
-    if (k.how & LED) unittab[own(enemy)].fol = mover(15, 10, 0, 1);
+    if (k.how & LED) setunitfol(own(enemy), mover(15, 10, 0, 1));
     seedkiller(k.how & KILLER);
     int32_t x = 0, y = 0, got = 0;
     const std::string log = logof(2, [&] { got = conquestscore(c, 0, x, y); });

@@ -336,7 +336,7 @@ TEST_F(Independents, IndepmoveLeavesFollowersHeldStationaryAndOtherKindsBehind) 
   // The follower comes before its commander in the unit table.
   const int32_t f = indep(5, 5);
   const int32_t c = mover(5, 5, 0, IND);
-  unittab[f].fol = c;
+  setunitfol(f, c);
   const int32_t held = indep(5, 5);
   unittab[held].flags2 |= BONUS_HOLDIT;
   const int32_t still = indep(5, 5, MV_STATIONARY);

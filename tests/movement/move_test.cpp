@@ -404,6 +404,6 @@ using MoveDeath = moveworld;
 
 TEST_F(MoveDeath, AFollowerOfNoPossibleCommanderIsFatal) {
   const int32_t cnr = mover(5, 5, 0);
-  unittab[follower(cnr, 0)].fol = MAXCOMS;
+  setunitfol(follower(cnr, 0), MAXCOMS);
   EXPECT_DEATH(move(cnr, 6, 5), "gfol");
 }

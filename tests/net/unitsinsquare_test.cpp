@@ -75,7 +75,7 @@ class UnitsInSquare : public unitworld {
 void shapeunit(unit &u) {
   u.flags = 0x0102030405060708ull;
   u.flags2 = 0x1112131415161718ull;
-  u.fol = -1;
+  setunitfol(u, -1);
   u.x = 4;
   u.y = 6;
   u.apused = 3;

@@ -89,7 +89,7 @@ TEST_F(Anomalies, AMeteorStrikesTheUnitsWhereItLands) {
   playertab[0].maincom = cnr;
   const int32_t leader = comtab[cnr].unr;
   unittab[leader].hp = 20;
-  unittab[strong].fol = cnr;
+  setunitfol(strong, cnr);
   ASSERT_NE(seedwhere([] { return rnd(1000) < 4; }), 0u);
   squares[5][6].portal = 3;
   meteor();

@@ -128,7 +128,7 @@ TEST_F(MessageList, GotoSelectsTheLeaderOfAFollowerCommander) {
   const int32_t x = px(PLANE_VELTMARK, 4), y = 4;
   const int32_t lead = putcom(x, y, 0, MW_SOLDIER);
   const int32_t follower = putcom(x, y, 0, MW_SOLDIER);
-  unittab[comtab[follower].unr].fol = lead;
+  setunitfol(comtab[follower].unr, lead);
   const int32_t n = note(MSG_COMMANDER, x, y, follower);
   EXPECT_EQ(messagechoice(0, MSGID_GOTOCOM + n), 1);
   EXPECT_EQ(selcnr, lead);

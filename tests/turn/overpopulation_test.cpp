@@ -31,7 +31,7 @@ class Overpop : public monthworld {
     memset(&s, 0, sizeof s);
     s.hp = 10;
     s.owner = PL_INDEPENDENTS;
-    s.fol = FOL_NONE;
+    setunitfol(s, FOL_NONE);
     s.x = x;
     s.y = y;
     s.mnr = static_cast<int16_t>(mnr);

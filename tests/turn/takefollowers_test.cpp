@@ -71,7 +71,7 @@ TEST_F(TakeFollowers, ACommanderThatFollowsGathersNobody) {
   setmonability(LEADER, fxid("pickupanimals"), 1);
   const int32_t lord = putcom(5, 5, 0, LEADER);
   const int32_t vassal = putcom(5, 5, 0, LEADER);
-  unittab[comtab[vassal].unr].fol = lord;
+  setunitfol(comtab[vassal].unr, lord);
   const int32_t animal = putunit(5, 5, 0, ANIMAL);
   EXPECT_EQ(takefollowers(vassal), 0);
   EXPECT_EQ(unittab[animal].fol, FOL_NONE);

@@ -226,9 +226,9 @@ TEST_F(Victory, WhatBecomesOfTheUnitsAndSquares) {
   // Bad links that the repair mends: slot 3's unit under slot 0's commander,
   // and one of slot 3's followers away from its commander.
   const int32_t stray = putunit(5, 5, 3, BODY);
-  unittab[stray].fol = c0;
+  setunitfol(stray, c0);
   const int32_t away = putunit(13, 13, 3, BODY);
-  unittab[away].fol = c3;
+  setunitfol(away, c3);
   const int32_t kept = putunit(12, 12, 3, BODY, c3);
   squares[20][20].owner = 0;
   squares[21][21].defender = 0;
@@ -350,7 +350,7 @@ TEST_F(Victory, FollowersOfFreeRecordsGoInOnePassAsInTheLoop) {
     for (int32_t i = 0; i < 30; i++) putcom(rnd(6), rnd(6), rnd(4), LORD);
     for (int32_t i = 0; i < 400; i++) {
       const int32_t u = putunit(rnd(6), rnd(6), rnd(4), BODY);
-      unittab[u].fol = rnd(comlast + 8) - 2;  // also past comlast
+      setunitfol(u, rnd(comlast + 8) - 2);  // also past comlast
       if (rnd(10) == 0) unittab[u].hp = 0;
     }
     for (int32_t i = 0; i < 8; i++) comtab[rnd(comlast + 1)].unr = -1;
@@ -367,11 +367,11 @@ TEST_F(Victory, FollowersOfFreeRecordsGoInOnePassAsInTheLoop) {
         continue;
       }
       for (int32_t u = 0; u <= unitlast; u++)
-        if (unittab[u].fol == c) unittab[u].fol = -1;
+        if (unittab[u].fol == c) setunitfol(u, -1);
     }
     std::vector<int32_t> literal;
     for (int32_t u = 0; u <= unitlast; u++) literal.push_back(unittab[u].fol);
-    std::copy(units.begin(), units.end(), unittab);
+    std::copy(units.begin(), units.end(), unittab); rebuildfolindex();
     std::copy(coms.begin(), coms.end(), comtab);
     removeallbadfollowers();
     std::vector<int32_t> onepass;

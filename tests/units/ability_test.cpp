@@ -228,7 +228,7 @@ TEST_F(Ability, ArmySumAndBest) {
 
 TEST_F(AbilityDeath, ArmyOfAFollowerOfABadCommanderIsFatal) {
   const int32_t c = newcom(1, 1, 0, tmpl("Baron"));
-  unittab[comtab[c].unr].fol = MAXCOMS;
+  setunitfol(comtab[c].unr, MAXCOMS);
   EXPECT_DEATH(armyability(c, ID, 1, FXSUM), "gfol");
 }
 

@@ -116,7 +116,7 @@ TEST_F(CheckerDeath, CommanderFaults) {
 
 TEST_F(Checker, ACommanderFollowingItselfIsReleased) {
   const int32_t c = commander(0);
-  unittab[comtab[c].unr].fol = c;
+  setunitfol(comtab[c].unr, c);
   bc("label", 0);
   EXPECT_EQ(unittab[comtab[c].unr].fol, -1);
 }
@@ -127,7 +127,7 @@ TEST_F(Checker, BrokenLinksToCommandersAreCut) {
     void (*corrupt)(int32_t c, int32_t u);
     const char *warning;
   } cases[] = {
-      {"no such commander", [](int32_t, int32_t u) { unittab[u].fol = comlast + 1; },
+      {"no such commander", [](int32_t, int32_t u) { setunitfol(u, comlast + 1); },
        "***Warning: label: Test Body following bad com\n"},
       {"a free commander", [](int32_t c, int32_t) { comtab[c].unr = -1; },
        "***Warning: label: Test Body following bad com\n"},

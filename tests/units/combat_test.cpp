@@ -82,7 +82,7 @@ TEST_F(Combat, MoraleOfLeadersStatesAndPlaces) {
   const int32_t c = newcom(3, 3, 0, 11);
   const int32_t u = soldier();
   EXPECT_EQ(getmorale(u), 10);
-  unittab[u].fol = c;
+  setunitfol(u, c);
   EXPECT_EQ(getmorale(u), 13);
   unittab[u].xp = 120;
   unittab[u].flags = UST_BATTLEFRIGHT;

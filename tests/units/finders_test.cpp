@@ -115,7 +115,7 @@ TEST_F(Finders, ARandomCommanderOfTheSquare) {
 TEST_F(Finders, TheLeadingCommander) {
   const int32_t sub = putcom(8, 8, 0, BODY);
   const int32_t lead = putcom(8, 8, 0, BODY);
-  unittab[comtab[sub].unr].fol = lead;  // a commander under another does not lead
+  setunitfol(comtab[sub].unr, lead);  // a commander under another does not lead
   const struct {
     const char *what;
     int32_t comid, repeat;
@@ -178,7 +178,7 @@ TEST_F(Finders, TheUnitShownForAnArmy) {
   const int32_t own = comtab[c].unr;
   putunit(10, 10, 1, BODY, c);
   const int32_t subc = putcom(10, 10, 1, MAGE);
-  unittab[comtab[subc].unr].fol = c;
+  setunitfol(comtab[subc].unr, c);
   // The leader 11,100, the mage under it 1,100 + 1,000 x 2, the troop 100.
   EXPECT_EQ(armyshownunit(-1, c, 10, 10), own);
   EXPECT_EQ(armyshownunit(1, c, 10, 10), own);
@@ -378,7 +378,7 @@ TEST_F(Finders, AddingAndUsingUpActionPoints) {
 TEST_F(FindersDeath, AFollowerOfNoCommanderIsFatal) {
   const int32_t c = putcom(5, 5, 0, BODY);
   const int32_t u = putunit(5, 5, 0, BODY);
-  unittab[u].fol = MAXCOMS;
+  setunitfol(u, MAXCOMS);
   EXPECT_DEATH(spendarmymoves(c, 2), "gfol");
   EXPECT_DEATH(addcomapused(c, 1, 2), "gfol");
 }

@@ -112,7 +112,7 @@ TEST_F(Followers, ASubCommanderBringsItsArmyButNotItsPosts) {
   newunit(2, 2, 0, sub, TROOP);
   newunit(2, 2, 0, sub, TROOP);
   const int32_t post = newunit(2, 2, 0, -1, POST);
-  unittab[post].fol = sub;  // tied by a rule that ignores the body
+  setunitfol(post, sub);  // tied by a rule that ignores the body
   EXPECT_EQ(setfollower(top, comtab[sub].unr), 3);
   EXPECT_EQ(unittab[comtab[sub].unr].fol, top);
   EXPECT_EQ(unittab[post].fol, sub);
@@ -129,7 +129,7 @@ TEST_F(Followers, RepairReleasesBrokenLinks) {
   const int32_t dead = newunit(2, 2, 0, c, TROOP), turned = newunit(2, 2, 0, c, TROOP);
   unittab[dead].hp = 0;
   unittab[turned].owner = 1;
-  unittab[comtab[c].unr].fol = c;
+  setunitfol(comtab[c].unr, c);
   removebadfollowers(c);
   EXPECT_EQ(unittab[near].fol, c);
   for (int32_t u : {far, dead, turned, comtab[c].unr}) EXPECT_EQ(unittab[u].fol, -1) << u;
@@ -148,11 +148,11 @@ TEST_F(Followers, RepairReleasesBrokenLinks) {
 TEST_F(FollowersDeath, LinksBeyondTheTableAreFatal) {
   followertemplates();
   const int32_t u = newunit(2, 2, 0, -1, TROOP);
-  unittab[u].fol = MAXCOMS;
+  setunitfol(u, MAXCOMS);
   EXPECT_DEATH(fixallfollowers(), "gfol");
   EXPECT_DEATH(resetfollowercount(MAXCOMS), "fcc: bad cnr");
   const int32_t c = newcom(2, 2, 0, LEADER);
-  unittab[comtab[c].unr].fol = MAXCOMS;
+  setunitfol(comtab[c].unr, MAXCOMS);
   EXPECT_DEATH(resetfollowercount(c), "fcc: bad f");
 }
 

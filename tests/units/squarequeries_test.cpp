@@ -124,7 +124,7 @@ TEST_F(Sqqueries, TheStrengthOfUnledUnits) {
 
 TEST_F(SqqueriesDeath, AFollowerOfNoCommanderIsFatalInTheStrengthSum) {
   const int32_t u = putunit(6, 6, 0, BODY);
-  unittab[u].fol = MAXCOMS;
+  setunitfol(u, MAXCOMS);
   EXPECT_DEATH(unledstrength(6, 6), "gfol");
 }
 

@@ -187,9 +187,9 @@ TEST_F(StrengthDeath, AFollowerOfNoCommanderIsFatal) {
   meleetemplate();
   const int32_t c = newcom(3, 3, 0, MELEE);
   const int32_t u = newunit(3, 3, 0, -1, MELEE);
-  unittab[u].fol = MAXCOMS;
+  setunitfol(u, MAXCOMS);
   EXPECT_DEATH(comarmystrength(c), "gfol");
-  unittab[u].fol = -1;
+  setunitfol(u, -1);
   unittab[u].mnr = -1;
   EXPECT_DEATH(seenarmystrength(0, 3, 3), "ms bad mnr");
   EXPECT_DEATH(armysize(0, 3, 3), "isim");
