@@ -566,37 +566,45 @@ void flyingapproach(movestate &m) {
   }
 }
 
+// The way to the target, or failing that to a cell beside it: the cost and
+// the first step. Nothing moves between the searches, so the cells the unit
+// may stand on are tested once for all of them.
+int32_t searchpath(int32_t u, int32_t t, int32_t &dx, int32_t &dy) {
+  const heldroom still(u);
+  int32_t cost = pathtounit(u, t, dx, dy);
+  logdebug2("pathfinding %s(%d) -> %s = %d,%d (dist %d)\n", unitname(u), u, unitname(t), dx, dy, cost);
+  if (cost >= 0) return cost;
+  int32_t tx, ty;
+  findbatsquare(t, tx, ty);
+  const int32_t uh = unitheight(u), tw = unitwidth(t), th = unitheight(t);
+  struct alternative {
+    bool tried;
+    int32_t col, row, least;
+  };
+  const alternative alts[] = {
+      {ty > BATROWS - uh, tx, ty - uh + 1, 0},
+      {true, tx + tw, ty, 0},
+      {true, tx + tw, ty < 10 ? ty + th : ty - th, 0},
+      {uh >= 2, tx + tw, ty - uh + 1, 1},
+  };
+  for (int32_t k = 0; k < 4 && cost < 0; k++) {
+    const alternative &a = alts[k];
+    if (!a.tried) continue;
+    const int32_t c = batpath(u, a.col, a.row, dx, dy);
+    logdebug2("alternative path%d %s(%d) -> %s (%d,%d) = %d,%d (dist %d)\n", k + 1, unitname(u), u, unitname(t),
+              a.col, a.row, dx, dy, c);
+    if (c >= a.least) cost = c;
+  }
+  return cost;
+}
+
 // The way to the target, or to a cell beside it; drops a target it cannot
 // reach.
 void pathmove(movestate &m) {
   const int32_t u = m.u, t = battarget[u];
   if (batsea && batround < SEAAPPROACHROUND) return;
   int32_t dx, dy;
-  int32_t cost = pathtounit(u, t, dx, dy);
-  logdebug2("pathfinding %s(%d) -> %s = %d,%d (dist %d)\n", unitname(u), u, unitname(t), dx, dy, cost);
-  if (cost < 0) {
-    int32_t tx, ty;
-    findbatsquare(t, tx, ty);
-    const int32_t uh = unitheight(u), tw = unitwidth(t), th = unitheight(t);
-    struct alternative {
-      bool tried;
-      int32_t col, row, least;
-    };
-    const alternative alts[] = {
-        {ty > BATROWS - uh, tx, ty - uh + 1, 0},
-        {true, tx + tw, ty, 0},
-        {true, tx + tw, ty < 10 ? ty + th : ty - th, 0},
-        {uh >= 2, tx + tw, ty - uh + 1, 1},
-    };
-    for (int32_t k = 0; k < 4 && cost < 0; k++) {
-      const alternative &a = alts[k];
-      if (!a.tried) continue;
-      const int32_t c = batpath(u, a.col, a.row, dx, dy);
-      logdebug2("alternative path%d %s(%d) -> %s (%d,%d) = %d,%d (dist %d)\n", k + 1, unitname(u), u, unitname(t),
-                a.col, a.row, dx, dy, c);
-      if (c >= a.least) cost = c;
-    }
-  }
+  const int32_t cost = searchpath(u, t, dx, dy);
   if (cost < 1) {
     battarget[u] = -1;
     return;

@@ -44,6 +44,8 @@ void batenchantments() {
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
       batsquare &s = battlefield[c * BATROWS + r];
+      // Most cells hold neither a cloud nor a wall.
+      if (!(s.flags & (BSQ_POISON | BSQ_DISEASE | BSQ_DESOLATION | BSQ_MAGICWALLS))) continue;
       fadecloud(s, BSQ_POISON);
       fadecloud(s, BSQ_DISEASE);
       fadecloud(s, BSQ_DESOLATION);

@@ -27,11 +27,21 @@ int8_t batpathroom[MAXBATWIDTH * BATROWS];
 // the sweeps pass over it without looking.
 uint64_t batpathpending[BATROWS][ROWWORDS];
 
+// The mover whose tests batpathroom holds for a held field, and the width
+// they were made on; -1 when they belong to no one.
+int32_t roomholder = -1;
+int32_t roomtestedfor = -1;
+int32_t roomtestedwidth = 0;
+// The held mover whose last search spread its wave as far as it could go
+// without reaching it, -1 none: the costs that search left mark the whole
+// part of the field its destination connects to.
+int32_t exhaustedfor = -1;
+
 int16_t &costat(int32_t col, int32_t row) { return batpathcost[col * BATROWS + row]; }
 
-bool roomat(int32_t u, int32_t col, int32_t row) {
+bool roomat(const dangermover &u, int32_t col, int32_t row) {
   int8_t &known = batpathroom[col * BATROWS + row];
-  if (known == UNTESTED) known = static_cast<int8_t>(canstandat(u, col, row, STAND_DANGER));
+  if (known == UNTESTED) known = static_cast<int8_t>(canstandindanger(u, col, row));
   return known != 0;
 }
 
@@ -54,7 +64,7 @@ int32_t nextpending(int32_t row, int32_t from, int32_t to) {
 }
 
 // One sweep over the window; the number of costs it wrote.
-int32_t sweep(int32_t u, int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
+int32_t sweep(const dangermover &u, int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
   int32_t changes = 0;
   for (int32_t r = r0; r <= r1; r++)
     for (int32_t c = nextpending(r, c0, c1); c >= 0; c = c < c1 ? nextpending(r, c + 1, c1) : -1) {
@@ -81,13 +91,26 @@ int32_t sweep(int32_t u, int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
 int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
   dx = dy = 0;
   if (u < 0 || col < 0 || row < 0) return PATH_BADARG;
+  // A destination in the part of the field that a wave of the held mover
+  // already filled without reaching it leads nowhere either: the wave from
+  // there would fill the same part. Only the debug lines of the wave would
+  // tell the difference.
+  if (exhaustedfor == u && roomholder == u && debuglevel < 2 && col < batwidth && row < BATROWS &&
+      costat(col, row) >= 0)
+    return PATH_UNREACHABLE;
+  exhaustedfor = -1;
   // Only the columns in use are ever read, so only they are reset.
   const size_t cells = static_cast<size_t>(std::max(0, std::min(batwidth, MAXBATWIDTH))) * BATROWS;
   std::memset(batpathcost, 0xff, cells * sizeof batpathcost[0]);
   int32_t x0, y0;
   if (batwidth < 1 || !findbatsquare(u, x0, y0)) return PATH_NOTONFIELD;
-  if (!canstandat(u, col, row, STAND_DANGER)) return PATH_NOROOM;
-  std::memset(batpathroom, UNTESTED, cells);
+  const dangermover mover = dangermoverof(u);
+  if (!canstandindanger(mover, col, row)) return PATH_NOROOM;
+  if (roomholder != u || roomtestedfor != u || roomtestedwidth != batwidth) {
+    std::memset(batpathroom, UNTESTED, cells);
+    roomtestedfor = roomholder == u ? u : -1;
+    roomtestedwidth = batwidth;
+  }
   std::memset(batpathpending, 0, sizeof batpathpending);
   costat(col, row) = 0;
   setpending(col, row);
@@ -97,7 +120,7 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
   int32_t c0 = col, c1 = col, r0 = row, r1 = row;
   int32_t waves = 0, changes = 0;
   while (waves < PATHMAXWAVES) {
-    changes = sweep(u, c0, c1, r0, r1);
+    changes = sweep(mover, c0, c1, r0, r1);
     if (changes == 0 || costat(x0, y0) >= 0) break;
     if (c0 > 0) c0--;
     if (r0 > 0) r0--;
@@ -107,7 +130,10 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
   }
   const int16_t cost = costat(x0, y0);
   logdebug2("  pathfinding: k%d, a%d, cost%d\n", waves, changes, cost);
-  if (cost < 0) return PATH_UNREACHABLE;
+  if (cost < 0) {
+    if (changes == 0 && roomholder == u) exhaustedfor = u;
+    return PATH_UNREACHABLE;
+  }
 
   // The first step: the cheapest cell around the unit, a draw deciding ties.
   int32_t best = -1;
@@ -124,6 +150,18 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
     }
   if (best < 0) fatalexit("ffp2");
   return cost;
+}
+
+heldroom::heldroom(int32_t u) {
+  roomholder = u;
+  roomtestedfor = -1;
+  exhaustedfor = -1;
+}
+
+heldroom::~heldroom() {
+  roomholder = -1;
+  roomtestedfor = -1;
+  exhaustedfor = -1;
 }
 
 int32_t pathtounit(int32_t u, int32_t target, int32_t &dx, int32_t &dy) {

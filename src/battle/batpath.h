@@ -14,6 +14,16 @@ constexpr int32_t PATH_UNREACHABLE = -4;
 
 constexpr int32_t PATHMAXWAVES = 1536;    // widenings of the wave before it gives up
 
+// While one lives, the field stands still for the mover's path searches:
+// nothing moves, is placed, burns or changes ground in between, so the cells
+// it may stand on are tested once for all of its searches.
+struct heldroom {
+  explicit heldroom(int32_t u);
+  ~heldroom();
+  heldroom(const heldroom &) = delete;
+  heldroom &operator=(const heldroom &) = delete;
+};
+
 // The number of steps from u's anchor to the cell as the wave left it (0 when
 // it stands there), with the first step (-1..1 each) in dx and dy; a PATH_*
 // code when there is no way.

@@ -33,11 +33,6 @@ static std::array<batposslot, BATPOSCACHE> batposcache = [] {
   return c;
 }();
 
-batsquare *batcell(int32_t col, int32_t row) {
-  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return nullptr;
-  return &battlefield[col * BATROWS + row];
-}
-
 // Each unit's footprint by the template it had when measured. Templates and
 // sprite sizes stay put through a battle, and a unit changing its template
 // is measured again, so the cache is emptied with the grid only.
@@ -148,16 +143,25 @@ int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
   return -1;
 }
 
-// The first cell in row order whose layer holds the unit.
+// The first cell in row order whose layer holds the unit. The cells are
+// read in the order they are stored, column by column, the lowest row
+// found so far bounding the rest: the first column that holds the unit in
+// the lowest row is the first cell in row order.
 static bool scanbattlefield(int32_t unr, int32_t batsquare::*layer, int32_t &col, int32_t &row) {
-  for (int32_t r = 0; r < BATROWS; r++)
-    for (int32_t c = 0; c < batwidth; c++)
-      if (battlefield[c * BATROWS + r].*layer == unr) {
-        col = c;
-        row = r;
-        return true;
+  int32_t bestc = -1, bestr = BATROWS;
+  for (int32_t c = 0; c < batwidth && bestr > 0; c++) {
+    const batsquare *s = &battlefield[c * BATROWS];
+    for (int32_t r = 0; r < bestr; r++)
+      if (s[r].*layer == unr) {
+        bestc = c;
+        bestr = r;
+        break;
       }
-  return false;
+  }
+  if (bestc < 0) return false;
+  col = bestc;
+  row = bestr;
+  return true;
 }
 
 int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row) {
@@ -187,7 +191,43 @@ bool openwater(int32_t col, int32_t row) {
   if (!s || s->ground < BGR_WATER || s->ground > BGR_RIVER) return false;
   const int32_t t = getbatterr(col, row, 0);
   if (t < 0 || unittab[t].hp <= 0) return true;
-  return unitability(t, FX_WATERPLANT, FXSUM, nullptr, 0, nullptr) > 0;
+  return heldability(t, FX_WATERPLANT) > 0;
+}
+
+// The remembered template values, by template and ability id; a slot
+// another pair took is asked again. Each hold starts afresh.
+constexpr int32_t HELDSLOTS = 4096;  // a power of two
+struct heldslot {
+  int32_t mnr, id, value;
+  uint32_t hold;  // the hold that asked it, 0 none
+};
+static heldslot heldslots[HELDSLOTS];
+static int32_t holddepth = 0;
+static uint32_t holdnumber = 0;
+
+void holdmonabilities() {
+  if (holddepth++ > 0) return;
+  if (++holdnumber == 0) {
+    for (heldslot &h : heldslots) h.hold = 0;
+    holdnumber = 1;
+  }
+}
+
+void releasemonabilities() {
+  if (holddepth > 0) holddepth--;
+}
+
+int32_t heldability(int32_t u, int32_t id) {
+  if (holddepth == 0 || id <= 0 || u < 0 || u > unitlast) return unitability(u, id, FXSUM, nullptr, 0, nullptr);
+  const unit &s = unittab[u];
+  if (s.mnr < 0 || s.mnr >= MAXMONSTERS) return 0;
+  // Items and blessings add to the template's value: such units are asked in full.
+  for (const int16_t item : s.items)
+    if (item != -1) return unitability(u, id, FXSUM, nullptr, 0, nullptr);
+  if (s.owner >= 0 && getblessfx(s.owner, id) != 0) return unitability(u, id, FXSUM, nullptr, 0, nullptr);
+  heldslot &h = heldslots[(static_cast<uint32_t>(s.mnr) * 61u + static_cast<uint32_t>(id)) & (HELDSLOTS - 1)];
+  if (h.hold != holdnumber || h.mnr != s.mnr || h.id != id) h = {s.mnr, id, monability(s.mnr, id), holdnumber};
+  return h.value + getextraability(u, id);
 }
 
 // A footprint on the grid: its anchor and size.

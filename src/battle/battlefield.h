@@ -93,8 +93,12 @@ extern int32_t battlelist[MAXBATTLELIST];
 extern int32_t battlekeys[MAXBATTLELIST];
 extern int32_t battlelast;  // the last entry, -1 when empty
 
-// The cell, or null off the columns in use and the 20 rows.
-batsquare *batcell(int32_t col, int32_t row);
+// The cell, or null off the columns in use and the 20 rows. Asked for
+// nearly every cell of nearly every rule, so it is inlined.
+inline batsquare *batcell(int32_t col, int32_t row) {
+  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return nullptr;
+  return &battlefield[col * BATROWS + row];
+}
 // Zeroes every cell of the whole grid, then marks its unit, terrain unit and
 // ground as none.
 void clearbattleground();
@@ -133,6 +137,15 @@ int32_t randomnearunit(int32_t u, int32_t range, int32_t mode, int32_t filter, u
 // 1 when u's footprint anchored at the cell lies on the grid over cells that
 // hold nothing but u, else 0.
 int32_t unitfitsat(int32_t u, int32_t col, int32_t row);
+// While the template table stays as it is (a battleground being built, a
+// side being deployed) the template values of abilities are remembered
+// from holdmonabilities to the matching releasemonabilities; the holds nest.
+void holdmonabilities();
+void releasemonabilities();
+// unitability (u, id, FXSUM, ...): while held, a unit without items whose
+// owner has no blessing of the id takes its template's remembered value.
+int32_t heldability(int32_t u, int32_t id);
+
 // The fight loop's consistency check: fatal for a unit number out of range or
 // one standing twice.
 void checkbattleground();

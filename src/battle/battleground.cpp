@@ -285,6 +285,7 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   building = true;
   piecenamecount = 0;
   beginmonlookup();
+  holdmonabilities();
 
   // The layout follows from the square alone; what comes after the battle
   // follows from what the generator was about to draw.
@@ -374,6 +375,7 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   createtraps();
   createboats();
   dressbattleground();
+  releasemonabilities();
   endmonlookup();
   building = false;
   releasetempshifts();
@@ -467,7 +469,7 @@ static void laysideships(int32_t large, int32_t small, int32_t startcol, int32_t
     const bool islarge = i < large;
     const int32_t length = islarge ? 16 : 9;
     const int32_t t = getbatterr(c + 4 * dir, r, 0);
-    if (!(t >= 0 && unitability(t, FX_SHIPPART, FXSUM, nullptr, 0, nullptr) > 0))
+    if (!(t >= 0 && heldability(t, FX_SHIPPART) > 0))
       placeship(c + length * dir, r, -dir, bonus, islarge ? SHIP_LARGE : SHIP_SMALL);
     if (r < 13) {
       r += 4;
@@ -488,7 +490,7 @@ void createboats() {
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
     if (s.hp <= 0 || s.x != batx || s.y != baty) continue;
-    const int32_t ship = unitability(u, FX_SHIP, FXSUM, nullptr, 0, nullptr);
+    const int32_t ship = heldability(u, FX_SHIP);
     if (ship <= 0) continue;
     if (sameteam(s.owner, batatt)) (ship == 1 ? attsmall : attlarge)++;
     else (ship == 1 ? othersmall : otherlarge)++;

@@ -1,6 +1,7 @@
 #include "battle/deploycells.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -29,6 +30,7 @@ constexpr int32_t CELLUNKNOWN = -2;
 struct passcell {
   int32_t unit, blocker;
   int8_t water, burns;  // -1 not yet asked
+  int8_t nodeploy;      // the piece covering it refuses deployment, -1 not yet asked
 };
 
 // What the strict tests ask of the unit itself, the same on every cell;
@@ -39,14 +41,21 @@ struct strictunit {
   int32_t cloud;
   int8_t fireprone, poisonable, diseasable;  // -1 not yet asked
   int32_t w, h;
+  int8_t passes;    // passesobstacles, -1 not yet asked
+  int32_t disease;  // the disease cloud, DISEASEUNKNOWN not yet asked
 };
+constexpr int32_t DISEASEUNKNOWN = INT32_MIN;
 
 static struct {
   bool active;
-  bool clouds;        // a unit or piece on the grid spreads a cloud strong enough to keep others away
-  int32_t factsunit;  // the unit whose strict facts are kept, -1 none
-  strictunit facts;
+  bool clouds;  // a unit or piece on the grid spreads a cloud strong enough to keep others away
+  bool ended;   // the last pass ended, with its clouds
+  bool endclouds;
 } pass;
+// The strict facts kept in a pass, by unit number: a side's placements
+// take turns over its units, one kind of place after another.
+constexpr int32_t FACTSLOTS = 1024;
+static strictunit passfacts[FACTSLOTS];  // u -1 none
 static passcell passcells[MAXBATWIDTH * BATROWS];
 static uint32_t passcovered[MAXBATWIDTH];  // coveredrows
 static_assert(BATROWS <= 32);
@@ -64,21 +73,19 @@ static bool wateropen(int32_t col, int32_t row) {
 }
 
 static int32_t abilityof(int32_t v, int32_t ability) {
-  return v >= 0 && ability > 0 ? unitability(v, ability, FXSUM, nullptr, 0, nullptr) : 0;
+  return v >= 0 && ability > 0 ? heldability(v, ability) : 0;
 }
 
 static strictunit freshfacts(int32_t u) {
-  return {u, gmt(u), abilityof(u, FX_POISONCLOUD), -1, -1, -1, unitwidth(u), unitheight(u)};
+  return {u, gmt(u), abilityof(u, FX_POISONCLOUD), -1, -1, -1, unitwidth(u), unitheight(u), -1, DISEASEUNKNOWN};
 }
 
 // In a pass the facts kept for u, else null.
 static strictunit *keptfacts(int32_t u) {
-  if (!pass.active) return nullptr;
-  if (pass.factsunit != u) {
-    pass.facts = freshfacts(u);
-    pass.factsunit = u;
-  }
-  return &pass.facts;
+  if (!pass.active || u < 0) return nullptr;
+  strictunit &k = passfacts[u % FACTSLOTS];
+  if (k.u != u) k = freshfacts(u);
+  return &k;
 }
 
 // The facts of u: in a pass those kept for it, else fresh ones in local.
@@ -231,6 +238,14 @@ static bool burnsnow(int32_t col, int32_t row) {
   return (g == BGR_LAVA || g == BGR_FLAMES) && !(t >= 0 && unittab[t].hp > 0);
 }
 
+// The piece covering the cell refuses deployment there.
+static bool nodeployat(int32_t col, int32_t row) {
+  passcell *k = known(col, row);
+  if (!k) return abilityof(getbatterr(col, row, 0), FX_NODEPLOY) > 0;
+  if (k->nodeploy < 0) k->nodeploy = abilityof(getbatterr(col, row, 0), FX_NODEPLOY) > 0 ? 1 : 0;
+  return k->nodeploy != 0;
+}
+
 static bool cellburns(int32_t col, int32_t row) {
   passcell *k = known(col, row);
   if (!k) return burnsnow(col, row);
@@ -301,10 +316,12 @@ static const char *strictrefusal(int32_t u, strictunit &k, int32_t col, int32_t 
   return nullptr;
 }
 
-void begindeploypass() {
+void begindeploypass(bool follows) {
   pass.active = true;
-  pass.clouds = false;
-  for (int32_t i = 0; i < batwidth * BATROWS && !pass.clouds; i++) {
+  pass.clouds = follows && pass.ended && pass.endclouds;
+  const bool carried = follows && pass.ended;
+  pass.ended = false;
+  for (int32_t i = 0; i < batwidth * BATROWS && !pass.clouds && !carried; i++) {
     const batsquare &s = battlefield[i];
     if (s.unit >= 0 && spreadscloud(s.unit)) pass.clouds = true;
     // A piece without a template is left to the full look, which refuses it.
@@ -314,17 +331,25 @@ void begindeploypass() {
       pass.clouds = true;
   }
   flaggedcells.clear();
-  pass.factsunit = -1;
-  std::fill(passcells, passcells + batwidth * BATROWS, passcell{CELLUNKNOWN, CELLUNKNOWN, -1, -1});
+  for (strictunit &k : passfacts) k.u = -1;
+  std::fill(passcells, passcells + batwidth * BATROWS, passcell{CELLUNKNOWN, CELLUNKNOWN, -1, -1, -1});
   std::fill(passcovered, passcovered + batwidth, 0u);
+}
+
+void deploypassknown(int32_t u, uint64_t move, int32_t poison, int32_t disease, int32_t w, int32_t h) {
+  if (!pass.active || u < 0) return;
+  passfacts[u % FACTSLOTS] = {u, move, poison, -1, -1, -1, w, h, -1, disease};
 }
 
 void deploypassplaced(int32_t u, int32_t col, int32_t row) {
   if (!pass.active) return;
-  // The facts kept for the unit placed hold its poison cloud already.
+  // The facts kept for the unit placed hold its poison cloud already, and
+  // its disease cloud when the deployment told them.
   if (!pass.clouds) {
-    const int32_t poison = pass.factsunit == u ? pass.facts.cloud : abilityof(u, FX_POISONCLOUD);
-    if (poison >= 2 || abilityof(u, FX_DISEASECLOUD) >= 2) pass.clouds = true;
+    const strictunit *k = u >= 0 && passfacts[u % FACTSLOTS].u == u ? &passfacts[u % FACTSLOTS] : nullptr;
+    const int32_t poison = k ? k->cloud : abilityof(u, FX_POISONCLOUD);
+    const int32_t disease = k && k->disease != DISEASEUNKNOWN ? k->disease : abilityof(u, FX_DISEASECLOUD);
+    if (poison >= 2 || disease >= 2) pass.clouds = true;
   }
   // The anchor changes the answer for the cells its largest footprint reaches.
   for (int32_t c = col; c < col + MAXBATFOOTPRINT; c++)
@@ -351,23 +376,54 @@ static bool coveredbyother(int32_t u, int32_t col, int32_t row) {
 
 uint32_t coveredrows(int32_t col) { return pass.active && batcell(col, 0) ? passcovered[col] : 0; }
 
+// The blocking piece covering a cell the pass keeps.
+static int32_t passblocker(passcell *k, int32_t col, int32_t row) {
+  if (k->blocker == CELLUNKNOWN) k->blocker = getbatterr(col, row, 1);
+  return k->blocker;
+}
+
+static bool passesobstaclesof(strictunit &k) {
+  if (k.passes < 0) k.passes = passesobstacles(k.u) ? 1 : 0;
+  return k.passes != 0;
+}
+
 int32_t standsempty(int32_t u, int32_t col, int32_t row) {
-  // Whoever stands in the way on the anchor cell refuses it first of all:
-  // a unit, or for all but the widest a blocking piece.
-  if (passcell *k = known(col, row)) {
-    const int32_t v = passunit(k, col, row);
-    if (v >= 0 && v != u) return 0;
-    if (v < 0 && keptfacts(u)->w < 3) {
-      if (k->blocker == CELLUNKNOWN) k->blocker = getbatterr(col, row, 1);
-      if (k->blocker >= 0 && k->blocker != u) return 0;
+  passcell *anchor = known(col, row);
+  if (!anchor || u < 0) return canstandat(u, col, row, STAND_EMPTY);
+  // canstandat's test of an empty footprint, from what the pass keeps of
+  // each cell: whoever stands in the way on the anchor cell refuses it
+  // first of all, a unit, or for all but the widest a blocking piece; then
+  // the footprint must lie on the grid, and each of its cells either hold a
+  // wall piece a unit that passes walls goes through, or hold no one else
+  // and be neither rock nor, for a unit that does not pass obstacles, blocked.
+  strictunit &f = *keptfacts(u);
+  auto occupant = [&](passcell *k, int32_t c, int32_t r) {
+    const int32_t v = passunit(k, c, r);
+    return v >= 0 || f.w >= 3 ? v : passblocker(k, c, r);
+  };
+  const int32_t first = occupant(anchor, col, row);
+  if (first >= 0 && first != u) return 0;
+  if (row + f.h > BATROWS || col + f.w > batwidth) return 0;
+  for (int32_t r = row; r < row + f.h; r++)
+    for (int32_t c = col; c < col + f.w; c++) {
+      passcell *k = &passcells[c * BATROWS + r];
+      const int32_t v = occupant(k, c, r);
+      if (v >= 0 && v != u) {
+        // A wall piece lets those who pass walls through, whatever its cell.
+        if (passesobstaclesof(f) && abilityof(v, FX_WALLPART) > 0) continue;
+        return 0;
+      }
+      const uint32_t flags = battlefield[c * BATROWS + r].flags;
+      if (flags & BSQ_ROCK) return 0;
+      if ((flags & BSQ_BLOCKED) && !passesobstaclesof(f)) return 0;
     }
-  }
-  return canstandat(u, col, row, STAND_EMPTY);
+  return 1;
 }
 
 void enddeploypass() {
+  pass.ended = pass.active;
+  pass.endclouds = pass.clouds;
   pass.active = false;
-  pass.factsunit = -1;
   flaggedcells.clear();
 }
 
@@ -392,7 +448,7 @@ int32_t deployhere(int32_t u, int32_t col, int32_t row, int32_t strict) {
       const char *why = nullptr;
       if (strict) why = strictrefusal(u, facts, c, r);
       else if (cellburns(c, r) && fireres(u) < PROTECTED) why = "  no safeloc2\n";
-      if (!why && strict && c == col && r == row && abilityof(getbatterr(col, row, 0), FX_NODEPLOY) > 0)
+      if (!why && strict && c == col && r == row && nodeployat(col, row))
         why = "  no deployhere\n";
       if (why) {
         logdebug2("%s", why);
@@ -405,7 +461,8 @@ int32_t deployhere(int32_t u, int32_t col, int32_t row, int32_t strict) {
 void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, int32_t &col, int32_t &row,
                 int32_t skiptest) {
   col = row = -1;
-  const int32_t w = unitwidth(u), h = unitheight(u);
+  const strictunit *kept = keptfacts(u);
+  const int32_t w = kept ? kept->w : unitwidth(u), h = kept ? kept->h : unitheight(u);
   const int32_t owner = unittab[u].owner;
   const bool defender = owner == batdef || sameteam(owner, batdef);
   const bool attacker = owner == batatt || sameteam(owner, batatt);
@@ -457,19 +514,21 @@ void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, i
       }
       // A cell another unit covers refuses every candidate for the rest of
       // the pass, as units only arrive: it leaves the order.
-      size_t kept = 0;
-      for (size_t j = 0; j < set->order.size(); j++) {
-        const int32_t i = set->order[j];
-        if (col < 0) {
-          if (coveredbyother(u, i / BATROWS, i % BATROWS)) continue;
-          if (passes(i / BATROWS, i % BATROWS)) {
-            col = i / BATROWS;
-            row = i % BATROWS;
-          }
+      std::vector<int32_t> &order = set->order;
+      size_t kept = 0, j = 0;
+      for (; j < order.size() && col < 0; j++) {
+        const int32_t i = order[j];
+        if (coveredbyother(u, i / BATROWS, i % BATROWS)) continue;
+        if (passes(i / BATROWS, i % BATROWS)) {
+          col = i / BATROWS;
+          row = i % BATROWS;
         }
-        set->order[kept++] = i;
+        order[kept++] = i;
       }
-      set->order.resize(kept);
+      // The cells after the one chosen keep their order.
+      if (kept < j) order.erase(std::copy(order.begin() + static_cast<std::ptrdiff_t>(j), order.end(),
+                                          order.begin() + static_cast<std::ptrdiff_t>(kept)),
+                                order.end());
       return;
     }
     for (int32_t r = 0; r <= BATROWS - h; r++)
@@ -507,11 +566,29 @@ void bestdeploy(int32_t u, int32_t idealcol, int32_t idealrow, uint32_t flags, i
     }
 }
 
+// In a pass, whether the cell on the grid is open water, as wateropen.
+static bool passwater(int32_t col, int32_t row) {
+  passcell &k = passcells[col * BATROWS + row];
+  if (k.water < 0) k.water = openwater(col, row) ? 1 : 0;
+  return k.water != 0;
+}
+
 int32_t deployrow(int32_t u, int32_t col, int32_t count) {
+  // In a pass the drowning test reads the unit's kept facts and the kept
+  // water of the footprint's corners, as fits and willdrown do.
+  const strictunit *f = keptfacts(u);
+  const bool sinks = f && !(f->move & (MV_FLYING | MV_WATER | MV_FLOAT));
+  auto drowns = [&](int32_t r) {
+    if (f) {
+      if (col < 0 || r < 0 || col + f->w > batwidth || r + f->h > BATROWS) return false;
+      return sinks && passwater(col, r) && passwater(col + f->w - 1, r + f->h - 1);
+    }
+    return fits(u, col, r) && wateropen(col, r) && willdrown(u, col, r);
+  };
   auto suits = [&](int32_t r) {
     // A unit that would drown there is refused before the room is measured,
     // unless the refusals are logged.
-    if (debuglevel < 2 && fits(u, col, r) && wateropen(col, r) && willdrown(u, col, r)) return false;
+    if (debuglevel < 2 && drowns(r)) return false;
     return standsempty(u, col, r) && deployhere(u, col, r, 1);
   };
   // A row another unit covers refuses u, which is not on the grid yet.

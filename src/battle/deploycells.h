@@ -43,8 +43,13 @@ int32_t oniceorwater(int32_t u, int32_t col, int32_t row);
 // grid's pieces, the cells' flags and ground and the units themselves stay
 // as they are; the tests keep what they learn of them until the pass ends.
 // Outside a pass every test looks afresh.
-void begindeploypass();
+// follows: the pass begins on the grid the last pass left as it was, and
+// carries over whether a cloud is on it.
+void begindeploypass(bool follows = false);
 void deploypassplaced(int32_t u, int32_t col, int32_t row);
+// In a pass, what is known of a unit already: gmt, its poison and disease
+// clouds, unitwidth and unitheight.
+void deploypassknown(int32_t u, uint64_t move, int32_t poison, int32_t disease, int32_t w, int32_t h);
 void enddeploypass();
 // In a pass, the rows of the column whose cell a unit was found to cover,
 // a bit each: standsempty refuses a unit not on the grid there for the rest

@@ -28,10 +28,13 @@ const int32_t middlerows[MIDDLEROWS] = {10, 10, 9, 11, 8, 12, 7, 13, 6, 14, 5, 1
 
 // One side at a time is deployed; the candidates are too many for the stack.
 static deployside current;
+// The side being deployed follows the other on the grid its deployment left.
+static bool followingside = false;
+static uint32_t sidesdeployed = 0;  // passes run by setupside
 
 static constexpr int32_t FX_SPREAD = fxid("spread");
 
-static int32_t ability(int32_t u, int32_t id) { return unitability(u, id, FXSUM, nullptr, 0, nullptr); }
+static int32_t ability(int32_t u, int32_t id) { return heldability(u, id); }
 
 bool teamunit(int32_t u, int32_t p) { return sameteam(unittab[u].owner, p); }
 
@@ -64,8 +67,11 @@ void gathercandidates(deployside &d, int32_t x, int32_t y, int32_t seenby) {
     c.rank = getrank(u);
     c.width = unitwidth(u);
     c.height = unitheight(u);
-    c.slow = (gmt(u) & (MV_IMMOBILE | MV_BATTLESLOW2)) != 0;
+    c.move = gmt(u);
+    c.slow = (c.move & (MV_IMMOBILE | MV_BATTLESLOW2)) != 0;
     c.placed = false;
+    c.poison = ability(u, FX_POISONCLOUD);
+    c.disease = ability(u, FX_DISEASECLOUD);
   }
 }
 
@@ -113,8 +119,8 @@ static int32_t deployscore(const deployside &d, int32_t i) {
     default: break;
   }
   // Units in a cloud of their own go first, where it harms the enemy.
-  if (ability(u, FX_POISONCLOUD) >= 2) s = 2 * s + 5;
-  if (ability(u, FX_DISEASECLOUD) >= 2) s = 2 * s + 5;
+  if (d.c[i].poison >= 2) s = 2 * s + 5;
+  if (d.c[i].disease >= 2) s = 2 * s + 5;
   const int32_t spread = ability(u, FX_SPREAD);
   if (spread >= 1 && i >= 1) {
     const int32_t e = d.c[rnd(i)].score;
@@ -139,6 +145,8 @@ static void placeside(deployside &d) {
 void setupside(int32_t p, int32_t x, int32_t y, int32_t side, int32_t seenby) {
   logdebug1("setupside p%d (%d,%d) side%d, seenby %d\n", p, x, y, side, seenby);
   if (p < 0 || x < 0 || y < 0 || side < 0 || seenby < -1) return;
+  // The templates stay as they are while a side deploys.
+  holdmonabilities();
   deployside &d = current;
   d.p = p;
   d.side = side;
@@ -154,9 +162,15 @@ void setupside(int32_t p, int32_t x, int32_t y, int32_t side, int32_t seenby) {
   }
   std::stable_sort(d.c, d.c + d.n, [](const deploycand &a, const deploycand &b) { return a.score > b.score; });
 
-  begindeploypass();
+  begindeploypass(followingside);
+  sidesdeployed++;
+  for (int32_t i = 0; i < d.n; i++) {
+    const deploycand &c = d.c[i];
+    deploypassknown(c.unr, c.move, c.poison, c.disease, c.width, c.height);
+  }
   placeside(d);
   enddeploypass();
+  releasemonabilities();
 }
 
 void setupsides(int32_t viewer, int32_t x, int32_t y) {
@@ -170,13 +184,18 @@ void setupsides(int32_t viewer, int32_t x, int32_t y) {
   // Every unit's armour asks whether the square is snowy; the sites that warm
   // or chill it do not change while the armies deploy, so they are read once.
   holdtempshifts();
+  holdmonabilities();
   if (batambush) {
     setupside_ambush(batdef, x, y, 1, viewer);
     setupside_ambush(batatt, x, y, 0, viewer);
   } else {
+    const uint32_t before = sidesdeployed;
     setupside(batdef, x, y, 1, viewer);
+    followingside = sidesdeployed != before;
     setupside(batatt, x, y, 0, viewer);
+    followingside = false;
   }
+  releasemonabilities();
   releasetempshifts();
   if (debuglevel >= 1 && setupcrchook) logdebug1("after setup crc %d\n", setupcrchook(x, y));
 }

@@ -19,6 +19,8 @@ struct deploycand {
   int32_t width, height;
   bool slow;       // immobile or slow on the battlefield
   bool placed;
+  uint64_t move;   // gmt
+  int32_t poison, disease;  // the poison and disease clouds it spreads
 };
 
 struct deployside {

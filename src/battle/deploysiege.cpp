@@ -27,7 +27,7 @@ static constexpr int32_t BATTLEMENTRANGE = 4;  // the least range that earns a p
 static constexpr int32_t CATAPULTCELLS = 4;    // the footprint of an engine on a catapult place
 static constexpr int32_t TOWERMELEECELLS = 8;  // the largest front-rank unit a tower courtyard takes
 
-static int32_t ability(int32_t u, int32_t id) { return unitability(u, id, FXSUM, nullptr, 0, nullptr); }
+static int32_t ability(int32_t u, int32_t id) { return heldability(u, id); }
 
 static void logplaced(const deploycand &c, int32_t col, int32_t row, const char *what) {
   if (debuglevel >= 1) logdebug1("  setup %s at %d,%d (%s)\n", unitname(c.unr), col, row, what);

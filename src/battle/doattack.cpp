@@ -102,6 +102,7 @@ int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, i
     useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
     logdebug1("Continuing on spell %s, useful %d\n", spelltab[s].name, useful);
   } else if (fromslot) {
+    const stillfield still;
     for (int32_t t = 0; t < SPELLTRIES; t++) {
       s = randommemspell(unr, path);
       if (s < 0) break;
@@ -121,6 +122,7 @@ int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, i
     useful = 0;
     if (s >= 0) {
       logdebug1("gettargetsq for spell %s\n", spelltab[s].name);
+      const stillfield still;
       int32_t t = 0;
       for (; t < SPELLTRIES; t++) {
         useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
@@ -164,6 +166,7 @@ int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, i
     const int64_t value = spelltab[s].aiflags;
     for (int32_t vn = 0; vn < k; vn++) {
       if (vn > 0) {
+        const stillfield still;
         int32_t t = 0;
         for (; t < VOLLEYRETRIES; t++) {
           useful = gettargetsq(unr, s, -1, 3, value, tx, ty);
@@ -204,9 +207,12 @@ int32_t weaponattack(int32_t unr, int32_t slot, int32_t w, int32_t kind, int64_t
     setreload(unr, slot, 0);
   }
   int32_t tx = -1, ty = -1, useful = 0;
-  for (int32_t t = 0; t < WEAPONTRIES && useful <= 0; t++) useful = gettargetsq(unr, -1, w, kind, v, tx, ty);
+  {
+    const stillfield still;
+    for (int32_t t = 0; t < WEAPONTRIES && useful <= 0; t++) useful = gettargetsq(unr, -1, w, kind, v, tx, ty);
+  }
   if (useful <= 0) {
-    logdebug1("%s unable to attack with %s\n", unitname(unr), wp.name);
+    if (debuglevel >= 1) logdebug1("%s unable to attack with %s\n", unitname(unr), wp.name);
     return 0;
   }
   battlelogline(unr, BATLOG_ATTACK, BATLOG_EVENT, "%s attacks with %s", fullunitname(unr), wp.name);

@@ -41,6 +41,13 @@ constexpr int32_t MARSHFLOWERMAX = 20; // percent of marsh plants at most that f
 static bool dressing = false;
 static uint32_t terrrows[MAXBATWIDTH], blockrows[MAXBATWIDTH];
 static_assert(BATROWS <= 32);
+// Meanwhile also whether each cell is open water, -1 not yet asked: only a
+// piece placed on the cell or one column or row before changes it.
+static int8_t dresswater[MAXBATWIDTH * BATROWS];
+// And the piece getbatterr finds on each cell, of any kind and blocking,
+// DRESSUNKNOWN not yet asked.
+constexpr int32_t DRESSUNKNOWN = -2;
+static int32_t dresspiece[2][MAXBATWIDTH * BATROWS];
 
 static void noteterrain(int32_t col, int32_t row) {
   const batsquare *s = batcell(col, row);
@@ -53,6 +60,12 @@ static void noteterrain(int32_t col, int32_t row) {
 static void place(const char *name, int32_t col, int32_t row) {
   placeterrunit(name, col, row, FACING_NONE, 0, 0, 0);
   noteterrain(col, row);
+  for (int32_t c = col; c <= col + 1; c++)
+    for (int32_t r = row; r <= row + 1; r++)
+      if (batcell(c, r)) {
+        dresswater[c * BATROWS + r] = -1;
+        dresspiece[0][c * BATROWS + r] = dresspiece[1][c * BATROWS + r] = DRESSUNKNOWN;
+      }
 }
 
 // While dressing: no piece is anchored where it could cover the cell, the
@@ -66,9 +79,13 @@ static bool noanchornear(int32_t col, int32_t row, int32_t blockingonly) {
 
 // openwater, without looking for a piece where none can stand.
 static bool dressopenwater(int32_t col, int32_t row) {
-  const batsquare *s = batcell(col, row);
-  if (!s || s->ground < BGR_WATER || s->ground > BGR_RIVER) return false;
-  return noanchornear(col, row, 0) || openwater(col, row);
+  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return false;
+  const int32_t i = col * BATROWS + row;
+  const int16_t ground = battlefield[i].ground;
+  if (ground < BGR_WATER || ground > BGR_RIVER) return false;
+  if (!dressing) return noanchornear(col, row, 0) || openwater(col, row);
+  if (dresswater[i] < 0) dresswater[i] = noanchornear(col, row, 0) || openwater(col, row) ? 1 : 0;
+  return dresswater[i] != 0;
 }
 
 static void setflag(int32_t col, int32_t row, uint32_t flag) {
@@ -76,7 +93,7 @@ static void setflag(int32_t col, int32_t row, uint32_t flag) {
 }
 
 static bool hasfx(int32_t u, int32_t id) {
-  return u >= 0 && id > 0 && unitability(u, id, FXSUM, nullptr, 0, nullptr) > 0;
+  return u >= 0 && id > 0 && heldability(u, id) > 0;
 }
 
 // What the next draw would be, for the logs; nothing is drawn.
@@ -277,7 +294,14 @@ static int32_t terrin(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t bl
   for (int32_t c = c0; c <= c1; c++)
     for (int32_t r = r0; r <= r1; r++) {
       if (noanchornear(c, r, blockingonly)) continue;
-      const int32_t t = getbatterr(c, r, blockingonly);
+      int32_t t;
+      if (dressing && batcell(c, r)) {
+        int32_t &known = dresspiece[blockingonly ? 1 : 0][c * BATROWS + r];
+        if (known == DRESSUNKNOWN) known = getbatterr(c, r, blockingonly);
+        t = known;
+      } else {
+        t = getbatterr(c, r, blockingonly);
+      }
       if (t >= 0) return t;
     }
   return -1;
@@ -391,6 +415,8 @@ void dressbattleground() {
   const int32_t t = sqterrain(batx, baty);
   const int32_t plane = getplane(batx, baty);
   dressing = true;
+  std::fill(dresswater, dresswater + batwidth * BATROWS, int8_t{-1});
+  for (int32_t *known : dresspiece) std::fill(known, known + batwidth * BATROWS, DRESSUNKNOWN);
   for (int32_t c = 0; c < batwidth; c++) {
     terrrows[c] = blockrows[c] = 0;
     for (int32_t r = 0; r < BATROWS; r++) noteterrain(c, r);

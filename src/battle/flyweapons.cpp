@@ -89,6 +89,18 @@ void display(int32_t ms) {
   if (batsteps.display) batsteps.display(ms);
 }
 
+// The steps, up to most, before any projectile in flight arrives.
+int32_t quietsteps(int32_t most) {
+  int32_t quiet = most;
+  for (int32_t i = 0; i <= flyweplast && quiet > 0; i++) {
+    const flywep &f = flyweps[i];
+    if (f.weapon == FLYFREE) continue;
+    const int32_t need = f.progress > FLYARRIVED ? 1 : (FLYARRIVED - f.progress) / std::max(f.speed, 1) + 1;
+    quiet = std::min(quiet, need - 1);
+  }
+  return quiet;
+}
+
 }  // namespace
 
 void clearvolley() {
@@ -184,6 +196,16 @@ bool flydrawnonstep(int32_t mode, int32_t step) {
 void runflyweps(int32_t steps) {
   const int32_t last = steps < 0 ? FLYDONESTEPS : steps;
   for (int32_t step = 1; step <= last && flyweplast >= 0; step++) {
+    // With nothing drawn and no display to run, the steps before the next
+    // arrival only move the projectiles on: they are taken at once.
+    if ((!batshow || !drawflywephook) && !batsteps.display) {
+      const int32_t quiet = quietsteps(last - step);
+      if (quiet > 0) {
+        for (int32_t i = 0; i <= flyweplast; i++)
+          if (flyweps[i].weapon != FLYFREE) flyweps[i].progress += quiet * std::max(flyweps[i].speed, 1);
+        step += quiet;
+      }
+    }
     for (int32_t i = 0; i <= flyweplast; i++) {
       flywep &f = flyweps[i];
       if (f.weapon == FLYFREE) continue;

@@ -117,6 +117,49 @@ int32_t canstandat(int32_t u, int32_t col, int32_t row, int32_t mode) {
   return 1;
 }
 
+dangermover dangermoverof(int32_t u) {
+  dangermover m{u, unitwidth(u), unitheight(u), false, false, false};
+  m.drowns = !(u >= 0 && (gmt(u) & (MV_FLYING | MV_WATER | MV_FLOAT))) && unitsquares(u) < CROWDSIZE;
+  m.burns = u < 0 || fireres(u) < PROTECTED;
+  m.passes = passesobstacles(u);
+  return m;
+}
+
+// The cells' dangers add up over the footprint and each cell must be free of
+// blocking pieces and rock; the order of the tests cannot change the answer,
+// as none of them changes anything.
+int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row) {
+  if (!batcell(col, row)) return 0;
+  if (row + m.h > BATROWS || col + m.w > batwidth) return 0;
+  int32_t danger = 0;
+  for (int32_t r = row; r < row + m.h; r++)
+    for (int32_t c = col; c < col + m.w; c++) {
+      const batsquare *s = batcell(c, r);
+      // openwater, read through the piece covering the cell.
+      const int32_t t = getbatterr(c, r, 0);
+      if (m.drowns && s->ground >= BGR_WATER && s->ground <= BGR_RIVER &&
+          (t < 0 || unittab[t].hp <= 0 || unitability(t, FX_WATERPLANT, FXSUM, nullptr, 0, nullptr) > 0))
+        danger += 1;
+      if (m.burns) {
+        const int16_t ground = s->ground;
+        const bool burning = (t >= 0 && (unitstatusflags(t) & UST_BURNING)) ||
+                             ((ground == BGR_LAVA || ground == BGR_FLAMES) && (t < 0 || unittab[t].hp <= 0));
+        if (burning) danger += 100;
+      }
+      if (danger >= m.w * m.h) return 0;
+      // The covering piece blocks unless units may stand on it; then a
+      // blocking piece further off may still cover the cell.
+      const int32_t v = t >= 0 && (montab[unittab[t].mnr].spec & SPEC_WALKON) ? getbatterr(c, r, 1) : t;
+      if (v >= 0 && v != m.u) {
+        if (sumability(v, FX_WALLPART) > 0 && m.passes) continue;
+        return 0;
+      }
+      if (s->flags & BSQ_ROCK) return 0;
+      if ((s->flags & BSQ_BLOCKED) && !m.passes) return 0;
+    }
+  return 1;
+}
+
 void displacehere(int32_t u, int32_t col, int32_t row) {
   if (!batcell(col, row)) return;
   int32_t c0, r0;

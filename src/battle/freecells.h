@@ -24,6 +24,17 @@ bool passesobstacles(int32_t u);
 // 1 when u (-1: an empty 1 x 1 footprint) may stand anchored at the cell in
 // the mode, else 0.
 int32_t canstandat(int32_t u, int32_t col, int32_t row, int32_t mode);
+// What canstandat in STAND_DANGER mode asks about the mover, gathered once
+// for a search that asks about many cells while nothing changes.
+struct dangermover {
+  int32_t u, w, h;
+  bool drowns;  // open water endangers it
+  bool burns;   // fire endangers it
+  bool passes;  // passesobstacles
+};
+dangermover dangermoverof(int32_t u);
+// canstandat(m.u, col, row, STAND_DANGER) of the gathered mover.
+int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row);
 // Puts u (-1: nobody, emptying the cell) on the cell; the units in its
 // footprint re-enter the fight nearby. Nothing for a cell off the grid or a
 // unit already on it.

@@ -424,7 +424,35 @@ int32_t spelluseful(int32_t unr, int32_t spell, int32_t target) {
   return weaponuseful(unr, 3, s.wnr, s.aiflags, target);
 }
 
+namespace {
+
+// How frightening a unit is, taken once per morale pass: the pass only ever
+// panics or frightens units, which changes neither their fear abilities nor
+// their attributes.
+struct fearpass {
+  uint32_t pass = 0;
+  uint32_t seen[MAXUNITS] = {};
+  int32_t value[MAXUNITS] = {};
+
+  int32_t of(int32_t v) {
+    if (seen[v] != pass) {
+      seen[v] = pass;
+      int32_t f = abil(v, FX_FEAR);
+      if (f == 0) f = (unitmonsterflags(v) & SPEC_FRIGHTENING) ? 1 : 0;
+      value[v] = f;
+    }
+    return value[v];
+  }
+};
+fearpass fears;
+
+}  // namespace
+
 void battlemorale() {
+  if (++fears.pass == 0) {
+    std::fill(fears.seen, fears.seen + MAXUNITS, 0);
+    fears.pass = 1;
+  }
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
       const int32_t u = battlefield[c * BATROWS + r].unit;
@@ -444,8 +472,7 @@ void battlemorale() {
           }
           const int32_t v = sq.unit;
           if (v < 0 || v == u || sameowner(unittab[v].owner, owner)) continue;
-          int32_t f = abil(v, FX_FEAR);
-          if (f == 0) f = (unitmonsterflags(v) & SPEC_FRIGHTENING) ? 1 : 0;
+          const int32_t f = fears.of(v);
           if (f != 0 && f * (f + 1) >= batdist(v, u) && samewallside(v, u) >= 1) threat += f;
         }
       if (threat < 1) continue;

@@ -122,7 +122,109 @@ static bool piecechoosable(int32_t owner, int32_t t) {
   return true;
 }
 
-int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int32_t objmode) {
+namespace {
+
+// A candidate of a target search, in the order the search visits them, with
+// its score before the draw that every candidate gets.
+struct targetcandidate {
+  int32_t unr, score;
+};
+constexpr int32_t MAXCANDIDATES = MAXBATWIDTH * BATROWS;
+
+// The friends, enemies and template-less units of every cell of a window of
+// the cover, summed from the window's top-left corner, so that an area's
+// score takes four lookups per kind instead of a walk over its cells.
+constexpr int32_t AREASUMS = (MAXBATWIDTH + 1) * (BATROWS + 1);
+struct areasums {
+  int32_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;
+  int32_t friends[AREASUMS], enemies[AREASUMS], broken[AREASUMS];
+
+  int32_t at(const int32_t *t, int32_t c, int32_t r) const { return t[(r - r0) * (c1 - c0 + 2) + (c - c0)]; }
+
+  // The sum of the table over the cells from (ca, ra) to (cb, rb), cut to
+  // the window: the cells outside it hold nobody.
+  int32_t sum(const int32_t *t, int32_t ca, int32_t ra, int32_t cb, int32_t rb) const {
+    ca = std::max(ca, c0);
+    ra = std::max(ra, r0);
+    cb = std::min(cb, c1);
+    rb = std::min(rb, r1);
+    if (ca > cb || ra > rb) return 0;
+    return at(t, cb + 1, rb + 1) - at(t, ca, rb + 1) - at(t, cb + 1, ra) + at(t, ca, ra);
+  }
+
+  // The cover of the window; a beam leaves out its own caster.
+  void build(int32_t unr, bool beam, int32_t wc0, int32_t wr0, int32_t wc1, int32_t wr1, const int32_t *cover) {
+    c0 = wc0;
+    r0 = wr0;
+    c1 = wc1;
+    r1 = wr1;
+    const int32_t owner = ownerof(unr);
+    const int32_t w = c1 - c0 + 1, stride = w + 1;
+    for (int32_t c = 0; c <= w; c++) friends[c] = enemies[c] = broken[c] = 0;
+    for (int32_t r = 0; r <= r1 - r0; r++) {
+      int32_t f = 0, e = 0, b = 0;
+      const int32_t k = (r + 1) * stride;
+      friends[k] = enemies[k] = broken[k] = 0;
+      for (int32_t c = 0; c < w; c++) {
+        const int32_t v = cover[r * w + c];
+        if (v >= 0 && !hastemplate(v)) b++;
+        else if (v >= 0 && !(beam && v == unr)) (aoefriends(owner, ownerof(v)) ? f : e)++;
+        friends[k + c + 1] = friends[k - stride + c + 1] + f;
+        enemies[k + c + 1] = enemies[k - stride + c + 1] + e;
+        broken[k + c + 1] = broken[k - stride + c + 1] + b;
+      }
+    }
+  }
+};
+areasums areas;
+
+// scorering of a search's area through the sums: the cells within the
+// inner square weigh 10, those of the outermost ring the outer weight;
+// friends count against, enemies half as much again for. A template-less
+// unit in reach is left to scorering, which stops the game on it.
+template <typename coverfn>
+int32_t ringscore(int32_t unr, int32_t col, int32_t row, int32_t code, const coverfn &cover) {
+  const int32_t g = areasize(code);
+  const int32_t o = g < 2 ? 0 : g <= 9 ? 1 : g <= 25 ? 2 : MAXAREARING;
+  const int32_t w = g < 2 ? 10 : g <= 9 ? 5 * g * 114 / 512 : g <= 25 ? 5 * g / 12 : 10 * g / 49;
+  const int32_t outer = std::min(10, w);
+  if (areas.sum(areas.broken, col - o, row - o, col + o, row + o) > 0)
+    return scorering(unr, col, row, code, DT_MAGIC, 0, cover);
+  const int32_t fall = areas.sum(areas.friends, col - o, row - o, col + o, row + o);
+  const int32_t eall = areas.sum(areas.enemies, col - o, row - o, col + o, row + o);
+  int32_t fin = 0, ein = 0;
+  if (o > 0) {
+    fin = areas.sum(areas.friends, col - o + 1, row - o + 1, col + o - 1, row + o - 1);
+    ein = areas.sum(areas.enemies, col - o + 1, row - o + 1, col + o - 1, row + o - 1);
+  }
+  return -10 * fin + ein * (10 * 3 / 2) - outer * (fall - fin) + (eall - ein) * (outer * 3 / 2);
+}
+
+// The searches repeated while the battlefield stands still, kept with their
+// candidates; the slots are reused in turn.
+struct searchkey {
+  int32_t unr, rank, range, aoe, objmode;
+  bool operator==(const searchkey &) const = default;
+};
+constexpr int32_t KEPTSEARCHES = 4;
+struct keptsearch {
+  searchkey key;
+  int32_t n;  // candidates, -1 an empty slot
+};
+keptsearch kept[KEPTSEARCHES];
+targetcandidate keptcandidates[KEPTSEARCHES][MAXCANDIDATES];
+int32_t keptnext = 0;
+int32_t stilldepth = 0;
+
+void forgetsearches() {
+  for (keptsearch &k : kept) k.n = -1;
+  keptnext = 0;
+}
+
+// The candidates of a search, in row order and column order within the
+// rows; the number, or -1 when the unit is not on the field.
+int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int32_t objmode,
+                          targetcandidate *out) {
   int32_t uc, ur;
   if (!findbatsquare(unr, uc, ur)) return -1;
   const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + unitwidth(unr) - 1 + range + 2);
@@ -130,7 +232,6 @@ int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int3
   if (c0 > c1 || r0 > r1) return -1;
   const int64_t reach = int64_t{range} + int64_t{range} * range;
   const int32_t owner = ownerof(unr);
-  int32_t best = -1, bestscore = 0;
   // A whole-field area scores the same from every cell, so it is scored once.
   int32_t fieldscore = 0;
   bool fieldscored = false;
@@ -144,6 +245,13 @@ int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int3
     if (col < cc0 || col > cc1 || row < cr0 || row > cr1) return -1;
     return cover[(row - cr0) * (cc1 - cc0 + 1) + (col - cc0)];
   };
+  const bool ringareas = aoe >= 2 && aoe < AOEFIELDLIVING && aoe != AOEPICKLIVING && aoe != AOEPICKENEMIES &&
+                         aoe != AOEPICKFRIENDS;
+  bool summed = false;
+  // A unit covering several cells is met once per cell; its distance is
+  // taken once.
+  int32_t lastv = -1, lastd = -1, lasta = 0;
+  int32_t n = 0;
   for (int32_t r = r0; r <= r1; r++)
     for (int32_t c = c0; c <= c1; c++) {
       int32_t v;
@@ -163,8 +271,11 @@ int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int3
       if (!hastemplate(v)) fatalexit("rt: bad m");
       const bool friends = aoefriends(owner, ownerof(v));
       if (rank >= 0 ? friends : !friends) continue;
-      int32_t a;
-      const int32_t d = batdist(unr, v, &a);
+      if (v != lastv) {
+        lastv = v;
+        lastd = batdist(unr, v, &lasta);
+      }
+      const int32_t d = lastd, a = lasta;
       if (d < 0 || d > reach) continue;
       int32_t score;
       if (aoe < 2) {
@@ -175,32 +286,74 @@ int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int3
           if (!fieldscored) fieldscore = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
           fieldscored = true;
           s = fieldscore;
-        } else if (aoe == AOEPICKLIVING || aoe == AOEPICKENEMIES || aoe == AOEPICKFRIENDS) {
+        } else if (!ringareas) {
           s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
         } else {
-          s = scorering(unr, c, r, aoe, DT_MAGIC, 0, covered);
+          if (!summed) areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, cc0, cr0, cc1, cr1, cover);
+          summed = true;
+          s = ringscore(unr, c, r, aoe, covered);
         }
         if (rank < 0) s = -s;
         score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
       }
       if (rank == TARGETRANK_BACKFIRST) {
-        score += rnd(200);
         const int32_t rk = getrank(v);
         if (rk == -1) score += 400;
         else if (rk == 0) score += 200;
-      } else if (rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY) {
-        score += rnd(200);
-      } else {
-        score += rnd(20);
       }
-      if (debuglevel >= 2) logdebug2("  randomtarget: %s, score %d\n", unitname(v), score);
-      if (score > bestscore) {
-        bestscore = score;
-        best = v;
-      }
+      out[n++] = {v, score};
     }
-  logdebug2("randomtarget for %s (range %d, tr %d, aoe %d, mode %d) = %s\n", unitname(unr), range, rank, aoe,
-            objmode, best >= 0 ? unitname(best) : "none");
+  return n;
+}
+
+}  // namespace
+
+stillfield::stillfield() {
+  stilldepth++;
+  forgetsearches();
+}
+
+stillfield::~stillfield() {
+  stilldepth--;
+  forgetsearches();
+}
+
+int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int32_t objmode) {
+  const searchkey key{unr, rank, range, aoe, objmode};
+  const targetcandidate *cand = nullptr;
+  int32_t n = -1;
+  if (stilldepth > 0)
+    for (const keptsearch &k : kept)
+      if (k.n >= 0 && k.key == key) {
+        n = k.n;
+        cand = keptcandidates[&k - kept];
+      }
+  if (!cand) {
+    static targetcandidate scratch[MAXCANDIDATES];
+    const int32_t slot = keptnext;
+    targetcandidate *into = stilldepth > 0 ? keptcandidates[slot] : scratch;
+    n = collectcandidates(unr, rank, range, aoe, objmode, into);
+    cand = into;
+    if (stilldepth > 0) {
+      kept[slot] = {key, n};
+      keptnext = (slot + 1) % KEPTSEARCHES;
+    }
+  }
+  if (n < 0) return -1;
+  int32_t best = -1, bestscore = 0;
+  const bool wide = rank == TARGETRANK_BACKFIRST || rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY;
+  for (int32_t i = 0; i < n; i++) {
+    const int32_t v = cand[i].unr;
+    const int32_t score = cand[i].score + (wide ? rnd(200) : rnd(20));
+    if (debuglevel >= 2) logdebug2("  randomtarget: %s, score %d\n", unitname(v), score);
+    if (score > bestscore) {
+      bestscore = score;
+      best = v;
+    }
+  }
+  if (debuglevel >= 2)
+    logdebug2("randomtarget for %s (range %d, tr %d, aoe %d, mode %d) = %s\n", unitname(unr), range, rank, aoe,
+              objmode, best >= 0 ? unitname(best) : "none");
   return best;
 }
 

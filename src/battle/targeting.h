@@ -42,6 +42,17 @@ extern int32_t (*spellusefulhook)(int32_t unr, int32_t spell, int32_t target);
 // usefulness (1 or above useful) and the cell, -1, -1 when none.
 int32_t gettargetsq(int32_t unr, int32_t spell, int32_t weapon, int32_t kind, int64_t damage, int32_t &col,
                     int32_t &row);
+// While one lives the battlefield stands still: nothing moves, joins, leaves,
+// dies or changes side or shape, only draws are made. A target search
+// repeated with the same arguments then meets the same candidates, so they
+// are kept and only the draws are made again. Every change to the field
+// must wait until it is gone.
+struct stillfield {
+  stillfield();
+  ~stillfield();
+  stillfield(const stillfield &) = delete;
+  stillfield &operator=(const stillfield &) = delete;
+};
 // The best-scored unit, or terrain piece in object mode, within range; -1 none.
 int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int32_t objmode);
 // The worth of an area centred on the cell by the friends and enemies it hits.

@@ -1,6 +1,7 @@
 #include "battle/weaponattack.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "battle/aoe.h"
@@ -66,7 +67,7 @@ static auras readauras(int32_t tgt) {
   a.shock = ab(tgt, fxid("shockaura"));
   a.poison = std::max(0, ab(tgt, fxid("poisonaura")));
   a.acid = ab(tgt, fxid("acidblood"));
-  logdebug1("causeacid %s = %d\n", unitname(tgt), a.acid);
+  if (debuglevel >= 1) logdebug1("causeacid %s = %d\n", unitname(tgt), a.acid);
   a.disease = ab(tgt, fxid("diseaseshield"));
   a.slime = ab(tgt, fxid("slimeshield"));
   return a;
@@ -146,13 +147,35 @@ static bool waterbattle() {
   return t >= 0 && t <= terrainlast && (terraintab[t].spec & TSPEC_WATER);
 }
 
+// The units a call in progress has struck, one set per call: a call started
+// inside another (a follow-up weapon, a blow that sets off another attack)
+// keeps its own. A set is emptied unit by unit when its call ends, so that a
+// call costs what it strikes rather than the whole unit table.
+struct strikeset {
+  std::vector<uint8_t> mark;
+  std::vector<int32_t> struck;
+};
+static std::deque<strikeset> strikesets;  // a deque keeps the sets in place as it grows
+static size_t strikedepth = 0;
+
+static strikeset &takestrikeset() {
+  if (strikedepth == strikesets.size()) strikesets.push_back({std::vector<uint8_t>(MAXUNITS, 0), {}});
+  return strikesets[strikedepth++];
+}
+
+static void givebackstrikeset(strikeset &s) {
+  for (const int32_t v : s.struck) s.mark[static_cast<size_t>(v)] = 0;
+  s.struck.clear();
+  strikedepth--;
+}
+
 // The state of one call that its cells share.
 struct attackcall {
   int32_t att, wnr, kind, level, area, look, sound, soundadj;
   int64_t dmg;
   int32_t maxdmg;
   int32_t sweep;
-  std::vector<uint8_t> hitmark;
+  strikeset *hit;
 };
 
 static void followup(attackcall &a, int32_t col, int32_t row, int32_t hits) {
@@ -171,9 +194,9 @@ static void trysweep(attackcall &a, int32_t overflow) {
   if (a.level != 0 || a.att < 0 || (!sweep && !full)) return;
   logdebug1("  try to find sweep target (dmgleft %d)\n", overflow);
   int32_t v = randomnearunit(a.att, 1, 0, 1, 0);
-  for (int32_t i = 0; i < SWEEPREDRAWS && v >= 0 && a.hitmark[static_cast<size_t>(v)]; i++)
+  for (int32_t i = 0; i < SWEEPREDRAWS && v >= 0 && a.hit->mark[static_cast<size_t>(v)]; i++)
     v = randomnearunit(a.att, 1, 0, 1, 0);
-  if (v < 0 || a.hitmark[static_cast<size_t>(v)]) return;
+  if (v < 0 || a.hit->mark[static_cast<size_t>(v)]) return;
   int32_t c, r;
   findbatsquare(v, c, r);
   if (debuglevel >= 1) logdebug1("  sweeptarg = %s, %d,%d\n", unitname(v), c, r);
@@ -220,8 +243,9 @@ static void strikecell(attackcall &a, int32_t col, int32_t row, int32_t hits) {
     }
     // A unit in the middle of dying, such as the source of a death
     // explosion, is not struck again.
-    if (a.hitmark[static_cast<size_t>(v)] || unittab[v].hp < 1) continue;
-    a.hitmark[static_cast<size_t>(v)] = 1;
+    if (a.hit->mark[static_cast<size_t>(v)] || unittab[v].hp < 1) continue;
+    a.hit->mark[static_cast<size_t>(v)] = 1;
+    a.hit->struck.push_back(v);
     int32_t overflow = 0;
     const int32_t res = weaponhit(a.att, v, a.wnr, a.dmg, a.level, a.kind, &overflow, a.sweep);
     a.maxdmg = std::max(a.maxdmg, res);
@@ -273,7 +297,7 @@ int32_t doweaponattack(int32_t att, int32_t wnr, int64_t damage, int32_t kind, i
     if (batdist(att, tgt) > half * half) dmg = (dmg + 1) / 2;
   }
 
-  attackcall a{att, wnr, kind, level, area, -1, -1, 0, dmg, 0, 0, {}};
+  attackcall a{att, wnr, kind, level, area, -1, -1, 0, dmg, 0, 0, nullptr};
   if (batshow) {
     a.look = w.look;
     a.sound = w.sound;
@@ -296,7 +320,7 @@ int32_t doweaponattack(int32_t att, int32_t wnr, int64_t damage, int32_t kind, i
 
   const int32_t lv = level + 1;
   calcaoe(att, col, row, area, lv);
-  a.hitmark.assign(MAXUNITS, 0);
+  a.hit = &takestrikeset();
   for (int32_t i = 0; i <= getaoe(lv); i++) {
     const int32_t c = aoelist[lv][i].col, r = aoelist[lv][i].row;
     if (a.look >= 0 && batshow) {
@@ -308,6 +332,7 @@ int32_t doweaponattack(int32_t att, int32_t wnr, int64_t damage, int32_t kind, i
     }
     strikecell(a, c, r, hits);
   }
+  givebackstrikeset(*a.hit);
 
   // The struck unit's auras strike back.
   if (level == 0 && att >= 0 && tgt >= 0 && unittab[att].hp >= 1)

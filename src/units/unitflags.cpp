@@ -32,7 +32,8 @@ uint64_t unitbonusflags(int32_t unr) {
   if (!hastemplate(unr)) return 0;
   const unit &u = unittab[unr];
   uint64_t w = u.flags2 | itemwords(u, &itemdef::bonus);
-  if (blessingeligible(unr, montab[u.mnr].spec) && getblessfx(u.owner, FX_WINDGUIDEBLESS) != 0) w |= BONUS_WINDGUIDE;
+  // The owner's few blessings are asked before the template's long list.
+  if (getblessfx(u.owner, FX_WINDGUIDEBLESS) != 0 && blessingeligible(unr, montab[u.mnr].spec)) w |= BONUS_WINDGUIDE;
   return w;
 }
 
@@ -58,7 +59,9 @@ uint64_t unitmonsterflags(int32_t unr) {
   if (status & UST_TREE) w |= SPEC_BLUNTRES | SPEC_PIERCERES;
   if (status & UST_GOLD) w |= SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
   // Blessings; a holy item makes its wearer holy for them.
-  if (blessingeligible(unr, w)) {
+  const bool blessed = getblessfx(u.owner, FX_PIERCERESBLESS) != 0 || getblessfx(u.owner, FX_SLASHRESBLESS) != 0 ||
+                       getblessfx(u.owner, FX_ACUTESENSESBLESS) != 0;
+  if (blessed && blessingeligible(unr, w)) {
     if (getblessfx(u.owner, FX_PIERCERESBLESS) != 0) w |= SPEC_PIERCERES;
     if (getblessfx(u.owner, FX_SLASHRESBLESS) != 0) w |= SPEC_SLASHRES;
     if (getblessfx(u.owner, FX_ACUTESENSESBLESS) != 0) w |= SPEC_ACUTESENSES;

@@ -225,4 +225,51 @@ TEST_F(BatFootprint, TargetChoiceMatchesScoringEveryCell) {
   EXPECT_GT(found, 100);
 }
 
+
+// While the field stands still a search repeated with the same arguments
+// reuses its candidates: mixed with other searches, more of them than are
+// kept at once, every answer and every draw must still be those of a plain
+// search from the same generator state.
+TEST_F(BatFootprint, RepeatedSearchesOfAStillFieldDrawAsFreshOnes) {
+  struct search {
+    int32_t rank, range, aoe;
+  };
+  const search searches[] = {
+      {1, 6, 9},          {TARGETRANK_ANY, WHOLEFIELDRANGE, AOEFIELDALL}, {-1, 8, 25},
+      {1, 3, 0},          {TARGETRANK_BACKFIRST, 12, 5},                  {TARGETRANK_ANY, 10, AOEBEAM + 9},
+      {-TARGETRANK_ANY, WHOLEFIELDRANGE, AOEPICKFRIENDS},
+  };
+  int32_t found = 0;
+  for (uint32_t seed : {21u, 22u}) {
+    crowd(seed, 40, 250);
+    std::mt19937 gen(seed);
+    for (size_t i = 0; i < units.size(); i += 17) {
+      const stillfield still;
+      // Runs of one search, then others, then back: the kept slots are
+      // filled, reused in turn and read again.
+      for (int32_t k = 0; k < 30; k++) {
+        const search &s = searches[gen() % 7];
+        const int32_t repeats = 1 + static_cast<int32_t>(gen() % 4);
+        for (int32_t n = 0; n < repeats; n++) {
+          SCOPED_TRACE(testing::Message() << "seed " << seed << ", unit " << units[i] << ", search " << k
+                                          << ", repeat " << n);
+          const randstate before = rndstate();
+          const int32_t plain = plainrandomtarget(units[i], s.rank, s.range, s.aoe);
+          const randstate after = rndstate();
+          setrndstate(before);
+          ASSERT_EQ(randomtarget(units[i], s.rank, s.range, s.aoe, 0), plain);
+          const randstate now = rndstate();
+          ASSERT_EQ(now.pos, after.pos);
+          ASSERT_EQ(now.rot, after.rot);
+          ASSERT_EQ(now.xr, after.xr);
+          if (plain >= 0) found++;
+          // Draws between the searches, as the aim makes them, change nothing kept.
+          rnd(100);
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, 200);
+}
+
 }  // namespace

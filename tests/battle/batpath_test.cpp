@@ -1,6 +1,7 @@
 // The way of a battle unit to a cell.
 #include "battle/batpath.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,69 @@ TEST_F(BatPath, PathToUnitGoesToItsAnchor) {
   EXPECT_EQ(pathtounit(u, away, dx, dy), PATH_BADARG);
   EXPECT_EQ(dx, 0);
   EXPECT_EQ(dy, 0);
+}
+
+
+// Searches of one mover on a held field test each cell once for all of them:
+// every search, held or not, must find the same costs, steps and draws, also
+// when a search of another mover comes between and when the held mover's
+// searches follow one that ended without the hold.
+TEST_F(BatPath, HeldSearchesFindWhatFreshOnesFind) {
+  struct search {
+    int32_t col, row;
+  };
+  int32_t reached = 0, failed = 0;
+  for (uint32_t seed : {31u, 32u, 33u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 gen(seed);
+    emptyfield(40);
+    for (int32_t i = 0; i < 160; i++)
+      flag(static_cast<int32_t>(gen() % 40), static_cast<int32_t>(gen() % BATROWS), gen() % 3 ? BSQ_ROCK : BSQ_BLOCKED);
+    // A wall splits the field but for one gap, closed on odd seeds.
+    wallwithgap(20, seed % 2 ? -1 : static_cast<int32_t>(gen() % BATROWS));
+    const int32_t movers[] = {at(0, FOOTMAN, 2, 3), at(0, GIANT, 4, 12), at(1, FLYER, 30, 8), at(0, TRAMPLER, 6, 16)};
+    std::vector<search> searches;
+    for (int32_t i = 0; i < 12; i++)
+      searches.push_back({static_cast<int32_t>(gen() % 40), static_cast<int32_t>(gen() % BATROWS)});
+    for (const int32_t u : movers) {
+      // The plain answers, one search at a time.
+      struct answer {
+        int32_t cost, dx, dy;
+        randstate after;
+      };
+      std::vector<answer> plain;
+      seedrnd(seed);
+      for (const search &s : searches) {
+        answer a{};
+        a.cost = batpath(u, s.col, s.row, a.dx, a.dy);
+        a.after = rndstate();
+        plain.push_back(a);
+        (a.cost >= 0 ? reached : failed)++;
+      }
+      seedrnd(seed);
+      const heldroom still(u);
+      for (size_t i = 0; i < searches.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "unit " << u << ", search " << i);
+        int32_t dx, dy;
+        ASSERT_EQ(batpath(u, searches[i].col, searches[i].row, dx, dy), plain[i].cost);
+        EXPECT_EQ(dx, plain[i].dx);
+        EXPECT_EQ(dy, plain[i].dy);
+        const randstate now = rndstate();
+        EXPECT_EQ(now.pos, plain[i].after.pos);
+        EXPECT_EQ(now.rot, plain[i].after.rot);
+        EXPECT_EQ(now.xr, plain[i].after.xr);
+        // Another mover's search between two held ones tests its own cells.
+        if (i == 5) {
+          const randstate before = rndstate();
+          int32_t ox, oy;
+          batpath(movers[(u == movers[0]) ? 1 : 0], 10, 10, ox, oy);
+          setrndstate(before);
+        }
+      }
+    }
+  }
+  EXPECT_GT(reached, 20);
+  EXPECT_GT(failed, 10);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "support/worldfixture.h"
+#include "units/ability.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 
@@ -420,4 +421,50 @@ TEST_F(BattlefieldDeath, AFullBattleListIsFatal) {
   EXPECT_EQ(battlelast, MAXBATTLELIST - 1);
   batcell(0, 0)->terr = 0;
   EXPECT_DEATH(cbl(-2, 0), "cbl");
+}
+
+TEST_F(Battlefield, HeldAbilitiesAnswerAsUnitability) {
+  // While held, a template's values are remembered; the unit's own items,
+  // blessings and extra slot still count, and a new hold asks afresh.
+  constexpr int32_t ID = 1271, OTHER = 1272;
+  giveability(WALKPIECE, ID, 3);
+  const int32_t plain = soldier(0, WALKPIECE);
+  const int32_t extra = soldier(0, WALKPIECE);
+  setextraability(extra, ID, 4);
+  const int32_t carrier = soldier(0, WALKPIECE);
+  unittab[carrier].items[0] = static_cast<int16_t>(makeitem(5, {{ID, 2}}));
+  const int32_t blessed = soldier(1, WALKPIECE);
+  bless(1, ID, 6);
+  unittab[blessed].flags2 |= BONUS_BLESSABLE;  // the blessing reaches it
+  const int32_t bare = soldier(0, WALLPIECE);
+  const int32_t piecebody = piece(WALKPIECE, 3, 3);
+  const struct {
+    const char *what;
+    int32_t u, id;
+  } cases[] = {
+      {"plain", plain, ID},          {"extra slot", extra, ID},    {"item", carrier, ID},
+      {"blessing", blessed, ID},     {"no such ability", bare, ID}, {"other id", plain, OTHER},
+      {"piece", piecebody, ID},      {"no unit", -1, ID},          {"past the last", unitlast + 1, ID},
+      {"no id", plain, 0},
+  };
+  auto compare = [&] {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(heldability(c.u, c.id), unitability(c.u, c.id, FXSUM, nullptr, 0, nullptr));
+    }
+  };
+  compare();
+  holdmonabilities();
+  compare();
+  holdmonabilities();  // holds nest
+  compare();
+  releasemonabilities();
+  compare();
+  releasemonabilities();
+  // Out of every hold the template is read as it is now, and so in the next hold.
+  montab[WALKPIECE].fx[0].value = 9;
+  compare();
+  holdmonabilities();
+  compare();
+  releasemonabilities();
 }

@@ -17,6 +17,7 @@
 #include "units/ability.h"
 #include "units/fx.h"
 #include "units/montab.h"
+#include "units/movetype.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -329,5 +330,80 @@ TEST_F(DeployCells, APassAnswersAsTheTestsDoAfresh) {
       EXPECT_EQ(inpass, answers());
     }
     montab[body(2, 2)].move = 0;
+  }
+}
+
+TEST_F(DeployCells, APassAnswersAsTheTestsDoAfreshAmongObstacles) {
+  // Rock, blocked cells, wall pieces, pieces to stand on, large pieces and
+  // pieces that refuse deployment; walkers, fliers that pass the walls, and
+  // units three cells wide that step over pieces. Inside a pass every answer
+  // must be the one asked afresh, however the units' facts became known.
+  giveability(BIGPIECE, FX_NODEPLOY, 1);
+  const struct {
+    const char *what;
+    int32_t w, h;
+    uint64_t move;
+  } kinds[] = {
+      {"walker", 1, 1, 0},           {"wide walker", 2, 1, 0},         {"flier", 1, 1, MV_FLYING},
+      {"tall flier", 1, 2, MV_FLYING}, {"giant", 3, 3, 0},              {"slow", 2, 2, MV_BATTLESLOW2},
+  };
+  seedrnd(57);
+  for (int32_t round = 0; round < 8; round++) {
+    SCOPED_TRACE(round);
+    emptyfield(36);
+    batsea = round % 4 == 3;
+    for (int32_t c = 0; c < 36; c++)
+      for (int32_t r = 0; r < BATROWS; r++) {
+        if (rnd(9) == 0) batcell(c, r)->flags |= BSQ_ROCK;
+        else if (rnd(7) == 0) batcell(c, r)->flags |= BSQ_BLOCKED;
+        if (rnd(5) == 0) batcell(c, r)->flags |= BSQ_COVER;
+        if (rnd(8) == 0) water(c, r);
+        if (rnd(12) == 0) stand(soldier(rnd(2)), c, r);
+        else if (rnd(9) == 0) piece(rnd(2) ? WALLPIECE : WALKPIECE, c, r);
+        else if (rnd(60) == 0) piece(rnd(2) ? BIGPIECE : HUGEPIECE, c, r);
+      }
+    std::vector<int32_t> probes;
+    for (const auto &k : kinds) {
+      montab[body(k.w, k.h)].move = k.move;
+      probes.push_back(soldier(round % 2, body(k.w, k.h)));
+    }
+    auto answers = [&] {
+      std::vector<int32_t> a;
+      for (int32_t u : probes) {
+        for (int32_t c = 0; c < 36; c++)
+          for (int32_t r = 0; r < BATROWS; r++) {
+            a.push_back(standsempty(u, c, r));
+            a.push_back(deployhere(u, c, r, 1));
+          }
+        for (int32_t c = 1; c < 36; c += 4) a.push_back(deployrow(u, c, 999));
+        int32_t col, row;
+        bestdeploy(u, 18, DEPLOYMIDROW, round % 2 ? BSQ_COVER : 0, col, row, round % 3 == 0);
+        a.push_back(col);
+        a.push_back(row);
+      }
+      return a;
+    };
+    const std::vector<int32_t> before = answers();
+    for (bool told : {false, true}) {
+      SCOPED_TRACE(told ? "facts told" : "facts learnt");
+      begindeploypass();
+      if (told)
+        for (int32_t u : probes)
+          deploypassknown(u, gmt(u), unitability(u, FX_POISONCLOUD, FXSUM, nullptr, 0, nullptr),
+                          unitability(u, FX_DISEASECLOUD, FXSUM, nullptr, 0, nullptr), unitwidth(u), unitheight(u));
+      EXPECT_EQ(answers(), before);
+      // A unit arrives; the answers around it change in and out of the pass alike.
+      const int32_t arrival = soldier(1 - round % 2, body(1, 2));
+      int32_t c = 17, r = 0;
+      while (r < BATROWS - 1 && !standsempty(arrival, c, r)) r++;
+      stand(arrival, c, r);
+      deploypassplaced(arrival, c, r);
+      const std::vector<int32_t> inpass = answers();
+      enddeploypass();
+      EXPECT_EQ(inpass, answers());
+      batcell(c, r)->unit = -1;
+      unittab[arrival].hp = 0;
+    }
+    for (const auto &k : kinds) montab[body(k.w, k.h)].move = 0;
   }
 }

@@ -17,6 +17,7 @@
 #include "battle/battlefield.h"
 #include "battle/battleground.h"
 #include "battle/battlestate.h"
+#include "battle/deploycells.h"
 #include "battle/weapon.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
@@ -439,5 +440,54 @@ TEST_F(Deployment, FallbacksWhenNoCellIsSensible) {
     EXPECT_NE(log.find(k.log), std::string::npos) << log;
     EXPECT_EQ(where(u), k.at);
     unittab[u].x = BATX + 1;
+  }
+}
+
+TEST_F(Deployment, BothSidesAtOnceStandAsEachSideDeployedOnItsOwn) {
+  // setupsides carries what the defenders' deployment learnt of the grid
+  // into the attackers'; the attackers must stand as if it had not.
+  testdirs dirs;
+  constexpr int32_t POISONCLOUD = 115, DISEASECLOUD = 187;
+  const struct {
+    const char *what;
+    int32_t side, id, value;  // clouds on every third unit of the side
+    bool piece;               // a piece in a poison cloud where the attackers form up
+  } cases[] = {
+      {"no clouds", 0, 0, 0, false},
+      {"defenders in poison", 1, POISONCLOUD, 3, false},
+      {"attackers in disease", 0, DISEASECLOUD, 2, false},
+      {"weak defenders' clouds", 1, DISEASECLOUD, 1, false},
+      {"a poisonous piece", 0, 0, 0, true},
+      {"a poisonous piece and defenders' clouds", 1, POISONCLOUD, 2, true},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<int32_t> units;
+    for (int32_t i = 0; i < 24; i++) {
+      const int32_t u = soldier(i % 2, i % 3 == 0 ? FRONT : i % 3 == 1 ? MIDDLE : REAR);
+      if (k.id && i % 2 == k.side && i % 3 == 0) setextraability(u, k.id, k.value);
+      units.push_back(u);
+    }
+    auto battle = [&](bool atonce) {
+      seedrnd(2024);
+      createbattleground(BATX, BATY, BATTLE_FIELD);
+      if (k.piece) setextraability(piece(WALKPIECE, batwidth / 2 - 4, DEPLOYMIDROW), POISONCLOUD, 3);
+      if (atonce) {
+        setupsides(-1, BATX, BATY);
+      } else {
+        setupside(batdef, BATX, BATY, 1, -1);
+        setupside(batatt, BATX, BATY, 0, -1);
+      }
+      std::vector<int32_t> at;
+      for (int32_t u : units) {
+        const cell c = where(u);
+        at.push_back(c.col);
+        at.push_back(c.row);
+      }
+      at.push_back(rnd(1000000));
+      return at;
+    };
+    EXPECT_EQ(battle(true), battle(false));
+    for (int32_t u : units) unittab[u].hp = 0;
   }
 }

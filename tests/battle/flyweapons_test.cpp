@@ -1,6 +1,9 @@
 #include "battle/flyweapons.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,3 +244,80 @@ TEST_F(FlyWeapons, ScreenPlaceBetweenStartAndTarget) {
 }
 
 }  // namespace
+
+// Undrawn, the steps before the next arrival are taken at once: the records
+// must arrive in the order and leave the progress that stepping one at a
+// time gives, whatever the speeds, the head starts and the step limits.
+TEST_F(FlyWeapons, StepsTakenAtOnceArriveAsStepByStep) {
+  struct flight {
+    bool live;
+    int32_t progress, speed;
+  };
+  struct runcase {
+    uint32_t seed;
+    int32_t records, steps;
+    uint8_t shown;  // a shown battle with no way to draw projectiles takes the steps at once too
+    bool drawer;    // with one, every step is drawn
+  };
+  const runcase cases[] = {{1, 1, -1, 0, true},   {2, 5, 1, 0, true},    {3, 12, 7, 0, true},
+                           {4, 40, 100, 0, true}, {5, 40, -1, 0, true},  {6, 80, 250, 0, true},
+                           {7, 40, -1, 1, false}, {8, 80, 250, 1, true}, {9, 40, 100, 1, false}};
+  for (const runcase &k : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.records << " records, " << k.steps
+                                    << " steps, shown " << int{k.shown});
+    std::mt19937 gen(k.seed);
+    clearflyweps();
+    batshow = k.shown;
+    if (!k.drawer) drawflywephook = nullptr;
+    std::vector<flight> plain;
+    for (int32_t i = 0; i < k.records; i++) {
+      flywep &f = flyweps[i];
+      f = {};
+      // A few records stay free between the flying ones.
+      const bool live = gen() % 8 != 0;
+      f.weapon = live ? FLYDRAIN : FLYFREE;
+      const int32_t speeds[] = {0, -5, 1, 77, 140000 / 33, 1000000, static_cast<int32_t>(gen() % 5000)};
+      f.speed = speeds[gen() % 7];
+      f.progress = static_cast<int32_t>(gen() % (FLYARRIVED + 1));
+      plain.push_back({live, f.progress, f.speed});
+      if (live) flyweplast = i;
+    }
+    // The plain stepping, arrivals recorded in order.
+    std::vector<int32_t> order;
+    const int32_t last = k.steps < 0 ? FLYDONESTEPS : k.steps;
+    for (int32_t step = 1; step <= last; step++) {
+      bool any = false;
+      for (const flight &f : plain) any = any || f.live;
+      if (!any) break;
+      for (size_t i = 0; i < plain.size(); i++) {
+        flight &f = plain[i];
+        if (!f.live) continue;
+        f.progress += std::max(f.speed, 1);
+        if (f.progress > FLYARRIVED) {
+          f.live = false;
+          order.push_back(static_cast<int32_t>(i));
+        }
+      }
+    }
+    debuglevel = 2;
+    testing::internal::CaptureStdout();
+    runflyweps(k.steps);
+    const std::string out = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    std::vector<int32_t> arrived;
+    for (size_t at = out.find("flywep "); at != std::string::npos; at = out.find("flywep ", at + 1))
+      arrived.push_back(atoi(out.c_str() + at + 7));
+    EXPECT_EQ(arrived, order);
+    int32_t top = -1;
+    for (size_t i = 0; i < plain.size(); i++) {
+      EXPECT_EQ(flyweps[i].weapon != FLYFREE, plain[i].live) << i;
+      if (plain[i].live) {
+        EXPECT_EQ(flyweps[i].progress, plain[i].progress) << i;
+        top = static_cast<int32_t>(i);
+      }
+    }
+    EXPECT_EQ(flyweplast, top);
+    batshow = 0;
+    drawflywephook = [](int32_t look, float x, float) { drawn.push_back({look, x}); };
+  }
+}

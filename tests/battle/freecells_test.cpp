@@ -3,6 +3,7 @@
 #include "battle/freecells.h"
 
 #include <functional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -301,4 +302,71 @@ TEST_F(FreeCellsDeath, AnAttackOnAUnitWithoutTemplateIsFatal) {
   const int32_t u = soldier(0);
   unittab[u].mnr = -1;
   EXPECT_DEATH(itdt(u, DT_FIRE, 0), "itdt: bad m");
+}
+
+// The gathered mover of path searches must answer as canstandat in danger
+// mode over fields of water, fire, rock, obstacles and pieces of every size,
+// for walkers, flyers, swimmers, the fire-proof and bodies of every size.
+TEST_F(FreeCells, AGatheredMoverStandsWhereCanstandatSaysInDanger) {
+  struct movercase {
+    const char *what;
+    uint64_t move;
+    int32_t fireres;
+  };
+  const movercase movers[] = {
+      {"a walker", 0, 0},
+      {"a flyer", MV_FLYING, 0},
+      {"a swimmer", MV_WATER, 0},
+      {"a floater", MV_FLOAT, 0},
+      {"the fire-proof", 0, PROTECTED},
+      {"a flyer through walls", MV_PASSWALL, 0},
+  };
+  const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
+  const int16_t grounds[] = {0, BGR_WATER, BGR_DEEP, BGR_RIVER, BGR_ICE, BGR_LAVA, BGR_FLAMES};
+  monster saved[9];
+  for (int32_t i = 0; i < 9; i++) saved[i] = montab[BODYROW + i];
+  const monster savedwalk = montab[WALKPIECE];
+  giveability(WALKPIECE, FX_WATERPLANT, 1);
+  int32_t stood = 0, refused = 0;
+  for (uint32_t seed : {11u, 12u, 13u}) {
+    std::mt19937 gen(seed);
+    emptyfield(36);
+    for (int32_t c = 0; c < batwidth; c++)
+      for (int32_t r = 0; r < BATROWS; r++) {
+        batsquare *s = batcell(c, r);
+        s->ground = grounds[gen() % 7];
+        const uint32_t roll = gen() % 20;
+        if (roll == 0) s->flags |= BSQ_ROCK;
+        if (roll == 1) s->flags |= BSQ_BLOCKED;
+      }
+    for (int32_t i = 0; i < 90; i++) {
+      const int32_t col = static_cast<int32_t>(gen() % 36), row = static_cast<int32_t>(gen() % BATROWS);
+      if (batcell(col, row)->terr >= 0) continue;
+      const int32_t t = piece(kinds[gen() % 4], col, row);
+      if (gen() % 5 == 0) unittab[t].flags |= UST_BURNING;
+      if (gen() % 6 == 0) unittab[t].hp = 0;
+    }
+    for (const movercase &m : movers)
+      for (int32_t w = 1; w <= 3; w++)
+        for (int32_t h = 1; h <= 3; h++) {
+          SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << m.what << " " << w << "x" << h);
+          montab[body(w, h)].move = m.move;
+          montab[body(w, h)].fx[0] = {m.fireres ? fxid("fireres") : 0, m.fireres};
+          const int32_t u = soldier(0, body(w, h));
+          // A mover that is itself a piece of the terrain layer is no obstacle to itself.
+          if (w == 1 && h == 1 && m.move == 0) batcell(5, 5)->terr = u;
+          const dangermover gathered = dangermoverof(u);
+          for (int32_t c = -2; c < batwidth + 2; c++)
+            for (int32_t r = -2; r < BATROWS + 2; r++) {
+              const int32_t plain = canstandat(u, c, r, STAND_DANGER);
+              ASSERT_EQ(canstandindanger(gathered, c, r), plain) << c << "," << r;
+              (plain ? stood : refused)++;
+            }
+          if (w == 1 && h == 1 && m.move == 0) batcell(5, 5)->terr = -1;
+          montab[body(w, h)] = saved[(w - 1) * 3 + (h - 1)];
+        }
+  }
+  montab[WALKPIECE] = savedwalk;
+  EXPECT_GT(stood, 1000);
+  EXPECT_GT(refused, 1000);
 }
