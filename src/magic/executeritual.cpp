@@ -165,6 +165,24 @@ static void startcast(ritualcast &rc, int32_t unr, int32_t rnr, int32_t x, int32
   rc.result = RITRESULT_DONE;
 }
 
+// What gplafx gives for the tint ability over the main planes, asking a
+// unit's plane only when it has the ability: the others add nothing wherever
+// they stand, and a unit's value does not depend on which units were asked
+// before it.
+static int32_t maintint() {
+  int32_t sum = 0;
+  abilityrun run;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &un = unittab[u];
+    if (un.hp <= 0) continue;
+    const int32_t v = runability(u, FX_TINTABILITY, FXSUM, run);
+    if (v == 0) continue;
+    const int32_t up = getplane(un.x, un.y);
+    if (up >= 0 && planeincode(PLANES_MAIN, up)) sum += v;
+  }
+  return sum;
+}
+
 static void closecast(ritualcast &rc) {
   if (rc.payafter) payritual(rc.player, rc.cnr, rc.rnr, rc.power, PAYMODE_VERBOSE);
   int16_t &count = playertab[rc.player].ritcast[rc.rnr];
@@ -173,7 +191,7 @@ static void closecast(ritualcast &rc) {
   horrormark(rc.cnr, rc.rnr);
   updatevision(rc.player, 0, 0, worldw - 1, worldh - 1);
   for (plane &pl : planes) pl.tint = 0;
-  if (gplafx(PLANES_MAIN, FX_TINTABILITY) >= 1)
+  if (maintint() >= 1)
     for (int32_t p : TINTEDPLANES) {
       planes[p].tint = 1;
       memcpy(planes[p].tintcolour, TINT_RED, sizeof TINT_RED);

@@ -13,6 +13,7 @@
 #include "units/actionpoints.h"
 #include "units/unitstore.h"
 #include "world/randloc.h"
+#include "world/vision.h"
 
 static void clearorder(com &c) {
   c.repeat = REPEAT_NONE;
@@ -56,6 +57,9 @@ int32_t preformrepeatrituals(int32_t p) {
   // Every cast ends by marking the map view's answers stale; the pass does
   // it once, before the next question or at its end.
   holddrawcache();
+  // Every cast ends by looking over the whole map for the caster's side; the
+  // squares of a side are found in the owners' grid instead of the squares.
+  holdvisionowners();
   int32_t served = 0;
   for (int32_t cnr = 0; cnr <= comlast && cnr < MAXCOMS; cnr++) {
     com &c = comtab[cnr];
@@ -77,6 +81,7 @@ int32_t preformrepeatrituals(int32_t p) {
       served += repeatritual(cnr, p);
     }
   }
+  releasevisionowners();
   releasedrawcache();
   batshow = shown;
   return served;

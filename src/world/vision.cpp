@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "classes/players.h"
@@ -13,6 +14,7 @@
 #include "units/unitrules.h"
 #include "units/unitstore.h"
 #include "world/mapviewhooks.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/squareunits.h"
 #include "world/terrain.h"
@@ -77,9 +79,56 @@ static void raise(int32_t q, int32_t x, int32_t y, int8_t v) {
   if (k < v) k = v;
 }
 
+// A look over a large rectangle keeps its own index of the units there: the
+// chains the shared index would give, found in one pass over the unit table,
+// with each square stamped by the look that chained it instead of a grid
+// cleared for every look. Smaller looks read the shared index.
+static int32_t lookfirst[MAPW][MAPH];
+static uint32_t lookstamp[MAPW][MAPH];
+static int32_t looknext[MAXUNITS];
+static uint32_t lookindex;  // the stamp of the squares chained now
+static bool ownindex;       // whether the look reads its own index
+static int32_t lookunits[MAXUNITS];  // the units chained now, the last first
+static int32_t lookunitn;
+
+// Chains the living units of the rectangle (within the grid), as indexunits
+// would.
+static void indexlook(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, MAPW - 1);
+  y2 = std::min(y2, MAPH - 1);
+  if (++lookindex == 0) {
+    memset(lookstamp, 0, sizeof lookstamp);
+    lookindex = 1;
+  }
+  lookunitn = 0;
+  // Backwards, so that each square's chain runs in unit order.
+  for (int32_t u = unitlast; u >= 0; u--) {
+    const unit &s = unittab[u];
+    if (s.hp < 1 || s.x < x1 || s.x > x2 || s.y < y1 || s.y > y2) continue;
+    if (lookstamp[s.x][s.y] != lookindex) {
+      lookstamp[s.x][s.y] = lookindex;
+      lookfirst[s.x][s.y] = -1;
+    }
+    looknext[u] = lookfirst[s.x][s.y];
+    lookfirst[s.x][s.y] = u;
+    lookunits[lookunitn++] = u;
+  }
+}
+
+// The first indexed unit on the square, -1 none.
+static int32_t unitsat(int32_t x, int32_t y) {
+  if (!ownindex) return firstunitat(x, y);
+  if (x < 0 || x >= MAPW || y < 0 || y >= MAPH || lookstamp[x][y] != lookindex) return -1;
+  return lookfirst[x][y];
+}
+
+static int32_t unitafter(int32_t u) { return ownindex ? looknext[u] : nextunitat(u); }
+
 // The first living unit of q's side on an indexed square, -1 none.
 static int32_t firstsideunit(int32_t q, int32_t x, int32_t y) {
-  for (int32_t u = firstunitat(x, y); u >= 0; u = nextunitat(u))
+  for (int32_t u = unitsat(x, y); u >= 0; u = unitafter(u))
     if (sameteam(unittab[u].owner, q)) return u;
   return -1;
 }
@@ -111,10 +160,12 @@ static void block(int32_t q, int32_t x, int32_t y, const plane *pl, int32_t d, i
 }
 
 // The look over a rectangle asks the same questions of every square: whose
-// side each owner is on, and whether a terrain is seen from afar. Their
-// answers are kept for the look under way (-1 not asked yet).
+// side each owner is on, whether a terrain is seen from afar and whether the
+// eye passes over it. Their answers are kept for the look under way (-1 not
+// asked yet).
 static bool lookside[MAXPLAYERS];  // sameteam(a, q) for the viewer q
 static int8_t lookfarvis[MAXTERRAINS];
+static int8_t lookseepast[MAXTERRAINS];
 
 static bool onlookside(int32_t a) { return a >= 0 && a < MAXPLAYERS && lookside[a]; }
 
@@ -122,6 +173,13 @@ static bool onlookside(int32_t a) { return a >= 0 && a < MAXPLAYERS && lookside[
 static bool farvisterrain(int32_t t) {
   if (lookfarvis[t] < 0) lookfarvis[t] = terrainhas(t, TSPEC_FARVIS) ? 1 : 0;
   return lookfarvis[t] == 1;
+}
+
+// Whether the eye passes over a square of the terrain.
+static bool seepastterrain(int32_t t) {
+  if (t < 0 || t >= MAXTERRAINS) return terrainhas(t, TSPEC_SEEPAST);
+  if (lookseepast[t] < 0) lookseepast[t] = terrainhas(t, TSPEC_SEEPAST) ? 1 : 0;
+  return lookseepast[t] == 1;
 }
 
 // A square of q's side sees its neighbours, unless it is hidden in
@@ -141,7 +199,7 @@ static int32_t bestfarsight(int32_t q, int32_t first) {
   sightunit = -1;
   int32_t best = 0;
   abilityrun run;
-  for (int32_t u = first; u >= 0; u = nextunitat(u)) {
+  for (int32_t u = first; u >= 0; u = unitafter(u)) {
     if (!sameteam(unittab[u].owner, q)) continue;
     const int32_t v = runability(u, FX_FARSIGHT, FXBEST, run);
     if (sightunit < 0 || v > best) {
@@ -157,7 +215,7 @@ static int32_t bestfarsight(int32_t q, int32_t first) {
 // made only when a unit of the side there has sea sight at all.
 static int32_t seasight(int32_t q, int32_t x, int32_t y, int32_t first) {
   abilityrun run;
-  for (int32_t u = first; u >= 0; u = nextunitat(u))
+  for (int32_t u = first; u >= 0; u = unitafter(u))
     if (sameteam(unittab[u].owner, q) && runability(u, FX_FARSIGHTSEA, FXBEST, run) > 0)
       return bestcomsightonsq(q, x, y);
   sightunit = -1;
@@ -172,7 +230,7 @@ static int32_t seeingunits(int32_t q, int32_t x, int32_t y) {
   if (squnits[x][y] != -1 && sq.defender != -1 && !sameteam(sq.defender, q)) return -1;
   const int32_t first = firstsideunit(q, x, y);
   if (first < 0 || inmist(x, y)) return -1;
-  for (int32_t u = first; u >= 0; u = nextunitat(u))
+  for (int32_t u = first; u >= 0; u = unitafter(u))
     if (sameteam(unittab[u].owner, q) && blindlevel(u) != 2) return first;
   return -1;
 }
@@ -186,7 +244,7 @@ static bool unitsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
   const int32_t first = firstsideunit(q, x, y);
   if (first < 0) return false;
   bool allblind = true;
-  for (int32_t u = first; u >= 0 && allblind; u = nextunitat(u))
+  for (int32_t u = first; u >= 0 && allblind; u = unitafter(u))
     allblind = !sameteam(unittab[u].owner, q) || blindlevel(u) == 2;
   if (inmist(x, y) || allblind) {
     raise(q, x, y, KNOWN_INVIEW);
@@ -202,6 +260,71 @@ static bool unitsource(int32_t q, int32_t x, int32_t y, const plane *pl) {
   if (far >= 1) block(q, x, y, pl, WIDERANGE, KNOWN_INVIEW);
   if (sea > 0) searays(q, x, y, pl);
   return true;
+}
+
+// Does every square of the box of radius d around (x, y), within the plane,
+// stand in q's view.
+static bool boxinplaneview(int32_t q, int32_t x, int32_t y, const plane *pl, int32_t d) {
+  for (int32_t i = x - d; i <= x + d; i++)
+    for (int32_t j = y - d; j <= y + d; j++)
+      if (inrect(pl, i, j) && squares[i][j].known[q] < KNOWN_INVIEW) return false;
+  return true;
+}
+
+// Does a neighbour within the plane let the eye pass.
+static bool seepastbeside(int32_t x, int32_t y, const plane *pl) {
+  for (int32_t i = x - 1; i <= x + 1; i++)
+    for (int32_t j = y - 1; j <= y + 1; j++)
+      if ((i != x || j != y) && inrect(pl, i, j) && seepastterrain(squares[i][j].terrain)) return true;
+  return false;
+}
+
+// The highest farsight of q's side among the units from first on, as
+// bestfarsight finds it, leaving sightunit alone.
+static int32_t sidefarsight(int32_t q, int32_t first) {
+  int32_t best = 0;
+  bool any = false;
+  abilityrun run;
+  for (int32_t u = first; u >= 0; u = unitafter(u)) {
+    if (!sameteam(unittab[u].owner, q)) continue;
+    const int32_t v = runability(u, FX_FARSIGHT, FXBEST, run);
+    if (!any || v > best) best = v;
+    any = true;
+  }
+  return best;
+}
+
+// The units of q's side on the square, raising what unitsource raises: 1
+// when they looked out (sightunit as their sea sight sets it), 0 when they
+// did not, -1 when it was not asked whether they did (sightunit untouched).
+// Once the square and its neighbours are in view and no neighbour lets the
+// eye pass, every ray of theirs ends on a square in view already and only
+// the wide block of far sight can show more; their blindness and sea sight
+// are then asked only where that block is out of view and they see far.
+static int8_t unitlook(int32_t q, int32_t x, int32_t y, const plane *pl) {
+  const square &sq = squares[x][y];
+  if (squnits[x][y] == 0) return 0;
+  if (squnits[x][y] != -1 && sq.defender != -1 && !sameteam(sq.defender, q)) return 0;
+  const int32_t first = firstsideunit(q, x, y);
+  if (first < 0) return 0;
+  // Mist hides the square whether its units are blind or not.
+  if (inmist(x, y)) {
+    raise(q, x, y, KNOWN_INVIEW);
+    block(q, x, y, pl, 1, KNOWN_REMEMBERED);
+    return 0;
+  }
+  // The square itself is raised off any plane too.
+  if (sq.known[q] < KNOWN_INVIEW || !boxinplaneview(q, x, y, pl, 1) || seepastbeside(x, y, pl))
+    return unitsource(q, x, y, pl) ? 1 : 0;
+  if (boxinplaneview(q, x, y, pl, WIDERANGE)) return -1;
+  const bool lookout = sameteam(sq.owner, q) && terrainflag(x, y, TSPEC_FARSIGHT);
+  if (!lookout && sidefarsight(q, first) < 1) return -1;
+  for (int32_t u = first; u >= 0; u = unitafter(u))
+    if (sameteam(unittab[u].owner, q) && blindlevel(u) != 2) {
+      block(q, x, y, pl, WIDERANGE, KNOWN_INVIEW);
+      return -1;
+    }
+  return -1;
 }
 
 // A far-visible square is seen from a square of q's side near it.
@@ -274,15 +397,17 @@ static void marksideunits(int32_t q, int32_t x1, int32_t y1, int32_t x2, int32_t
   if (static_cast<int64_t>(x2 - x1 + 1) * (y2 - y1 + 1) <= unitlast) {
     for (int32_t x = x1; x <= x2; x++)
       for (int32_t y = y1; y <= y2; y++)
-        for (int32_t u = firstunitat(x, y); u >= 0; u = nextunitat(u))
+        for (int32_t u = unitsat(x, y); u >= 0; u = unitafter(u))
           if (unittab[u].hp >= 1 && sameteam(unittab[u].owner, q)) {
             sideunits[x][y / 64] |= uint64_t{1} << (y % 64);
             break;
           }
     return;
   }
-  for (int32_t u = 0; u <= unitlast; u++) {
-    const unit &s = unittab[u];
+  // The look's own index holds the living units around the rectangle.
+  const int32_t n = ownindex ? lookunitn : unitlast + 1;
+  for (int32_t k = 0; k < n; k++) {
+    const unit &s = unittab[ownindex ? lookunits[k] : k];
     if (s.hp < 1 || s.x < x1 || s.x > x2 || s.y < y1 || s.y > y2 || !sameteam(s.owner, q)) continue;
     sideunits[s.x][s.y / 64] |= uint64_t{1} << (s.y % 64);
   }
@@ -297,29 +422,18 @@ static bool farseer(int32_t q, int32_t i, int32_t j) {
   return (squnits[i][j] == -1 || (s.defender != -1 && sameteam(s.defender, q))) && firstsideunit(q, i, j) >= 0;
 }
 
-// The far-visible squares of the rectangle within FARVISRANGE of the seer
-// (i, j), each looked at once per look (stamped with farlook).
-static uint32_t farlooked[MAPW][MAPH];
-static uint32_t farlook;
-
+// Raises the far-visible squares of the rectangle within FARVISRANGE of the
+// seer (i, j). A square raised once is in view for the seers after it.
 static void seefarfrom(int32_t q, int32_t i, int32_t j, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  for (int32_t x = std::max(i - FARVISRANGE, x1); x <= std::min(i + FARVISRANGE, x2); x++)
-    for (int32_t y = std::max(j - FARVISRANGE, y1); y <= std::min(j + FARVISRANGE, y2); y++) {
-      if (farlooked[x][y] == farlook) continue;
-      farlooked[x][y] = farlook;
+  const int32_t xa = std::max(i - FARVISRANGE, x1), xb = std::min({i + FARVISRANGE, x2, worldw - 1});
+  const int32_t ya = std::max(j - FARVISRANGE, y1), yb = std::min({j + FARVISRANGE, y2, worldh - 1});
+  for (int32_t x = xa; x <= xb; x++)
+    for (int32_t y = ya; y <= yb; y++) {
       const square &sq = squares[x][y];
-      if (!onmap(x, y) || sq.terrain < 0 || sq.terrain >= MAXTERRAINS) continue;
-      if (sq.known[q] < KNOWN_INVIEW && farvisterrain(sq.terrain) && !inmist(x, y)) raise(q, x, y, KNOWN_INVIEW);
+      // A negative terrain is none.
+      if (sq.known[q] >= KNOWN_INVIEW || static_cast<uint16_t>(sq.terrain) >= MAXTERRAINS) continue;
+      if (farvisterrain(sq.terrain) && !inmist(x, y)) raise(q, x, y, KNOWN_INVIEW);
     }
-}
-
-// Starts a new stamp for the far-visible squares, clearing the stamps when
-// the count comes round.
-static void newfarlook() {
-  if (++farlook == 0) {
-    memset(farlooked, 0, sizeof farlooked);
-    farlook = 1;
-  }
 }
 
 // Is every square of the grid within FARVISRANGE of (x, y) in q's view
@@ -336,12 +450,57 @@ static bool boxinview(int32_t q, int32_t x, int32_t y) {
 
 // The squares with units of the side that the look passed over, in the
 // walk's order, and whether they looked out (1), did not (0) or were passed
-// over (-1).
+// over or not asked (-1).
 struct lookedsquare {
   int16_t x, y;
   int8_t looked;
 };
 static lookedsquare looked[MAPW * MAPH];
+
+// The side of the viewer q of the look under way, for the owners' grid.
+static int32_t lookmembers[MAXPLAYERS];
+static int32_t lookmembern;
+// While above 0, the owners are read from the compact grid of sqowners,
+// which the first look of the hold brings in step with the squares.
+static int32_t ownersheld;
+static bool ownerssynced;
+
+static void syncheldowners() {
+  if (ownersheld == 0 || ownerssynced) return;
+  ownerssynced = true;
+  for (int32_t x = 0; x < std::min(worldw, MAPW); x++)
+    for (int32_t y = 0; y < std::min(worldh, MAPH); y++) syncsqowner(x, y);
+}
+
+static_assert(MAPH % 8 == 0, "the look reads the owners eight rows at a time");
+
+// The rows of column x from 64 w on (64 of them, fewer at the grid's end)
+// owned by q's side, one bit a row; the squares' own owners are read only
+// for the rows a to b of them.
+static uint64_t sideownedrows(int32_t x, int32_t w, int32_t a, int32_t b) {
+  const int32_t rows = std::min(64, MAPH - 64 * w);
+  uint64_t owned = 0;
+  if (ownersheld == 0) {
+    for (int32_t k = a; k <= b; k++)
+      if (onlookside(squares[x][64 * w + k].owner)) owned |= uint64_t{1} << k;
+    return owned;
+  }
+  // Eight owners at once: a byte equal to a member of the side becomes 0,
+  // and every zero byte marks its top bit.
+  constexpr uint64_t ONES = 0x0101010101010101ull, LOW7 = 0x7f7f7f7f7f7f7f7full;
+  for (int32_t k = 0; k < rows; k += 8) {
+    uint64_t chunk;
+    memcpy(&chunk, &sqowners[x][64 * w + k], sizeof chunk);
+    uint64_t zero = 0;
+    for (int32_t m = 0; m < lookmembern; m++) {
+      const uint64_t t = chunk ^ (ONES * static_cast<uint8_t>(lookmembers[m]));
+      zero |= ~(((t & LOW7) + LOW7) | t | LOW7);
+    }
+    // The top bits gathered into one byte, the first row lowest.
+    if (zero != 0) owned |= (((zero >> 7) * 0x0102040810204080ull) >> 56) << k;
+  }
+  return owned;
+}
 
 // The look of viewer q over the rectangle, visiting only the squares that
 // can raise anything: those of q's side, those where the side's units stand,
@@ -356,30 +515,33 @@ static void lookquick(int32_t q, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
   const int32_t ey1 = std::max(y1 - FARVISRANGE, 0), ey2 = std::min(y2 + FARVISRANGE, worldh - 1);
   if (ex1 > ex2 || ey1 > ey2) return;
   marksideunits(q, ex1, ey1, ex2, ey2);
-  newfarlook();
   int32_t lookedn = 0;
   const plane *pl = nullptr;
   for (int32_t x = ex1; x <= ex2; x++) {
     const bool incolumns = x >= x1 && x <= x2;
-    for (int32_t y = ey1; y <= ey2; y++) {
-      const square &sq = squares[x][y];
-      const bool side = onlookside(sq.owner), units = sideunitat(x, y);
-      if (!side && !units) continue;
-      if (sq.terrain < 0 || sq.terrain >= MAXTERRAINS) continue;
-      const bool seen = boxinview(q, x, y);
-      if (incolumns && y >= y1 && y <= y2) {
-        int8_t how = -1;
-        if (!seen) {
-          if (!disjoint || !inrect(pl, x, y)) pl = planeof(x, y);
-          ownedsource(q, x, y, pl);
-          how = unitsource(q, x, y, pl) ? 1 : 0;
+    // 64 rows at a time, in order, only those of the side or its units.
+    for (int32_t w = ey1 / 64; w <= ey2 / 64; w++) {
+      const int32_t a = std::max(ey1 - 64 * w, 0), b = std::min(ey2 - 64 * w, 63);
+      const uint64_t within = (~uint64_t{0} >> (63 - b)) & (~uint64_t{0} << a);
+      for (uint64_t rows = (sideownedrows(x, w, a, b) | sideunits[x][w]) & within; rows != 0; rows &= rows - 1) {
+        const int32_t y = 64 * w + std::countr_zero(rows);
+        const square &sq = squares[x][y];
+        if (sq.terrain < 0 || sq.terrain >= MAXTERRAINS) continue;
+        const bool units = sideunitat(x, y), seen = boxinview(q, x, y);
+        if (incolumns && y >= y1 && y <= y2) {
+          int8_t how = -1;
+          if (!seen) {
+            if (!disjoint || !inrect(pl, x, y)) pl = planeof(x, y);
+            ownedsource(q, x, y, pl);
+            how = units ? unitlook(q, x, y, pl) : 0;
+          }
+          if (units) looked[lookedn++] = {static_cast<int16_t>(x), static_cast<int16_t>(y), how};
         }
-        if (units) looked[lookedn++] = {static_cast<int16_t>(x), static_cast<int16_t>(y), how};
+        if (!seen && farseer(q, x, y)) seefarfrom(q, x, y, x1, y1, x2, y2);
       }
-      if (!seen && farseer(q, x, y)) seefarfrom(q, x, y, x1, y1, x2, y2);
     }
   }
-  // The sea sight of the last units that looked out, when they were passed over.
+  // The sea sight of the last units that looked out, when it was not asked.
   for (int32_t k = lookedn - 1; k >= 0; k--) {
     const lookedsquare &l = looked[k];
     if (l.looked == 1) return;
@@ -419,18 +581,37 @@ void updatevision(int32_t p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
   if (world && x1 <= x2 && y1 <= y2) {
     // The far-visible squares look at the units up to FARVISRANGE outside.
-    indexunits(x1 - FARVISRANGE, y1 - FARVISRANGE, x2 + FARVISRANGE, y2 + FARVISRANGE);
+    const int32_t ix1 = std::max(x1 - FARVISRANGE, 0), ix2 = std::min(x2 + FARVISRANGE, MAPW - 1);
+    const int32_t iy1 = std::max(y1 - FARVISRANGE, 0), iy2 = std::min(y2 + FARVISRANGE, MAPH - 1);
+    // A large rectangle is cheaper to index in one pass over the unit table
+    // than square by square.
+    ownindex = !visionfullscan && static_cast<int64_t>(ix2 - ix1 + 1) * (iy2 - iy1 + 1) > unitlast;
+    if (ownindex) indexlook(ix1, iy1, ix2, iy2);
+    else indexunits(ix1, iy1, ix2, iy2);
     const bool disjoint = planesdisjoint();
     memset(lookfarvis, -1, sizeof lookfarvis);
+    memset(lookseepast, -1, sizeof lookseepast);
+    if (!visionfullscan) syncheldowners();
     for (int32_t q = 0; q < MAXPLAYERS; q++) {
       if (!viewerof(q, p)) continue;
-      for (int32_t a = 0; a < MAXPLAYERS; a++) lookside[a] = sameteam(a, q);
+      lookmembern = 0;
+      for (int32_t a = 0; a < MAXPLAYERS; a++) {
+        lookside[a] = sameteam(a, q);
+        if (lookside[a]) lookmembers[lookmembern++] = a;
+      }
       if (visionfullscan) lookwalk(q, x1, y1, x2, y2, disjoint);
       else lookquick(q, x1, y1, x2, y2, disjoint);
     }
+    ownindex = false;
   }
   skystep(p, x1, x2);
   viewrefresh(p);
+}
+
+void holdvisionowners() { ownersheld++; }
+
+void releasevisionowners() {
+  if (ownersheld > 0 && --ownersheld == 0) ownerssynced = false;
 }
 
 void refreshvision(int32_t p) {

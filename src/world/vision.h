@@ -19,6 +19,12 @@ void updatevision(int32_t p, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // For the checks: while set, the look walks every square of the rectangle
 // instead of visiting only those that can raise knowledge.
 extern bool visionfullscan;
+// Around a run of many looks over the whole map (the repeated rituals): the
+// looks find the squares of a side in the compact owners' grid of sqowners,
+// brought in step with the squares by the first look of the hold and kept so
+// by every change of owner in between. Holds nest.
+void holdvisionowners();
+void releasevisionowners();
 // The start-of-turn recomputation of a player's knowledge.
 void refreshvision(int32_t p);
 // Raises p's knowledge to v on the (2d+1)x(2d+1) block around the square,

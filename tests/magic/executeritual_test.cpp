@@ -18,9 +18,11 @@
 #include "support/ritualfixture.h"
 #include "support/worldfixture.h"
 #include "turn/stars.h"
+#include "units/ability.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
+#include "worldgen/planes.h"
 
 namespace {
 
@@ -137,6 +139,49 @@ TEST_F(ExecuteRitual, ClosingSteps) {
   playertab[HUMAN].ritcast[RIT] = 0;
   EXPECT_EQ(cast({{FX_CASTCOUNT, -3}}), 1);
   EXPECT_EQ(casts(), -2);
+}
+
+// A cast ends by tinting the main world and the Sky red while the units on
+// the main planes (the side planes not counted) hold the tint ability in sum;
+// the closing step answers as gplafx over the main planes does.
+TEST_F(ExecuteRitual, TheMainPlanesAreTintedByTheUnitsOnThem) {
+  struct tinter {
+    int32_t x;      // plane 0 from column 0, plane 1 from 40, the Sky from 60
+    int32_t value;  // its own tint ability; 0: a troop of the template's
+    bool dead;
+  };
+  const struct {
+    const char *what;
+    int32_t troops;  // the template's tint ability
+    std::vector<tinter> units;
+    bool tinted;
+  } cases[] = {
+      {"nobody has it", 0, {{10, 0, false}}, false},
+      {"one on the main world", 0, {{10, 1, false}}, true},
+      {"one on a side plane", 0, {{45, 1, false}}, false},
+      {"one in the Sky", 0, {{70, 2, false}}, true},
+      {"cancelled on the main planes", 0, {{10, 1, false}, {70, -1, false}}, false},
+      {"not cancelled from a side plane", 0, {{10, 1, false}, {45, -1, false}}, true},
+      {"the dead hold nothing", 0, {{10, 1, true}}, false},
+      {"troops of a template, some away", 1, {{10, 0, false}, {11, 0, false}, {45, 0, false}}, true},
+      {"troops cancelling a leader", -1, {{10, 0, false}, {12, 1, false}, {70, 0, false}}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    setmonability(TROOP, FX_TINTABILITY, c.troops);
+    for (const tinter &t : c.units) {
+      const int32_t u = putunit(t.x, 5, HUMAN, TROOP);
+      if (t.value != 0) setextraability(u, FX_TINTABILITY, t.value);
+      if (t.dead) unittab[u].hp = 0;
+    }
+    planes[1].tint = 1;
+    EXPECT_EQ(cast({}), 1);
+    EXPECT_EQ(planes[0].tint, c.tinted ? 1 : 0);
+    EXPECT_EQ(planes[2].tint, c.tinted ? 1 : 0);
+    EXPECT_EQ(planes[1].tint, 0);
+    EXPECT_EQ(gplafx(PLANES_MAIN, FX_TINTABILITY) >= 1, c.tinted);
+  }
 }
 
 TEST_F(ExecuteRitual, AstrologyValues) {

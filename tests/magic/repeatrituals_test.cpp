@@ -1,8 +1,13 @@
 // Repeated rituals and slave hunts after a player's slot: how many casts the
 // action points allow, which failures end an order, whose commanders are
-// served, the square a cast is given, and that nothing is shown meanwhile.
+// served, the square a cast is given, that nothing is shown meanwhile, and
+// that the pass's looks over the map see what a walk over every square sees.
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,7 +25,12 @@
 #include "units/ability.h"
 #include "units/fx.h"
 #include "world/income.h"
+#include "world/occupancy.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
+#include "world/terrain.h"
+#include "world/vision.h"
+#include "worldgen/planes.h"
 
 namespace {
 
@@ -240,6 +250,105 @@ TEST_F(RepeatRituals, EachCastLeavesTheMapViewsAnswersStale) {
   squares[2][3].showunit = 4;
   preformrepeatrituals(HUMAN);
   EXPECT_EQ(squares[2][3].showunit, 4);
+}
+
+// Every cast of the pass ends by looking over the whole map for the
+// caster's side, finding the side's squares in the owners' grid. On seeded
+// worlds whose casts hand squares to new owners, move armies and make
+// squares forgotten, the pass leaves the knowledge, the owners, sightunit,
+// the orders and the generator exactly as the walk over every square does.
+TEST_F(RepeatRituals, APassSeesWhatTheWalkOverEverySquareSees) {
+  constexpr int16_t WATCHTOWER = 72, COLOSSUS = 94, DISPERSINGCLOUDS = 306;
+  const int16_t lands[] = {TERR_PLAIN, TERR_PLAIN, TERR_PLAIN, TERR_SEA, TERR_FOREST, WATCHTOWER, COLOSSUS};
+  const struct {
+    const char *what;
+    uint32_t seed;
+    int32_t commanders;
+    int32_t changes;  // owners, armies and forgotten squares changed by each cast
+  } cases[] = {
+      {"a few commanders, quiet casts", 11, 5, 0},
+      {"a few commanders, busy casts", 12, 5, 4},
+      {"many commanders, busy casts", 13, 40, 3},
+  };
+  struct outcome {
+    std::string known, owners;
+    std::vector<int16_t> orders;
+    int32_t served = 0, sight = 0, draw = 0;
+    size_t casts = 0;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pass = [&](bool walk) {
+      SetUp();
+      std::mt19937 gen(c.seed);
+      // Planes 0 and 1 of every kind of land, plane 2 open sky.
+      for (int32_t x = 0; x < scanwidth; x++)
+        for (int32_t y = 0; y < worldh; y++) {
+          if (sqterrain(x, y) < 0) continue;
+          square &sq = squares[x][y];
+          if (getplane(x, y) == PLANE_SKY) sq.terrain = gen() % 3 == 0 ? DISPERSINGCLOUDS : TERR_SKY;
+          else sq.terrain = lands[gen() % std::size(lands)];
+          const uint32_t owner = gen() % 10;
+          sq.owner = static_cast<int8_t>(owner < 2 ? owner * 3 : PL_INDEPENDENTS);
+          if (gen() % 20 == 0) sq.spec |= SQ_MIST;
+          sq.known[HUMAN] = static_cast<int8_t>(gen() % 3);
+        }
+      setmonability(TROOP, 146, 1);  // farsighted followers
+      playertab[HUMAN].res[RES_GOLD] = 100000;
+      std::vector<int32_t> coms;
+      for (int32_t k = 0; k < c.commanders; k++) {
+        const int32_t x = static_cast<int32_t>(gen() % 40), y = static_cast<int32_t>(gen() % 30);
+        squares[x][y].terrain = TERR_PLAIN;
+        const int32_t com = actor(x, y, HUMAN, SCRYER);
+        for (uint32_t f = gen() % 3; f > 0; f--) putunit(x, y, HUMAN, gen() % 2 ? TROOP : SCRYER, com);
+        if (gen() % 4 == 0) putunit(x, y, 3, TROOP);
+        order(com, {{FX_APCOST, -1}, {FX_PROBE, 0}});
+        coms.push_back(com);
+      }
+      // What each cast changes besides.
+      std::mt19937 changes(c.seed + 100);
+      probeside = [&](size_t) {
+        for (int32_t n = 0; n < c.changes; n++) {
+          const int32_t x = static_cast<int32_t>(changes() % scanwidth), y = static_cast<int32_t>(changes() % worldh);
+          if (sqterrain(x, y) < 0) continue;
+          setsqowner(x, y, changes() % 2 ? HUMAN : PL_INDEPENDENTS);
+          squares[x][y].known[HUMAN] = KNOWN_NEVER;
+          unit &u = unittab[changes() % (unitlast + 1)];
+          const int32_t ox = u.x, oy = u.y;
+          u.x = static_cast<int16_t>(std::clamp(ox + static_cast<int32_t>(changes() % 3) - 1, 0, 39));
+          updatesqarmy(ox, oy);
+          updatesqarmy(u.x, u.y);
+        }
+      };
+      seedrnd(c.seed);
+      sightunit = -7;
+      visionfullscan = walk;
+      outcome o;
+      o.served = preformrepeatrituals(HUMAN);
+      visionfullscan = false;
+      probeside = nullptr;
+      o.sight = sightunit;
+      o.draw = rnd(1000000);
+      o.casts = probecalls.size();
+      for (int32_t x = 0; x < MAPW; x++)
+        for (int32_t y = 0; y < MAPH; y++) {
+          o.known.append(reinterpret_cast<const char *>(squares[x][y].known), MAXPLAYERS);
+          o.owners.push_back(static_cast<char>(squares[x][y].owner));
+        }
+      for (int32_t com : coms) o.orders.push_back(comtab[com].repeat);
+      return o;
+    };
+    const outcome walked = pass(true), quick = pass(false);
+    // Most orders are cast; a moved army may stand where its ritual fails.
+    EXPECT_GE(walked.casts, static_cast<size_t>(2 * c.commanders));
+    EXPECT_EQ(quick.casts, walked.casts);
+    EXPECT_EQ(quick.served, walked.served);
+    EXPECT_TRUE(quick.known == walked.known);
+    EXPECT_TRUE(quick.owners == walked.owners);
+    EXPECT_EQ(quick.orders, walked.orders);
+    EXPECT_EQ(quick.sight, walked.sight);
+    EXPECT_EQ(quick.draw, walked.draw);
+  }
 }
 
 }  // namespace

@@ -14,10 +14,12 @@
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "units/ability.h"
+#include "units/finders.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/mapviewhooks.h"
 #include "world/occupancy.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
@@ -612,4 +614,151 @@ TEST_F(Vision, WhatLiesThreeSquaresOutIsSeenWhenAllNearerIsInView) {
     EXPECT_EQ(squares[8][5].known[0], KNOWN_INVIEW);
     EXPECT_EQ(squares[8][1].known[0], KNOWN_REMEMBERED);
   }
+}
+
+namespace {
+
+// Every player's knowledge of every square of the grid, square by square.
+std::string knowneverywhere() {
+  std::string s;
+  for (int32_t x = 0; x < MAPW; x++)
+    for (int32_t y = 0; y < MAPH; y++) s.append(reinterpret_cast<const char *>(squares[x][y].known), MAXPLAYERS);
+  return s;
+}
+
+void setknowneverywhere(const std::string &s) {
+  size_t k = 0;
+  for (int32_t x = 0; x < MAPW; x++)
+    for (int32_t y = 0; y < MAPH; y++, k += MAXPLAYERS) memcpy(squares[x][y].known, s.data() + k, MAXPLAYERS);
+}
+
+// The first square and player whose knowledge differs, "" none.
+std::string firstknowndifference(const std::string &a, const std::string &b) {
+  for (size_t k = 0; k < a.size() && k < b.size(); k++)
+    if (a[k] != b[k]) {
+      const size_t sq = k / MAXPLAYERS;
+      return std::to_string(sq / MAPH) + "," + std::to_string(sq % MAPH) + " player " +
+             std::to_string(k % MAXPLAYERS) + ": " + std::to_string(a[k]) + " against " + std::to_string(b[k]);
+    }
+  return std::string(a.size() == b.size() ? "" : "sizes differ");
+}
+
+}  // namespace
+
+// Repeated casts look over the whole map again and again for one side, with
+// the owners read from their compact grid and most of each army's
+// neighbourhood in view from the look before. On seeded worlds whose armies
+// see their neighbours already, some far, some blind, some in mist, some on
+// watch towers or beside water, the looks with the owners held leave every
+// player's knowledge and sightunit as the walk over every square does, also
+// when owners change between the looks and when the squares' owners were
+// written without their grid.
+TEST_F(Vision, LooksWithTheOwnersHeldLeaveWhatTheWalkLeaves) {
+  constexpr int32_t SEAEYE = 1902;  // sea sight
+  const int16_t terrains[] = {TERR_PLAIN, TERR_PLAIN, TERR_PLAIN, TERR_SEA, TERR_FOREST, WATCHTOWER, COLOSSUS, BRIDGE};
+  const struct {
+    const char *what;
+    int32_t viewer;
+    bool team;
+    int32_t armies;   // squares with armies, in 10ths
+    int32_t far;      // armies of farsighted units, in 10ths
+    int32_t blind;    // blind units, in 10ths
+    int32_t plain;    // squares of plain land, in 10ths (the rest of every kind)
+    int32_t towers;   // armies on a watch tower of their own, in 10ths
+    int32_t x1, x2;   // the columns looked over
+  } cases[] = {
+      {"sparse armies on plain land", 0, false, 2, 3, 2, 9, 0, 0, 99},
+      {"sparse armies, every kind of land", 0, false, 2, 3, 2, 0, 0, 0, 99},
+      {"crowded armies, many farsighted and blind", 1, false, 6, 6, 4, 5, 0, 0, 99},
+      {"armies on watch towers", 0, false, 3, 2, 2, 9, 5, 0, 99},
+      {"a team", 1, true, 3, 3, 2, 7, 1, 0, 99},
+      {"all-seeing", -1, false, 3, 3, 2, 7, 1, 0, 99},
+      {"a window of columns", 0, false, 3, 3, 2, 7, 1, 4, 21},
+  };
+  int32_t raised = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    plaintemplate(SEAEYE, "Test Sea Eye");
+    monlast = SEAEYE;
+    setmonability(SEAEYE, 1291, 1);
+    if (c.team) ally(1, 2);
+    std::mt19937 gen(5055);
+    auto tenths = [&](int32_t n) { return static_cast<int32_t>(gen() % 10) < n; };
+    for (int32_t x = 0; x < scanwidth; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        if (sqterrain(x, y) < 0) continue;
+        square &sq = squares[x][y];
+        if (getplane(x, y) == PLANE_SKY) sq.terrain = gen() % 3 == 0 ? DISPERSINGCLOUDS : TERR_SKY;
+        else sq.terrain = tenths(c.plain) ? TERR_PLAIN : terrains[gen() % std::size(terrains)];
+        // Written without the owners' grid: the hold must bring it in step.
+        const uint32_t owner = gen() % 12;
+        sq.owner = static_cast<int8_t>(owner < 3 ? owner : PL_INDEPENDENTS);
+        if (gen() % 15 == 0) sq.spec |= SQ_MIST;
+        if (!tenths(c.armies)) continue;
+        const int32_t p = static_cast<int32_t>(gen() % 3);
+        if (tenths(c.towers)) {
+          sq.terrain = WATCHTOWER;
+          sq.owner = static_cast<int8_t>(p);
+        }
+        const int32_t mnr = tenths(c.far) ? EYE : gen() % 3 == 0 ? SEAEYE : BODY;
+        const int32_t u = gen() % 2 ? comtab[putcom(x, y, p, mnr)].unr : putunit(x, y, p, mnr);
+        if (tenths(c.blind)) unittab[u].flags = UST_BLIND;
+        if (gen() % 2) putunit(x, y, p, gen() % 2 ? SEAEYE : BODY);
+        if (gen() % 8 == 0) sq.defender = static_cast<int16_t>(gen() % 3);
+      }
+    // What an earlier look left: every army and owned square sees its
+    // neighbours, the rest is remembered.
+    for (int32_t x = 0; x < scanwidth; x++)
+      for (int32_t y = 0; y < worldh; y++)
+        for (int32_t p = 0; p < 3; p++) {
+          if (sqterrain(x, y) < 0) continue;
+          squares[x][y].known[p] = KNOWN_REMEMBERED;
+          for (int32_t i = std::max(x - 1, 0); i <= std::min(x + 1, scanwidth - 1); i++)
+            for (int32_t j = std::max(y - 1, 0); j <= std::min(y + 1, worldh - 1); j++)
+              if (squares[i][j].owner == p || (squnits[i][j] != 0 && firstownunitonsq(p, i, j) >= 0))
+                squares[x][y].known[p] = KNOWN_INVIEW;
+        }
+    const std::string before = knowneverywhere();
+    std::vector<int8_t> owners;
+    for (int32_t x = 0; x < MAPW; x++)
+      for (int32_t y = 0; y < MAPH; y++) owners.push_back(squares[x][y].owner);
+    // Three looks, owners changing through their grid between them.
+    struct result {
+      std::vector<std::string> known;
+      std::vector<int32_t> sight;
+    };
+    auto looks = [&](bool walk) {
+      result r;
+      setknowneverywhere(before);
+      size_t k = 0;
+      for (int32_t x = 0; x < MAPW; x++)
+        for (int32_t y = 0; y < MAPH; y++) squares[x][y].owner = owners[k++];
+      std::mt19937 changes(77);
+      sightunit = -7;
+      visionfullscan = walk;
+      holdvisionowners();
+      for (int32_t look = 0; look < 3; look++) {
+        updatevision(c.viewer, c.x1, 0, c.x2, worldh - 1);
+        r.known.push_back(knowneverywhere());
+        r.sight.push_back(sightunit);
+        for (int32_t n = 0; n < 6; n++) {
+          const int32_t x = static_cast<int32_t>(changes() % scanwidth), y = static_cast<int32_t>(changes() % worldh);
+          setsqowner(x, y, changes() % 2 ? static_cast<int32_t>(changes() % 3) : PL_INDEPENDENTS);
+        }
+      }
+      releasevisionowners();
+      visionfullscan = false;
+      return r;
+    };
+    const result walked = looks(true), quick = looks(false);
+    if (walked.known[0] != before) raised++;
+    for (size_t look = 0; look < walked.known.size(); look++) {
+      SCOPED_TRACE(look);
+      EXPECT_EQ(firstknowndifference(quick.known[look], walked.known[look]), "");
+      EXPECT_EQ(quick.sight[look], walked.sight[look]);
+    }
+  }
+  // The worlds give the looks something to see.
+  EXPECT_GE(raised, 5);
 }
