@@ -10,6 +10,7 @@
 
 #include "classes/newgame.h"
 #include "classes/players.h"
+#include "movement/complan.h"
 #include "runtime/rng.h"
 #include "turn/loners.h"
 #include "turn/slotupkeep.h"
@@ -31,6 +32,30 @@ constexpr int32_t WANDERKIND = 1;  // a random destination
 bool dryland(int32_t x, int32_t y) {
   const int32_t t = sqterrain(x, y);
   return t >= 0 && getplane(x, y) == PLANE_VELTMARK && !terrainhas(t, TSPEC_WATER) && terraintab[t].apcost < 99;
+}
+
+// What the passes may change besides the units: the wanderers' destinations
+// and every square's land, warmth, owner and armies. With worldsum it tells
+// whether a faster build leaves the same world as a slower one.
+uint64_t passsum() {
+  uint64_t h = worldsum();
+  auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+  for (int32_t c = 0; c <= comlast; c++) {
+    mix(comexplorex[c]);
+    mix(comexplorey[c]);
+  }
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      const square &sq = squares[x][y];
+      mix(sq.terrain);
+      mix(sq.ground);
+      mix(sq.fire);
+      mix(sq.tempmod);
+      mix(sq.owner);
+      mix(sq.defender);
+      mix(squnits[x][y]);
+    }
+  return h & ((uint64_t{1} << 52) - 1);
 }
 
 bool &made() {
@@ -71,6 +96,7 @@ void BM_AfterSlot24(benchmark::State &state) {
   }
   state.counters["wanderers"] = static_cast<double>(comlast + 1);
   state.counters["world"] = static_cast<double>(worldsum());
+  state.counters["passes"] = static_cast<double>(passsum());
 }
 
 }  // namespace

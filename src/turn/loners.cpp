@@ -16,6 +16,9 @@
 
 void moveloners(int32_t p) {
   logdebug1("moveplayerloners\n");
+  // Every move marks the map's shown units stale; held, the map is marked
+  // once for the moves that no question about it comes between.
+  holddrawcache();
   resetdrawcache();
   clearindepmoved();
   for (int32_t u = 0; u <= unitlast; u++) {
@@ -26,11 +29,13 @@ void moveloners(int32_t p) {
     for (int32_t t = 0; t < LONERTRIES; t++) lonermove(u);
     showmsg(-1, "%s", "");
   }
+  releasedrawcache();
   bc("exit moveplayerloners", 0);
 }
 
 void movestrays(int32_t p) {
   logdebug1("moveplayerstupids\n");
+  holddrawcache();
   resetdrawcache();
   clearindepmoved();
   // The independents' own strays moved in their turn.
@@ -50,5 +55,6 @@ void movestrays(int32_t p) {
       }
     }
   }
+  releasedrawcache();
   bc("exit moveplayerstupids", 0);
 }

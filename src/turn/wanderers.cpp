@@ -6,6 +6,7 @@
 #include "classes/teams.h"
 #include "magic/forestburning.h"
 #include "magic/teleport.h"
+#include "mapview/shownunit.h"
 #include "movement/complan.h"
 #include "movement/entersquare.h"
 #include "movement/move.h"
@@ -28,6 +29,7 @@
 #include "units/names.h"
 #include "units/strength.h"
 #include "units/unitstore.h"
+#include "world/climate.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
@@ -319,11 +321,19 @@ void movewanderers(int32_t p) {
   logdebug1("moveallwanderingmonsters p%d\n", p);
   bc("moveallwm", 0);
   if (p == PL_INDEPENDENTS) primalgateopen = countportals(-1, PLANE_VELTMARK, PORTAL_PRIMALGATE) > 0 ? 1 : 0;
+  // Every step moves units and marks the map's shown units stale; the map is
+  // read again only when asked, so it is marked once for all the steps that
+  // no question comes between. The path searches price the same squares'
+  // snow again and again, so their temperature shifts are kept meanwhile.
+  holddrawcache();
+  holdsearchshifts();
   for (int32_t k = 0; k <= comlast; k++) {
     const int32_t own = comtab[k].unr;
     if (own < 0 || own > unitlast || unittab[own].owner != p || maystartmove(k) <= 0) continue;
     wander(k, p);
   }
+  releasesearchshifts();
+  releasedrawcache();
   maxseas = maxskys = 0;
   wayavoidclass = 0;
   waytargetx = waytargety = -1;

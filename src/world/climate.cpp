@@ -195,7 +195,10 @@ int32_t nearestsite(int32_t x, int32_t y, int32_t r, int32_t p, sitekind k) {
 }
 }  // namespace
 
+static void checksearchshifts();
+
 void holdtempsites() {
+  checksearchshifts();
   if (siteholds++ > 0) return;
   if (++siterun == 0) {  // the stamps wrapped
     memset(sitestamp, 0, sizeof sitestamp);
@@ -244,6 +247,71 @@ void releasetempshifts() {
   if (shiftholds > 0) shiftholds--;
 }
 
+// The shifts kept from one path search to the next while a pass holds them.
+// A shift is kept only while a hold of the sites is open: each hold first
+// checks that the season, the seals, the apocalypse and the second suns are
+// as when the shifts were kept, and setterrain forgets them when a site
+// comes or goes; outside a hold of the sites the shift is worked out anew.
+namespace {
+struct keptshift {
+  int32_t shift;
+  uint32_t stamp;  // the run that worked it out; 0 none
+};
+keptshift searchshifts[MAPW][MAPH];
+uint32_t searchshiftrun;
+int32_t searchshiftholds;  // holds open, 0 none
+
+// What the kept shifts depend on besides the terrain.
+struct shiftinputs {
+  int32_t season, seals, apocalypse;
+  uint64_t suns;  // where the second suns lie, as one number
+  bool operator==(const shiftinputs &) const = default;
+};
+shiftinputs searchshiftinputs;
+
+// The squares a second sun lies on (and whether each is marked enchanted,
+// which the sun's test asks first), mixed into one number.
+uint64_t sunsum() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+  for (int32_t e = 0; e <= enchlast && e < MAXENCHS; e++) {
+    const ench &en = enchs[e];
+    if (en.type != ENCH_SECONDSUN) continue;
+    mix(en.x);
+    mix(en.y);
+    if (en.x >= 0 && en.x < MAPW && en.y >= 0 && en.y < MAPH) mix((squares[en.x][en.y].spec & SQ_ENCHANTED) != 0);
+  }
+  return h;
+}
+
+shiftinputs currentshiftinputs() { return {season, sealsbroken, apocalypsemonths, sunsum()}; }
+
+void newsearchshiftrun() {
+  if (++searchshiftrun != 0) return;
+  memset(searchshifts, 0, sizeof searchshifts);
+  searchshiftrun = 1;
+}
+}  // namespace
+
+// The kept shifts are forgotten when what they depend on has changed.
+static void checksearchshifts() {
+  if (searchshiftholds == 0) return;
+  const shiftinputs now = currentshiftinputs();
+  if (now == searchshiftinputs) return;
+  searchshiftinputs = now;
+  newsearchshiftrun();
+}
+
+void holdsearchshifts() {
+  if (searchshiftholds++ > 0) return;
+  newsearchshiftrun();
+  searchshiftinputs = currentshiftinputs();
+}
+
+void releasesearchshifts() {
+  if (searchshiftholds > 0) searchshiftholds--;
+}
+
 // How far the season, the sites around, second suns and the apocalypse move
 // the temperature of a square of plane p from its own (base and units')
 // warmth; the terms only add up, so the shift does not depend on that warmth.
@@ -285,7 +353,15 @@ static int32_t tempin(int32_t x, int32_t y, int32_t p) {
   const square &sq = squares[x][y];
   int32_t shift = 0;
   if (p == PLANE_VELTMARK || p == PLANE_PRIMAL) {
-    if (shiftholds == 0) {
+    if (shiftholds == 0 && searchshiftholds > 0 && siteholds > 0) {
+      keptshift &k = searchshifts[x][y];
+      // A lookup between two holds of the sites may meet a changed season.
+      if (season != searchshiftinputs.season || sealsbroken != searchshiftinputs.seals ||
+          apocalypsemonths != searchshiftinputs.apocalypse)
+        checksearchshifts();
+      if (k.stamp != searchshiftrun) k = {tempshift(x, y, p), searchshiftrun};
+      shift = k.shift;
+    } else if (shiftholds == 0) {
       shift = tempshift(x, y, p);
     } else {
       if (shiftstamp[x][y] != shiftrun) {
@@ -311,6 +387,11 @@ static bool shiftsite(int32_t t) {
   if (t <= 0 || t >= MAXTERRAINS) return false;
   return terrainhas(t, TSPEC_INVSEASON) || terrainhas(t, TSPEC_SPREADCOLD) ||
          strcmp(terraintab[t].name, terraintab[TERR_INFERNALPIT].name) == 0;
+}
+
+void terrainchanging(int32_t x, int32_t y, int32_t t) {
+  if (searchshiftholds == 0 || !onmap(x, y) || squares[x][y].terrain == t) return;
+  if (shiftsite(t) || shiftsite(squares[x][y].terrain)) newsearchshiftrun();
 }
 
 static constexpr int16_t TERR_SHALLOWSEA = 69;

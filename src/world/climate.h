@@ -40,3 +40,14 @@ void releasetempsites();
 // seals, such as the month's temperature step; holds nest.
 void holdtempshifts();
 void releasetempshifts();
+// While held, the shifts that sqtemp works out inside a hold of the sites
+// (a path search) are kept for the later ones of a pass of many searches.
+// Each hold of the sites first checks the season, the seals, the apocalypse
+// and the second suns against those the shifts were kept under, and
+// setterrain forgets them when a site comes or goes; a terrain written
+// without setterrain is not seen, so hold only around a run that changes
+// terrain through setterrain alone, such as the wanderers' moves. Holds nest.
+void holdsearchshifts();
+void releasesearchshifts();
+// setterrain's notice that (x, y) is about to become terrain t.
+void terrainchanging(int32_t x, int32_t y, int32_t t);

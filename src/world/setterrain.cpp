@@ -21,6 +21,7 @@ void setterrain(int32_t x, int32_t y, int32_t t) {
   if (!onmap(x, y) || !validterrain(t)) return;
   square &sq = squares[x][y];
   const int32_t oldowner = sq.owner;
+  terrainchanging(x, y, t);
   sq.terrain = static_cast<int16_t>(t);
   const terrain &T = terraintab[t];
   // Gems: a mine running dry loses a little of each; other terrains roll

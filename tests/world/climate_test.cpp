@@ -11,8 +11,10 @@
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
 #include "world/ground.h"
+#include "world/setterrain.h"
 #include "world/squares.h"
 #include "world/terrain.h"
+#include "worldgen/genworld.h"
 #include "worldgen/planes.h"
 
 namespace {
@@ -571,4 +573,122 @@ TEST(Climate, TheMonthsWeatherInOnePassIsThatOfTwoPasses) {
   season = 0;
   sealsbroken = 0;
   apocalypsemonths = 0;
+}
+
+// A pass of path searches keeps the shifts that one search worked out for
+// the next. What a search is told must be what a square-by-square look says
+// after whatever changed between the searches (or, for the season, the
+// seals and the apocalypse, in the middle of one), and the changes must be
+// ones that move temperatures.
+TEST(Climate, ShiftsKeptAcrossSearchesFollowWhatChanged) {
+  const struct {
+    const char *what;
+    void (*before)();
+    void (*change)();
+    bool inside;  // made inside the second search
+    bool moves;   // some temperature changes
+  } cases[] = {
+      {"nothing", [] {}, [] {}, false, false},
+      {"a cold site laid", [] {}, [] { setterrain(20, 20, FIMBULFORTRESS); }, false, true},
+      {"a cold site taken", [] {}, [] { setterrain(3, 62, TERR_PLAIN); }, false, true},
+      {"a season-turning site laid", [] { season = SEASON_SUMMER; }, [] { setterrain(20, 30, IDYLL); }, false, true},
+      {"a plain square forested", [] {}, [] { setterrain(20, 20, TERR_FOREST); }, false, false},
+      {"an infernal pit laid", [] { sealsbroken = 7; }, [] { setterrain(8, 40, TERR_INFERNALPIT); }, false, true},
+      {"a second sun laid", [] {}, [] { putench(ENCH_SECONDSUN, -1, 20, 100); }, false, true},
+      {"a second sun ended", [] {}, [] { removeench(-1, ENCH_SECONDSUN, 15, 70); }, false, true},
+      {"the season turned", [] {}, [] { season = SEASON_WINTER; }, false, true},
+      {"the season turned in a search", [] {}, [] { season = SEASON_WINTER; }, true, true},
+      {"the seals broken in a search", [] { squares[8][40].terrain = TERR_INFERNALPIT; }, [] { sealsbroken = 7; },
+       true, true},
+      {"the apocalypse went on in a search", [] { sealsbroken = 7; }, [] { apocalypsemonths++; }, true, true},
+      {"the units warmed a square", [] {}, [] { squares[4][62].tempmod = 40; }, false, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    sitesworld();
+    season = SEASON_AUTUMN;
+    c.before();
+    holdsearchshifts();
+    holdtempsites();
+    const std::vector<int32_t> first = alltemps();
+    releasetempsites();
+    if (!c.inside) c.change();
+    holdtempsites();
+    if (c.inside) c.change();
+    const std::vector<int32_t> held = alltemps();
+    releasetempsites();
+    const std::vector<int32_t> looked = alltemps();
+    releasesearchshifts();
+    EXPECT_EQ(held, looked);
+    EXPECT_EQ(first != looked, c.moves);
+    // Without the hold every square is worked out anew, as the look was.
+    EXPECT_EQ(alltemps(), looked);
+  }
+  season = 0;
+  sealsbroken = 0;
+  apocalypsemonths = 0;
+}
+
+namespace {
+
+// Every square's temperature and snow on the main world.
+std::vector<int32_t> maintempsandsnow() {
+  std::vector<int32_t> t;
+  for (int32_t x = 0; x < planes[PLANE_VELTMARK].w; x++)
+    for (int32_t y = 0; y < planes[PLANE_VELTMARK].h; y++) {
+      t.push_back(sqtemp(x, y));
+      t.push_back(issnowy(x, y));
+    }
+  return t;
+}
+
+}  // namespace
+
+// Generated worlds through a year of weather, with sites and second suns
+// coming and going between the searches of each month's pass: the kept
+// shifts must give every search the temperatures and snow of a square-by-
+// square look.
+TEST(Climate, ShiftsKeptAcrossSearchesMatchGeneratedWorldsMonthByMonth) {
+  const int16_t changes[] = {FIMBULFORTRESS, IDYLL, TERR_PLAIN, TERR_FOREST};
+  for (const uint32_t seed : {3u, 8u, 21u}) {
+    SCOPED_TRACE(seed);
+    makenewworld(40, 30, seed, SOC_AGRICULTURAL);
+    season = SEASON_SUMMER;
+    sealsbroken = 0;
+    apocalypsemonths = 0;
+    int32_t moved = 0;  // searches told other temperatures than the last
+    int32_t sunx = -1, suny = -1;
+    for (int32_t month = 0; month < 12; month++) {
+      SCOPED_TRACE(month);
+      season = static_cast<int16_t>(month / 3 % 4);
+      holdsearchshifts();
+      std::vector<int32_t> last;
+      for (int32_t search = 0; search < 4; search++) {
+        holdtempsites();
+        const std::vector<int32_t> held = maintempsandsnow();
+        releasetempsites();
+        ASSERT_EQ(held, maintempsandsnow());
+        moved += !last.empty() && held != last;
+        last = held;
+        const int32_t x = rnd(40), y = rnd(30);
+        if (search == 1 && month % 4 == 1) {
+          putench(ENCH_SECONDSUN, -1, x, y);
+          sunx = x;
+          suny = y;
+        } else if (search == 1 && month % 4 == 3) {
+          removeench(-1, ENCH_SECONDSUN, sunx, suny);
+        } else {
+          setterrain(x, y, changes[rnd(4)]);
+        }
+      }
+      releasesearchshifts();
+      tempchange();
+    }
+    EXPECT_GT(moved, 0);
+  }
+  season = 0;
+  // The generated world's society and its sun are not left to later tests.
+  mapsetup.society = SOC_RANDOM;
+  setworldparams(SOC_RANDOM);
+  makeworld({});
 }
