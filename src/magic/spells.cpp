@@ -339,11 +339,27 @@ void memorizespell(int32_t unr, int32_t spell) {
 
 void givestartspells(int32_t unr) {
   if (!hastemplate(unr)) return;
+  // Every path's level from the template in one scan of its slots: asking
+  // each of the hundred paths in turn cost a scan apiece for every unit
+  // made, while most templates have no magic slot at all.
+  int64_t slotbest[MAXSPELLPATHS];
+  bool slotfound[MAXSPELLPATHS] = {};
+  bool anypath = false;
+  for (const monattack &a : montab[unittab[unr].mnr].weapons) {
+    if (a.kind == 0) break;
+    if (!isspellkind(a.kind) || a.wnr < 0 || a.wnr >= MAXSPELLPATHS) continue;
+    const auto p = static_cast<size_t>(a.wnr);
+    // Kept as the single-path lookup keeps it, narrowed to 32 bits.
+    if (!slotfound[p] || a.nbr > slotbest[p]) slotbest[p] = static_cast<int32_t>(a.nbr);
+    slotfound[p] = true;
+    anypath = anypath || slotbest[p] > 0;
+  }
+  if (!anypath) return;
   int32_t more[4] = {0, 0, 0, 0};
   for (int32_t j = 1; j <= 3; j++) more[j] = unitability(unr, FX_MORE1SPELLS + j - 1, FXSUM, nullptr, 0, nullptr);
   for (int32_t p = 0; p < MAXSPELLPATHS; p++) {
-    const int32_t base = basepathlevel(unr, p);
-    if (base <= 0) continue;
+    if (!slotfound[p] || slotbest[p] <= 0) continue;
+    const auto base = static_cast<int32_t>(slotbest[p]);
     const int32_t withbonus = pathlevel(unr, p);
     const int32_t L = withbonus > base ? withbonus : base;
     if (debuglevel >= 1)

@@ -42,6 +42,30 @@ static bool mayhold(int32_t x, int32_t y) {
   return enchanted[static_cast<size_t>(x) * MAPH + y] != 0;
 }
 
+// Whether each player keeps troll forests through its units, as far as the
+// pass has asked: the question sweeps every unit, and a few players own most
+// forests. Only made, killed or changed units alter the answer, so whatever
+// may touch a unit forgets them all; fading forests and groves touch none.
+static int8_t forestkeeper[MAXPLAYERS]; // -1 not asked yet, else the answer
+
+static void forgetforestkeepers() {
+  for (int8_t &k : forestkeeper)
+    k = -1;
+}
+
+static bool keepsforests(int32_t o) {
+  if (forestkeeper[o] < 0)
+    forestkeeper[o] = gpfx(o, PFX_TROLLFORESTS, 0) > 0 ? 1 : 0;
+  return forestkeeper[o] != 0;
+}
+
+// Units arriving through the square effects; the keepers are asked anew.
+static int32_t bringunits(int32_t x, int32_t y, const char *name, int32_t n,
+                          int32_t owner) {
+  forgetforestkeepers();
+  return populate(x, y, name, n, owner, -1);
+}
+
 // A player slot of the class.
 static bool classowner(int32_t o, int32_t cls) {
   return o >= 0 && o < MAXPLAYERS && playerclass[o] == cls;
@@ -70,12 +94,12 @@ static const wildanimal wildanimals[8] = {
 static void revelry(int32_t o, int32_t x, int32_t y) {
   if (rnd(100) < 40) {
     if (rnddraw() % 2 == 1)
-      populate(x, y, "Satyr Reveler", rolldieopenhalf(3), o, -1);
+      bringunits(x, y, "Satyr Reveler", rolldieopenhalf(3), o);
     else
-      populate(x, y, "Maenad", rolldieopenhalf(6), o, -1);
+      bringunits(x, y, "Maenad", rolldieopenhalf(6), o);
   }
   if (rnd(100) < 5 && countnamedunits(x, y, "Hamadryad") == 0)
-    populate(x, y, "Hamadryad", 1, o, -1);
+    bringunits(x, y, "Hamadryad", 1, o);
 }
 
 // Animals come to a forest of the same owner near the enchanted square.
@@ -91,7 +115,7 @@ static void lordofthewild(int32_t o, int32_t x, int32_t y) {
         squares[tx][ty].owner != squares[x][y].owner)
       continue;
     const wildanimal &a = wildanimals[rnddraw() % 8];
-    populate(tx, ty, a.name, rolldieopenhalf(a.die), o, -1);
+    bringunits(tx, ty, a.name, rolldieopenhalf(a.die), o);
     return;
   }
 }
@@ -103,10 +127,11 @@ static void perpetualstorm(int32_t o, int32_t x, int32_t y) {
     if (!checktreq(TREQ_OUTDOORS, tx, ty))
       continue;
     if (rnd(5) != 0)
-      populate(tx, ty, "Storm Cloud", rolldieopenhalf(2), o, -1);
+      bringunits(tx, ty, "Storm Cloud", rolldieopenhalf(2), o);
     else
-      populate(tx, ty, "Storm Elemental", 1, o, -1);
+      bringunits(tx, ty, "Storm Elemental", 1, o);
   }
+  forgetforestkeepers();
   killnamedunits(-1, x, y, "Storm Elemental", 1000);
   killnamedunits(-1, x, y, "Storm Cloud", 1000);
 }
@@ -120,7 +145,7 @@ static void enchantmentsact(int32_t x, int32_t y) {
   if (o < 0)
     return;
   if (countench(o, ENCH_SHEPHERDS, x, y) > 0 && rnd(100) < 33)
-    populate(x, y, "Forest Shepherd", 1, o, -1);
+    bringunits(x, y, "Forest Shepherd", 1, o);
   if (countench(o, ENCH_REVELRY, x, y) > 0)
     revelry(o, x, y);
   if (countench(o, ENCH_LORDOFTHEWILD, x, y) > 0)
@@ -138,19 +163,19 @@ static void takecorpse(int32_t x, int32_t y, int32_t kind) {
 static void trollcarrion(int32_t o, int32_t x, int32_t y, int32_t c) {
   const int16_t *dead = squares[x][y].corpses;
   if (c < 10 * dead[1]) {
-    populate(x, y, "Carrion Manikin", 1, o, -1);
+    bringunits(x, y, "Carrion Manikin", 1, o);
     takecorpse(x, y, 1);
   }
   if (rnd(100) < 10 * dead[3]) {
-    populate(x, y, "Carrion Stalker", 1, o, -1);
+    bringunits(x, y, "Carrion Stalker", 1, o);
     takecorpse(x, y, 3);
   }
   if (rnd(100) < 7) {
-    populate(x, y, "Carrion Stalker", 1, o, -1);
+    bringunits(x, y, "Carrion Stalker", 1, o);
     takecorpse(x, y, 3);
   }
   if (rnd(100) < 10 * dead[4]) {
-    populate(x, y, "Carrion Beast", 1, o, -1);
+    bringunits(x, y, "Carrion Beast", 1, o);
     takecorpse(x, y, 4);
   }
 }
@@ -158,23 +183,23 @@ static void trollcarrion(int32_t o, int32_t x, int32_t y, int32_t c) {
 // Trees and fungi grow in a living troll forest.
 static void trollgrowth(int32_t o, int32_t x, int32_t y) {
   if (countnamedunits(x, y, "Shadow Tree") == 0 && rnd(100) < 15)
-    populate(x, y, "Shadow Tree", 1, o, -1);
+    bringunits(x, y, "Shadow Tree", 1, o);
   if (rnd(100) < 2)
-    populate(x, y, "Shadow Tree", 1, o, -1);
+    bringunits(x, y, "Shadow Tree", 1, o);
   if (rnd(100) < 5)
-    populate(x, y, "Venus Trap", 1 + rnd(3), o, -1);
+    bringunits(x, y, "Venus Trap", 1 + rnd(3), o);
   if (rnd(100) < 3 * sqcorpses(x, y, -1) - 9) {
-    populate(x, y, "Death Fungus", 1, o, -1);
+    bringunits(x, y, "Death Fungus", 1, o);
     takecorpse(x, y, -1);
   }
   if (rnd(100) < 7) {
     const int32_t n = 1 + static_cast<int32_t>(rnddraw() % 2);
-    populate(x, y, squares[x][y].temp < 1 ? "Snow Fungus" : "Devil Fungus", n,
-             o, -1);
+    bringunits(x, y, squares[x][y].temp < 1 ? "Snow Fungus" : "Devil Fungus",
+               n, o);
   }
   const bool blood = countnamedunits(x, y, "Blood Fungus") > 0;
   if (rnd(100) < (blood ? 5 : 20))
-    populate(x, y, "Blood Fungus", 1, o, -1);
+    bringunits(x, y, "Blood Fungus", 1, o);
 }
 
 // A troll forest lives for a Troll King or a player who keeps it, and
@@ -182,9 +207,8 @@ static void trollgrowth(int32_t o, int32_t x, int32_t y) {
 static void trollforest(int32_t x, int32_t y) {
   square &sq = squares[x][y];
   const int32_t o = sq.owner;
-  const bool kept =
-      classowner(o, CLASS_TROLLKING) ||
-      (o >= 0 && o < PL_INDEPENDENTS && gpfx(o, PFX_TROLLFORESTS, 0) > 0);
+  const bool kept = classowner(o, CLASS_TROLLKING) ||
+                    (o >= 0 && o < PL_INDEPENDENTS && keepsforests(o));
   if (!kept) {
     if (rnd(100) < 10)
       sq.terrain = sq.terrain == TERR_ANCIENTTROLLFOREST ? TERR_ANCIENTFOREST
@@ -218,6 +242,7 @@ void enchantmentsmonth() {
       if (squnits[x][y] > 0 && sqcorpses(x, y, -1) > 0)
         corpseeaters(x, y);
   markenchanted();
+  forgetforestkeepers();
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < scanwidth; x++) {
       enchantmentsact(x, y);

@@ -19,6 +19,7 @@
 #include "runtime/rng.h"
 #include "support/testdirs.h"
 #include "support/unitfixture.h"
+#include "units/ability.h"
 #include "units/equip.h"
 #include "units/items.h"
 #include "units/unitstore.h"
@@ -458,6 +459,104 @@ TEST_F(spells, SameSeedAndUnitGiveTheSameLists) {
   EXPECT_EQ(first[0], first[1]);
   EXPECT_EQ(mem[0], mem[1]);
   EXPECT_EQ(first[0].size(), 10u);
+}
+
+// The start spells as they were drawn before the template's slots were read
+// in one scan: each of the hundred paths asked the template on its own.
+void referencestartspells(int32_t unr) {
+  if (unittab[unr].mnr < 0 || unittab[unr].mnr >= MAXMONSTERS) return;
+  int32_t more[4] = {0, 0, 0, 0};
+  for (int32_t j = 1; j <= 3; j++) more[j] = unitability(unr, FX_MORE1SPELLS + j - 1, FXSUM, nullptr, 0, nullptr);
+  const auto learned = [&](int32_t s) {
+    const int32_t before = countknownspells(unr, -1, -1);
+    learnspell(unr, s);
+    return countknownspells(unr, -1, -1) != before;
+  };
+  for (int32_t p = 0; p < MAXSPELLPATHS; p++) {
+    const int32_t base = basepathlevel(unr, p);
+    if (base <= 0) continue;
+    const int32_t withbonus = pathlevel(unr, p);
+    const int32_t L = withbonus > base ? withbonus : base;
+    for (int32_t j = 1; j <= L && j <= 3; j++) {
+      int32_t want = more[j] + STARTSPELLSPERLEVEL - countknownspells(unr, p, j);
+      if (want <= 0) continue;
+      int32_t s = randomspell(p, j, SPELL_STARTPICK);
+      if (s < 0) s = randomspell(p, j, 0);
+      if (s >= 0 && learned(s)) want--;
+      if (p == SPELLPATHFORTUNE) continue;
+      for (int32_t t = 0; t < 5000 && want > 0; t++) {
+        s = randomspell(p, j, 0);
+        if (s < 0) break;
+        if (learned(s)) want--;
+      }
+    }
+  }
+}
+
+// The spells a unit of template m learns, and the generator after, through
+// the given way of drawing them; the unit starts with none.
+struct startdraw {
+  std::vector<int16_t> spells;
+  randstate after;
+};
+startdraw drawstart(int32_t u, int32_t m, uint32_t seed, void (*give)(int32_t)) {
+  unittab[u].mnr = static_cast<int16_t>(m);
+  forget(u);
+  seedrnd(seed);
+  give(u);
+  return {known(u), rndstate()};
+}
+
+void expectsamestart(int32_t u, int32_t m, uint32_t seed) {
+  const startdraw fast = drawstart(u, m, seed, givestartspells);
+  const startdraw old = drawstart(u, m, seed, referencestartspells);
+  EXPECT_EQ(fast.spells, old.spells);
+  EXPECT_EQ(fast.after.pos, old.after.pos);
+  EXPECT_EQ(fast.after.rot, old.after.rot);
+  EXPECT_EQ(fast.after.xr, old.after.xr);
+}
+
+TEST_F(spells, StartSpellsOfEveryTemplateMatchThePathByPathDraw) {
+  plaintemplate(CASTER, "Test Caster");
+  const int32_t u = putunit(5, 5, 0, CASTER);
+  int32_t casters = 0;
+  for (int32_t m = 0; m < MAXMONSTERS; m++) {
+    if (m == CASTER) continue;  // reshaped by the other cases
+    SCOPED_TRACE(m);
+    // Plain, and with one more start spell of each level from the unit itself.
+    for (int32_t extra = 0; extra <= 1; extra++) {
+      SCOPED_TRACE(extra);
+      for (int32_t j = 0; j < 3; j++) setextraability(u, FX_MORE1SPELLS + j, extra);
+      expectsamestart(u, m, 7000 + static_cast<uint32_t>(m));
+    }
+    unittab[u].mnr = static_cast<int16_t>(m);
+    if (basepathlevel(u, -1) > 0) casters++;
+  }
+  // The table holds casters, so the comparison drew spells at all.
+  EXPECT_GT(casters, 20);
+  for (int32_t j = 0; j < 3; j++) setextraability(u, FX_MORE1SPELLS + j, 0);
+  // Slot shapes the table may lack: repeated paths, levels of 0 and below,
+  // paths outside the table and spells above level 3.
+  struct shape {
+    const char *what;
+    std::vector<monattack> slots;
+  };
+  const shape shapes[] = {
+      {"same path twice, the higher later", {{SPELLKIND, NECROMANCY, 1}, {SPELLKIND, NECROMANCY, 3}}},
+      {"same path twice, the higher first", {{SPELLKIND, NECROMANCY, 3}, {SPELLKIND, NECROMANCY, 1}}},
+      {"level 0 and a negative level", {{SPELLKIND, ILLUSIONISM, 0}, {SPELLKIND, WHITEMAGIC, -2}}},
+      {"a negative level before a positive one", {{SPELLKIND, FORTUNE, -1}, {SPELLKIND, FORTUNE, 2}}},
+      {"paths outside the table", {{SPELLKIND, -1, 3}, {SPELLKIND, MAXSPELLPATHS, 3}, {SPELLKIND, PALADIN, 2}}},
+      {"level 6 and the last path", {{SPELLKIND, NECROMANCY, 6}, {SPELLKIND, MAXSPELLPATHS - 1, 2}}},
+      {"a weapon slot among magic ones", {{1, 5, 2}, {SPELLKIND, FORTUNE, 3}, {SPELLKIND, ILLUSIONISM, 2}}},
+      {"a level beyond 32 bits", {{SPELLKIND, NECROMANCY, (int64_t{1} << 32) + 2}}},
+  };
+  for (const shape &c : shapes) {
+    SCOPED_TRACE(c.what);
+    plaintemplate(CASTER, "Test Caster");
+    for (size_t k = 0; k < c.slots.size(); k++) montab[CASTER].weapons[k] = c.slots[k];
+    for (uint32_t seed = 1; seed <= 3; seed++) expectsamestart(u, CASTER, seed);
+  }
 }
 
 TEST_F(spells, UnitsGetSpellsWhenMadeOrChanged) {

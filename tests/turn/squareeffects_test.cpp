@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "classes/players.h"
 #include "runtime/rng.h"
 #include "turn/arrivals.h"
@@ -139,3 +141,63 @@ TEST_F(SquareEffects, AGoldMineIsInvadedOnce) {
 }
 
 } // namespace
+
+// A player's units may come to keep troll forests in the middle of the pass:
+// the units its enchantment calls up carry the power here, and a forest later
+// in the pass must then live, while without them it fades in some months.
+TEST_F(SquareEffects, TrollForestsSeeKeepersArrivingInTheSamePass) {
+  constexpr int32_t early = 2, site = 4, late = 7; // rows, in pass order
+  constexpr int32_t fx = 3, sx = 6, sites = 5, lx = 13;
+  const struct {
+    const char *what;
+    int32_t ench; // 0 none
+    std::vector<const char *> keepers;
+  } cases[] = {
+      {"nothing called up", 0, {"Forest Shepherd"}},
+      {"forest shepherds", ENCH_SHEPHERDS, {"Forest Shepherd"}},
+      {"storms, some killed", ENCH_PERPETUALSTORM,
+       {"Storm Cloud", "Storm Elemental"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t faded = 0, kept = 0;
+    for (uint32_t seed = 1; seed <= 80; seed++) {
+      SCOPED_TRACE(seed);
+      again();
+      for (const char *name : c.keepers) {
+        monster &m = montab[tmpl(name)];
+        int32_t k = 0;
+        while (k + 1 < MAXMONFX && m.fx[k].id != 0)
+          k++;
+        m.fx[k] = {PFX_TROLLFORESTS, 1};
+      }
+      paint(fx, early, 1, 1, TERR_TROLLFOREST);
+      paint(lx, late, 1, 1, TERR_TROLLFOREST);
+      squares[fx][early].owner = squares[lx][late].owner = 0;
+      for (int32_t k = 0; k < sites; k++) {
+        squares[sx + 2 * k][site].owner = 0;
+        if (c.ench != 0)
+          putench(c.ench, 0, sx + 2 * k, site);
+      }
+      seedrnd(seed);
+      enchantmentsmonth();
+      // The keepers that stayed keep the later forest alive.
+      int32_t keepers = 0;
+      for (int32_t y = site - 1; y <= site + 1; y++)
+        for (int32_t x = sx - 1; x <= sx + 2 * sites - 1; x++)
+          for (const char *name : c.keepers)
+            keepers += countnamedunits(x, y, name);
+      const bool lived = squares[lx][late].terrain == TERR_TROLLFOREST;
+      if (keepers > 0) {
+        EXPECT_TRUE(lived);
+        kept++;
+      }
+      if (!lived)
+        faded++;
+    }
+    if (c.ench == 0)
+      EXPECT_GT(faded, 0);
+    else
+      EXPECT_GT(kept, 60);
+  }
+}
