@@ -138,7 +138,9 @@ void monthprogress() {
 
 // Whole seeded automatic games to their winner, or to the month-250 end:
 // the game's time split into the computer players' turns, the battles after
-// each team, the month's end and the saves after every slot.
+// each team, the month's end and the saves after every slot, on the wall
+// clock and in processor time; what the whole loop spends beyond them goes
+// to the starts of turn, the special slots and the passes after each slot.
 static void BM_WholeAutomaticGame(benchmark::State &state) {
   prepare();
   updatestatisticshook = monthprogress;
@@ -146,6 +148,10 @@ static void BM_WholeAutomaticGame(benchmark::State &state) {
   int64_t months = 0, won = 0;
   double total = 0;
   looptimes sum = {};
+  auto add = [](steptime &to, const steptime &from) {
+    to.wall += from.wall;
+    to.cpu += from.cpu;
+  };
   for (auto _ : state) {
     const auto t0 = benchclock::now();
     playgame(seed);
@@ -153,10 +159,11 @@ static void BM_WholeAutomaticGame(benchmark::State &state) {
     months += gameturn + 1;
     won += gamewinner >= 0 && gamewinner < MAXPLAYERS;
     fprintf(stderr, "seed %u: winner %d in month %d\n", seed, gamewinner, gameturn);
-    sum.aiturns += looptime.aiturns;
-    sum.battles += looptime.battles;
-    sum.monthend += looptime.monthend;
-    sum.saves += looptime.saves;
+    add(sum.aiturns, looptime.aiturns);
+    add(sum.battles, looptime.battles);
+    add(sum.monthend, looptime.monthend);
+    add(sum.saves, looptime.saves);
+    add(sum.whole, looptime.whole);
     seed++;
   }
   updatestatisticshook = nullptr;
@@ -166,10 +173,22 @@ static void BM_WholeAutomaticGame(benchmark::State &state) {
   state.counters["months"] = static_cast<double>(months);
   state.counters["won"] = static_cast<double>(won);
   state.counters["months_per_s"] = months > 0 ? static_cast<double>(months) / (total / 1000.0) : 0;
-  state.counters["aiturns_ms_per_month"] = static_cast<double>(sum.aiturns) * per;
-  state.counters["battles_ms_per_month"] = static_cast<double>(sum.battles) * per;
-  state.counters["monthend_ms_per_month"] = static_cast<double>(sum.monthend) * per;
-  state.counters["saves_ms_per_month"] = static_cast<double>(sum.saves) * per;
+  // Months per second of the game's own processor time: what one core that
+  // ran nothing else would give.
+  state.counters["months_per_cpu_s"] =
+      sum.whole.cpu > 0 ? static_cast<double>(months) / (static_cast<double>(sum.whole.cpu) / 1e6) : 0;
+  const struct {
+    const char *name;
+    const steptime &t;
+  } parts[] = {{"aiturns", sum.aiturns},
+               {"battles", sum.battles},
+               {"monthend", sum.monthend},
+               {"saves", sum.saves},
+               {"whole", sum.whole}};
+  for (const auto &p : parts) {
+    state.counters[std::string(p.name) + "_ms_per_month"] = static_cast<double>(p.t.wall) * per;
+    state.counters[std::string(p.name) + "_cpu_ms_per_month"] = static_cast<double>(p.t.cpu) * per;
+  }
 }
 BENCHMARK(BM_WholeAutomaticGame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -204,3 +223,18 @@ static void BM_GameSave(benchmark::State &state) {
   filepath_temp[0] = 0;
 }
 BENCHMARK(BM_GameSave)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same save laid out alone: written to the null device, where the
+// system's side of the writing costs nothing.
+static void BM_GameSaveLayout(benchmark::State &state) {
+  prepare();
+  updatestatisticshook = endgame;
+  playgame(7);
+  updatestatisticshook = nullptr;
+  for (auto _ : state) benchmark::DoNotOptimize(savegame("/dev/null", "benchsave"));
+  cleanuptemp();
+  filepath_temp[0] = 0;
+  state.counters["unitlast"] = unitlast;
+  state.counters["squares"] = worldw * worldh;
+}
+BENCHMARK(BM_GameSaveLayout)->Unit(benchmark::kMillisecond)->Iterations(30);

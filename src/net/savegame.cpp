@@ -1,8 +1,12 @@
 #include "net/savegame.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -24,28 +28,20 @@ namespace {
 
 constexpr int32_t SQUARESMARKER = 115;
 constexpr int32_t ENDOFLIST = -1;
-constexpr size_t SAVEBUFFER = 1 << 16;
+constexpr size_t SAVEBUFFER = 1 << 20;
+// The file's blocks are reserved ahead of its writes in steps of this size.
+constexpr off_t RESERVESTEP = 4 << 20;
 
-// The file is written through one buffer: the fields go in little-endian, a
-// full buffer goes to the file, and the first failed write is remembered so
-// that the whole save reports it.
-struct savewriter {
-  FILE *f = nullptr;
-  bool ok = true;
-  size_t n = 0;
-  uint8_t buf[SAVEBUFFER];
+// Where the memory holds a record's fields exactly as the file does (each
+// little-endian, one after the other without gaps), a run of them is copied
+// in one piece; elsewhere the fields are written one by one.
+constexpr bool BULKCOPY = std::endian::native == std::endian::little;
 
-  void flush() {
-    if (n > 0 && fwrite(buf, 1, n, f) != n) ok = false;
-    n = 0;
-  }
-  // The next len bytes of the buffer; len is at most the buffer's size.
-  uint8_t *room(size_t len) {
-    if (n + len > SAVEBUFFER) flush();
-    uint8_t *p = buf + n;
-    n += len;
-    return p;
-  }
+// The fields of the file, little-endian, written into whatever room the
+// place Out hands out for the next bytes.
+template <typename Out>
+struct fieldwriter {
+  uint8_t *room(size_t len) { return static_cast<Out *>(this)->room(len); }
   template <typename T>
   void put(T v) {
     using U = std::make_unsigned_t<T>;
@@ -66,11 +62,12 @@ struct savewriter {
     put(u);
   }
   // Raw bytes, in pieces that fit the buffer.
-  void bytes(const uint8_t *data, size_t len) {
+  void bytes(const void *data, size_t len) {
+    const uint8_t *from = static_cast<const uint8_t *>(data);
     while (len > 0) {
       const size_t part = std::min(len, SAVEBUFFER);
-      memcpy(room(part), data, part);
-      data += part;
+      memcpy(room(part), from, part);
+      from += part;
       len -= part;
     }
   }
@@ -92,16 +89,116 @@ struct savewriter {
   template <typename T, size_t N>
   void many(const T (&a)[N]) {
     static_assert(sizeof a <= SAVEBUFFER);
-    if constexpr (std::endian::native == std::endian::little) {
-      memcpy(room(sizeof a), a, sizeof a);
+    if constexpr (BULKCOPY) {
+      bytes(a, sizeof a);
     } else {
       for (const T v : a) put(v);
     }
   }
 };
 
+// The file is written through one buffer: a full buffer goes to the file,
+// and the first failed write is remembered so that the whole save reports
+// it. The buffer is large, so that few writes are made, and small enough to
+// stay in the processor's cache between being filled and being written.
+//
+// The file's blocks are reserved before they are written. Left to itself
+// the filesystem chooses them only when the data goes to the disc, and a
+// file written so that then replaces another by a rename is sent to the disc
+// during the rename while the game waits. What was reserved beyond the
+// file's end is given back when it closes.
+struct savewriter : fieldwriter<savewriter> {
+  FILE *f = nullptr;
+  bool ok = true;
+  size_t n = 0;
+  off_t written = 0;   // bytes that reached the file
+  off_t reserved = 0;  // bytes of the file whose blocks are taken; -1 when the filesystem cannot
+  off_t lastlength = 0;  // the length of the last save written completely
+  uint8_t buf[SAVEBUFFER];
+
+  void start(FILE *file) {
+    f = file;
+    ok = true;
+    n = 0;
+    written = 0;
+    reserved = 0;
+    // The stream's own buffer would only copy every piece once more.
+    setvbuf(f, nullptr, _IONBF, 0);
+  }
+  void reserve(off_t upto) {
+#ifdef __linux__
+    if (reserved < 0 || upto <= reserved) return;
+    // The last save's length first, as the next save is most often as long
+    // and then nothing is left to give back; beyond it, whole steps.
+    const off_t to = reserved == 0 && lastlength >= upto ? lastlength : std::max(upto, reserved + RESERVESTEP);
+    reserved = fallocate(fileno(f), FALLOC_FL_KEEP_SIZE, reserved, to - reserved) == 0 ? to : -1;
+#else
+    (void)upto;
+    reserved = -1;
+#endif
+  }
+  void out(const uint8_t *data, size_t len) {
+    if (len == 0) return;
+    reserve(written + static_cast<off_t>(len));
+    if (fwrite(data, 1, len, f) != len) ok = false;
+    written += static_cast<off_t>(len);
+  }
+  void flush() {
+    out(buf, n);
+    n = 0;
+  }
+  // Bytes laid out elsewhere go to the file as they are, after the buffer.
+  void pass(const uint8_t *data, size_t len) {
+    flush();
+    out(data, len);
+  }
+  // Writes what is left and closes the file; false when a write or the
+  // close failed.
+  bool finish() {
+    flush();
+    // The blocks reserved past the end are only given back: the file is
+    // whole without that.
+    if (ok && reserved > written && ftruncate(fileno(f), written) != 0)
+      logdebug1("the save's spare blocks stay reserved (%s)\n", strerror(errno));
+    // A full disc may show only when the file is closed.
+    const bool closed = fclose(f) == 0;
+    f = nullptr;
+    if (ok && closed) lastlength = written;
+    return ok && closed;
+  }
+  // The next len bytes of the buffer; len is at most the buffer's size.
+  uint8_t *room(size_t len) {
+    if (n + len > SAVEBUFFER) flush();
+    uint8_t *p = buf + n;
+    n += len;
+    return p;
+  }
+};
+
 // The buffer is large: one for the process, used by the main thread only.
 savewriter writer;
+
+// The bytes from the start of one field of a record to the end of another.
+#define FIELDSPAN(type, first, last) (offsetof(type, last) + sizeof(type::last) - offsetof(type, first))
+
+// Runs of fields copied in one piece; each holds the sum of its fields'
+// sizes, so no padding lies inside it.
+constexpr size_t SQUAREHEAD = FIELDSPAN(square, terrain, gems);
+static_assert(SQUAREHEAD == 5 * sizeof(int16_t) + sizeof(square::corpses) + 4 * sizeof(int16_t) + sizeof(int8_t) +
+                                sizeof(square::known) + sizeof(square::ownedago) + sizeof(square::trueseen) +
+                                sizeof(square::gems));
+constexpr size_t SQUARETAIL = FIELDSPAN(square, spec, laststr);
+static_assert(SQUARETAIL == sizeof(uint32_t) + sizeof(square::laststr));
+constexpr size_t UNITHEAD = FIELDSPAN(unit, flags, origy);
+static_assert(UNITHEAD == 2 * sizeof(uint64_t) + 3 * sizeof(int32_t) + 2 * sizeof(int16_t) + sizeof(unit::spells) +
+                              sizeof(unit::memspells) + sizeof(unit::items) + 5 * sizeof(int16_t) + sizeof(unit::ufx) +
+                              4 * sizeof(int16_t));
+constexpr size_t COMHEAD = FIELDSPAN(com, unr, repeat);
+static_assert(COMHEAD == 4 * sizeof(int32_t) + 3 * sizeof(int16_t));
+constexpr size_t COMTAIL = FIELDSPAN(com, repeatarg, sentry);
+static_assert(COMTAIL == sizeof(int32_t) + sizeof(com::rituals) + sizeof(int16_t) + sizeof(uint8_t));
+constexpr size_t ENCHRECORD = FIELDSPAN(ench, type, terr);
+static_assert(ENCHRECORD == 10 * sizeof(int32_t));
 
 void putheader(savewriter &w, const char *description) {
   w.i32(SAVEMAGIC);
@@ -142,39 +239,59 @@ void putplanes(savewriter &w) {
   w.i32(SAVEMARKER);
 }
 
-// Squares ahead of the one written whose memory is asked for early: a row
-// of the file walks the grid across its columns, a whole column's length
-// apart in memory, where the processor cannot guess the next address.
-constexpr int32_t SQUARESAHEAD = 8;
+// The most bytes one square takes in the file.
+constexpr size_t SQUAREBYTES = SQNAME_SIZE + 1 + SQUAREHEAD + SQUARETAIL + sizeof(sqitems[0][0]);
+// The grid keeps a column's squares side by side in memory and the file a
+// row's, so the squares are read a band of rows at a time, down each column,
+// and each row's bytes are gathered apart until the band is done. Read in
+// memory order, every page and cache line that is fetched is used whole.
+constexpr int32_t SQUAREBAND = 8;
 
-// Asks for the memory of one square and its items before they are read.
-void prefetchsquare(int32_t x, int32_t y) {
-  const char *p = reinterpret_cast<const char *>(&squares[x][y]);
-  for (size_t at = 0; at < sizeof(square); at += 64) __builtin_prefetch(p + at);
-  __builtin_prefetch(&sqitems[x][y]);
+// A row's bytes as they are gathered.
+struct rowwriter : fieldwriter<rowwriter> {
+  uint8_t *p = nullptr;
+  uint8_t *room(size_t len) {
+    uint8_t *at = p;
+    p += len;
+    return at;
+  }
+};
+
+// The rows of one band; large, so one for the process.
+uint8_t bandrows[SQUAREBAND][MAPW * SQUAREBYTES];
+
+// One square with the items lying on it; the map view's caches stay out.
+void putsquare(rowwriter &w, const square &sq, const int16_t (&items)[SQITEMS]) {
+  w.text(sq.name);
+  if constexpr (BULKCOPY) {
+    w.bytes(&sq.terrain, SQUAREHEAD);
+    w.bytes(&sq.spec, SQUARETAIL);
+  } else {
+    for (const int16_t v : {sq.terrain, sq.ground, sq.fire, sq.temp, sq.tempmod}) w.i16(v);
+    w.many(sq.corpses);
+    for (const int16_t v : {sq.defender, sq.attacker, sq.portal, sq.desolation}) w.i16(v);
+    w.i8(sq.owner);
+    w.many(sq.known);
+    w.many(sq.ownedago);
+    w.many(sq.trueseen);
+    w.many(sq.gems);
+    w.u32(sq.spec);
+    w.many(sq.laststr);
+  }
+  w.many(items);
 }
 
-// Every square of the world row by row, with the items lying on it; the map
-// view's caches stay out.
+// Every square of the world row by row.
 void putsquares(savewriter &w) {
-  const int32_t width = std::min(worldw, MAPW);
-  for (int32_t y = 0; y < worldh && y < MAPH; y++)
-    for (int32_t x = 0; x < width; x++) {
-      if (x + SQUARESAHEAD < width) prefetchsquare(x + SQUARESAHEAD, y);
-      const square &sq = squares[x][y];
-      w.text(sq.name);
-      for (const int16_t v : {sq.terrain, sq.ground, sq.fire, sq.temp, sq.tempmod}) w.i16(v);
-      w.many(sq.corpses);
-      for (const int16_t v : {sq.defender, sq.attacker, sq.portal, sq.desolation}) w.i16(v);
-      w.i8(sq.owner);
-      w.many(sq.known);
-      w.many(sq.ownedago);
-      w.many(sq.trueseen);
-      w.many(sq.gems);
-      w.u32(sq.spec);
-      w.many(sq.laststr);
-      w.many(sqitems[x][y]);
-    }
+  const int32_t width = std::min(worldw, MAPW), height = std::min(worldh, MAPH);
+  for (int32_t top = 0; top < height; top += SQUAREBAND) {
+    const int32_t rows = std::min(SQUAREBAND, height - top);
+    rowwriter row[SQUAREBAND];
+    for (int32_t r = 0; r < rows; r++) row[r].p = bandrows[r];
+    for (int32_t x = 0; x < width; x++)
+      for (int32_t r = 0; r < rows; r++) putsquare(row[r], squares[x][top + r], sqitems[x][top + r]);
+    for (int32_t r = 0; r < rows; r++) w.pass(bandrows[r], static_cast<size_t>(row[r].p - bandrows[r]));
+  }
   w.i32(SQUARESMARKER);
 }
 
@@ -183,17 +300,21 @@ void putunits(savewriter &w) {
     const unit &un = unittab[u];
     if (un.hp <= 0 && un.owner < 0) continue;
     w.i32(u);
-    w.u64(un.flags);
-    w.u64(un.flags2);
-    for (const int32_t v : {un.fol, un.x, un.y}) w.i32(v);
-    w.i16(un.apused);
-    w.i16(un.poison);
-    w.many(un.spells);
-    w.many(un.memspells);
-    w.many(un.items);
-    for (const int16_t v : {un.xp, un.hp, un.mnr, un.owner, un.kills}) w.i16(v);
-    w.many(un.ufx);
-    for (const int16_t v : {un.deathx, un.deathy, un.origx, un.origy}) w.i16(v);
+    if constexpr (BULKCOPY) {
+      w.bytes(&un.flags, UNITHEAD);
+    } else {
+      w.u64(un.flags);
+      w.u64(un.flags2);
+      for (const int32_t v : {un.fol, un.x, un.y}) w.i32(v);
+      w.i16(un.apused);
+      w.i16(un.poison);
+      w.many(un.spells);
+      w.many(un.memspells);
+      w.many(un.items);
+      for (const int16_t v : {un.xp, un.hp, un.mnr, un.owner, un.kills}) w.i16(v);
+      w.many(un.ufx);
+      for (const int16_t v : {un.deathx, un.deathy, un.origx, un.origy}) w.i16(v);
+    }
     w.many(un.ufxval);
   }
   w.i32(ENDOFLIST);
@@ -206,12 +327,17 @@ void putcommanders(savewriter &w) {
     if (cm.unr < 0 && cm.reservedfor < 0) continue;
     w.i32(c);
     w.text(cm.name);
-    for (const int32_t v : {cm.unr, cm.comid, cm.destx, cm.desty}) w.i32(v);
-    for (const int16_t v : {cm.insanity, cm.reservedfor, cm.repeat}) w.i16(v);
-    w.i32(cm.repeatarg);
-    w.many(cm.rituals);
-    w.i16(cm.plannedrit);
-    w.byte(cm.sentry);
+    if constexpr (BULKCOPY) {
+      w.bytes(&cm.unr, COMHEAD);
+      w.bytes(&cm.repeatarg, COMTAIL);
+    } else {
+      for (const int32_t v : {cm.unr, cm.comid, cm.destx, cm.desty}) w.i32(v);
+      for (const int16_t v : {cm.insanity, cm.reservedfor, cm.repeat}) w.i16(v);
+      w.i32(cm.repeatarg);
+      w.many(cm.rituals);
+      w.i16(cm.plannedrit);
+      w.byte(cm.sentry);
+    }
   }
   w.i32(ENDOFLIST);
   w.i32(SAVEMARKER);
@@ -262,8 +388,12 @@ void putenchantments(savewriter &w) {
     const ench &en = enchs[e];
     if (en.type == 0) continue;
     w.i32(e);
-    for (const int32_t v : {en.type, en.caster, en.owner, en.ritual, en.x, en.y, en.spare, en.flags, en.level, en.terr})
-      w.i32(v);
+    if constexpr (BULKCOPY) {
+      w.bytes(&en.type, ENCHRECORD);
+    } else {
+      for (const int32_t v : {en.type, en.caster, en.owner, en.ritual, en.x, en.y, en.spare, en.flags, en.level, en.terr})
+        w.i32(v);
+    }
   }
   w.i32(ENDOFLIST);
   w.i32(SAVEMARKER);
@@ -281,7 +411,7 @@ void putmessages(savewriter &w) {
     for (int32_t a = 0; a < MSGATTACHMENTS; a++) {
       const int32_t len = ms.att[a] && ms.attlen[a] > 0 ? ms.attlen[a] : 0;
       w.i32(len);
-      w.bytes(static_cast<const uint8_t *>(ms.att[a]), static_cast<size_t>(len));
+      w.bytes(ms.att[a], static_cast<size_t>(len));
     }
   }
   w.i32(ENDOFLIST);
@@ -297,9 +427,7 @@ int savegame(const char *path, const char *description) {
     return 0;
   }
   savewriter &w = writer;
-  w.f = f;
-  w.ok = true;
-  w.n = 0;
+  w.start(f);
   putheader(w, description);
   putworldevents(w);
   putplanes(w);
@@ -309,11 +437,7 @@ int savegame(const char *path, const char *description) {
   putplayers(w);
   putenchantments(w);
   putmessages(w);
-  w.flush();
-  // A full disc may show only when the last bytes leave the stream.
-  const bool closed = fclose(f) == 0;
-  w.f = nullptr;
-  if (!w.ok || !closed) {
+  if (!w.finish()) {
     logdebug1("'%s': the save could not be written completely\n", path);
     return 0;
   }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "battle/fights.h"
 #include "classes/classdata.h"
@@ -72,20 +73,30 @@ int32_t singlehuman() {
   return found;
 }
 
-// Adds the time since a step began to its total; the clock never reaches
+// Adds the time since a step began to its totals; the clocks never reach
 // the game's rules.
 class steptimer {
  public:
-  explicit steptimer(int64_t &total) : total_(total), began_(std::chrono::steady_clock::now()) {}
+  explicit steptimer(steptime &total)
+      : total_(total), began_(std::chrono::steady_clock::now()), cpubegan_(threadcpu()) {}
   ~steptimer() {
-    total_ += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began_).count();
+    total_.wall +=
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began_).count();
+    total_.cpu += threadcpu() - cpubegan_;
   }
   steptimer(const steptimer &) = delete;
   steptimer &operator=(const steptimer &) = delete;
 
  private:
-  int64_t &total_;
+  // The processor time of this thread in microseconds.
+  static int64_t threadcpu() {
+    timespec t;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+  }
+  steptime &total_;
   std::chrono::steady_clock::time_point began_;
+  int64_t cpubegan_;
 };
 
 static void updatestatistics() {
@@ -336,28 +347,38 @@ static void epilogue(int32_t dw) {
   starttune(TUNE_MENU, 0);
 }
 
-void start(int server) {
-  if (!prologue(server)) return;
-  looptime = {};
-  int32_t dw = 0;
+// Serves the slots month after month until the game has its winner; false
+// when a benchmark run leaves at its human turn, without the game's end.
+static bool playmonths(int server, int32_t *dw) {
   for (;;) {
     if (curplayer < 0) curplayer = 0;
     const int32_t t0 = msclock();
     if (autorun) autorunsave();
-    if (curplayer >= MAXPLAYERS) monthchange(&dw);
+    if (curplayer >= MAXPLAYERS) monthchange(dw);
     const int16_t c = controller[curplayer];
     if (c >= 0 || c == CTRL_LASTTURN) {
       slotturn(server);
-      if (benchmarkmode && (c == CTRL_HUMAN || c == CTRL_LASTTURN)) return;
+      if (benchmarkmode && (c == CTRL_HUMAN || c == CTRL_LASTTURN)) return false;
     }
     const int32_t spent = msclock() - t0;
     const int32_t limit = gameturn > LONGTURNLATE_MONTH ? LONGTURNLATE_MS : LONGTURN_MS;
     if (t0 != 0 && spent >= limit && controller[curplayer] != CTRL_HUMAN)
       logdebug1("*** Too long playertime %d ms, ap %d, controller %d\n", spent, curplayer, controller[curplayer]);
     curplayer++;
-    logdebug1("start: net %d, gamewinner %d, ubr %d, dw %d\n", servermode, gamewinner, ubr, dw);
+    logdebug1("start: net %d, gamewinner %d, ubr %d, dw %d\n", servermode, gamewinner, ubr, *dw);
     if (gamewinner < 0) continue;
-    if (!ubr || dw >= 1) break;
+    if (!ubr || *dw >= 1) return true;
   }
-  epilogue(dw);
+}
+
+void start(int server) {
+  if (!prologue(server)) return;
+  looptime = {};
+  int32_t dw = 0;
+  bool ended;
+  {
+    steptimer timed(looptime.whole);
+    ended = playmonths(server, &dw);
+  }
+  if (ended) epilogue(dw);
 }

@@ -47,10 +47,15 @@ extern void (*updatestatisticshook)();
 
 // Where a game's time goes, in microseconds summed over the game: the
 // computer players' turns, the battles after each team, the month's end (its
-// own battles included) and the automatic mode's saves. Read by the
-// benchmarks; start clears them.
+// own battles included), the automatic mode's saves and the whole loop; each
+// as the clock on the wall sees it and as processor time of the game's
+// thread, which a busy machine does not stretch. Read by the benchmarks;
+// start clears them.
+struct steptime {
+  int64_t wall, cpu;
+};
 struct looptimes {
-  int64_t aiturns, battles, monthend, saves;
+  steptime aiturns, battles, monthend, saves, whole;
 };
 extern looptimes looptime;
 

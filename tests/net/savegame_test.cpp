@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -383,6 +384,75 @@ TEST_F(SaveGame, TheSaveHoldsTheFieldsWrittenOneByOne) {
   EXPECT_EQ(a.size(), b.size());
   EXPECT_TRUE(a == b);
   deletemsgs(-1);
+}
+
+TEST_F(SaveGame, EveryWorldShapeSavesItsSquaresInRows) {
+  // The squares are gathered in bands of rows: worlds of one square, of a
+  // row or a column, of heights just under, at and over a band, and the
+  // whole grid with every name at its full length.
+  const struct {
+    const char *name;
+    int32_t w, h;
+    bool fullnames;
+  } cases[] = {
+      {"one square", 1, 1, false},
+      {"one row", 37, 1, false},
+      {"one column", 1, MAPH, false},
+      {"seven rows", 11, 7, false},
+      {"eight rows", 11, 8, true},
+      {"nine rows", 11, 9, false},
+      {"seventeen rows", 23, 17, false},
+      {"the whole grid", MAPW, MAPH, true},
+  };
+  std::mt19937 draw(640);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.w > MAPW / 2)
+      makeworld({{c.w / 2, c.h, 1}, {c.w - c.w / 2, c.h, 2}});
+    else
+      makeworld({{c.w, c.h, 1}});
+    ASSERT_EQ(worldw, c.w);
+    ASSERT_EQ(worldh, c.h);
+    // Every saved byte of every square drawn, so that a square written in
+    // another's place shows.
+    for (int32_t x = 0; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        square &sq = squares[x][y];
+        uint8_t *from = reinterpret_cast<uint8_t *>(&sq.terrain);
+        const uint8_t *to = reinterpret_cast<const uint8_t *>(&sq.laststr[MAXPLAYERS - 1] + 1);
+        for (uint8_t *b = from; b < to; b += 4) {
+          const uint32_t bits = draw();
+          memcpy(b, &bits, std::min<size_t>(4, static_cast<size_t>(to - b)));
+        }
+        const size_t len = c.fullnames ? sizeof sq.name : draw() % 4 == 0 ? draw() % sizeof sq.name : 0;
+        for (size_t k = 0; k < sizeof sq.name; k++)
+          sq.name[k] = k < len ? static_cast<char>('A' + draw() % 26) : '\0';
+        for (int16_t &item : sqitems[x][y]) item = static_cast<int16_t>(draw());
+      }
+    const std::string fast = folder + "/fast", plain = folder + "/plain";
+    ASSERT_EQ(replacesave(fast.c_str(), c.name), 1);
+    {
+      streamedsave reference(plain);
+      reference.write(c.name);
+    }
+    const std::string a = readtestfile(fast), b = readtestfile(plain);
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b);
+  }
+}
+
+TEST_F(SaveGame, TheSaveKeepsNoDiscBeyondItsEnd) {
+  // The blocks taken ahead of the writes and not filled are given back:
+  // a save of a little over a megabyte holds no more than its length.
+  makeworld({{60, 40, 1}, {60, 40, 2}});
+  for (int32_t i = 0; i < 3000; i++) putunit(i % worldw, i % worldh, 3, LORD);
+  const std::string path = folder + "/game";
+  ASSERT_EQ(replacesave(path.c_str(), "x"), 1);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_GT(st.st_size, 1 << 20);
+  const int64_t disc = static_cast<int64_t>(st.st_blocks) * 512;
+  EXPECT_LE(disc, st.st_size + (64 << 10));
 }
 
 }  // namespace
