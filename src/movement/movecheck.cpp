@@ -9,6 +9,7 @@
 #include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/actionpoints.h"
+#include "units/folindex.h"
 #include "units/movetype.h"
 #include "units/planetransit.h"
 #include "units/predicates.h"
@@ -162,12 +163,25 @@ int32_t canentersq(int32_t cnr, int64_t mt, int32_t x, int32_t y, int32_t diagon
 int32_t armycanenter(int32_t cnr, int32_t x, int32_t y) {
   if (getplane(x, y) < 0) return 0;
   if (ownunit(cnr) < 0) return 0;
-  int32_t tunnels = 0;
-  for (int32_t u = 0; u <= unitlast && !tunnels; u++) {
-    const unit &s = unittab[u];
-    if (s.hp > 0 && (u == comtab[cnr].unr || s.fol == cnr) && (gmt(u) & MV_TUNNEL)) tunnels = 1;
+  // The commander and its followers in unit order, as a walk of the whole
+  // table meets them, so that a unit without a template stops the game at
+  // the same unit.
+  const int32_t own = comtab[cnr].unr;
+  auto tunnels = [](int32_t u) { return unittab[u].hp > 0 && (gmt(u) & MV_TUNNEL); };
+  bool ownseen = own > unitlast, found = false;
+  for (int32_t u = firstfollower(cnr); u >= 0 && u <= unitlast && !found; u = nextfollower(u)) {
+    if (unittab[u].fol != cnr) continue;
+    if (!ownseen && own <= u) {
+      ownseen = true;
+      if (own < u && tunnels(own)) {
+        found = true;
+        break;
+      }
+    }
+    found = tunnels(u);
   }
-  return canentersq(cnr, -1, x, y, tunnels);
+  if (!ownseen && !found) found = tunnels(own);
+  return canentersq(cnr, -1, x, y, found ? 1 : 0);
 }
 
 // The walking cost of terrain t: its action points in mAP changed by the

@@ -1,6 +1,7 @@
 #include "movement/pathfind.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "movement/movecheck.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/folindex.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/movetype.h"
@@ -102,13 +104,22 @@ int32_t armytunnels(int32_t cnr) {
   if (cnr < 0 || cnr > comlast) return 0;
   const int32_t own = comtab[cnr].unr;
   if (own < 0 || own > unitlast) return 0;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  // The commander and its followers in unit order, as a walk of the whole
+  // table meets them, so that a bad record stops the game at the same unit.
+  auto tunnels = [](int32_t u) {
     const unit &s = unittab[u];
-    if (s.hp <= 0 || (u != own && s.fol != cnr)) continue;
-    if (s.mnr < 0 || s.mnr >= MAXMONSTERS) continue;
-    if (gmt(u) & MV_TUNNEL) return 1;
+    return s.hp > 0 && s.mnr >= 0 && s.mnr < MAXMONSTERS && (gmt(u) & MV_TUNNEL);
+  };
+  bool ownseen = false;
+  for (int32_t u = firstfollower(cnr); u >= 0 && u <= unitlast; u = nextfollower(u)) {
+    if (unittab[u].fol != cnr) continue;
+    if (!ownseen && own <= u) {
+      ownseen = true;
+      if (own < u && tunnels(own)) return 1;
+    }
+    if (tunnels(u)) return 1;
   }
-  return 0;
+  return !ownseen && tunnels(own) ? 1 : 0;
 }
 
 // The part of a grid that holds anything but its blank value, so that a
@@ -193,6 +204,39 @@ void clearbands() {
   for (auto &b : bands) b.clear();
 }
 
+// Puts a band's squares in rising order, each once. A large band is marked
+// square by square in a bit set over its span and read back in order, which
+// costs less than sorting it; a band filled in rising order is left as it is.
+constexpr size_t BANDSORTMIN = 64;   // below this many entries a band is sorted
+constexpr size_t BANDSPANWORDS = 4;  // words of span per entry beyond which it is sorted
+std::vector<uint64_t> bandbits;
+
+void orderband(std::vector<int32_t> &band) {
+  if (std::is_sorted(band.begin(), band.end())) {
+    band.erase(std::unique(band.begin(), band.end()), band.end());
+    return;
+  }
+  int32_t base = 0, words = 0;
+  if (band.size() >= BANDSORTMIN) {
+    const auto [lo, hi] = std::minmax_element(band.begin(), band.end());
+    base = *lo;
+    words = (*hi - base) / 64 + 1;
+  }
+  // A few squares spread over a wide span (portal exits on far planes) sort
+  // faster than their span is read.
+  if (band.size() < BANDSORTMIN || static_cast<size_t>(words) > BANDSPANWORDS * band.size()) {
+    std::sort(band.begin(), band.end());
+    band.erase(std::unique(band.begin(), band.end()), band.end());
+    return;
+  }
+  bandbits.assign(static_cast<size_t>(words), 0);
+  for (const int32_t k : band) bandbits[static_cast<size_t>((k - base) / 64)] |= uint64_t{1} << ((k - base) % 64);
+  band.clear();
+  for (int32_t i = 0; i < words; i++)
+    for (uint64_t b = bandbits[static_cast<size_t>(i)]; b; b &= b - 1)
+      band.push_back(base + i * 64 + std::countr_zero(b));
+}
+
 // A price and the search that found it, side by side, read together, with
 // the square's class once the flood asked for it (0 not yet).
 struct keptprice {
@@ -269,8 +313,7 @@ int32_t bandflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) 
   int32_t emptyrun = 0;
   for (int32_t w = 0;; w += WAYBAND) {
     std::vector<int32_t> &band = bands[(w / WAYBAND) % BANDRING];
-    std::sort(band.begin(), band.end());
-    band.erase(std::unique(band.begin(), band.end()), band.end());
+    orderband(band);
     int32_t expanded = 0;
     // Expanding never adds to the running band: every step costs 1000 or more.
     for (const int32_t k : band) {
@@ -587,7 +630,8 @@ static int32_t searchway(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_
     return -5;
   }
 
-  portalindexready = false;
+  // A flood taken from the last search finds the portals where that one did.
+  if (!again) portalindexready = false;
   const int32_t found = again ? last.found : armyflood(cnr, owner, tunnel, key, ax, ay, bx, by);
   if (found < 0 || found > WAYFOUNDMAX) {
     logdebug3("  nospread (seaok %d, skyok %d)", seaok, skyok);

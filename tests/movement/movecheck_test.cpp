@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "moveworld.h"
 #include "movement/movecheck.h"
@@ -385,5 +386,113 @@ TEST_F(Movecheck, StartChecksAndTheirLogLines) {
     EXPECT_EQ(r, c.may);
     // Nothing is logged below level 2.
     EXPECT_EQ(logof(1, [&] { maymove(c.cnr); }), "");
+  }
+}
+
+namespace {
+
+// One unit of an army built in unit order for the digger cases.
+enum armyrole { COMMANDER, FOLLOWER, OTHERARMY };
+struct member {
+  armyrole role;
+  bool digs, alive;
+};
+struct diggercase {
+  const char *what;
+  std::vector<member> units;
+  bool pastlast;   // the last unit lies beyond unitlast
+  bool selfnamed;  // the commander's own record names the commander
+  bool digs;
+};
+
+// Does a living unit up to unitlast that is the commander or names it dig:
+// the walk of the whole unit table, for comparison.
+bool armydigsbyscan(int32_t cnr) {
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    if (s.hp > 0 && (u == comtab[cnr].unr || s.fol == cnr) && (montab[s.mnr].move & MV_TUNNEL)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Whether the army digs is asked of the commander and its followers only,
+// wherever they stand in unit order: a straight step into a wall and a way
+// through one both depend on it.
+TEST_F(Movecheck, ArmiesDigWithAnyLivingMemberInAnyUnitOrder) {
+  const std::vector<diggercase> cases = {
+      {"lone digging commander", {{COMMANDER, true, true}}, false, false, true},
+      {"lone walking commander", {{COMMANDER, false, true}}, false, false, false},
+      {"digging commander before its followers", {{COMMANDER, true, true}, {FOLLOWER, false, true}}, false, false,
+       true},
+      {"digger listed before its commander", {{FOLLOWER, true, true}, {COMMANDER, false, true}}, false, false, true},
+      {"digger listed after its commander", {{COMMANDER, false, true}, {FOLLOWER, true, true}}, false, false, true},
+      {"dead digging follower", {{COMMANDER, false, true}, {FOLLOWER, true, false}}, false, false, false},
+      {"dead digging commander", {{FOLLOWER, false, true}, {COMMANDER, true, false}}, false, false, false},
+      {"digger of another army in between",
+       {{FOLLOWER, false, true}, {OTHERARMY, true, true}, {COMMANDER, false, true}, {FOLLOWER, false, true}},
+       false,
+       false,
+       false},
+      {"digger beyond the last unit",
+       {{COMMANDER, false, true}, {FOLLOWER, false, true}, {FOLLOWER, true, true}},
+       true,
+       false,
+       false},
+      {"digging commander naming itself", {{COMMANDER, true, true}, {FOLLOWER, false, true}}, false, true, true},
+      {"walking commander naming itself, digger after",
+       {{FOLLOWER, false, true}, {COMMANDER, false, true}, {FOLLOWER, true, true}},
+       false,
+       true,
+       true},
+      {"digger among followers on both sides",
+       {{FOLLOWER, false, true},
+        {FOLLOWER, true, true},
+        {FOLLOWER, false, true},
+        {COMMANDER, false, true},
+        {FOLLOWER, false, true}},
+       false,
+       false,
+       true},
+  };
+  for (const diggercase &k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    // A wall across plane 0 between the army and its target.
+    paint(0, 4, 20, 1, TERR_CAVEWALL);
+    const int32_t other = mover(2, 8, 0);
+    int32_t cnr = -1;
+    std::vector<int32_t> made;
+    for (const member &m : k.units) {
+      const uint64_t move = m.digs ? MV_TUNNEL : 0;
+      if (m.role == COMMANDER) {
+        cnr = mover(10, 5, move);
+        made.push_back(own(cnr));
+      } else {
+        made.push_back(putunit(10, 5, 0, movetemplate(move)));
+      }
+    }
+    ASSERT_GE(cnr, 0);
+    for (size_t i = 0; i < k.units.size(); i++) {
+      const int32_t u = made[i];
+      if (k.units[i].role == FOLLOWER) setunitfol(u, cnr);
+      if (k.units[i].role == OTHERARMY) setunitfol(u, other);
+      if (!k.units[i].alive) unittab[u].hp = 0;
+    }
+    if (k.selfnamed) setunitfol(own(cnr), cnr);
+    if (k.pastlast) unitlast = made.back() - 1;
+    ASSERT_EQ(armydigsbyscan(cnr), k.digs);
+
+    EXPECT_EQ(armycanenter(cnr, 10, 4), k.digs ? 1 : 0);
+    int32_t dx = 0, dy = 0, seas = 0, skys = 0;
+    const int32_t ap = waytogo(cnr, 10, 5, 10, 3, 999999, &dx, &dy, &seas, 1, &skys, 1);
+    if (k.digs) {
+      EXPECT_GT(ap, 0);
+      EXPECT_EQ(dy, -1);
+    } else {
+      EXPECT_EQ(ap, -3);
+    }
+    TearDown();
   }
 }
