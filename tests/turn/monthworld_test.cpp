@@ -62,17 +62,7 @@ class MonthWorld : public monthworld {
   }
   // Everything the month's end may change that a test can compare.
   static std::string snapshot() {
-    std::string s;
-    for (int32_t x = 0; x < worldw; x++)
-      for (int32_t y = 0; y < worldh; y++) {
-        square sq = squares[x][y];
-        sq.flash = 0;
-        sq.showunit = sq.showcom = 0;
-        sq.showmark = 0;
-        sq.drawflags = sq.drawflags2 = 0;
-        s.append(reinterpret_cast<const char *>(&sq), sizeof sq);
-        s.append(reinterpret_cast<const char *>(&squnits[x][y]), sizeof squnits[x][y]);
-      }
+    std::string s = squaresnapshot();
     s.append(reinterpret_cast<const char *>(unittab), sizeof(unit) * (unitlast + 1));
     for (const std::string &t : news()) s += t;
     for (const int32_t v : {taintleft, elementalleft, hadesclose, droughtleft, int32_t{season}, int32_t{seasonleft},

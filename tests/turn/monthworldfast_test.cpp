@@ -63,17 +63,7 @@ class MonthWorldFast : public monthworld {
   }
   // Everything the passes may change.
   static std::string snapshot() {
-    std::string s;
-    for (int32_t x = 0; x < worldw; x++)
-      for (int32_t y = 0; y < worldh; y++) {
-        square sq = squares[x][y];
-        sq.flash = 0;
-        sq.showunit = sq.showcom = 0;
-        sq.showmark = 0;
-        sq.drawflags = sq.drawflags2 = 0;
-        s.append(reinterpret_cast<const char *>(&sq), sizeof sq);
-        s.append(reinterpret_cast<const char *>(&squnits[x][y]), sizeof squnits[x][y]);
-      }
+    std::string s = squaresnapshot();
     s.append(reinterpret_cast<const char *>(unittab), sizeof(unit) * static_cast<size_t>(unitlast + 1));
     s.append(reinterpret_cast<const char *>(comtab), sizeof(com) * static_cast<size_t>(comlast + 1));
     for (const std::string &t : news()) s += t;

@@ -23,6 +23,8 @@
 #include "turn/startofturn.h"
 #include "units/montab.h"
 #include "world/climate.h"
+#include "world/squares.h"
+#include "world/squareunits.h"
 #include "worldgen/planes.h"
 
 constexpr int32_t MW_W = 16, MW_H = 14;
@@ -88,4 +90,20 @@ class monthworld : public unitworld {
   }
   // The first square of plane p plus (dx, dy).
   static int32_t px(int32_t p, int32_t dx) { return planes[p].x0 + dx; }
+  // Every square and its unit chain as bytes, without the map view's fields,
+  // which only say what was drawn.
+  static std::string squaresnapshot() {
+    std::string s;
+    for (int32_t x = 0; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        square sq = squares[x][y];
+        sq.flash = 0;
+        sq.showunit = sq.showcom = 0;
+        sq.showmark = 0;
+        sq.drawflags = sq.drawflags2 = 0;
+        s.append(reinterpret_cast<const char *>(&sq), sizeof sq);
+        s.append(reinterpret_cast<const char *>(&squnits[x][y]), sizeof squnits[x][y]);
+      }
+    return s;
+  }
 };
