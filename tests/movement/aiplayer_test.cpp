@@ -1031,16 +1031,7 @@ TEST(AiplayerGame, TheSquareIndexFollowsEveryChangeOfAnAutomaticGame) {
   resetmods();
   memcpy(classorig, classtab, sizeof classorig);
   makeworld({});
-  for (int32_t p = 0; p < MAXPLAYERS; p++) {
-    controller[p] = CTRL_NONE;
-    playerclass[p] = -1;
-  }
-  autorun = 1;
-  laddat = 0;
-  ubr = 0;
-  cmdsociety = -1;
-  randommapw = randommaph = -1;
-  loadmapname[0] = '\0';
+  readyautomaticgame();
   updatestatisticshook = endafterauditedmonths;
   // The computer turns set the thresholds of the way searches; the tests
   // after this one search with the usual ones.

@@ -5,6 +5,7 @@
 #include "classes/players.h"
 #include "magic/enchant.h"
 #include "magic/rituals.h"
+#include "runtime/settings.h"
 #include "runtime/textutil.h"
 #include "turn/gameloop.h"
 #include "units/unitstore.h"
@@ -97,4 +98,17 @@ std::vector<std::string> knowngrid(int32_t p, int32_t x0, int32_t y0, int32_t w,
     rows.push_back(row);
   }
   return rows;
+}
+
+void readyautomaticgame() {
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    controller[p] = CTRL_NONE;
+    playerclass[p] = -1;
+  }
+  autorun = 1;
+  laddat = 0;
+  ubr = 0;
+  cmdsociety = -1;
+  randommapw = randommaph = -1;
+  loadmapname[0] = '\0';
 }

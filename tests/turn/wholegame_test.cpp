@@ -54,18 +54,9 @@ TEST(WholeGame, OneSeedPlaysTheSameGameTwice) {
   for (int32_t run = 0; run < 2; run++) {
     SCOPED_TRACE(run);
     makeworld({});
-    for (int32_t p = 0; p < MAXPLAYERS; p++) {
-      controller[p] = CTRL_NONE;
-      playerclass[p] = -1;
-    }
     remove(stats.c_str());
     remove(log.c_str());
-    autorun = 1;
-    laddat = 0;
-    ubr = 0;
-    cmdsociety = -1;
-    randommapw = randommaph = -1;
-    loadmapname[0] = '\0';
+    readyautomaticgame();
     parseswitch(("--gamelog=" + log).c_str());
     updatestatisticshook = endearly;
     seedrnd(32);

@@ -303,15 +303,7 @@ TEST(FolIndexGame, AutomaticMonthsAndParkedRecordsKeepTheListsCurrent) {
   for (const uint32_t seed : {5u, 32u}) {
     SCOPED_TRACE(seed);
     makeworld({});
-    for (int32_t p = 0; p < MAXPLAYERS; p++) {
-      controller[p] = CTRL_NONE;
-      playerclass[p] = -1;
-    }
-    autorun = 1;
-    laddat = 0;
-    cmdsociety = -1;
-    randommapw = randommaph = -1;
-    loadmapname[0] = '\0';
+    readyautomaticgame();
     auditedturns = auditedmonths = disagreements = 0;
     aiturnhook = auditedturn;
     updatestatisticshook = auditedmonth;
