@@ -18,13 +18,28 @@ constexpr int32_t MOSTMATCHES = 100; // mn2n keeps no more matches than this
 int32_t firstrow[BUCKETS];
 int32_t nextrow[MAXMONSTERS];
 bool wanted = false;   // between beginmonlookup and endmonlookup
-bool indexed = false;  // the buckets hold the table; built at the first lookup
+bool indexed = false;  // the buckets were found to hold the table since beginmonlookup
+bool built = false;    // the buckets hold the table as it was when they were built
+
+// What the buckets were built from: the end marker's row and the first
+// HASHED bytes of every name before it. A bucket depends on nothing else,
+// so while these are the same the buckets stay right, whatever else of the
+// table changed; a run compares them rather than hash every name afresh.
+constexpr int32_t HASHED = 8;
+int32_t builtend = -1;
+uint64_t builtkey[MAXMONSTERS];
+
+uint64_t namekey(int32_t m) {
+  static_assert(MONNAME_SIZE >= HASHED && sizeof(uint64_t) == HASHED);
+  uint64_t key;
+  memcpy(&key, montab[m].name, sizeof key);
+  return key;
+}
 
 // Names compare without case in the C locale: only A to Z have other cases.
-// The first few letters tell most names apart; the index is built once per
-// run, from every name of the table, so a short hash pays.
+// The first few letters tell most names apart; the index is built from
+// every name of the table, so a short hash pays.
 uint32_t namehash(const char *name) {
-  constexpr int32_t HASHED = 8;
   uint32_t h = 2166136261u;
   int32_t n = 0;
   for (const char *c = name; *c && n < HASHED; c++, n++) {
@@ -40,15 +55,30 @@ bool disguiserow(int32_t m) {
   return (m >= 1 && monability(m - 1, FX_LOOKSLIKE) == 1) || (m >= 2 && monability(m - 2, FX_LOOKSLIKE) == 2);
 }
 
-// A run that looks nothing up by plain name pays nothing for the index.
 void buildindex() {
   for (int32_t &f : firstrow) f = -1;
+  builtend = monendrow("mn2n");
   // Rows go in from the last so that each chain reads in table order.
-  for (int32_t m = monendrow("mn2n") - 1; m >= 0; m--) {
+  for (int32_t m = builtend - 1; m >= 0; m--) {
     int32_t &first = firstrow[namehash(montab[m].name)];
     nextrow[m] = first;
     first = m;
+    builtkey[m] = namekey(m);
   }
+  built = true;
+}
+
+// The table still ends where it ended and begins every name as it did.
+bool builtfromtable() {
+  if (!built || montab[builtend].spr != MONEND_SPR) return false;
+  for (int32_t m = 0; m < builtend; m++)
+    if (montab[m].spr == MONEND_SPR || namekey(m) != builtkey[m]) return false;
+  return true;
+}
+
+// A run that looks nothing up by plain name pays nothing for the index.
+void readyindex() {
+  if (!builtfromtable()) buildindex();
   indexed = true;
 }
 
@@ -75,7 +105,7 @@ int32_t indexedmn2n(const char *name, int32_t mode) {
     rest = name + 3;
   }
   if (!rest[0]) return mn2n(name, mode);
-  if (!indexed) buildindex();
+  if (!indexed) readyindex();
   // Beyond MOSTMATCHES of either kind mn2n's own cut decides.
   int32_t plain[MOSTMATCHES], growing[MOSTMATCHES];
   int32_t nplain = 0, ngrowing = 0;

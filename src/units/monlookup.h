@@ -2,7 +2,9 @@
 // template table on every call; a build that looks up hundreds of names
 // (a shop, a sea battle's ships) indexes the names once instead, and every
 // lookup answers what mn2n answers, with the same draws. The template table
-// must not change between beginmonlookup and endmonlookup.
+// must not change between beginmonlookup and endmonlookup; between runs it
+// may, and a run finds the index of an earlier one still good unless a name
+// begins otherwise or the table ends elsewhere.
 #pragma once
 #include <cstdint>
 

@@ -105,4 +105,54 @@ TEST_F(Monlookup, ARunIndexesTheTableAsItIsAtItsFirstLookup) {
   expectsame("Lookup Late");
 }
 
+TEST_F(Monlookup, ALaterRunFindsTheTableAsItIsThen) {
+  // Each change lands between a run that indexed the table and the next
+  // one, which must answer for the table as it is then: the names the
+  // index reads, the end of the table, and what it does not read (the
+  // letters past its first few, a name's abilities).
+  const int32_t end = monendrow("test");
+  ASSERT_LT(end + 2, MAXMONSTERS);
+  const struct {
+    const char *what;
+    void (*change)(int32_t end);
+    const char *names[3];
+  } cases[] = {
+      {"a row renamed", [](int32_t) { plaintemplate(9, "Lookup Twin"); }, {"Lookup Twin", "2:Lookup Twin", nullptr}},
+      {"a name longer past its first letters", [](int32_t) { plaintemplate(10, "Lookup Twins"); },
+       {"Lookup Twin", "Lookup Twins", "LOOKUP TWINS"}},
+      {"a name's case", [](int32_t) { plaintemplate(10, "LOOKUP TWIN"); }, {"Lookup Twin", "lookup twin", nullptr}},
+      {"a row that grows", [](int32_t) { setmonability(10, FX_GROWHP, 5); },
+       {"Lookup Twin", "1:Lookup Twin", nullptr}},
+      {"a row disguised", [](int32_t) { setmonability(9, FX_LOOKSLIKE, 1); },
+       {"Lookup Twin", "1:Lookup Twin", nullptr}},
+      {"a row past the end", [](int32_t e) {
+         montab[e + 1] = montab[e];
+         plaintemplate(e, "Lookup Twin");
+       }, {"Lookup Twin", "2:Lookup Twin", nullptr}},
+      {"the table ending sooner", [](int32_t) { montab[10].spr = MONEND_SPR; },
+       {"Lookup Twin", "1:Lookup Twin", nullptr}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    plaintemplate(10, "Lookup Twin");
+    plaintemplate(11, "Lookup Twin");
+    beginmonlookup();
+    expectsame("Lookup Twin");
+    endmonlookup();
+    c.change(end);
+    beginmonlookup();
+    // Names that only disguises hold draw mn2n's warning.
+    testing::internal::CaptureStderr();
+    for (const char *name : c.names)
+      if (name) expectsame(name);
+    const int32_t now = monendrow("test");
+    for (int32_t m = 0; m < now; m++) expectsame(montab[m].name);
+    testing::internal::GetCapturedStderr();
+    endmonlookup();
+    // The next case starts from the table as the fixture made it.
+    unitworld::TearDown();
+    unitworld::SetUp();
+  }
+}
+
 }  // namespace
