@@ -50,7 +50,7 @@ void fillworld() {
   comlast = -1;
   for (int32_t u = 0; u < WORLDUNITS; u += EVERYTENTH) {
     comlast++;
-    comtab[comlast].unr = u;
+    setcomunit(comlast, u);
     comtab[comlast].reservedfor = -1;
     snprintf(comtab[comlast].name, sizeof comtab[comlast].name, "Leader %d", comlast);
   }

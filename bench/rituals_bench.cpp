@@ -65,7 +65,7 @@ static void BM_StartRituals(benchmark::State &state) {
       u.owner = static_cast<int16_t>(c % MAXHUMANSLOTS);
       setunitfol(u, -1);
       for (int16_t &item : u.items) item = -1;
-      comtab[c].unr = c;
+      setcomunit(c, c);
     }
     unitlast = comlast = COMMANDERS - 1;
     seedrnd(2026);

@@ -173,7 +173,7 @@ void removeunit(int32_t u, bool count) {
   if (c >= 0) {
     for (int32_t f = 0; f <= unitlast; f++)
       if (unittab[f].fol == c) setunitfol(f, FOL_NONE);
-    comtab[c].unr = -1;
+    setcomunit(c, -1);
   }
   un.hp = UNIT_REMOVED;
   if (count && un.x >= 0 && un.y >= 0 && un.x < MAPW && un.y < MAPH && squnits[un.x][un.y] >= 1 &&

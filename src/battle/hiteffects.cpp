@@ -38,7 +38,7 @@ int32_t changeside(int32_t unr, int32_t master, int32_t newowner, int32_t enslav
     u.flags |= UST_SIDECHANGED;
   }
   if (hastemplate(unr) && (gmt(unr) & (MV_STATIONARY | MV_STUPIDGROUP))) setunitfol(u, FOL_NONE);
-  if (enslave && c >= 0) comtab[c].unr = -1;
+  if (enslave && c >= 0) setcomunit(c, -1);
   return 1;
 }
 

@@ -66,7 +66,7 @@ static void resetunits() {
   unitlast = -1;
   forgetreleased();
   for (com &c : comtab) {
-    c.unr = -1;
+    setcomunit(c, -1);
     c.comid = 0;
     c.reservedfor = -1;
   }

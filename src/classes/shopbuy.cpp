@@ -112,7 +112,7 @@ static int32_t convertbought(int32_t slot, int32_t n, int32_t x, int32_t y) {
   const int32_t c = newcom(x, y, slot, pl.shopmnr[n]);
   if (c < 0) return -1;
   const int32_t fresh = comtab[c].unr;
-  comtab[c].unr = u;
+  setcomunit(c, u);
   un.mnr = static_cast<int16_t>(v);
   setunitfol(un, FOL_NONE);
   snprintf(comtab[c].name, COMNAME_SIZE, "%s", pl.shopname[n]);

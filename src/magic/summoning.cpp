@@ -235,7 +235,7 @@ static int32_t summonindexed(int32_t summoner, const char *name, int32_t control
       if (c >= 0) {
         // Making the commander may already have moved the unique unit in.
         const int32_t fresh = comtab[c].unr;
-        comtab[c].unr = unique;
+        setcomunit(c, unique);
         if (fresh != unique) killunit(fresh);
       }
     }

@@ -515,7 +515,7 @@ static int32_t buycommander(int32_t p, int32_t e, int32_t x, int32_t y, int32_t 
   if (u >= 0) {
     // The unit rises to command in place of the one the commander came with.
     const int32_t fresh = comtab[c].unr;
-    comtab[c].unr = u;
+    setcomunit(c, u);
     changetemplate(u, m);
     leavearmy(u);
     resetunitfollowercount(fresh);

@@ -219,12 +219,12 @@ void putcom(int32_t cnr, recwriter &w) {
 int getcom(int32_t cnr, recreader &r) {
   if (cnr < 0 || cnr >= MAXCOMS) return REC_BADNUMBER;
   for (int32_t k = comlast + 1; k < cnr; k++) {
-    comtab[k].unr = -1;
+    setcomunit(k, -1);
     strcpy(comtab[k].name, "<no com>");
   }
   if (cnr > comlast) comlast = cnr;
   com &c = comtab[cnr];
-  c.unr = r.i32();
+  setcomunit(cnr, r.i32());
   if (c.unr >= MAXUNITS) return REC_BADUNIT;
   r.text(c.name, COMNAME_SIZE);
   comexplorex[cnr] = r.i16();

@@ -82,7 +82,7 @@ void emptyparked(const uint8_t *keep) {
   for (int32_t c = 0; c < MAXCOMS; c++) {
     com &cm = comtab[c];
     if (kept(keep, cm.unr)) continue;
-    cm.unr = -1;
+    setcomunit(c, -1);
     cm.comid = 0;
     cm.reservedfor = -1;
   }

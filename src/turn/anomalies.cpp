@@ -196,7 +196,7 @@ static void meteorimpact(int32_t x, int32_t y) {
       if (c >= 0) {
         const int32_t p = playerofleader(c);
         if (p >= 0) playertab[p].maincom = -1;
-        comtab[c].unr = -1;
+        setcomunit(c, -1);
       }
       fixallfollowers();
     }

@@ -44,7 +44,7 @@ void releaseunitrecord(int32_t unr) {
 void releasecomrecord(int32_t cnr) {
   com &c = comtab[cnr];
   c.name[0] = 0;
-  c.unr = -1;
+  setcomunit(cnr, -1);
   c.comid = 0;
   c.plannedrit = 0;
   c.reservedfor = -1;
@@ -133,7 +133,7 @@ int32_t thincoms(int32_t target) {
     logdebug1("overpop: killcom %s\n", fullunitname(vu));
     killunit(vu);
     releaseunitrecord(vu);
-    comtab[victim].unr = -1;
+    setcomunit(victim, -1);
     removed++;
   }
   return removed;

@@ -171,7 +171,7 @@ static void disposeunits(int32_t p) {
       if (s.hp >= 1) killunit(u);
       const int32_t c = unitcom(u);
       if (c >= 0) {
-        comtab[c].unr = -1;
+        setcomunit(c, -1);
         comtab[c].comid = 0;
         comtab[c].reservedfor = -1;
       }

@@ -277,7 +277,7 @@ static int32_t makecommander(int32_t player, int32_t unr, int32_t mnr) {
   const int32_t fresh = comtab[c].unr;
   memcpy(u.spells, unittab[fresh].spells, sizeof u.spells);
   memcpy(u.memspells, unittab[fresh].memspells, sizeof u.memspells);
-  comtab[c].unr = unr;
+  setcomunit(c, unr);
   setunitfol(u, FOL_NONE);
   killunit(fresh);
   if (onsquare) squnits[u.x][u.y] = count;

@@ -55,6 +55,7 @@ void resetfollowercount(int32_t cnr) {
   fccready = true;
   // Forgetting every army is what follows a wholesale write of the tables.
   rebuildfolindex();
+  rebuildcomindex();
 }
 
 int32_t countfollowers(int32_t cnr) {

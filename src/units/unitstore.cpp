@@ -13,6 +13,7 @@
 #include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/combat.h"
+#include "units/comindex.h"
 #include "units/equip.h"
 #include "units/folindex.h"
 #include "units/followers.h"
@@ -31,7 +32,14 @@ int32_t lastfoundowner = -1;
 constexpr int32_t NOBODYYET = -2;  // newunit's player of a slot that belongs to nobody yet
 
 int32_t unitcom(int32_t unr) {
-  for (int32_t c = 0; c <= comlast; c++)
+  // A number no list holds (a free slot's -1 and the like) is looked for
+  // in the table itself.
+  if (unr < 0 || unr >= MAXUNITS) {
+    for (int32_t c = 0; c <= comlast; c++)
+      if (comtab[c].unr == unr) return c;
+    return -1;
+  }
+  for (int32_t c = firstcomof(unr); c >= 0 && c <= comlast; c = nextcomof(c))
     if (comtab[c].unr == unr) return c;
   return -1;
 }
@@ -118,12 +126,15 @@ int32_t allocunit(int32_t player) {
     logdebug1("  out of units (player %d)\n", player);
     return -1;
   }
-  // A commander still naming the slot has lost its unit long ago.
-  for (int32_t c = 0; c <= comlast; c++)
-    if (comtab[c].unr == got) {
-      logwarning("*** cnr %d has a recycled unit (unr %d)\n", c, got);
-      comtab[c].unr = -1;
-    }
+  // A commander still naming the slot has lost its unit long ago. The
+  // slot's list holds them in commander order; a record cleared wholesale
+  // since may still be listed, and names the slot no longer.
+  for (int32_t c = firstcomof(got), next; c >= 0 && c <= comlast; c = next) {
+    next = nextcomof(c);
+    if (comtab[c].unr != got) continue;
+    logwarning("*** cnr %d has a recycled unit (unr %d)\n", c, got);
+    setcomunit(c, -1);
+  }
   return got;
 }
 
@@ -217,7 +228,7 @@ static int32_t makeunit(int32_t x, int32_t y, int32_t player, int32_t follow, in
   const int32_t stale = allocated ? -1 : unitcom(u);
   if (stale >= 0) {
     snprintf(comtab[stale].name, COMNAME_SIZE, "(deleted com)");
-    comtab[stale].unr = -1;
+    setcomunit(stale, -1);
   }
   // The army counts anew, and the unit starts at full health with its items on.
   if (!allocated) resetunitfollowercount(u);
@@ -258,7 +269,7 @@ static int32_t comslot(int32_t player) {
   for (int32_t c = 0; c < MAXCOMS; c++)
     if (c > comlast || (comtab[c].unr < 0 && comtab[c].reservedfor < 0)) {
       if (c > comlast) comlast = c;
-      comtab[c].unr = -1;
+      setcomunit(c, -1);
       return c;
     }
   logdebug1("*** kommanderslut\n");
@@ -303,7 +314,7 @@ int32_t newcom(int32_t x, int32_t y, int32_t player, int32_t mnr) {
   k.aplcache = APLNOTCACHED;
   resetfollowercount(c);
   // Its unit, a name (fixed for the named templates) and its first rituals.
-  k.unr = newunit(x, y, player, FOL_NONE, mnr);
+  setcomunit(c, newunit(x, y, player, FOL_NONE, mnr));
   randomname(m2nt(mnr), k.name);
   if (k.unr >= 0 && unittab[k.unr].mnr >= FIRSTNAMEDTEMPLATE) setfixedcomname(c);
   getstartrituals(c);
@@ -320,7 +331,7 @@ void killunit(int32_t unr) {
       next = nextfollower(f);
       if (unittab[f].fol == c) setunitfol(f, FOL_NONE);
     }
-    comtab[c].unr = -1;
+    setcomunit(c, -1);
   }
   // The body leaves the map and its square's count.
   u.hp = UNIT_REMOVED;

@@ -181,3 +181,12 @@ void setunitfol(unit &u, int32_t fol);
 // Builds the follower index anew from the whole unit table; whatever writes
 // unit records wholesale (clears, copies) calls it afterwards.
 void rebuildfolindex();
+// Writes com.unr and keeps the commander index (units/comindex.h) current;
+// every write of the field goes through it. The second form takes a record
+// of the table (a record elsewhere is only written).
+void setcomunit(int32_t cnr, int32_t unr);
+void setcomunit(com &c, int32_t unr);
+// Builds the commander index anew from the whole commander table; whatever
+// writes commander records wholesale (clears, copies, loads) calls it
+// afterwards.
+void rebuildcomindex();

@@ -621,7 +621,7 @@ TEST_F(Startchecks, AStartHoldsWithACitadelAndForAFireClassAPortalNearby) {
     controller[0] = CTRL_AI;
     playerclass[0] = static_cast<int16_t>(c.cl);
     playertab[0].maincom = 0;
-    comtab[0].unr = 0;
+    setcomunit(0, 0);
     homex[0] = hx;
     homey[0] = hy;
     paint(hx, hy, 1, 1, c.home);

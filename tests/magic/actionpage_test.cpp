@@ -100,7 +100,7 @@ TEST_F(ActionPage, TheTitleLineNamesTheCommanderAndShowsItsPicture) {
 
   // A free slot or a bad number adds nothing.
   pageclear("Scrying");
-  comtab[cnr + 1].unr = -1;
+  setcomunit(cnr + 1, -1);
   for (int32_t bad : {-1, cnr + 1, MAXCOMS}) drawcomtitle(bad);
   EXPECT_EQ(actpage.nitems, 0);
 }

@@ -174,7 +174,7 @@ TEST_F(Knowledge, WhoMayKnowARitual) {
   EXPECT_EQ(mayknowritual(-1, R), 0);
   EXPECT_EQ(mayknowritual(cnr, 0), 0);
   EXPECT_EQ(mayknowritual(cnr + 1, R), 0);
-  comtab[cnr].unr = -1;
+  setcomunit(cnr, -1);
   EXPECT_EQ(mayknowritual(cnr, R), 0);
 }
 

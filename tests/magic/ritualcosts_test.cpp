@@ -300,8 +300,8 @@ TEST_F(RitualPrices, CastersOffTheMapPayTheFullPrice) {
       {"a negative ritual", [] {}, cnr, -1},
       {"a commander number past the last", [] {}, comlast + 1, RIT},
       {"a negative commander", [] {}, -1, RIT},
-      {"a free commander slot", [this] { comtab[cnr].unr = -1; }, cnr, RIT},
-      {"a unit past the last", [this] { comtab[cnr].unr = unitlast + 1; }, cnr, RIT},
+      {"a free commander slot", [this] { setcomunit(cnr, -1); }, cnr, RIT},
+      {"a unit past the last", [this] { setcomunit(cnr, unitlast + 1); }, cnr, RIT},
       {"a unit right of the world", [this] { unittab[caster].x = static_cast<int32_t>(worldw); }, cnr, RIT},
       {"a unit below the world", [this] { unittab[caster].y = static_cast<int32_t>(worldh); }, cnr, RIT},
       {"a unit off the map", [this] { unittab[caster].x = -1; }, cnr, RIT},
@@ -314,7 +314,7 @@ TEST_F(RitualPrices, CastersOffTheMapPayTheFullPrice) {
     c.setup();
     EXPECT_EQ(ritualcostpct(c.c, c.r), 100);
     unittab[caster] = kept;
-    comtab[cnr].unr = caster;
+    setcomunit(cnr, caster);
     squares[CX][CY].terrain = TERR_PLAIN;
   }
 }
@@ -521,7 +521,7 @@ TEST_F(RitualPrices, PerformingTakesAnActionPoint) {
 TEST_F(RitualPrices, NoRitualOrNoCasterPaysNothing) {
   makeritual(RIT, "Priced", PATH, 1, {{RES_GOLD, 10}});
   playertab[PAYER].res[RES_GOLD] = 10;
-  comtab[1].unr = -1;
+  setcomunit(1, -1);
   const struct {
     const char *what;
     int32_t c, r, canpay;

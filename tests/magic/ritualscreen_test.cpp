@@ -646,7 +646,7 @@ TEST_F(RitualScreen, TitleTreasuryBoxAndLeaving) {
   } leaving[] = {
       {"no window", [] { ritualpagehook = nullptr; }},
       {"bad commander", [this] { cnr = -1; }},
-      {"free slot", [this] { comtab[cnr].unr = -1; }},
+      {"free slot", [this] { setcomunit(cnr, -1); }},
       {"off the map", [this] { unittab[su].x = -1; }},
   };
   for (const auto &c : leaving) {

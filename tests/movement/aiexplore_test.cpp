@@ -97,7 +97,7 @@ TEST_F(Aiexplore, SquaresAnExplorerRefuses) {
   // Within the Void the Void is open.
   const int32_t lost = mover(planex(PLANE_VOID) + 3, 3, 0);
   EXPECT_EQ(refusesquare(lost, 0, planex(PLANE_VOID) + 4, 3), 0);
-  comtab[lost].unr = -1;
+  setcomunit(lost, -1);
   EXPECT_EQ(refusesquare(lost, 0, planex(PLANE_VOID) + 4, 3), 1);
 }
 
@@ -302,6 +302,6 @@ TEST_F(Aiexplore, FarExplorationPicksAnUnexploredSquare) {
   EXPECT_EQ(x2, x);
   EXPECT_EQ(y2, y);
   // A commander without a unit explores nothing.
-  comtab[c].unr = -1;
+  setcomunit(c, -1);
   EXPECT_EQ(farexplore(c, 10, x, y), 0);
 }

@@ -647,7 +647,7 @@ TEST_F(Aispecial, BadCommandersDoNothing) {
       {"beyond the table", [] { return MAXCOMS; }},
       {"beyond the last commander", [] { return comlast + 1; }},
       {"a free slot", [c] {
-         comtab[c].unr = -1;
+         setcomunit(c, -1);
          return c;
        }},
       {"a unit off the map", [c] {
@@ -668,7 +668,7 @@ TEST_F(Aispecial, BadCommandersDoNothing) {
     EXPECT_EQ(logof(1, [n] { computerspec(n); }), "");
     EXPECT_EQ(logof(1, [n] { pickuploners(n); }), "");
     EXPECT_EQ(drawssince(s), 0);
-    comtab[c].unr = u;
+    setcomunit(c, u);
     unittab[u] = kept;
   }
 }

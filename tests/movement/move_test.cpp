@@ -142,7 +142,7 @@ TEST_F(Move, RefusalsChangeNothing) {
       {"commander without unit",
        [] {
          const int32_t c = mover(5, 5, 0);
-         comtab[c].unr = -1;
+         setcomunit(c, -1);
          return c;
        },
        6, 5, MOVE_BADCOM},

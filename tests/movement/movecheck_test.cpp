@@ -332,7 +332,7 @@ TEST_F(Movecheck, NoPlaneOrNoCommanderEntersNothing) {
   EXPECT_EQ(armycanenter(cnr, worldw, 3), 0);
   EXPECT_EQ(armycanenter(-1, 6, 5), 0);
   EXPECT_EQ(armycanenter(cnr + 1, 6, 5), 0);
-  comtab[cnr].unr = -1;
+  setcomunit(cnr, -1);
   EXPECT_EQ(armycanenter(cnr, 6, 5), 0);
 }
 
@@ -353,7 +353,7 @@ TEST_F(Movecheck, StartChecksAndTheirLogLines) {
   const int32_t tired = mover(6, 6, 0);
   follower(tired, 0);
   unittab[unitlast].apused = 3;
-  comtab[unitless].unr = -1;  // a free slot from here on
+  setcomunit(unitless, -1);  // a free slot from here on
   const struct {
     const char *what;
     int32_t cnr;

@@ -120,7 +120,7 @@ TEST_F(Stepsafety, BadCommandersSquaresAndTheVoid) {
   // Within the Void the Void is no danger.
   const int32_t lost = mover(planex(PLANE_VOID) + 3, 3, 0);
   EXPECT_EQ(badstep(lost, 1, 0), 0);
-  comtab[lost].unr = -1;
+  setcomunit(lost, -1);
   EXPECT_EQ(badstep(lost, 1, 0), 1);
 }
 

@@ -124,7 +124,7 @@ TEST_F(Overpop, IdleCommandersThinnedFromTheFifth) {
     // unit table has just enough free records.
     for (int32_t k = comlast + 1; k < MAXCOMS; k++) {
       fill(unitlast + 1, -1, -1, MW_SOLDIER);
-      comtab[k].unr = unitlast;
+      setcomunit(k, unitlast);
       comlast = k;
     }
     for (int32_t u = unitlast + 1; u <= 97000; u++) fill(u, -1, -1, MW_SOLDIER);
@@ -159,8 +159,8 @@ TEST_F(Overpop, RecyclingReleasesTheDeadButKeepsWhatMustStay) {
   const int32_t c1 = putcom(x, y, 1, MW_SOLDIER);
   const int32_t shared = comtab[c1].unr;
   const int32_t c2 = putcom(x, y, 1, MW_SOLDIER), c3 = putcom(x, y, 1, MW_SOLDIER);
-  comtab[c2].unr = shared;
-  comtab[c3].unr = shared;
+  setcomunit(c2, shared);
+  setcomunit(c3, shared);
   for (const int32_t u : {plain, unique, held, shared}) unittab[u].hp = 0;
   recycledead();
   const struct {

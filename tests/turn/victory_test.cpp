@@ -353,7 +353,7 @@ TEST_F(Victory, FollowersOfFreeRecordsGoInOnePassAsInTheLoop) {
       setunitfol(u, rnd(comlast + 8) - 2);  // also past comlast
       if (rnd(10) == 0) unittab[u].hp = 0;
     }
-    for (int32_t i = 0; i < 8; i++) comtab[rnd(comlast + 1)].unr = -1;
+    for (int32_t i = 0; i < 8; i++) setcomunit(rnd(comlast + 1), -1);
     for (int32_t i = 0; i < 3 && fallen; i++) {
       const int32_t c = rnd(comlast + 1);
       if (comtab[c].unr >= 0) unittab[comtab[c].unr].hp = 0;
@@ -372,7 +372,7 @@ TEST_F(Victory, FollowersOfFreeRecordsGoInOnePassAsInTheLoop) {
     std::vector<int32_t> literal;
     for (int32_t u = 0; u <= unitlast; u++) literal.push_back(unittab[u].fol);
     std::copy(units.begin(), units.end(), unittab); rebuildfolindex();
-    std::copy(coms.begin(), coms.end(), comtab);
+    std::copy(coms.begin(), coms.end(), comtab); rebuildcomindex();
     removeallbadfollowers();
     std::vector<int32_t> onepass;
     for (int32_t u = 0; u <= unitlast; u++) onepass.push_back(unittab[u].fol);

@@ -65,7 +65,7 @@ TEST_F(Actionpoints, BadOrFreeCommandersHaveNoPoints) {
   EXPECT_EQ(gaplwu(-1), 0);
   EXPECT_EQ(gaplwu(0), 0);
   const int32_t c = newcom(1, 1, 0, tmpl("Baron"));
-  comtab[c].unr = -1;
+  setcomunit(c, -1);
   EXPECT_EQ(gaplwu(c), 0);
   gapl(MAXCOMS - 1);
 }

@@ -68,7 +68,7 @@ TEST_F(CheckerDeath, NochecksSkipsEverything) {
   servermode = clientmode = 1;
   nochecks = 1;
   const int32_t c = commander(0);
-  comtab[c].unr = 500;  // beyond unitlast
+  setcomunit(c, 500);  // beyond unitlast
   bc("test", 100);
   nochecks = 0;
   EXPECT_DEATH(bc("test", 0), fatal("server and client at once"));
@@ -76,7 +76,7 @@ TEST_F(CheckerDeath, NochecksSkipsEverything) {
 
 TEST_F(CheckerDeath, PadModeAtLevelZeroLeavesCommandersAlone) {
   const int32_t c = commander(0);
-  comtab[c].unr = 500;
+  setcomunit(c, 500);
   padmode = 1;
   bc("test", 0);
   EXPECT_DEATH(bc("test", 1), fatal("bc: u>highest"));
@@ -90,10 +90,10 @@ TEST_F(CheckerDeath, CommanderFaults) {
     void (*corrupt)(int32_t c, int32_t other);
     const char *message;  // %d: the commander's unit
   } cases[] = {
-      {"unit beyond the highest", [](int32_t c, int32_t) { comtab[c].unr = unitlast + 1; }, "bc: u>highest"},
+      {"unit beyond the highest", [](int32_t c, int32_t) { setcomunit(c, unitlast + 1); }, "bc: u>highest"},
       {"released unit", [](int32_t c, int32_t) { unittab[comtab[c].unr].xp = -1; },
        "bc: recycled unit has com (unr %d, cnr 0)[label]"},
-      {"two commanders, one unit", [](int32_t c, int32_t other) { comtab[other].unr = comtab[c].unr; },
+      {"two commanders, one unit", [](int32_t c, int32_t other) { setcomunit(other, comtab[c].unr); },
        "bc: com incon [label]"},
       {"owner beyond the slots", [](int32_t c, int32_t) { unittab[comtab[c].unr].owner = 32; }, "bc: bad com owner"},
   };
@@ -129,7 +129,7 @@ TEST_F(Checker, BrokenLinksToCommandersAreCut) {
   } cases[] = {
       {"no such commander", [](int32_t, int32_t u) { setunitfol(u, comlast + 1); },
        "***Warning: label: Test Body following bad com\n"},
-      {"a free commander", [](int32_t c, int32_t) { comtab[c].unr = -1; },
+      {"a free commander", [](int32_t c, int32_t) { setcomunit(c, -1); },
        "***Warning: label: Test Body following bad com\n"},
       {"an enemy", [](int32_t c, int32_t) { unittab[comtab[c].unr].owner = 1; },
        "***Warning: label: Test Body following enemy cnr (Olaf0 the Test Body)\n"},

@@ -137,7 +137,7 @@ TEST_F(Followers, RepairReleasesBrokenLinks) {
   const int32_t d = newcom(2, 2, 0, LEADER), e = newcom(2, 2, 0, LEADER);
   const int32_t f1 = newunit(2, 2, 0, d, TROOP), f2 = newunit(2, 2, 0, e, TROOP);
   unittab[comtab[d].unr].hp = 0;
-  comtab[e].unr = -1;
+  setcomunit(e, -1);
   removebadfollowers(d);
   EXPECT_EQ(unittab[f1].fol, -1);
   EXPECT_EQ(unittab[f2].fol, -1);

@@ -233,7 +233,7 @@ TEST_F(Unitstore, NewcomReleasesUnitsThatFollowedTheOldNumber) {
   const int32_t m = tmpl("Spearman");
   newcom(1, 1, 0, tmpl("Captain"));
   const int32_t stray = newunit(1, 1, 0, 0, m);
-  comtab[0].unr = -1;  // the commander slot became free
+  setcomunit(0, -1);  // the commander slot became free
   EXPECT_EQ(newcom(1, 1, 0, tmpl("Captain")), 0);
   EXPECT_EQ(unittab[stray].fol, -1);
 }
@@ -241,9 +241,9 @@ TEST_F(Unitstore, NewcomReleasesUnitsThatFollowedTheOldNumber) {
 TEST_F(Unitstore, CommanderSlotsReservedAndFree) {
   const int32_t captain = tmpl("Captain");
   for (int32_t i = 0; i < 3; i++) newcom(1, 1, 0, captain);
-  comtab[0].unr = -1;
+  setcomunit(0, -1);
   comtab[0].reservedfor = 7;
-  comtab[2].unr = -1;
+  setcomunit(2, -1);
   EXPECT_EQ(newcom(1, 1, 7, captain), 0);  // the reserved slot for its player
   EXPECT_EQ(newcom(1, 1, 5, captain), 2);  // the first free unreserved one for others
   EXPECT_EQ(newcom(1, 1, 5, captain), 3);
