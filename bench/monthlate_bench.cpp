@@ -30,6 +30,7 @@
 #include "units/unitstore.h"
 #include "world/climate.h"
 #include "world/occupancy.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "world/terrainchange.h"
@@ -148,6 +149,7 @@ static void latemonthworld() {
     en.terr = -1;
     enchlast = e;
   }
+  syncsqowners();  // the owners above were written straight into the squares
   updateallsqarmies();
   gameturn = 60;
   eviltimesleft = 1000;

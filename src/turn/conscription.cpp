@@ -19,6 +19,7 @@
 #include "units/unitstore.h"
 #include "world/climate.h"
 #include "world/income.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/placement.h"
@@ -91,12 +92,15 @@ static int32_t equipvassals(int32_t p) {
 }
 
 static void conscript(int32_t p, const std::vector<int8_t> &kinds) {
+  // The Baron's squares are found in the small grid of owners; only they
+  // are read in full.
   int32_t count[LEVYKINDS] = {};
-  for (int32_t y = 0; y < worldh; y++)
-    for (int32_t x = 0; x < scanwidth; x++) {
+  for (int32_t x = 0; x < scanwidth; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      if (sqowners[x][y] != p)
+        continue;
       const int32_t t = squares[x][y].terrain;
-      if (squares[x][y].owner == p && t >= 0 &&
-          t < static_cast<int32_t>(kinds.size()) && kinds[t] >= 0)
+      if (t >= 0 && t < static_cast<int32_t>(kinds.size()) && kinds[t] >= 0)
         count[kinds[t]]++;
     }
   const int32_t c = equipvassals(p);
@@ -159,22 +163,26 @@ void yearlyconscription() {
 // living units of the highest ranks on any plane but the last, in unit
 // order, from one walk of the unit table.
 static void churchranks(int32_t (&rank)[MAXPLAYERS], std::vector<int32_t> &holiest) {
-  abilityrun runs[MAXPLAYERS + 1];  // the last for the units of nobody in play
+  // One run for each owner (nobody first, then the slots, the last for any
+  // owner out of range): units of one template and owner answer alike, and
+  // neighbouring units have different owners. Asking a unit that counts for
+  // nothing changes no answer, so every living unit is asked, and only the
+  // holiest where they stand.
+  abilityrun runs[MAXPLAYERS + 2];
   for (int32_t p = 0; p < MAXPLAYERS; p++)
     rank[p] = controller[p] >= 0 ? gpclassfx(p, PFX_CHURCHRANK) : 0;
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
     if (s.hp <= 0)
       continue;
-    const bool inplay = s.owner >= 0 && s.owner < MAXPLAYERS && controller[s.owner] >= 0;
-    const int32_t pl = getplane(s.x, s.y);
-    const bool holyplace = pl >= 0 && pl < planelast;
-    if (!inplay && !holyplace)
-      continue;
-    const int32_t r = runability(u, PFX_CHURCHRANK, FXBEST, runs[inplay ? s.owner : MAXPLAYERS]);
-    if (inplay && r > rank[s.owner])
+    const bool known = s.owner >= -1 && s.owner < MAXPLAYERS;
+    const int32_t r = runability(u, PFX_CHURCHRANK, FXBEST, runs[known ? s.owner + 1 : MAXPLAYERS + 1]);
+    if (s.owner >= 0 && known && controller[s.owner] >= 0 && r > rank[s.owner])
       rank[s.owner] = r;
-    if (holyplace && r >= CHURCHRANK_HOLIEST && r <= CHURCHRANK_TOP)
+    if (r < CHURCHRANK_HOLIEST || r > CHURCHRANK_TOP)
+      continue;
+    const int32_t pl = getplane(s.x, s.y);
+    if (pl >= 0 && pl < planelast)
       holiest.push_back(u);
   }
 }

@@ -147,14 +147,23 @@ void palacemoves() {
     }
 }
 
+// The run of a unit's owner among MAXPLAYERS + 2: nobody first, then the
+// slots, then any owner out of range.
+static int32_t ownerrun(int32_t owner) {
+  return owner >= -1 && owner < MAXPLAYERS ? owner + 1 : MAXPLAYERS + 1;
+}
+
 void runhatreds() {
-  abilityrun run; // units of one template and owner mostly answer alike
+  // Units of one template and owner answer alike, and neighbouring units
+  // have different owners: one run for each owner, the last for the rest.
+  abilityrun runs[MAXPLAYERS + 2];
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
-    if (s.hp <= 0 || getplane(s.x, s.y) < 0)
+    if (s.hp <= 0)
       continue;
-    const int32_t v = runability(u, FX_HATRED, FXBEST, run);
-    if (v < 1 || rnd(100) >= 15)
+    // The few haters are asked where they stand; the rest never.
+    const int32_t v = runability(u, FX_HATRED, FXBEST, runs[ownerrun(s.owner)]);
+    if (v < 1 || getplane(s.x, s.y) < 0 || rnd(100) >= 15)
       continue;
     const int32_t victim =
         findunitbyability(-1, -1, s.x, s.y, FX_HATEDKIND, v, v, 1);

@@ -42,20 +42,39 @@ static bool mayhold(int32_t x, int32_t y) {
   return enchanted[static_cast<size_t>(x) * MAPH + y] != 0;
 }
 
-// Whether each player keeps troll forests through its units, as far as the
-// pass has asked: the question sweeps every unit, and a few players own most
-// forests. Only made, killed or changed units alter the answer, so whatever
+// Whether each player keeps troll forests through its class or its units
+// (what gpfx tells of it), all players from one walk of the unit table: the
+// forests of a month have many owners, and each would otherwise walk it
+// again. Only made, killed or changed units alter the answers, so whatever
 // may touch a unit forgets them all; fading forests and groves touch none.
-static int8_t forestkeeper[MAXPLAYERS]; // -1 not asked yet, else the answer
+static bool forestkeepersknown = false;
+static int8_t forestkeeper[PL_INDEPENDENTS];
 
-static void forgetforestkeepers() {
-  for (int8_t &k : forestkeeper)
-    k = -1;
+static void forgetforestkeepers() { forestkeepersknown = false; }
+
+static void findforestkeepers() {
+  int32_t best[PL_INDEPENDENTS];
+  for (int32_t p = 0; p < PL_INDEPENDENTS; p++)
+    best[p] = gpclassfx(p, PFX_TROLLFORESTS);
+  // One run for each owner: units of one template and owner answer alike,
+  // and the owners of neighbouring units differ.
+  abilityrun runs[PL_INDEPENDENTS];
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    if (s.hp < 1 || s.owner < 0 || s.owner >= PL_INDEPENDENTS)
+      continue;
+    const int32_t w = runability(u, PFX_TROLLFORESTS, FXBEST, runs[s.owner]);
+    if (w > best[s.owner])
+      best[s.owner] = w;
+  }
+  for (int32_t p = 0; p < PL_INDEPENDENTS; p++)
+    forestkeeper[p] = best[p] > 0 ? 1 : 0;
+  forestkeepersknown = true;
 }
 
 static bool keepsforests(int32_t o) {
-  if (forestkeeper[o] < 0)
-    forestkeeper[o] = gpfx(o, PFX_TROLLFORESTS, 0) > 0 ? 1 : 0;
+  if (!forestkeepersknown)
+    findforestkeepers();
   return forestkeeper[o] != 0;
 }
 

@@ -149,14 +149,21 @@ void coordtoplane(int32_t q, int32_t &x, int32_t &y) {
 int32_t gplafx(int32_t p, int32_t a) {
   if (p >= MAXPLANES) fatalexit("gplafx");
   int32_t sum = 0;
-  abilityrun run;  // units of one template and owner mostly answer alike
+  // Units of one template and owner answer alike, and neighbouring units
+  // have different owners: one run for each owner (nobody first, the last
+  // for any owner out of range).
+  abilityrun runs[MAXPLAYERS + 2];
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &un = unittab[u];
     if (un.hp <= 0) continue;
-    // A unit on no plane counts only for the whole world.
+    const bool known = un.owner >= -1 && un.owner < MAXPLAYERS;
+    const int32_t w = runability(u, a, FXSUM, runs[known ? un.owner + 1 : MAXPLAYERS + 1]);
+    // Only a unit that adds something is asked where it stands; a unit on no
+    // plane counts only for the whole world.
+    if (w == 0) continue;
     const int32_t up = getplane(un.x, un.y);
     if (p != PLANES_ALL && (up < 0 || !planeincode(p, up))) continue;
-    sum += runability(u, a, FXSUM, run);
+    sum += w;
   }
   return sum;
 }

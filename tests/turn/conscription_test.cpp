@@ -79,12 +79,12 @@ TEST_F(Conscription, TheBaronRaisesTroopsAtHome) {
     playerclass[0] = CLASS_BARON;
     homex[0] = hx;
     homey[0] = hy;
-    squares[hx][hy].owner = static_cast<int8_t>(c.homeowner);
+    setsqowner(hx, hy, c.homeowner);
     int32_t x = 0;
     auto own = [&x](int32_t n, int16_t t) {
       for (int32_t k = 0; k < n; k++, x++) {
         paint(x, 12, 1, 1, t);
-        squares[x][12].owner = 0;
+        setsqowner(x, 12, 0);
       }
     };
     own(c.farms, FARM);
