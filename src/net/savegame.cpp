@@ -21,6 +21,7 @@
 #include "turn/messages.h"
 #include "turn/startofturn.h"
 #include "units/unitstore.h"
+#include "world/prefetch.h"
 #include "world/squares.h"
 #include "worldgen/planes.h"
 
@@ -28,7 +29,15 @@ namespace {
 
 constexpr int32_t SQUARESMARKER = 115;
 constexpr int32_t ENDOFLIST = -1;
-constexpr size_t SAVEBUFFER = 1 << 20;
+// The file is written in pieces of this size, each starting at a multiple
+// of it, so that the system keeps the file's bytes in a few large blocks of
+// memory instead of hundreds of small ones: taking a block, and giving it
+// back when the next save replaces this one, costs the system as much for a
+// large block as for a small one. Half a megabyte stays in the processor's
+// cache between being laid down and being written.
+constexpr size_t SAVECHUNK = size_t{1} << 19;
+// The most bytes a field or a piece of one takes at once.
+constexpr size_t ROOMMAX = size_t{1} << 16;
 // The file's blocks are reserved ahead of its writes in steps of this size.
 constexpr off_t RESERVESTEP = 4 << 20;
 
@@ -61,11 +70,11 @@ struct fieldwriter {
     memcpy(&u, &v, sizeof u);
     put(u);
   }
-  // Raw bytes, in pieces that fit the buffer.
+  // Raw bytes, in pieces that fit the room.
   void bytes(const void *data, size_t len) {
     const uint8_t *from = static_cast<const uint8_t *>(data);
     while (len > 0) {
-      const size_t part = std::min(len, SAVEBUFFER);
+      const size_t part = std::min(len, ROOMMAX);
       memcpy(room(part), from, part);
       from += part;
       len -= part;
@@ -73,9 +82,10 @@ struct fieldwriter {
   }
   // A masked string, never reading past the field that holds it.
   void text(const char *s, size_t size) {
-    const size_t len = strnlen(s, size);
-    for (size_t i = 0; i < len; i += SAVEBUFFER / 2) {
-      const size_t part = std::min(len - i, SAVEBUFFER / 2);
+    // Most names are empty: their first byte says so.
+    const size_t len = size == 0 || s[0] == '\0' ? 0 : strnlen(s, size);
+    for (size_t i = 0; i < len; i += ROOMMAX) {
+      const size_t part = std::min(len - i, ROOMMAX);
       uint8_t *p = room(part);
       for (size_t k = 0; k < part; k++) p[k] = static_cast<uint8_t>(s[i + k]) ^ STRINGMASK;
     }
@@ -88,19 +98,19 @@ struct fieldwriter {
   // A whole array of integers, each little-endian.
   template <typename T, size_t N>
   void many(const T (&a)[N]) {
-    static_assert(sizeof a <= SAVEBUFFER);
     if constexpr (BULKCOPY) {
-      bytes(a, sizeof a);
+      static_cast<Out *>(this)->bytes(a, sizeof a);
     } else {
       for (const T v : a) put(v);
     }
   }
 };
 
-// The file is written through one buffer: a full buffer goes to the file,
-// and the first failed write is remembered so that the whole save reports
-// it. The buffer is large, so that few writes are made, and small enough to
-// stay in the processor's cache between being filled and being written.
+// The file is written through one buffer: each whole piece of SAVECHUNK
+// bytes goes to the file as soon as it is full, and the first failed write
+// is remembered so that the whole save reports it. The buffer holds a
+// field's worth more than a piece, so that a field is always laid down in
+// one place; what runs past the piece moves to the buffer's start.
 //
 // The file's blocks are reserved before they are written. Left to itself
 // the filesystem chooses them only when the data goes to the disc, and a
@@ -114,7 +124,7 @@ struct savewriter : fieldwriter<savewriter> {
   off_t written = 0;   // bytes that reached the file
   off_t reserved = 0;  // bytes of the file whose blocks are taken; -1 when the filesystem cannot
   off_t lastlength = 0;  // the length of the last save written completely
-  uint8_t buf[SAVEBUFFER];
+  uint8_t buf[SAVECHUNK + ROOMMAX];
 
   void start(FILE *file) {
     f = file;
@@ -143,19 +153,29 @@ struct savewriter : fieldwriter<savewriter> {
     if (fwrite(data, 1, len, f) != len) ok = false;
     written += static_cast<off_t>(len);
   }
-  void flush() {
-    out(buf, n);
-    n = 0;
+  // Writes the full piece at the buffer's start.
+  void spill() {
+    out(buf, SAVECHUNK);
+    n -= SAVECHUNK;
+    memmove(buf, buf + SAVECHUNK, n);
   }
-  // Bytes laid out elsewhere go to the file as they are, after the buffer.
-  void pass(const uint8_t *data, size_t len) {
-    flush();
-    out(data, len);
+  // Raw bytes, filling each piece to its end.
+  void bytes(const void *data, size_t len) {
+    const uint8_t *from = static_cast<const uint8_t *>(data);
+    while (len > 0) {
+      if (n >= SAVECHUNK) spill();
+      const size_t part = std::min(len, SAVECHUNK - n);
+      memcpy(buf + n, from, part);
+      n += part;
+      from += part;
+      len -= part;
+    }
   }
   // Writes what is left and closes the file; false when a write or the
   // close failed.
   bool finish() {
-    flush();
+    out(buf, n);
+    n = 0;
     // The blocks reserved past the end are only given back: the file is
     // whole without that.
     if (ok && reserved > written && ftruncate(fileno(f), written) != 0)
@@ -166,13 +186,15 @@ struct savewriter : fieldwriter<savewriter> {
     if (ok && closed) lastlength = written;
     return ok && closed;
   }
-  // The next len bytes of the buffer; len is at most the buffer's size.
+  // The next len bytes of the buffer; len is at most ROOMMAX.
   uint8_t *room(size_t len) {
-    if (n + len > SAVEBUFFER) flush();
+    if (n >= SAVECHUNK) spill();
     uint8_t *p = buf + n;
     n += len;
     return p;
   }
+  // Gives back the last len bytes of the room last taken.
+  void unused(size_t len) { n -= len; }
 };
 
 // The buffer is large: one for the process, used by the main thread only.
@@ -241,14 +263,17 @@ void putplanes(savewriter &w) {
 
 // The most bytes one square takes in the file.
 constexpr size_t SQUAREBYTES = SQNAME_SIZE + 1 + SQUAREHEAD + SQUARETAIL + sizeof(sqitems[0][0]);
+static_assert(SQUAREBYTES <= ROOMMAX);
 // The grid keeps a column's squares side by side in memory and the file a
-// row's, so the squares are read a band of rows at a time, down each column,
-// and each row's bytes are gathered apart until the band is done. Read in
-// memory order, every page and cache line that is fetched is used whole.
-constexpr int32_t SQUAREBAND = 8;
+// row's, so each square of a row lies a whole column after the one before
+// and the memory cannot guess it: it is asked for the square this many
+// columns ahead while this one is laid down. The cache lines that a square
+// shares with its neighbours in the column are still in the cache when the
+// next row comes to them.
+constexpr int32_t SQUARESAHEAD = 8;
 
-// A row's bytes as they are gathered.
-struct rowwriter : fieldwriter<rowwriter> {
+// A square's bytes laid down in room taken for the most it can need.
+struct placewriter : fieldwriter<placewriter> {
   uint8_t *p = nullptr;
   uint8_t *room(size_t len) {
     uint8_t *at = p;
@@ -257,11 +282,8 @@ struct rowwriter : fieldwriter<rowwriter> {
   }
 };
 
-// The rows of one band; large, so one for the process.
-uint8_t bandrows[SQUAREBAND][MAPW * SQUAREBYTES];
-
 // One square with the items lying on it; the map view's caches stay out.
-void putsquare(rowwriter &w, const square &sq, const int16_t (&items)[SQITEMS]) {
+void putsquare(placewriter &w, const square &sq, const int16_t (&items)[SQITEMS]) {
   w.text(sq.name);
   if constexpr (BULKCOPY) {
     w.bytes(&sq.terrain, SQUAREHEAD);
@@ -281,22 +303,42 @@ void putsquare(rowwriter &w, const square &sq, const int16_t (&items)[SQITEMS]) 
   w.many(items);
 }
 
+// Asks the memory for a square and its items: only a hint.
+void prefetchsquare(int32_t x, int32_t y) {
+  const char *from = reinterpret_cast<const char *>(&squares[x][y]);
+  for (size_t b = 0; b < sizeof(square); b += 64) __builtin_prefetch(from + b, 0, 3);
+  __builtin_prefetch(from + sizeof(square) - 1, 0, 3);
+  __builtin_prefetch(&sqitems[x][y], 0, 3);
+}
+
 // Every square of the world row by row.
 void putsquares(savewriter &w) {
   const int32_t width = std::min(worldw, MAPW), height = std::min(worldh, MAPH);
-  for (int32_t top = 0; top < height; top += SQUAREBAND) {
-    const int32_t rows = std::min(SQUAREBAND, height - top);
-    rowwriter row[SQUAREBAND];
-    for (int32_t r = 0; r < rows; r++) row[r].p = bandrows[r];
-    for (int32_t x = 0; x < width; x++)
-      for (int32_t r = 0; r < rows; r++) putsquare(row[r], squares[x][top + r], sqitems[x][top + r]);
-    for (int32_t r = 0; r < rows; r++) w.pass(bandrows[r], static_cast<size_t>(row[r].p - bandrows[r]));
-  }
+  // The square asked for ahead, into the next rows at a row's end.
+  int32_t aheadx = 0, aheady = 0;
+  for (int32_t k = 0; k < SQUARESAHEAD && width > 0; k++)
+    if (++aheadx == width) {
+      aheadx = 0;
+      aheady++;
+    }
+  for (int32_t y = 0; y < height; y++)
+    for (int32_t x = 0; x < width; x++) {
+      if (aheady < height) prefetchsquare(aheadx, aheady);
+      if (++aheadx == width) {
+        aheadx = 0;
+        aheady++;
+      }
+      placewriter at;
+      uint8_t *const from = at.p = w.room(SQUAREBYTES);
+      putsquare(at, squares[x][y], sqitems[x][y]);
+      w.unused(SQUAREBYTES - static_cast<size_t>(at.p - from));
+    }
   w.i32(SQUARESMARKER);
 }
 
 void putunits(savewriter &w) {
   for (int32_t u = 0; u <= unitlast && u < MAXUNITS; u++) {
+    if (u + UNITSAHEAD < MAXUNITS) __builtin_prefetch(&unittab[u + UNITSAHEAD].hp);
     const unit &un = unittab[u];
     if (un.hp <= 0 && un.owner < 0) continue;
     w.i32(u);

@@ -386,6 +386,25 @@ TEST_F(SaveGame, TheSaveHoldsTheFieldsWrittenOneByOne) {
   deletemsgs(-1);
 }
 
+// Every saved byte of every square drawn, so that a square written in
+// another's place shows; names empty, of a drawn length or, with fullnames,
+// filling their field.
+void drawsquares(std::mt19937 &draw, bool fullnames) {
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      square &sq = squares[x][y];
+      uint8_t *from = reinterpret_cast<uint8_t *>(&sq.terrain);
+      const uint8_t *to = reinterpret_cast<const uint8_t *>(&sq.laststr[MAXPLAYERS - 1] + 1);
+      for (uint8_t *b = from; b < to; b += 4) {
+        const uint32_t bits = draw();
+        memcpy(b, &bits, std::min<size_t>(4, static_cast<size_t>(to - b)));
+      }
+      const size_t len = fullnames ? sizeof sq.name : draw() % 4 == 0 ? draw() % sizeof sq.name : 0;
+      for (size_t k = 0; k < sizeof sq.name; k++) sq.name[k] = k < len ? static_cast<char>('A' + draw() % 26) : '\0';
+      for (int16_t &item : sqitems[x][y]) item = static_cast<int16_t>(draw());
+    }
+}
+
 TEST_F(SaveGame, EveryWorldShapeSavesItsSquaresInRows) {
   // The squares are gathered in bands of rows: worlds of one square, of a
   // row or a column, of heights just under, at and over a band, and the
@@ -413,22 +432,7 @@ TEST_F(SaveGame, EveryWorldShapeSavesItsSquaresInRows) {
       makeworld({{c.w, c.h, 1}});
     ASSERT_EQ(worldw, c.w);
     ASSERT_EQ(worldh, c.h);
-    // Every saved byte of every square drawn, so that a square written in
-    // another's place shows.
-    for (int32_t x = 0; x < worldw; x++)
-      for (int32_t y = 0; y < worldh; y++) {
-        square &sq = squares[x][y];
-        uint8_t *from = reinterpret_cast<uint8_t *>(&sq.terrain);
-        const uint8_t *to = reinterpret_cast<const uint8_t *>(&sq.laststr[MAXPLAYERS - 1] + 1);
-        for (uint8_t *b = from; b < to; b += 4) {
-          const uint32_t bits = draw();
-          memcpy(b, &bits, std::min<size_t>(4, static_cast<size_t>(to - b)));
-        }
-        const size_t len = c.fullnames ? sizeof sq.name : draw() % 4 == 0 ? draw() % sizeof sq.name : 0;
-        for (size_t k = 0; k < sizeof sq.name; k++)
-          sq.name[k] = k < len ? static_cast<char>('A' + draw() % 26) : '\0';
-        for (int16_t &item : sqitems[x][y]) item = static_cast<int16_t>(draw());
-      }
+    drawsquares(draw, c.fullnames);
     const std::string fast = folder + "/fast", plain = folder + "/plain";
     ASSERT_EQ(replacesave(fast.c_str(), c.name), 1);
     {
@@ -438,6 +442,37 @@ TEST_F(SaveGame, EveryWorldShapeSavesItsSquaresInRows) {
     const std::string a = readtestfile(fast), b = readtestfile(plain);
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
+  }
+}
+
+TEST_F(SaveGame, EveryByteOfASquareMayEndAPieceOfTheFile) {
+  // The file is written in pieces that each begin at a multiple of their
+  // length, a power of two, and a square's room is taken whole: longer
+  // descriptions move every later byte one further, until each byte of a
+  // square, its name's end among them, has ended a piece. The world's squares
+  // fill the file past two megabytes, past the first multiple of every such
+  // length up to there.
+  std::mt19937 draw(6400);
+  makeworld({{50, 90, 1}, {50, 90, 2}});
+  drawsquares(draw, false);
+  const std::string path = folder + "/game", plain = folder + "/plain";
+  {
+    streamedsave reference(plain);
+    reference.write("");
+  }
+  const std::string bare = readtestfile(plain);
+  ASSERT_GT(bare.size(), size_t{2} << 20);
+  constexpr size_t DESCRIPTION = 8;  // where the description begins
+  for (size_t len = 0; len <= sizeof(square); len++) {
+    const std::string description(len, 'd');
+    ASSERT_EQ(savegame(path.c_str(), description.c_str()), 1);
+    std::string expected = bare;
+    expected.insert(DESCRIPTION, std::string(len, static_cast<char>('d' ^ STRINGMASK)));
+    const std::string got = readtestfile(path);
+    if (got != expected) {
+      const size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+      FAIL() << "description of " << len << " bytes: the files differ from byte " << at;
+    }
   }
 }
 
