@@ -136,11 +136,45 @@ void monthprogress() {
   last = now;
 }
 
-// Whole seeded automatic games to their winner, or to the month-250 end:
-// the game's time split into the computer players' turns, the battles after
-// each team, the month's end and the saves after every slot, on the wall
-// clock and in processor time; what the whole loop spends beyond them goes
-// to the starts of turn, the special slots and the passes after each slot.
+// The game loop's split of a game's time into the counters of a benchmark,
+// per month: the computer players' turns, the battles after each team, the
+// month's end and the saves after every slot, on the wall clock and in
+// processor time; "rest" is what the whole loop spends beyond them: the
+// starts of turn, the special slots and the passes after each slot.
+static void splitcounters(benchmark::State &state, const looptimes &sum, int64_t months) {
+  const double per = months > 0 ? 1.0 / (1000.0 * static_cast<double>(months)) : 0;
+  // Months per second of the game's own processor time: what one core that
+  // ran nothing else would give.
+  state.counters["months_per_cpu_s"] =
+      sum.whole.cpu > 0 ? static_cast<double>(months) / (static_cast<double>(sum.whole.cpu) / 1e6) : 0;
+  const steptime rest = {
+      sum.whole.wall - sum.aiturns.wall - sum.battles.wall - sum.monthend.wall - sum.saves.wall,
+      sum.whole.cpu - sum.aiturns.cpu - sum.battles.cpu - sum.monthend.cpu - sum.saves.cpu};
+  const struct {
+    const char *name;
+    const steptime &t;
+  } parts[] = {{"aiturns", sum.aiturns}, {"battles", sum.battles}, {"monthend", sum.monthend},
+               {"saves", sum.saves},     {"rest", rest},           {"whole", sum.whole}};
+  for (const auto &p : parts) {
+    state.counters[std::string(p.name) + "_ms_per_month"] = static_cast<double>(p.t.wall) * per;
+    state.counters[std::string(p.name) + "_cpu_ms_per_month"] = static_cast<double>(p.t.cpu) * per;
+  }
+}
+
+static void addlooptimes(looptimes &to, const looptimes &from) {
+  auto add = [](steptime &a, const steptime &b) {
+    a.wall += b.wall;
+    a.cpu += b.cpu;
+  };
+  add(to.aiturns, from.aiturns);
+  add(to.battles, from.battles);
+  add(to.monthend, from.monthend);
+  add(to.saves, from.saves);
+  add(to.whole, from.whole);
+}
+
+// Whole seeded automatic games to their winner, or to the month-250 end,
+// with the game loop's own split of the time.
 static void BM_WholeAutomaticGame(benchmark::State &state) {
   prepare();
   updatestatisticshook = monthprogress;
@@ -148,10 +182,6 @@ static void BM_WholeAutomaticGame(benchmark::State &state) {
   int64_t months = 0, won = 0;
   double total = 0;
   looptimes sum = {};
-  auto add = [](steptime &to, const steptime &from) {
-    to.wall += from.wall;
-    to.cpu += from.cpu;
-  };
   for (auto _ : state) {
     const auto t0 = benchclock::now();
     playgame(seed);
@@ -159,38 +189,48 @@ static void BM_WholeAutomaticGame(benchmark::State &state) {
     months += gameturn + 1;
     won += gamewinner >= 0 && gamewinner < MAXPLAYERS;
     fprintf(stderr, "seed %u: winner %d in month %d\n", seed, gamewinner, gameturn);
-    add(sum.aiturns, looptime.aiturns);
-    add(sum.battles, looptime.battles);
-    add(sum.monthend, looptime.monthend);
-    add(sum.saves, looptime.saves);
-    add(sum.whole, looptime.whole);
+    addlooptimes(sum, looptime);
     seed++;
   }
   updatestatisticshook = nullptr;
   cleanuptemp();
   filepath_temp[0] = 0;
-  const double per = months > 0 ? 1.0 / (1000.0 * static_cast<double>(months)) : 0;
   state.counters["months"] = static_cast<double>(months);
   state.counters["won"] = static_cast<double>(won);
   state.counters["months_per_s"] = months > 0 ? static_cast<double>(months) / (total / 1000.0) : 0;
-  // Months per second of the game's own processor time: what one core that
-  // ran nothing else would give.
-  state.counters["months_per_cpu_s"] =
-      sum.whole.cpu > 0 ? static_cast<double>(months) / (static_cast<double>(sum.whole.cpu) / 1e6) : 0;
-  const struct {
-    const char *name;
-    const steptime &t;
-  } parts[] = {{"aiturns", sum.aiturns},
-               {"battles", sum.battles},
-               {"monthend", sum.monthend},
-               {"saves", sum.saves},
-               {"whole", sum.whole}};
-  for (const auto &p : parts) {
-    state.counters[std::string(p.name) + "_ms_per_month"] = static_cast<double>(p.t.wall) * per;
-    state.counters[std::string(p.name) + "_cpu_ms_per_month"] = static_cast<double>(p.t.cpu) * per;
-  }
+  splitcounters(state, sum, months);
 }
 BENCHMARK(BM_WholeAutomaticGame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static int32_t splitmonths;  // months the shorter game is played
+
+static void endsplitgame() {
+  monthprogress();
+  if (gameturn < splitmonths) return;
+  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
+    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
+}
+
+// The first months of a seeded automatic game (seed, months) with the same
+// split: quicker to profile and to compare than a whole game.
+static void BM_AutomaticGameSplit(benchmark::State &state) {
+  prepare();
+  splitmonths = static_cast<int32_t>(state.range(1));
+  updatestatisticshook = endsplitgame;
+  int64_t months = 0;
+  looptimes sum = {};
+  for (auto _ : state) {
+    playgame(static_cast<uint32_t>(state.range(0)));
+    months += gameturn + 1;
+    addlooptimes(sum, looptime);
+  }
+  updatestatisticshook = nullptr;
+  cleanuptemp();
+  filepath_temp[0] = 0;
+  state.counters["months"] = static_cast<double>(months);
+  splitcounters(state, sum, months);
+}
+BENCHMARK(BM_AutomaticGameSplit)->Args({3, 40})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The month's end of a running game, month after month.
 static void BM_GameMonthEnd(benchmark::State &state) {

@@ -25,9 +25,10 @@ static constexpr int32_t COMID_UNSHOWN = -2;     // a commander shown as a plain
 static int32_t drawcacheholds;  // holds open, 0 none
 static bool drawcachedue;       // a reset waits for the cache's next use
 
-// While tracked, the squares holding an answer, each listed once; every
-// other square's words are stale.
+// While tracked or listed, the squares holding an answer, each listed once;
+// every other square's words are stale.
 static int32_t drawcachetracks;  // tracks open, 0 none
+static int32_t drawcachelists;   // listings open, 0 none
 static int16_t answeredx[MAPW * MAPH], answeredy[MAPW * MAPH];
 static int32_t nanswered;
 static bool answered[MAPW][MAPH];
@@ -54,18 +55,25 @@ static void staleworld() {
     for (int32_t y = 0; y < worldh; y++) staleifnot(squares[x][y]);
 }
 
-static void staleall() {
-  drawcachedue = false;
-  if (drawcachetracks == 0) {
-    staleworld();
-    return;
-  }
+static bool listing() { return drawcachetracks > 0 || drawcachelists > 0; }
+
+// Marks the listed squares stale; while listing, no other square holds an
+// answer.
+static void stalelisted() {
   for (int32_t k = 0; k < nanswered; k++) stale(squares[answeredx[k]][answeredy[k]]);
   forgetanswered();
 }
 
+static void staleall() {
+  drawcachedue = false;
+  if (listing())
+    stalelisted();
+  else
+    staleworld();
+}
+
 static void noteanswered(int32_t x, int32_t y) {
-  if (drawcachetracks == 0 || answered[x][y]) return;
+  if (!listing() || answered[x][y]) return;
   answered[x][y] = true;
   answeredx[nanswered] = static_cast<int16_t>(x);
   answeredy[nanswered] = static_cast<int16_t>(y);
@@ -180,11 +188,31 @@ void releasedrawcache() {
 void trackdrawcache() {
   if (drawcachetracks++ > 0) return;
   drawcachedue = false;
+  // A listing knows every answered square already.
+  if (drawcachelists > 0) {
+    stalelisted();
+    return;
+  }
   forgetanswered();
   staleworld();
 }
 
 void untrackdrawcache() {
   if (drawcachetracks == 0 || --drawcachetracks > 0) return;
+  if (drawcachelists == 0) forgetanswered();
+}
+
+void listdrawcache() {
+  if (drawcachelists++ > 0 || drawcachetracks > 0) return;
   forgetanswered();
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      const square &sq = squares[x][y];
+      if (sq.showunit != SHOWSTALE || sq.showcom != SHOWSTALE || sq.showmark != SHOWSTALE) noteanswered(x, y);
+    }
+}
+
+void unlistdrawcache() {
+  if (drawcachelists == 0 || --drawcachelists > 0) return;
+  if (drawcachetracks == 0) forgetanswered();
 }

@@ -26,3 +26,13 @@ void releasedrawcache();
 // lasts; the answers outlive it. Tracks nest.
 void trackdrawcache();
 void untrackdrawcache();
+// While listed, the cache keeps its list of answered squares as a track
+// does, but the listing begins by reading the map for the squares that hold
+// an answer instead of marking them stale, so it changes no answer: the game
+// loop lists the cache while the slots play, and their many resets then mark
+// only those squares stale. Only getshownunit may write an answer while a
+// listing lasts; a swap or a wholesale write of square records (the month's
+// end, a loaded game) must happen outside it. A track begun inside a listing
+// still marks every answer stale. Listings nest.
+void listdrawcache();
+void unlistdrawcache();

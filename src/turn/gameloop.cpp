@@ -13,6 +13,7 @@
 #include "content/eventfile.h"
 #include "content/mods.h"
 #include "magic/repeatrituals.h"
+#include "mapview/shownunit.h"
 #include "movement/aiturn.h"
 #include "movement/independents.h"
 #include "net/reserveunits.h"
@@ -177,6 +178,9 @@ static void aistartofturn() {
 }
 
 static void humanslot(int server) {
+  // The screens of a human turn may load a game or replay a battle, which
+  // rewrite square records behind the draw cache's list.
+  unlistdrawcache();
   humanturn = 1;
   batshow = 1;
   tipshown = 0;
@@ -194,6 +198,7 @@ static void humanslot(int server) {
     runhumanplayer(curplayer);
   }
   humanturn = 0;
+  listdrawcache();
   showmsg(-3, "Wandering Units Moving");
 }
 
@@ -262,6 +267,9 @@ static void afterslot() {
 
 // The month ends: its update of the world runs before slot 0 of the next.
 static void monthchange(int32_t *dw) {
+  // The month's end swaps square records, which the draw cache's list
+  // cannot follow.
+  unlistdrawcache();
   showmsg(-1, "Prepare New Month");
   laddat = 0;
   gameturn++;
@@ -278,6 +286,7 @@ static void monthchange(int32_t *dw) {
   reserveunitsforall();
   if (clientmode) gamewinner = findwinner();
   if (ubr && gamewinner >= 0) (*dw)++;
+  listdrawcache();
 }
 
 static void slotturn(int server) {
@@ -378,7 +387,11 @@ void start(int server) {
   bool ended;
   {
     steptimer timed(looptime.whole);
+    // The slots' moves and battles reset the draw cache many times each,
+    // and ask it about few squares in between.
+    listdrawcache();
     ended = playmonths(server, &dw);
+    unlistdrawcache();
   }
   if (ended) epilogue(dw);
 }

@@ -1,6 +1,8 @@
 #include "turn/startofturn.h"
 
 #include <algorithm>
+#include <bitset>
+#include <cstdlib>
 #include <vector>
 
 #include "classes/players.h"
@@ -95,18 +97,27 @@ void trade(int32_t p) {
   pl.res[RES_TRADE] = std::max(0, pl.res[RES_TRADE] - traded);
 }
 
-// Computer and special players learn where the portals they see lead.
+// Computer and special players learn where the portals they see lead: a
+// portal seen in view (its positive end) makes every square of its number
+// known. Learning marks squares known but never in view, so what is seen
+// does not depend on the order; one read of the map finds both the numbers
+// seen and the portal squares, instead of a read of the map per portal seen.
 static void portalknowledge(int32_t p) {
+  static std::bitset<INT16_MAX + 1> seen;
+  static std::vector<std::pair<int16_t, int16_t>> ends;
+  seen.reset();
+  ends.clear();
   for (int32_t x = 0; x < worldw; x++)
     for (int32_t y = 0; y < worldh; y++) {
       const int32_t n = squares[x][y].portal;
-      if (squares[x][y].known[p] <= 1 || n <= 0) continue;
-      for (int32_t x2 = 0; x2 < worldw; x2++)
-        for (int32_t y2 = 0; y2 < worldh; y2++) {
-          const int32_t m = squares[x2][y2].portal;
-          if ((m == n || m == -n) && squares[x2][y2].known[p] == 0) squares[x2][y2].known[p] = 1;
-        }
+      if (n == 0) continue;
+      ends.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
+      if (n > 0 && squares[x][y].known[p] > 1) seen.set(static_cast<size_t>(n));
     }
+  for (auto [x, y] : ends) {
+    const int32_t n = std::abs(static_cast<int32_t>(squares[x][y].portal));
+    if (n <= INT16_MAX && seen.test(static_cast<size_t>(n)) && squares[x][y].known[p] == 0) squares[x][y].known[p] = 1;
+  }
 }
 
 // Armies find the spies among them.

@@ -266,17 +266,28 @@ TEST_F(Shownunit, AHeldResetIsSeenByTheNextQuestionAndAtTheRelease) {
   EXPECT_EQ(squares[5][5].showunit, SHOWSTALE);
 }
 
-// A tracked cache resets only the squares it answered for; over a long run
-// of questions, steps, deaths, resets, holds and squares marked stale by
-// hand it gives the answers of the whole-map reset and leaves every square's
-// words as that reset does, during the track and after it.
-TEST_F(Shownunit, ATrackedCacheAnswersAndResetsAsTheWholeMapReset) {
+namespace {
+
+// How a run of the cache's operations keeps its list of answered squares.
+enum class cachelist {
+  none,     // every reset marks the whole map stale
+  tracked,  // one track over the run
+  listed,   // listings over the run, as the game loop keeps them
+};
+
+struct cachelog {
+  std::vector<int32_t> answers;
+  std::vector<uint64_t> words;  // a sum over every square's words after each operation
+};
+
+// A long run of questions, steps, deaths, resets, holds and squares marked
+// stale by hand on a crowded corner of plane 0, seeded alike for every
+// mode. With turns, computer turns track the cache during the run, and once
+// the whole map's words are rewritten as a fresh grid leaves them and two
+// square records swap, outside any listing.
+cachelog playcache(Shownunit &f, cachelist mode, bool turns) {
   constexpr int32_t W = 8, H = 6;  // the corner of plane 0 the units crowd
   constexpr int32_t OPS = 800;
-  struct runlog {
-    std::vector<int32_t> answers;
-    std::vector<uint64_t> words;  // a sum over every square's words after each operation
-  };
   auto sumwords = [] {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
@@ -288,117 +299,175 @@ TEST_F(Shownunit, ATrackedCacheAnswersAndResetsAsTheWholeMapReset) {
       }
     return h;
   };
-  auto run = [&](bool tracked) {
-    unitworld::SetUp();
-    row = 10;
-    std::mt19937 gen(46);
-    auto pick = [&gen](int32_t n) { return static_cast<int32_t>(gen() % static_cast<uint32_t>(n)); };
-    std::vector<int32_t> units, coms;
-    for (int32_t k = 0; k < 30; k++) {
-      plaintemplate(row, "Shown");
-      if (pick(3) == 0) setmonability(row, FIRSTPATHPOWER, pick(3));
-      const int32_t x = pick(W), y = pick(H), p = pick(4);
-      if (k % 4 == 0) {
-        coms.push_back(putcom(x, y, p, row));
-        units.push_back(comtab[coms.back()].unr);
-      } else {
-        const int32_t leader = !coms.empty() && pick(2) ? coms[pick(static_cast<int32_t>(coms.size()))] : -1;
-        units.push_back(putunit(x, y, p, row, leader));
-      }
-      row++;
+  const bool tracked = mode == cachelist::tracked, listed = mode == cachelist::listed;
+  f.row = 10;
+  std::mt19937 gen(46);
+  auto pick = [&gen](int32_t n) { return static_cast<int32_t>(gen() % static_cast<uint32_t>(n)); };
+  std::vector<int32_t> units, coms;
+  for (int32_t k = 0; k < 30; k++) {
+    plaintemplate(f.row, "Shown");
+    if (pick(3) == 0) setmonability(f.row, FIRSTPATHPOWER, pick(3));
+    const int32_t x = pick(W), y = pick(H), p = pick(4);
+    if (k % 4 == 0) {
+      coms.push_back(putcom(x, y, p, f.row));
+      units.push_back(comtab[coms.back()].unr);
+    } else {
+      const int32_t leader = !coms.empty() && pick(2) ? coms[pick(static_cast<int32_t>(coms.size()))] : -1;
+      units.push_back(putunit(x, y, p, f.row, leader));
     }
-    const int8_t levels[] = {KNOWN_NEVER, KNOWN_REMEMBERED, KNOWN_INVIEW, KNOWN_MAGICAL};
-    for (int32_t x = 0; x < W; x++)
-      for (int32_t y = 0; y < H; y++)
-        for (int32_t p = 0; p < 4; p++) squares[x][y].known[p] = levels[pick(4)];
-    resetdrawcache();
-    if (tracked) trackdrawcache();
-    runlog log;
-    int32_t holds = 0;
-    for (int32_t op = 0; op < OPS; op++) {
-      // A second track inside the first changes nothing.
-      if (tracked && op == OPS / 3) trackdrawcache();
-      if (tracked && op == OPS / 2) untrackdrawcache();
-      const int32_t u = units[pick(static_cast<int32_t>(units.size()))];
-      unit &s = unittab[u];
-      switch (pick(9)) {
-        case 0: case 1: case 2: {
-          const int32_t p = pick(5) - 1, x = pick(W), y = pick(H);
-          const bool second = pick(4) == 0;
-          int32_t cnr = -9;
-          log.answers.push_back(getshownunit(p, x, y, second ? pick(W) : -1, second ? pick(H) : -1, &cnr));
-          log.answers.push_back(cnr);
-          break;
-        }
-        case 3: {
-          // A step, with its reset.
-          const int32_t fx = s.x, fy = s.y;
-          s.x = static_cast<int16_t>(pick(W));
-          s.y = static_cast<int16_t>(pick(H));
-          updatesqarmy(fx, fy);
-          updatesqarmy(s.x, s.y);
-          resetdrawcache();
-          break;
-        }
-        case 4: {
-          // A death or a return to life nobody resets for.
-          s.hp = static_cast<int16_t>(s.hp > 0 ? 0 : 10);
-          updatesqarmy(s.x, s.y);
-          break;
-        }
-        case 5:
-          resetdrawcache();
-          break;
-        case 6:
-          if (holds > 0 && pick(2)) {
-            releasedrawcache();
-            holds--;
-          } else {
-            holddrawcache();
-            holds++;
+    f.row++;
+  }
+  const int8_t levels[] = {KNOWN_NEVER, KNOWN_REMEMBERED, KNOWN_INVIEW, KNOWN_MAGICAL};
+  for (int32_t x = 0; x < W; x++)
+    for (int32_t y = 0; y < H; y++)
+      for (int32_t p = 0; p < 4; p++) squares[x][y].known[p] = levels[pick(4)];
+  resetdrawcache();
+  if (tracked) trackdrawcache();
+  if (listed) listdrawcache();
+  cachelog log;
+  int32_t holds = 0;
+  for (int32_t op = 0; op < OPS; op++) {
+    // A second track inside the first changes nothing.
+    if (tracked && op == OPS / 3) trackdrawcache();
+    if (tracked && op == OPS / 2) untrackdrawcache();
+    if (turns) {
+      // Each change of the list's keeping meets answers on every square.
+      const int32_t changes[] = {OPS / 8,     OPS / 4,     OPS / 3,     OPS / 3 + 60,
+                                 3 * OPS / 5, 2 * OPS / 3, 3 * OPS / 4, 4 * OPS / 5};
+      for (const int32_t at : changes)
+        if (op == at)
+          for (int32_t x = 0; x < W; x++)
+            for (int32_t y = 0; y < H; y++) log.answers.push_back(getshownunit(-1, x, y, -1, -1));
+      // A computer turn inside the listing.
+      if (op == OPS / 8) trackdrawcache();
+      if (op == OPS / 4) untrackdrawcache();
+      // The month's end: the records change behind the cache outside the
+      // listing, which then begins again by reading the map.
+      if (listed && op == OPS / 3) unlistdrawcache();
+      if (op == OPS / 3 + 1) {
+        for (int32_t x = 0; x < worldw; x++)
+          for (int32_t y = 0; y < worldh; y++) {
+            square &sq = squares[x][y];
+            sq.showunit = sq.showcom = 0;
+            sq.showmark = 0;
           }
-          break;
-        case 7: {
-          // A square marked stale by hand, as a teleport marks its arrival.
-          square &sq = squares[pick(W)][pick(H)];
-          sq.showunit = sq.showcom = SHOWSTALE;
-          sq.showmark = SHOWSTALE;
-          break;
-        }
-        default: {
-          // A step while the cache is held, reset at the release.
-          const int32_t fx = s.x;
-          holddrawcache();
-          s.x = static_cast<int16_t>(pick(W));
-          resetdrawcache();
-          releasedrawcache();
-          updatesqarmy(fx, s.y);
-          updatesqarmy(s.x, s.y);
-          break;
-        }
       }
-      log.words.push_back(sumwords());
+      if (op == OPS / 3 + 40) {
+        std::swap(squares[1][1], squares[W + 3][H + 2]);
+        std::swap(squares[2][3], squares[4][4]);
+      }
+      if (listed && op == OPS / 3 + 60) listdrawcache();
+      // A listing begun and ended inside a turn's track.
+      if (op == 3 * OPS / 5) trackdrawcache();
+      if (listed && op == 2 * OPS / 3) listdrawcache();
+      if (op == 3 * OPS / 4) untrackdrawcache();
+      if (listed && op == 4 * OPS / 5) unlistdrawcache();
     }
-    for (; holds > 0; holds--) releasedrawcache();
-    if (tracked) untrackdrawcache();
+    const int32_t u = units[pick(static_cast<int32_t>(units.size()))];
+    unit &s = unittab[u];
+    switch (pick(9)) {
+      case 0: case 1: case 2: {
+        const int32_t p = pick(5) - 1, x = pick(W), y = pick(H);
+        const bool second = pick(4) == 0;
+        int32_t cnr = -9;
+        log.answers.push_back(getshownunit(p, x, y, second ? pick(W) : -1, second ? pick(H) : -1, &cnr));
+        log.answers.push_back(cnr);
+        break;
+      }
+      case 3: {
+        // A step, with its reset.
+        const int32_t fx = s.x, fy = s.y;
+        s.x = static_cast<int16_t>(pick(W));
+        s.y = static_cast<int16_t>(pick(H));
+        updatesqarmy(fx, fy);
+        updatesqarmy(s.x, s.y);
+        resetdrawcache();
+        break;
+      }
+      case 4: {
+        // A death or a return to life nobody resets for.
+        s.hp = static_cast<int16_t>(s.hp > 0 ? 0 : 10);
+        updatesqarmy(s.x, s.y);
+        break;
+      }
+      case 5:
+        resetdrawcache();
+        break;
+      case 6:
+        if (holds > 0 && pick(2)) {
+          releasedrawcache();
+          holds--;
+        } else {
+          holddrawcache();
+          holds++;
+        }
+        break;
+      case 7: {
+        // A square marked stale by hand, as a teleport marks its arrival.
+        square &sq = squares[pick(W)][pick(H)];
+        sq.showunit = sq.showcom = SHOWSTALE;
+        sq.showmark = SHOWSTALE;
+        break;
+      }
+      default: {
+        // A step while the cache is held, reset at the release.
+        const int32_t fx = s.x;
+        holddrawcache();
+        s.x = static_cast<int16_t>(pick(W));
+        resetdrawcache();
+        releasedrawcache();
+        updatesqarmy(fx, s.y);
+        updatesqarmy(s.x, s.y);
+        break;
+      }
+    }
     log.words.push_back(sumwords());
-    // After the track a reset marks the whole map stale again.
-    for (int32_t x = 0; x < W; x++)
-      for (int32_t y = 0; y < H; y++) log.answers.push_back(getshownunit(-1, x, y, -1, -1));
-    resetdrawcache();
-    log.words.push_back(sumwords());
-    return log;
-  };
-  const runlog whole = run(false);
-  const runlog tracked = run(true);
-  EXPECT_EQ(tracked.answers, whole.answers);
-  ASSERT_EQ(tracked.words.size(), whole.words.size());
+  }
+  for (; holds > 0; holds--) releasedrawcache();
+  if (tracked) untrackdrawcache();
+  if (listed) unlistdrawcache();
+  log.words.push_back(sumwords());
+  // After the track or listing a reset marks the whole map stale again.
+  for (int32_t x = 0; x < W; x++)
+    for (int32_t y = 0; y < H; y++) log.answers.push_back(getshownunit(-1, x, y, -1, -1));
+  resetdrawcache();
+  log.words.push_back(sumwords());
+  return log;
+}
+
+void expectsameplay(const cachelog &got, const cachelog &whole) {
+  EXPECT_EQ(got.answers, whole.answers);
+  ASSERT_EQ(got.words.size(), whole.words.size());
   for (size_t k = 0; k < whole.words.size(); k++) {
     SCOPED_TRACE(k);
-    ASSERT_EQ(tracked.words[k], whole.words[k]);
+    ASSERT_EQ(got.words[k], whole.words[k]);
   }
   // The run asked often enough to find something, and reset often enough to
   // matter.
   EXPECT_GT(std::count_if(whole.answers.begin(), whole.answers.end(), [](int32_t a) { return a >= 0; }), 50);
 }
 
+}  // namespace
+
+// A tracked cache resets only the squares it answered for; over a long run
+// of questions, steps, deaths, resets, holds and squares marked stale by
+// hand it gives the answers of the whole-map reset and leaves every square's
+// words as that reset does, during the track and after it.
+TEST_F(Shownunit, ATrackedCacheAnswersAndResetsAsTheWholeMapReset) {
+  unitworld::SetUp();
+  const cachelog whole = playcache(*this, cachelist::none, false);
+  unitworld::SetUp();
+  const cachelog tracked = playcache(*this, cachelist::tracked, false);
+  expectsameplay(tracked, whole);
+}
+
+// A listed cache, begun on a map whose words a track never saw, with turns
+// tracking it, records rewritten and swapped between its listings and a
+// listing inside a track, answers and resets as the whole-map reset too.
+TEST_F(Shownunit, AListedCacheAnswersAndResetsAsTheWholeMapReset) {
+  unitworld::SetUp();
+  const cachelog whole = playcache(*this, cachelist::none, true);
+  unitworld::SetUp();
+  const cachelog listed = playcache(*this, cachelist::listed, true);
+  expectsameplay(listed, whole);
+}

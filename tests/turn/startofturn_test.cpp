@@ -18,6 +18,7 @@
 #include "world/income.h"
 #include "world/sqowners.h"
 #include "world/squares.h"
+#include "world/vision.h"
 
 namespace {
 
@@ -211,6 +212,62 @@ TEST_F(StartOfTurn, EnchantmentMarksAndTheShopAreRebuilt) {
     EXPECT_EQ(squares[7][7].spec & SQ_ENCHANTED, 0u);
     EXPECT_EQ(squares[8][8].spec & SQ_ENCHANTED, SQ_ENCHANTED);
     EXPECT_EQ(playertab[c.p].nshop, c.nshop);
+  }
+}
+
+// Computer and special players learn every end of a portal whose positive
+// end they see in view; ends they know already keep what they know, and a
+// human player learns nothing.
+TEST_F(StartOfTurn, SeenPortalsTeachWhereTheyLead) {
+  struct end {
+    int32_t x, y;
+    int16_t portal;
+    int8_t known;   // before the turn
+    int8_t learnt;  // after a computer or special player's turn
+  };
+  const end ends[] = {
+      // Seen in view: the far ends of either sign become known.
+      {2, 2, 5, KNOWN_INVIEW, KNOWN_INVIEW},
+      {30, 20, -5, KNOWN_NEVER, KNOWN_REMEMBERED},
+      {31, 21, 5, KNOWN_NEVER, KNOWN_REMEMBERED},
+      {32, 22, 5, KNOWN_REMEMBERED, KNOWN_REMEMBERED},
+      // Seen by magic, the largest number.
+      {3, 3, INT16_MAX, KNOWN_MAGICAL, KNOWN_MAGICAL},
+      {33, 23, -INT16_MAX, KNOWN_NEVER, KNOWN_REMEMBERED},
+      // Only remembered: nothing learnt.
+      {4, 4, 6, KNOWN_REMEMBERED, KNOWN_REMEMBERED},
+      {34, 24, 6, KNOWN_NEVER, KNOWN_NEVER},
+      // A negative end in view teaches nothing, nor does the lowest number.
+      {5, 5, -7, KNOWN_INVIEW, KNOWN_INVIEW},
+      {35, 25, 7, KNOWN_NEVER, KNOWN_NEVER},
+      {6, 6, INT16_MIN, KNOWN_INVIEW, KNOWN_INVIEW},
+      {36, 26, INT16_MIN, KNOWN_NEVER, KNOWN_NEVER},
+  };
+  const struct {
+    const char *name;
+    int32_t p;
+    int16_t ctrl;
+    bool learns;
+  } players[] = {{"a computer player", 3, CTRL_AI, true},
+                 {"a special owner", 28, CTRL_SPECIAL, true},
+                 {"a human player", 1, CTRL_HUMAN, false}};
+  for (const auto &pl : players) {
+    SCOPED_TRACE(pl.name);
+    TearDown();
+    SetUp();
+    controller[pl.p] = pl.ctrl;
+    for (const end &e : ends) {
+      squares[e.x][e.y].portal = e.portal;
+      squares[e.x][e.y].known[pl.p] = e.known;
+    }
+    beforeturn(pl.p, 0);
+    for (const end &e : ends) {
+      // The turn's own look around may forget what is out of view; what
+      // was never known stays so unless learnt.
+      if (e.known != KNOWN_NEVER) continue;
+      SCOPED_TRACE(testing::Message() << e.x << "," << e.y);
+      EXPECT_EQ(squares[e.x][e.y].known[pl.p], pl.learns ? e.learnt : KNOWN_NEVER);
+    }
   }
 }
 
