@@ -119,45 +119,64 @@ static bool mayboard(int32_t owner, int32_t x, int32_t y) {
   return false;
 }
 
-int32_t canentersq(int32_t cnr, int64_t mt, int32_t x, int32_t y, int32_t diagonalonly) {
+entrant entrantof(int32_t cnr, int64_t mt) {
+  entrant e{cnr, ownunit(cnr), -1, -1, -1, -1, mt, false, false};
+  if (e.unr >= 0) {
+    const unit &u = unittab[e.unr];
+    e.owner = u.owner;
+    e.ux = u.x;
+    e.uy = u.y;
+    e.from = sqterrain(u.x, u.y);
+    e.hadesstride = (u.flags2 & BONUS_HADESSTRIDE) != 0;
+  }
+  return e;
+}
+
+// canentersq for the entrant: the square's terrain in t (-1 none), or 0.
+// Written out in its two callers, one of them run for every square a path
+// search prices.
+[[gnu::always_inline]] static inline int32_t canenter(const entrant &e, int32_t x, int32_t y, int32_t diagonalonly,
+                                                      int32_t &t) {
+  t = -1;
   if (x < 0 || y < 0 || x >= scanwidth || y >= worldh || x >= worldw) return 0;
-  const int32_t t = sqterrain(x, y);
+  // sqterrain, read straight: the square lies on the map.
+  t = squares[x][y].terrain;
+  if (t >= MAXTERRAINS) t = -1;
   if (!validterrain(t)) return 0;
   const uint64_t to = terraintab[t].spec;
 
   // Where the mover stands.
-  const int32_t unr = ownunit(cnr);
-  int32_t owner = -1, from = -1;
-  bool diagonal = false;
-  if (unr >= 0) {
-    const unit &u = unittab[unr];
-    owner = u.owner;
-    from = sqterrain(u.x, u.y);
-    diagonal = isdiagonal(x - u.x, y - u.y);
-  }
-  const uint64_t m = mt == -1 ? armymovetype(cnr) : static_cast<uint64_t>(mt);
+  const bool diagonal = e.unr >= 0 && isdiagonal(x - e.ux, y - e.uy);
+  const uint64_t m = e.mt == -1 ? armymovetype(e.cnr) : static_cast<uint64_t>(e.mt);
 
   // Walls are passed only by an army that passes walls, led by a commander
   // that does; a digging army meets them only on diagonal steps.
   if (terraintab[t].apcost == APCOST_WALL && (diagonalonly == 0 || diagonal)) {
-    if (!(gmt(unr) & MV_PASSWALL) || !(m & MV_PASSWALL)) return 0;
+    if (!(gmt(e.unr) & MV_PASSWALL) || !(m & MV_PASSWALL)) return 0;
   }
 
   // The sky is entered from outside it only in flight; within it an army
   // keeps going as it is.
-  if (t == TERR_SKY && from != TERR_SKY && !(m & (MV_FLYING | MV_FLOAT))) return 0;
+  if (t == TERR_SKY && e.from != TERR_SKY && !(m & (MV_FLYING | MV_FLOAT))) return 0;
   if (m & (MV_FLYING | MV_FLOAT)) return 1;
 
   // A land army may board its owner's carrier at sea; otherwise water
   // without a footing drowns it.
   const bool swims = (m & (MV_WATER | MV_SHIPMOVE)) != 0;
-  const bool fromland = !(tspec(from) & TSPEC_WATER);
-  const bool boards = fromland && (to & TSPEC_WATER) && !swims && !(to & TSPEC_VOID) && mayboard(owner, x, y);
+  const bool fromland = !(tspec(e.from) & TSPEC_WATER);
+  const bool boards = fromland && (to & TSPEC_WATER) && !swims && !(to & TSPEC_VOID) && mayboard(e.owner, x, y);
   if (!boards && (to & TSPEC_WATER) && !swims && !(to & TSPEC_NODROWN)) return 0;
 
   // An army bound to water lands only where ships dock.
   if ((to & (TSPEC_WATER | TSPEC_VOID | TSPEC_NODROWN)) || !(m & MV_NOLAND)) return 1;
   return (m & MV_SHIPMOVE) && (to & TSPEC_PORT) ? 1 : 0;
+}
+
+int32_t canentersq(int32_t cnr, int64_t mt, int32_t x, int32_t y, int32_t diagonalonly) {
+  if (x < 0 || y < 0 || x >= scanwidth || y >= worldh || x >= worldw) return 0;
+  if (!validterrain(sqterrain(x, y))) return 0;
+  int32_t t;
+  return canenter(entrantof(cnr, mt), x, y, diagonalonly, t);
 }
 
 int32_t armycanenter(int32_t cnr, int32_t x, int32_t y) {
@@ -217,18 +236,25 @@ int32_t mayentersquare(int32_t cnr, int32_t x, int32_t y, int32_t tunnel) {
   // A running search knows whether its own army is stationary.
   if (cnr == waycachecom ? waycachest != 0 : isst(unr) != 0) return MAPREFUSED;
   const uint64_t mt = cnr == waycachecom ? static_cast<uint64_t>(waycachemt) : armymovetype(cnr);
-  if (!canentersq(cnr, static_cast<int64_t>(mt), x, y, tunnel)) {
-    logdebug3("mayentersquare %d,%d failed (mt 0x%x)\n", x, y, static_cast<uint32_t>(mt));
+  return entrycost(entrantof(cnr, static_cast<int64_t>(mt)), x, y, tunnel);
+}
+
+int32_t entrycost(const entrant &e, int32_t x, int32_t y, int32_t tunnel) {
+  if (e.unr < 0) return MAPPERAP;
+  if (e.stationary) return MAPREFUSED;
+  const uint64_t mt = static_cast<uint64_t>(e.mt);
+  int32_t t;
+  if (!canenter(e, x, y, tunnel, t)) {
+    if (debuglevel >= 3) logdebug3("mayentersquare %d,%d failed (mt 0x%x)\n", x, y, static_cast<uint32_t>(mt));
     return MAPREFUSED;
   }
-  const terrain &tt = terraintab[sqterrain(x, y)];
+  const terrain &tt = terraintab[t];
   const int32_t ap = tt.apcost;
   if (ap == APCOST_LABYRINTH) return APCOST_LABYRINTH * MAPPERAP;
 
   // Striding through Hades may cost up to two points less.
-  const unit &u = unittab[unr];
   int32_t d = 0;
-  if ((u.flags2 & BONUS_HADESSTRIDE) && getplane(x, y) == PLANE_HADES) {
+  if (e.hadesstride && getplane(x, y) == PLANE_HADES) {
     if (rnd(100) < HADESDISCOUNT_CHANCE) d = HADESDISCOUNT_FIRST;
     else if (rnd(100) < HADESDISCOUNT_CHANCE) d = HADESDISCOUNT_SECOND;
   }
@@ -239,11 +265,11 @@ int32_t mayentersquare(int32_t cnr, int32_t x, int32_t y, int32_t tunnel) {
   if (!(tt.spec & TSPEC_NOSNOWPEN) && !(mt & MV_SNOW) && issnowy(x, y)) s = MAPPERAP;
   if (s == 0 && ap == APCOST_CHEAP) return std::max(MAPPERAP - d, 0);
 
-  if (tunnel == -1 && ap == APCOST_WALL) tunnel = cantunnel(cnr, 0);
+  if (tunnel == -1 && ap == APCOST_WALL) tunnel = cantunnel(e.cnr, 0);
 
   int32_t c;
   if (ap == APCOST_WALL) {
-    if (tunnel >= 1 && !isdiagonal(x - u.x, y - u.y)) c = MAP_DIGSTRAIGHT;
+    if (tunnel >= 1 && !isdiagonal(x - e.ux, y - e.uy)) c = MAP_DIGSTRAIGHT;
     else c = (mt & MV_PASSWALL) ? MAP_PASSWALL : MAPPERAP;
   } else if (mt & MV_TELEPORT) {
     c = MAPPERAP;

@@ -57,7 +57,7 @@ mtwaycacheentry mtwaycache[MTWAYCACHEMAX];
 
 namespace {
 
-int32_t sqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel, bool entered);
+int32_t sqclass(int32_t cnr, int32_t owner, int32_t x, int32_t y, int32_t tunnel, bool entered);
 
 constexpr int32_t AVOIDEDCLASS = 21;          // squares of this class's players are shunned on request
 constexpr int32_t UNREACHED = -1;
@@ -173,9 +173,16 @@ void blankclasses() {
 }
 
 // The squares that carry a portal number, by absolute number and then in
-// scan order; built at most once per search, when a portal is first met.
+// scan order; built at most once per search, when a portal is first met, or
+// once while a pass holds it.
 std::vector<std::pair<int32_t, int32_t>> portalindex;
 bool portalindexready;
+int32_t portalholds;
+
+// A new search reads the portals anew, unless a pass holds their index.
+void newportalsearch() {
+  if (portalholds == 0) portalindexready = false;
+}
 
 void buildportalindex() {
   portalindex.clear();
@@ -291,29 +298,100 @@ bool usableonce(Rules &rules, int32_t x, int32_t y, keptprice *kept) {
   return kept->usable > 0;
 }
 
+// Puts (x, y) in the band of cost c.
+void putinband(int32_t x, int32_t y, int32_t c) { bands[(c / WAYBAND) % BANDRING].push_back(sqkey(x, y)); }
+
+// A square that is already waiting in the band of its new cost stays there
+// once: its cost is read when the band comes.
 inline void reach(int32_t x, int32_t y, int32_t c) {
+  const int32_t old = waycost[x][y];
   waycost[x][y] = c;
   costswritten.add(x, y);
-  bands[(c / WAYBAND) % BANDRING].push_back(sqkey(x, y));
+  if (old == UNREACHED || old / WAYBAND != c / WAYBAND) putinband(x, y, c);
 }
 
-// The flood of both searches: bands of 1000 mAP from the start, each band's
-// squares expanded by column and then row, so that every entry price and
-// every random draw comes in the same order as a scan of the reached area.
+// Can a square whose cost is old no longer become cheaper through a step
+// from a square of cost c: it is reached already for at most one band more,
+// and every step costs a band or more. An unreached square (-1) reads as the
+// largest unsigned number.
+inline bool settled(int32_t old, int32_t c) {
+  return static_cast<uint32_t>(old) <= static_cast<uint32_t>(c + WAYBAND);
+}
+
+// Learns what an unordered flood needs of (nx, ny) for a step of its kind:
+// the price, and the class when the step may use the square; a price that
+// no step may use marks the square unusable (usable -1) as well. The flood
+// draws nothing and keeps the classes, so both are kept for the rest of the
+// search at once.
+template <bool Diagonal, class Rules>
+[[gnu::noinline]] void learnsquare(Rules &rules, int32_t nx, int32_t ny, keptprice &k) {
+  if (k.stamp != searchstamp) k = {rules.stepcost(nx, ny), searchstamp, 0};
+  int32_t m = k.price;
+  if (Diagonal && m < STEP_USABLE) m += STEP_DIAGONAL;
+  if (std::max(m, WAYBAND) >= STEP_USABLE) {
+    if (k.price >= STEP_USABLE) k.usable = -1;
+    return;
+  }
+  k.usable = rules.usablepriced(nx, ny) ? 1 : -1;
+}
+
+// A step of an unordered flood from a square of cost c to (nx, ny) on the
+// square's plane, which is not settled at cost old. The caller marks the
+// written squares for blanking. Most steps meet a square already learnt, so
+// the step is written out where it is taken and the learning is not.
+template <bool Diagonal, class Rules>
+[[gnu::always_inline]] inline void stepinside(Rules &rules, int32_t nx, int32_t ny, int32_t c, int32_t old) {
+  keptprice &k = pricememo[nx][ny];
+  if (k.stamp != searchstamp || k.usable == 0) learnsquare<Diagonal>(rules, nx, ny, k);
+  if (k.usable <= 0) return;
+  int32_t m = k.price;
+  if (Diagonal && m < STEP_USABLE) m += STEP_DIAGONAL;
+  m = std::max(m, WAYBAND);
+  if (m >= STEP_USABLE || (old != UNREACHED && old <= c + m)) return;
+  waycost[nx][ny] = c + m;
+  if (old == UNREACHED || old / WAYBAND != (c + m) / WAYBAND) putinband(nx, ny, c + m);
+}
+
+// The steps of an unordered flood from (x, y) of cost c, whose eight
+// neighbours all lie on its plane, in the scan's order.
+template <class Rules>
+inline void expandinside(Rules &rules, int32_t x, int32_t y, int32_t c) {
+  // Most neighbours are settled: their test is all they cost.
+  const int32_t *left = waycost[x - 1], *mid = waycost[x], *right = waycost[x + 1];
+  if (!settled(left[y - 1], c)) stepinside<true>(rules, x - 1, y - 1, c, left[y - 1]);
+  if (!settled(left[y], c)) stepinside<false>(rules, x - 1, y, c, left[y]);
+  if (!settled(left[y + 1], c)) stepinside<true>(rules, x - 1, y + 1, c, left[y + 1]);
+  if (!settled(mid[y - 1], c)) stepinside<false>(rules, x, y - 1, c, mid[y - 1]);
+  if (!settled(mid[y + 1], c)) stepinside<false>(rules, x, y + 1, c, mid[y + 1]);
+  if (!settled(right[y - 1], c)) stepinside<true>(rules, x + 1, y - 1, c, right[y - 1]);
+  if (!settled(right[y], c)) stepinside<false>(rules, x + 1, y, c, right[y]);
+  if (!settled(right[y + 1], c)) stepinside<true>(rules, x + 1, y + 1, c, right[y + 1]);
+}
+
+// The flood of both searches: bands of 1000 mAP from the start. Ordered, each
+// band's squares are expanded by column and then row, so that every entry
+// price and every random draw comes in the same order as a scan of the
+// reached area. A flood whose pricing draws nothing gives the same costs in
+// any order, since every step costs a band or more and so no square changes
+// the cost of another in its own band; unordered, it takes each band as it
+// was filled and asks no price of a square that cannot become cheaper.
 // It stops after the band in which the target is first reached, or when the
 // rules give up; the target's cost then, -1 unreached. Nothing the flood
 // asks changes a terrain or an enchantment, so the sites around squares that
 // their temperature (and snow) depends on are read once per column.
-template <class Rules>
+template <bool Ordered, class Rules>
 int32_t bandflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   clearbands();
   newpricememo();
   holdtempsites();
   reach(ax, ay, 0);
+  // The squares expanded inside their planes, whose neighbours are written
+  // unmarked.
+  writtenbox inside{MAPW, MAPH, -1, -1};
   int32_t emptyrun = 0;
   for (int32_t w = 0;; w += WAYBAND) {
     std::vector<int32_t> &band = bands[(w / WAYBAND) % BANDRING];
-    orderband(band);
+    if (Ordered) orderband(band);
     int32_t expanded = 0;
     // Expanding never adds to the running band: every step costs 1000 or more.
     for (const int32_t k : band) {
@@ -332,23 +410,29 @@ int32_t bandflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) 
         ny0 = std::max(ny0, r.y0);
         ny1 = std::min(ny1, r.y0 + r.h - 1);
       }
-      for (int32_t nx = nx0; nx <= nx1; nx++)
-        for (int32_t ny = ny0; ny <= ny1; ny++) {
-          if ((nx == x && ny == y) || (pl < 0 && !samerect(pl, nx, ny))) continue;
-          keptprice *kept;
-          int32_t m = priceonce(rules, nx, ny, kept);
-          if (nx != x && ny != y && m < STEP_USABLE) m += STEP_DIAGONAL;
-          m = std::max(m, WAYBAND);
-          if (m >= STEP_USABLE || !usableonce(rules, nx, ny, kept)) continue;
-          if (waycost[nx][ny] == UNREACHED || waycost[nx][ny] > c + m) reach(nx, ny, c + m);
-        }
+      if (!Ordered && pl >= 0 && nx1 - nx0 == 2 && ny1 - ny0 == 2) {
+        expandinside(rules, x, y, c);
+        inside.add(x, y);
+      } else {
+        for (int32_t nx = nx0; nx <= nx1; nx++)
+          for (int32_t ny = ny0; ny <= ny1; ny++) {
+            if ((nx == x && ny == y) || (pl < 0 && !samerect(pl, nx, ny))) continue;
+            if (!Ordered && settled(waycost[nx][ny], c)) continue;
+            keptprice *kept;
+            int32_t m = priceonce(rules, nx, ny, kept);
+            if (nx != x && ny != y && m < STEP_USABLE) m += STEP_DIAGONAL;
+            m = std::max(m, WAYBAND);
+            if (m >= STEP_USABLE || !usableonce(rules, nx, ny, kept)) continue;
+            if (waycost[nx][ny] == UNREACHED || waycost[nx][ny] > c + m) reach(nx, ny, c + m);
+          }
+      }
       if (squares[x][y].portal < 1) continue;
       logdebug3("portal at %d,%d", x, y);
       if (!rules.portalopen(x, y)) continue;
       const auto [first, last] = linkedsquares(squares[x][y].portal);
       for (auto e = first; e != last; e++) {
         const int32_t ex = keyx(e->second), ey = keyy(e->second);
-        if ((ex == x && ey == y) || !rules.exitusable(ex, ey)) continue;
+        if ((ex == x && ey == y) || (!Ordered && settled(waycost[ex][ey], c)) || !rules.exitusable(ex, ey)) continue;
         if (waycost[ex][ey] == UNREACHED || waycost[ex][ey] > c + WAYBAND) {
           reach(ex, ey, c + WAYBAND);
           logdebug3("portal exit at %d,%d", ex, ey);
@@ -360,9 +444,33 @@ int32_t bandflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) 
     emptyrun = expanded ? 0 : emptyrun + 1;
     if (emptyrun >= WAYEMPTYBANDS || rules.giveup(w)) break;
   }
+  if (inside.x1 >= 0) {
+    costswritten.add(inside.x0 - 1, inside.y0 - 1);
+    costswritten.add(inside.x1 + 1, inside.y1 + 1);
+  }
   clearbands();
   releasetempsites();
   return waycost[bx][by];
+}
+
+inline bool samerandstate(const randstate &a, const randstate &b) {
+  return a.pos == b.pos && a.rot == b.rot && a.xr == b.xr;
+}
+
+// The flood in the order its pricing needs: unordered when the rules say it
+// draws nothing and keep the squares' classes, but ordered while every check
+// is logged (debug level 3), for the same log lines. An unordered flood that
+// drew all the same is undone, its draws with it, and run again ordered.
+template <class Rules>
+int32_t runflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  if (debuglevel >= 3 || rules.maydraw() || !rules.classeskept()) return bandflood<true>(rules, ax, ay, bx, by);
+  const randstate before = rndstate();
+  const int32_t found = bandflood<false>(rules, ax, ay, bx, by);
+  if (samerandstate(rndstate(), before)) return found;
+  setrndstate(before);
+  blankcosts();
+  blankclasses();
+  return bandflood<true>(rules, ax, ay, bx, by);
 }
 
 // The rules of a commander's search.
@@ -371,18 +479,21 @@ struct armyrules {
   // The army has a unit, so a price below a refusal means the square passed
   // the entry test that its class asks for again.
   bool pricedentry;
+  entrant who;
   int32_t stepcost(int32_t x, int32_t y) const {
     if (waynosea &&
         (!onmap(x, y) || terrainhas(squares[x][y].terrain, TSPEC_WATER) || (squares[x][y].spec & SQ_FLOODED)))
       return STEP_NOSEASKY;
     if (waynosky && (!onmap(x, y) || squares[x][y].terrain == TERR_SKY)) return STEP_NOSEASKY;
-    return mayentersquare(cnr, x, y, tunnel);
+    return entrycost(who, x, y, tunnel);
   }
-  bool usable(int32_t x, int32_t y) const { return waysqclass(cnr, x, y, tunnel) >= 1; }
+  bool usable(int32_t x, int32_t y) const { return sqclass(cnr, owner, x, y, tunnel, false) >= 1; }
   // usable for a square whose price let it through.
-  bool usablepriced(int32_t x, int32_t y) const { return sqclass(cnr, x, y, tunnel, pricedentry) >= 1; }
+  bool usablepriced(int32_t x, int32_t y) const { return sqclass(cnr, owner, x, y, tunnel, pricedentry) >= 1; }
   // The class cache serves the search of an army with a unit.
   bool classeskept() const { return pricedentry; }
+  // A search without the army's unit is rare: it keeps the scan's order.
+  bool maydraw() const { return !pricedentry || who.hadesstride; }
   bool portalopen(int32_t x, int32_t y) const {
     if (wayonlyknown && (!validplayer(owner) || squares[x][y].known[owner] < 1)) {
       logdebug3("portal is unknown");
@@ -419,6 +530,7 @@ struct mtrules {
   bool usable(int32_t, int32_t) const { return true; }
   bool usablepriced(int32_t, int32_t) const { return true; }
   bool classeskept() const { return true; }
+  bool maydraw() const { return false; }
   bool portalopen(int32_t, int32_t) const { return true; }
   bool exitusable(int32_t, int32_t) const { return true; }
   bool giveup(int32_t w) const { return static_cast<int64_t>(maxap) * MAPPERAP < w + WAYBAND; }
@@ -505,21 +617,24 @@ int32_t traceportals(int32_t n, bool exactonly, int32_t owner, int32_t c, int32_
 
 }  // namespace
 
-int32_t waysqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel) { return sqclass(cnr, x, y, tunnel, false); }
+int32_t waysqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel) {
+  return sqclass(cnr, comowner(cnr), x, y, tunnel, false);
+}
 
 namespace {
 
-// waysqclass, without the entry test when the caller knows the square
-// passed it (entered).
-int32_t sqclass(int32_t cnr, int32_t x, int32_t y, int32_t tunnel, bool entered) {
+// waysqclass of the commander's army with its owner (comowner), without
+// the entry test when the caller knows the square passed it (entered).
+int32_t sqclass(int32_t cnr, int32_t owner, int32_t x, int32_t y, int32_t tunnel, bool entered) {
   if (x < 0 || y < 0 || x >= scanwidth || y >= worldh) return -1;
   if (cnr == waycachecom && wayclasscache[x][y] != 0 && waycachestamp == waylimit[WAYLIM_OTHER])
     return wayclasscache[x][y];
   int8_t &cached = wayclasscache[x][y];
   classeswritten.add(x, y);
-  const int64_t mt = cnr >= 0 && cnr == waycachecom ? waycachemt : cnr >= 0 && cnr == waymtcom ? waymt : -1;
-  if (!entered && !canentersq(cnr, mt, x, y, tunnel)) return cached = -2;
-  const int32_t owner = comowner(cnr);
+  if (!entered) {
+    const int64_t mt = cnr >= 0 && cnr == waycachecom ? waycachemt : cnr >= 0 && cnr == waymtcom ? waymt : -1;
+    if (!canentersq(cnr, mt, x, y, tunnel)) return cached = -2;
+  }
   const bool ownerok = validplayer(owner);
   const square &sq = squares[x][y];
   if (wayonlyknown && ownerok && sq.known[owner] < 1) return cached = -3;
@@ -557,9 +672,10 @@ int32_t armyflood(int32_t cnr, int32_t owner, int32_t tunnel, const floodkey &ke
     waycachemt = -1;
     waycachestamp = -1;
   }
-  armyrules rules{cnr, owner, tunnel, unr >= 0 && unr < MAXUNITS};
+  armyrules rules{cnr, owner, tunnel, unr >= 0 && unr < MAXUNITS, entrantof(cnr, waycachemt)};
+  rules.who.stationary = waycachest != 0;
   const randstate before = rndstate();
-  const int32_t found = bandflood(rules, ax, ay, bx, by);
+  const int32_t found = runflood(rules, ax, ay, bx, by);
   const randstate after = rndstate();
   waycachecom = -1;
   waycachemt = -1;
@@ -575,6 +691,14 @@ int32_t armyflood(int32_t cnr, int32_t owner, int32_t tunnel, const floodkey &ke
 }  // namespace
 
 void wayfloodagain() { floodagain = true; }
+
+void holdportalindex() {
+  if (portalholds++ == 0) portalindexready = false;
+}
+
+void releaseportalindex() {
+  if (portalholds > 0) portalholds--;
+}
 
 static int32_t searchway(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t comstr, int32_t *dx,
                          int32_t *dy, int32_t *seas, int32_t seaok, int32_t *skys, int32_t skyok);
@@ -631,7 +755,7 @@ static int32_t searchway(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_
   }
 
   // A flood taken from the last search finds the portals where that one did.
-  if (!again) portalindexready = false;
+  if (!again) newportalsearch();
   const int32_t found = again ? last.found : armyflood(cnr, owner, tunnel, key, ax, ay, bx, by);
   if (found < 0 || found > WAYFOUNDMAX) {
     logdebug3("  nospread (seaok %d, skyok %d)", seaok, skyok);
@@ -726,9 +850,9 @@ int32_t mtway(uint64_t mt, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32
       if (e.ax == ax && e.ay == ay && e.bx == bx && e.by == by) return e.ap;
     }
   blankcosts();
-  portalindexready = false;
+  newportalsearch();
   mtrules rules{mt, maxap};
-  int32_t cost = bandflood(rules, ax, ay, bx, by);
+  int32_t cost = runflood(rules, ax, ay, bx, by);
   if (cost < 0) cost = NOTFOUND;
   const int32_t result = cost <= WAYFOUNDMAX ? cost / WAYBAND : -1;
   if (mtwaycacheon) {

@@ -72,6 +72,11 @@ int32_t waytogo(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int
 // number; the way is still traced anew, with its draws. The caller vouches
 // that nothing a search reads has changed since the last one.
 void wayfloodagain();
+// Keeps the index of the squares that carry a portal number from one search
+// to the next until the matching release (holds nest); the holder vouches
+// that no square's portal number changes meanwhile.
+void holdportalindex();
+void releaseportalindex();
 // waytogo with sea and sky allowed, searched again without them when the way
 // keeps the army longer at sea or aloft than maxseas or maxskys allow.
 int32_t waytogo2(int32_t cnr, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t comstr, int32_t *dx,

@@ -324,14 +324,17 @@ void movewanderers(int32_t p) {
   // Every step moves units and marks the map's shown units stale; the map is
   // read again only when asked, so it is marked once for all the steps that
   // no question comes between. The path searches price the same squares'
-  // snow again and again, so their temperature shifts are kept meanwhile.
+  // snow again and again, so their temperature shifts are kept meanwhile;
+  // nothing a wanderer does opens or closes a portal.
   holddrawcache();
   holdsearchshifts();
+  holdportalindex();
   for (int32_t k = 0; k <= comlast; k++) {
     const int32_t own = comtab[k].unr;
     if (own < 0 || own > unitlast || unittab[own].owner != p || maystartmove(k) <= 0) continue;
     wander(k, p);
   }
+  releaseportalindex();
   releasesearchshifts();
   releasedrawcache();
   maxseas = maxskys = 0;

@@ -15,6 +15,7 @@
 #include "mapview/shownunit.h"
 #include "movement/movecheck.h"
 #include "movement/pathfind.h"
+#include "runtime/log.h"
 #include "runtime/rng.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
@@ -811,5 +812,120 @@ TEST_F(Pathfind, OnlyTheSameUndrawnFloodIsTakenAgain) {
       EXPECT_TRUE(again == fresh);
     }
     TearDown();
+  }
+}
+
+namespace {
+
+// A bare move type's search with its answer, the generator after it and the
+// cost grid it leaves.
+fullway fullmtway(uint64_t mt, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  fullway f{};
+  f.ap = mtway(mt, ax, ay, bx, by, 500);
+  f.after = rndstate();
+  for (int32_t x = 0; x < scanwidth; x++) f.costs.insert(f.costs.end(), waycost[x], waycost[x] + worldh);
+  return f;
+}
+
+// The search once untraced and once with every check logged (which keeps
+// the scan's order), from the same state of the generator.
+template <class Search>
+std::pair<fullway, fullway> untracedandtraced(Search search) {
+  const randstate start = rndstate();
+  const int32_t oldlevel = debuglevel;
+  const fullway untraced = search();
+  setrndstate(start);
+  testing::internal::CaptureStdout();
+  debuglevel = 3;
+  const fullway traced = search();
+  debuglevel = oldlevel;
+  testing::internal::GetCapturedStdout();
+  return {untraced, traced};
+}
+
+}  // namespace
+
+// A search whose pricing draws nothing floods in any order; it must answer
+// exactly as the flood in the scan's order does, for armies of every kind of
+// movement, with strength limits, and for bare move types.
+TEST_F(Pathfind, UntracedFloodsAnswerAsTracedOnes) {
+  struct ordercase {
+    const char *what;
+    uint64_t move;
+    bool limited;  // a strength limit that walks around some armies
+    bool bare;     // the bare move type's search
+  };
+  const ordercase cases[] = {{"walker", 0, false, false},
+                             {"walker with a limit", 0, true, false},
+                             {"swimmer", MV_WATER, false, false},
+                             {"flyer", MV_FLYING, true, false},
+                             {"wall passer", MV_PASSWALL, false, false},
+                             {"bare walker", 0, false, true},
+                             {"bare flyer", MV_FLYING, false, true},
+                             {"bare ship", MV_SHIPMOVE, false, true}};
+  waysure = 0;
+  int32_t compared = 0, found = 0, tied = 0;
+  for (const ordercase &k : cases) {
+    SCOPED_TRACE(k.what);
+    for (uint32_t seed = 31; seed <= 33; seed++) {
+      SCOPED_TRACE(seed);
+      const int32_t c = randomworld(seed);
+      montab[unittab[comtab[c].unr].mnr].move = k.move;
+      for (int32_t i = 0; i < 8; i++) {
+        const int32_t bx = rnd(2) ? rnd(40) : planes[PLANE_HADES].x0 + rnd(40), by = rnd(30);
+        const int32_t comstr = k.limited ? 50 + rnd(400) : 999999;
+        SCOPED_TRACE(testing::Message() << bx << "," << by << " comstr " << comstr);
+        const randstate start = rndstate();
+        const auto [untraced, traced] = untracedandtraced([&] {
+          return k.bare ? fullmtway(k.move, 2, 2, bx, by) : fullsearch(c, bx, by, comstr);
+        });
+        EXPECT_TRUE(untraced == traced);
+        compared++;
+        found += untraced.ap >= 0;
+        tied += drawssince(start) > 0;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 192);
+  EXPECT_GE(found, 60);
+  EXPECT_GE(tied, 20);  // traces that drew for their ties
+}
+
+// While a pass holds the portals' index, searches answer as they do with the
+// portals read anew for each; once the holds are released, a portal made
+// afterwards is found.
+TEST_F(Pathfind, HeldPortalsAnswerAsPortalsReadAnew) {
+  const int32_t holdcounts[] = {0, 1, 2};
+  waysure = 0;
+  for (const int32_t holds : holdcounts) {
+    SCOPED_TRACE(testing::Message() << holds << " holds");
+    const int32_t c = randomworld(41);
+    const int32_t hx = planes[PLANE_HADES].x0;
+    struct target {
+      int32_t x, y;
+    };
+    std::vector<target> targets;
+    for (int32_t i = 0; i < 10; i++) targets.push_back({rnd(2) ? rnd(40) : hx + rnd(40), rnd(30)});
+    const randstate start = rndstate();
+    std::vector<fullway> fresh;
+    for (const target &t : targets) fresh.push_back(fullsearch(c, t.x, t.y));
+    setrndstate(start);
+    for (int32_t h = 0; h < holds; h++) holdportalindex();
+    int32_t throughportal = 0;
+    for (size_t i = 0; i < targets.size(); i++) {
+      SCOPED_TRACE(testing::Message() << targets[i].x << "," << targets[i].y);
+      const fullway held = fullsearch(c, targets[i].x, targets[i].y);
+      EXPECT_TRUE(held == fresh[i]);
+      throughportal += held.ap >= 0 && targets[i].x >= hx;
+    }
+    EXPECT_GE(throughportal, 2);
+    for (int32_t h = 0; h < holds; h++) releaseportalindex();
+    // A Hades square walled in on every side, reached by a new portal only.
+    paint(hx + 30, 20, 3, 3, TERR_CAVEWALL);
+    paint(hx + 31, 21, 1, 1, TERR_PLAIN);
+    squares[hx + 31][21].portal = 9;
+    squares[3][3].portal = 9;
+    paint(3, 3, 1, 1, TERR_PLAIN);
+    EXPECT_GE(search(c, hx + 31, 21).ap, 0);
   }
 }
