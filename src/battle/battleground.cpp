@@ -14,7 +14,6 @@
 #include "classes/teams.h"
 #include "content/batmap.h"
 #include "magic/enchant.h"
-#include "magic/ritualcosts.h"
 #include "runtime/dirs.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
@@ -266,6 +265,25 @@ static int32_t piecetemplate(const char *name) {
   return m;
 }
 
+// An owner's living units on the square by their "ship" ability, summed:
+// the small ships (1), the large ones (2) and all with one above 0, counted
+// as countships and countwithability count them, in one look at each unit.
+struct shipcount {
+  int32_t small, large, any;
+};
+static shipcount countshipsof(int32_t owner, int32_t x, int32_t y) {
+  shipcount n = {0, 0, 0};
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    if (s.hp <= 0 || (owner != -1 && s.owner != owner) || s.x != x || s.y != y) continue;
+    const int32_t kind = unitability(u, FX_SHIP, FXSUM, nullptr, 0, nullptr);
+    n.small += kind == 1;
+    n.large += kind == 2;
+    n.any += kind > 0;
+  }
+  return n;
+}
+
 void createbattleground(int32_t x, int32_t y, int32_t mode) {
   removetempmen();
   if (builtwidth >= 0 && batwidth == builtwidth) clearbattlecolumns(builtwidth);
@@ -332,9 +350,10 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   int32_t w = basebatwidth(n);
   if (batambush) w = std::max({w, a / 10 + 15, d / 2 + 15});
   if (batsea) {
-    const int32_t attships = countships(batatt, x, y, 1, 1) + 2 * countships(batatt, x, y, 2, 2);
+    const shipcount att = countshipsof(batatt, x, y), def = countshipsof(batdef, x, y);
+    const int32_t attships = att.small + 2 * att.large;
     w = std::max(w, ((attships + 3) / 4) * 20 + 28);
-    const int32_t defships = countwithability(batdef, x, y, FX_SHIP) + 2 * countships(batdef, x, y, 2, 2);
+    const int32_t defships = def.any + 2 * def.large;
     w = std::max(w, ((defships + 3) / 4) * 20 + 28);
   }
   if (mode == BATTLE_EDITOR) w = EDITORBATWIDTH;

@@ -281,6 +281,41 @@ TEST_F(Battleground, WidthsOfWholeBattlegrounds) {
   squares[BATX][BATY].spec = 0;
 }
 
+TEST_F(Battleground, EachSideCountsItsShipsByKindForTheWidth) {
+  // Every four ships take 20 columns more than the 28 they all share. The
+  // attackers count a small ship once and a large one twice and no other
+  // kind; the defenders count every ship once and a large one once more.
+  // Only the side's own living units on the square count.
+  const struct {
+    const char *what;
+    std::vector<int32_t> attkinds, defkinds;
+    int32_t width;
+  } cases[] = {
+      {"no ships", {}, {}, 32},
+      {"five attacking ships of a third kind", {3, 3, 3, 3, 3}, {}, 32},
+      {"five defending ships of a third kind", {}, {3, 3, 3, 3, 3}, 68},
+      {"attackers of every kind", {1, 2, 3, 0, -1}, {}, 48},
+      {"defenders of every kind", {}, {1, 2, 3, 0, -1}, 68},
+      {"nine small attacking ships", {1, 1, 1, 1, 1, 1, 1, 1, 1}, {2}, 88},
+      {"large ships on both sides", {2}, {2, 2, 2, 2}, 88},
+  };
+  site(TSPEC_WATER, 0);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    clearunits();
+    for (int32_t kind : c.attkinds) army(0, 1, kind);
+    for (int32_t kind : c.defkinds) army(1, 1, kind);
+    // Large ships that are dead, elsewhere or another player's are no ships of theirs.
+    for (int32_t p : {0, 1}) {
+      killunit(army(p, 1, 2).front());
+      setextraability(putunit(BATX + 1, BATY, p, body(1, 1)), FX_SHIP, 2);
+    }
+    army(2, 4, 2);
+    createbattleground(BATX, BATY, BATTLE_FIELD);
+    EXPECT_EQ(batwidth, c.width);
+  }
+}
+
 TEST_F(Battleground, TheSiteLoadsItsMapAndTheCavesTheirTunnel) {
   writemap("citadel", {{20, 4, static_cast<int16_t>(tree)}});
   writemap("cavetunnel", {{21, 6, static_cast<int16_t>(tree)}});
