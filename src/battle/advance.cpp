@@ -1,6 +1,7 @@
 #include "battle/advance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "battle/advanceships.h"
@@ -120,13 +121,13 @@ bool longshooter(int32_t u) {
 int32_t crupto(int32_t player, int32_t low, int32_t high, int32_t limit) {
   if (debuglevel >= 2) limit = INT32_MAX;
   int32_t n = 0;
-  const int32_t cells = batwidth * BATROWS;
-  for (int32_t i = 0; i < cells && n < limit; i++) {
-    const int32_t u = battlefield[i].unit;
-    if (u < 0 || unittab[u].hp < 1 || !onsideof(u, player)) continue;
-    const int32_t rk = getrank(u);
-    if (rk >= low && rk <= high && !isim(u)) n++;
-  }
+  for (int32_t c = 0; c < batwidth && n < limit; c++)
+    for (uint32_t rows = batunitrows(c); rows != 0 && n < limit; rows &= rows - 1) {
+      const int32_t u = battlefield[c * BATROWS + std::countr_zero(rows)].unit;
+      if (u < 0 || unittab[u].hp < 1 || !onsideof(u, player)) continue;
+      const int32_t rk = getrank(u);
+      if (rk >= low && rk <= high && !isim(u)) n++;
+    }
   logdebug2("cru: p%d %d-%d = %d\n", player, low, high, n);
   return n;
 }
@@ -225,17 +226,23 @@ static int32_t ringsearch(int32_t u, int32_t col, int32_t row, int32_t &dist, in
       best = v;
     }
   };
-  // Only the parts of the ring that lie on the grid are looked at.
+  // Only the parts of the ring that lie on the grid are looked at, and of
+  // them only the cells a footprint could cover, in the same order.
   const int32_t rtop = std::max(top, 0), rbottom = std::min(bottom, BATROWS - 1);
   const int32_t cleft = std::max(left + 1, 0), cright = std::min(right - 1, batwidth - 1);
+  const uint32_t span = rtop > rbottom ? 0 : (2u << rbottom) - (1u << rtop);
   if (left >= 0 && left < batwidth)
-    for (int32_t r = rtop; r <= rbottom; r++) look(left, r);
+    for (uint32_t rows = batcoverablerows(left) & span; rows != 0; rows &= rows - 1)
+      look(left, std::countr_zero(rows));
   if (right >= 0 && right < batwidth)
-    for (int32_t r = rtop; r <= rbottom; r++) look(right, r);
-  if (bottom < BATROWS)
-    for (int32_t c = cleft; c <= cright; c++) look(c, bottom);
-  if (top >= 0)
-    for (int32_t c = cleft; c <= cright; c++) look(c, top);
+    for (uint32_t rows = batcoverablerows(right) & span; rows != 0; rows &= rows - 1)
+      look(right, std::countr_zero(rows));
+  if (bottom >= 0 && bottom < BATROWS)
+    for (int32_t c = cleft; c <= cright; c++)
+      if (batcoverablerows(c) >> bottom & 1) look(c, bottom);
+  if (top >= 0 && top < BATROWS)
+    for (int32_t c = cleft; c <= cright; c++)
+      if (batcoverablerows(c) >> top & 1) look(c, top);
   return best;
 }
 
@@ -260,7 +267,8 @@ static int32_t firstenemyring(int32_t u, int32_t x, int32_t y, footprints &memo)
   const auto column = [&](int32_t c) {
     const int32_t colleast = spangap(x, x + w - 1, c, c + reach);
     if (best >= 0 && colleast >= best) return false;
-    for (int32_t r = 0; r < BATROWS; r++) {
+    for (uint32_t rows = batunitrows(c); rows != 0; rows &= rows - 1) {
+      const int32_t r = std::countr_zero(rows);
       const int32_t v = battlefield[c * BATROWS + r].unit;
       if (v < 0 || v == u) continue;
       const int32_t least = std::max(colleast, spangap(y, y + h - 1, r, r + reach));
@@ -299,16 +307,16 @@ int32_t nearestenemy(int32_t u, int32_t &dist) {
 int32_t sidearchers(int32_t player, int32_t &ranged, int32_t &longrange) {
   ranged = longrange = 0;
   int32_t total = 0;
-  const int32_t cells = batwidth * BATROWS;
-  for (int32_t i = 0; i < cells; i++) {
-    const int32_t u = battlefield[i].unit;
-    if (u < 0 || !onsideof(u, player)) continue;
-    total++;
-    if (iru(u) && !(unittab[u].flags2 & FLAGS2_NOSPELL))
-      ranged++;
-    else if (longshooter(u))
-      longrange++;
-  }
+  for (int32_t c = 0; c < batwidth; c++)
+    for (uint32_t rows = batunitrows(c); rows != 0; rows &= rows - 1) {
+      const int32_t u = battlefield[c * BATROWS + std::countr_zero(rows)].unit;
+      if (u < 0 || !onsideof(u, player)) continue;
+      total++;
+      if (iru(u) && !(unittab[u].flags2 & FLAGS2_NOSPELL))
+        ranged++;
+      else if (longshooter(u))
+        longrange++;
+    }
   return total;
 }
 
@@ -323,8 +331,8 @@ void countranks() {
   defminx = attminx = 9999;
   defmaxx = attmaxx = -1;
   for (int32_t c = 0; c < batwidth; c++)
-    for (int32_t r = 0; r < BATROWS; r++) {
-      const int32_t u = battlefield[c * BATROWS + r].unit;
+    for (uint32_t rows = batunitrows(c); rows != 0; rows &= rows - 1) {
+      const int32_t u = battlefield[c * BATROWS + std::countr_zero(rows)].unit;
       if (u < 0) continue;
       if (!onsideof(u, batatt)) {
         defminx = std::min(defminx, c);

@@ -54,9 +54,9 @@ void sailcolumn(int32_t col, int32_t dir) {
 
     const int32_t u = from->unit;
     if (u < 0 || !roomahead(u, col + dir, r)) continue;
-    from->unit = -1;
+    setbatunit(from, -1);
     from->anim[0] = from->anim[1] = 0;
-    to->unit = u;
+    setbatunit(to, u);
     to->anim[0] = static_cast<int16_t>(slide);
     to->anim[1] = 0;
   }
@@ -84,8 +84,8 @@ void closerow(int32_t row, int32_t dir) {
     from->terr = -1;
     const int32_t u = from->unit;
     if (u < 0 || !roomahead(u, c, row)) continue;
-    from->unit = -1;
-    to->unit = u;
+    setbatunit(from, -1);
+    setbatunit(to, u);
   }
 }
 

@@ -300,7 +300,9 @@ int32_t replayfight(const char *path) {
   squnits[h.x][h.y] = savedcount;
   season = savedseason;
   batx = -1;
-  emptyparked(nullptr);
+  // The whole table was emptied before the replay's units came in, and the
+  // fight wrote no slot above unitlast.
+  emptyparkedto(unitlast);
   loadtmpnp();
   remove(path);
   return winner;

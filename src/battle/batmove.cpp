@@ -58,7 +58,7 @@ struct displaced {
 // the obstacle it made goes with it unless units could stand on it.
 void liftoff(int32_t v) {
   int32_t vc, vr;
-  if (findbatunit(v, vc, vr)) batcell(vc, vr)->unit = -1;
+  if (findbatunit(v, vc, vr)) setbatunit(batcell(vc, vr), -1);
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
       batsquare &s = battlefield[c * BATROWS + r];
@@ -106,11 +106,11 @@ int32_t fightmove(int32_t u, int32_t col, int32_t row, int32_t mode, int32_t sli
   // Put the mover down.
   if (hadcell) {
     batsquare *old = batcell(oldcol, oldrow);
-    old->unit = -1;
+    setbatunit(old, -1);
     std::fill(old->anim, old->anim + 4, 0);
   }
   batsquare *to = batcell(col, row);
-  to->unit = u;
+  setbatunit(to, u);
   if (hadcell && slide) {
     to->anim[0] = static_cast<int16_t>(-SLIDEOFFSET * (col - oldcol));
     to->anim[1] = static_cast<int16_t>(SLIDEOFFSET * (oldrow - row));

@@ -70,10 +70,11 @@ int32_t sweep(const dangermover &u, int32_t c0, int32_t c1, int32_t r0, int32_t 
     for (int32_t c = nextpending(r, c0, c1); c >= 0; c = c < c1 ? nextpending(r, c + 1, c1) : -1) {
       const int16_t here = costat(c, r);
       const int16_t next = static_cast<int16_t>(here + 1);
-      for (int32_t nr = r - 1; nr <= r + 1; nr++) {
-        if (nr < 0 || nr >= BATROWS) continue;
-        for (int32_t nc = c - 1; nc <= c + 1; nc++) {
-          if (nc < 0 || nc >= batwidth) continue;
+      // The neighbours on the grid, in the same order as ever.
+      const int32_t nr0 = std::max(r - 1, 0), nr1 = std::min(r + 1, BATROWS - 1);
+      const int32_t nc0 = std::max(c - 1, 0), nc1 = std::min(c + 1, batwidth - 1);
+      for (int32_t nr = nr0; nr <= nr1; nr++) {
+        for (int32_t nc = nc0; nc <= nc1; nc++) {
           int16_t &there = costat(nc, nr);
           if (there != UNVISITED && there <= next) continue;
           if (!roomat(u, nc, nr)) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,7 +59,98 @@ static batfootslot footprint(int32_t unr) {
   return f;
 }
 
+// The index of the anchors: each unit's cell (c * BATROWS + r) while the
+// index runs, -1 none; the units given a cell since the index started, so
+// that starting it again resets only them.
+static int32_t anchorat[MAXUNITS];
+static int32_t anchored[MAXUNITS];
+static uint8_t anchorlisted[MAXUNITS];
+static int32_t anchoredlast = -1;
+static bool anchorslive = false;
+static bool anchorsready = false;  // anchorat holds -1 for every unit not listed
+// The rows of each column where a unit is anchored, one bit a row, kept
+// with the index (and on, should a unit be found standing twice) while
+// rowslive.
+static uint32_t anchorrows[MAXBATWIDTH];
+// The same by rows: the columns of each row where a unit is anchored.
+constexpr int32_t COLWORDS = (MAXBATWIDTH + 63) / 64;
+static uint64_t anchorcols[BATROWS][COLWORDS];
+static bool rowslive = false;
+static_assert(BATROWS <= 32);
+
+static void anchor(int32_t u, int32_t cell) {
+  anchorat[u] = cell;
+  if (!anchorlisted[u]) {
+    anchorlisted[u] = 1;
+    anchored[++anchoredlast] = u;
+  }
+}
+
+void dropbatunits() { anchorslive = rowslive = false; }
+
+void indexbatunits() {
+  if (!anchorsready) {
+    std::fill(anchorat, anchorat + MAXUNITS, -1);
+    anchorsready = true;
+  }
+  for (int32_t i = 0; i <= anchoredlast; i++) {
+    anchorat[anchored[i]] = -1;
+    anchorlisted[anchored[i]] = 0;
+  }
+  anchoredlast = -1;
+  anchorslive = rowslive = true;
+  const int32_t words = (batwidth + 63) / 64;
+  for (int32_t r = 0; r < BATROWS; r++) std::fill(anchorcols[r], anchorcols[r] + words, 0);
+  for (int32_t c = 0; c < batwidth; c++) {
+    uint32_t m = 0;
+    for (int32_t r = 0; r < BATROWS; r++)
+      if (battlefield[c * BATROWS + r].unit >= 0) {
+        m |= 1u << r;
+        anchorcols[r][c / 64] |= uint64_t{1} << (c % 64);
+      }
+    anchorrows[c] = m;
+  }
+  const int32_t cells = batwidth * BATROWS;
+  for (int32_t i = 0; i < cells; i++) {
+    const int32_t u = battlefield[i].unit;
+    if (u < 0) continue;
+    // A unit number beyond the table or a unit standing twice is left to
+    // the search.
+    if (u >= MAXUNITS || anchorat[u] >= 0) {
+      anchorslive = false;
+      return;
+    }
+    anchor(u, i);
+  }
+}
+
+void setbatunit(batsquare *cell, int32_t u) {
+  const int32_t old = cell->unit;
+  cell->unit = u;
+  const int32_t at = static_cast<int32_t>(cell - battlefield);
+  if (rowslive) {
+    const int32_t c = at / BATROWS, r = at % BATROWS;
+    const uint64_t colbit = uint64_t{1} << (c % 64);
+    if (u >= 0) {
+      anchorrows[c] |= 1u << r;
+      anchorcols[r][c / 64] |= colbit;
+    } else {
+      anchorrows[c] &= ~(1u << r);
+      anchorcols[r][c / 64] &= ~colbit;
+    }
+  }
+  if (!anchorslive) return;
+  if (old >= 0 && old < MAXUNITS && anchorat[old] == at) anchorat[old] = -1;
+  if (u < 0) return;
+  if (u >= MAXUNITS || (anchorat[u] >= 0 && anchorat[u] != at && battlefield[anchorat[u]].unit == u)) {
+    anchorslive = false;
+    return;
+  }
+  anchor(u, at);
+}
+
 void clearbattleground() {
+  dropbatunits();
   memset(battlefield, 0, sizeof battlefield);
   for (batsquare &s : battlefield) s.unit = s.terr = s.ground = -1;
   memset(batfoot, 0, sizeof batfoot);
@@ -66,6 +158,7 @@ void clearbattleground() {
 }
 
 void clearbattlecolumns(int32_t width) {
+  dropbatunits();
   const int32_t cells = std::clamp(width, 0, MAXBATWIDTH) * BATROWS;
   memset(battlefield, 0, sizeof(batsquare) * static_cast<size_t>(cells));
   for (int32_t i = 0; i < cells; i++) battlefield[i].unit = battlefield[i].terr = battlefield[i].ground = -1;
@@ -82,6 +175,13 @@ int32_t getbatunit(int32_t col, int32_t row) {
   if (!own) return -1;
   // Every footprint covers its own anchor.
   if (own->unit >= 0) return own->unit;
+  // No anchor in reach: nobody covers the cell.
+  if (rowslive) {
+    const uint32_t reach = (2u << row) - (1u << std::max(0, row - (MAXBATFOOTPRINT - 1)));
+    uint32_t near = 0;
+    for (int32_t c = std::max(0, col - (MAXBATFOOTPRINT - 1)); c <= col; c++) near |= anchorrows[c];
+    if ((near & reach) == 0) return -1;
+  }
   // A unit anchored up to two cells left of or above the cell covers it when
   // it reaches that far; the nearest anchors are tried first.
   for (int32_t dr = 0; dr < MAXBATFOOTPRINT; dr++)
@@ -108,11 +208,15 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out) 
     nearest[i] = MAXBATFOOTPRINT * MAXBATFOOTPRINT;
   }
   // Each anchor paints its footprint; where footprints overlap, the anchor
-  // getbatunit would try first keeps the cell.
-  for (int32_t ar = r0 - (MAXBATFOOTPRINT - 1); ar <= r1; ar++)
-    for (int32_t ac = c0 - (MAXBATFOOTPRINT - 1); ac <= c1; ac++) {
+  // getbatunit would try first keeps the cell. A cell has one anchor at each
+  // offset, so the anchors may paint in any order: column by column.
+  const int32_t ar0 = std::max(0, r0 - (MAXBATFOOTPRINT - 1));
+  const uint32_t reach = (2u << r1) - (1u << ar0);
+  for (int32_t ac = std::max(0, c0 - (MAXBATFOOTPRINT - 1)); ac <= c1; ac++)
+    for (uint32_t rows = batunitrows(ac) & reach; rows != 0; rows &= rows - 1) {
+      const int32_t ar = std::countr_zero(rows);
       const batsquare *s = batcell(ac, ar);
-      if (!s || s->unit < 0) continue;
+      if (s->unit < 0) continue;
       const batfootslot f = footprint(s->unit);
       for (int32_t dr = 0; dr < std::min<int32_t>(f.h, MAXBATFOOTPRINT); dr++)
         for (int32_t dc = 0; dc < std::min<int32_t>(f.w, MAXBATFOOTPRINT); dc++) {
@@ -167,6 +271,18 @@ static bool scanbattlefield(int32_t unr, int32_t batsquare::*layer, int32_t &col
 int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row) {
   col = row = -1;
   if (unr < 0) return 0;
+  if (anchorslive && unr < MAXUNITS) {
+    const int32_t at = anchorat[unr];
+    if (at < 0) return 0;
+    if (at < batwidth * BATROWS && battlefield[at].unit == unr) {
+      col = at / BATROWS;
+      row = at % BATROWS;
+      return 1;
+    }
+    // The cell was written behind the index's back: the search decides
+    // until the index is started again.
+    anchorslive = rowslive = false;
+  }
   batposslot &slot = batposcache[unr & (BATPOSCACHE - 1)];
   const batsquare *cached = batcell(slot.col, slot.row);
   if (slot.unit == unr && cached && cached->unit == unr) {
@@ -179,9 +295,85 @@ int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row) {
   return 1;
 }
 
+bool batunitsindexed() { return anchorslive; }
+
+int32_t batunitcells(int32_t *cells) {
+  int32_t n = 0;
+  if (!rowslive) {
+    for (int32_t r = 0; r < BATROWS; r++)
+      for (int32_t c = 0; c < batwidth; c++)
+        if (battlefield[c * BATROWS + r].unit >= 0) cells[n++] = c * BATROWS + r;
+    return n;
+  }
+  const int32_t words = (batwidth + 63) / 64;
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t w = 0; w < words; w++)
+      for (uint64_t bits = anchorcols[r][w]; bits != 0; bits &= bits - 1) {
+        const int32_t at = (w * 64 + std::countr_zero(bits)) * BATROWS + r;
+        if (battlefield[at].unit >= 0) cells[n++] = at;
+      }
+  return n;
+}
+
+uint32_t batunitrows(int32_t col) {
+  if (col < 0 || col >= batwidth) return 0;
+  if (rowslive) return anchorrows[col];
+  uint32_t m = 0;
+  for (int32_t r = 0; r < BATROWS; r++)
+    if (battlefield[col * BATROWS + r].unit >= 0) m |= 1u << r;
+  return m;
+}
+
+uint32_t batcoverablerows(int32_t col) {
+  uint32_t m = 0;
+  for (int32_t c = std::max(0, col - (MAXBATFOOTPRINT - 1)); c <= col; c++) m |= batunitrows(c);
+  uint32_t reach = m;
+  for (int32_t d = 1; d < MAXBATFOOTPRINT; d++) reach |= m << d;
+  return reach & ((1u << BATROWS) - 1);
+}
+
+bool batunitsagree() {
+  if (!anchorslive) return true;
+  // The first cell in row order of every unit, as the search finds it.
+  static int32_t first[MAXUNITS];
+  std::fill(first, first + MAXUNITS, -1);
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++) {
+      const int32_t u = battlefield[c * BATROWS + r].unit;
+      if (u >= 0 && u < MAXUNITS && first[u] < 0) first[u] = c * BATROWS + r;
+    }
+  for (int32_t u = 0; u < MAXUNITS; u++)
+    if (first[u] != anchorat[u]) return false;
+  for (int32_t c = 0; c < batwidth; c++) {
+    uint32_t m = 0;
+    for (int32_t r = 0; r < BATROWS; r++)
+      if (battlefield[c * BATROWS + r].unit >= 0) m |= 1u << r;
+    if (rowslive && anchorrows[c] != m) return false;
+    for (int32_t r = 0; r < BATROWS; r++)
+      if (rowslive && ((anchorcols[r][c / 64] >> (c % 64) & 1) != 0) != ((m >> r & 1) != 0)) return false;
+  }
+  return true;
+}
+
+// The cell each unit was last found at in the terrain layer, a cell
+// number one up (0 none). An answer is taken only while its cell still
+// holds the unit; a unit stands in one cell of the grid at most.
+static int32_t terrfound[MAXUNITS];
+
 int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row) {
   if (findbatunit(unr, col, row)) return 1;
-  if (unr >= 0 && scanbattlefield(unr, &batsquare::terr, col, row)) return 1;
+  if (unr >= 0 && unr < MAXUNITS) {
+    const int32_t at = terrfound[unr] - 1;
+    if (at >= 0 && at < batwidth * BATROWS && battlefield[at].terr == unr) {
+      col = at / BATROWS;
+      row = at % BATROWS;
+      return 1;
+    }
+  }
+  if (unr >= 0 && scanbattlefield(unr, &batsquare::terr, col, row)) {
+    if (unr < MAXUNITS) terrfound[unr] = col * BATROWS + row + 1;
+    return 1;
+  }
   col = row = -1;
   return 0;
 }
@@ -247,6 +439,15 @@ static bool unitrect(int32_t unr, batrect &r) {
 // a's rows, a's columns, b's rows and b's columns; cheb gets the larger
 // axis distance of the first pair that reached it.
 static int32_t rectdist(const batrect &a, const batrect &b, int32_t *cheb) {
+  // The nearest pairs are those the gaps between the columns and between
+  // the rows separate, so the sum of the squared gaps is the distance and
+  // the larger gap the axis distance of each of them.
+  if (a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0) {
+    const int32_t gc = std::max({0, b.col - (a.col + a.w - 1), a.col - (b.col + b.w - 1)});
+    const int32_t gr = std::max({0, b.row - (a.row + a.h - 1), a.row - (b.row + b.h - 1)});
+    if (cheb) *cheb = std::max(gc, gr);
+    return gc * gc + gr * gr;
+  }
   int32_t best = -1, bestcheb = 9999;
   for (int32_t ar = a.row; ar < a.row + a.h; ar++)
     for (int32_t ac = a.col; ac < a.col + a.w; ac++)
@@ -307,32 +508,35 @@ int32_t randomnearunit(int32_t u, int32_t range, int32_t mode, int32_t filter, u
   // The enemies' rearmost column: the lowest one when u stands with the
   // defenders, else the highest.
   int32_t rearcol = -1;
+  // The anchors in row order, the order the candidates are drawn from.
+  static int32_t anchors[MAXBATWIDTH * BATROWS];
+  const int32_t anchorn = batunitcells(anchors);
   if (mode == NEARREARCOLUMN) {
     const bool defending = owner >= 0 && sameteam(owner, batdef);
-    for (int32_t c = 0; c < batwidth; c++)
-      for (int32_t r = 0; r < BATROWS; r++) {
-        const int32_t v = battlefield[c * BATROWS + r].unit;
-        if (v < 0 || v == u || v >= MAXUNITS || unittab[v].hp < 0 || sameteam(unittab[v].owner, owner)) continue;
-        if (rearcol < 0 || (defending ? c < rearcol : c > rearcol)) rearcol = c;
-      }
+    for (int32_t i = 0; i < anchorn; i++) {
+      const int32_t c = anchors[i] / BATROWS;
+      const int32_t v = battlefield[anchors[i]].unit;
+      if (v == u || v >= MAXUNITS || unittab[v].hp < 0 || sameteam(unittab[v].owner, owner)) continue;
+      if (rearcol < 0 || (defending ? c < rearcol : c > rearcol)) rearcol = c;
+    }
   }
   int32_t candidates[MAXRANDOMNEAR];
   int32_t n = 0;
-  for (int32_t r = 0; r < BATROWS && n < MAXRANDOMNEAR; r++)
-    for (int32_t c = 0; c < batwidth && n < MAXRANDOMNEAR; c++) {
-      const int32_t v = battlefield[c * BATROWS + r].unit;
-      if (v < 0 || v >= MAXUNITS || !eligible(v)) continue;
-      if (mode == NEARREARCOLUMN) {
-        if (c != rearcol) continue;
-      } else if (range < NEARANYRANGE) {
-        // Out of an origin off the grid every distance passes and no wall
-        // side does.
-        batrect target = {c, r, unitwidth(v), unitheight(v)};
-        if (hasorigin && rectdist(origin, target, nullptr) > range + range * range) continue;
-        if (!(flags & bit(33)) && (!hasorigin || !wallside(origin.col, origin.row, c, r))) continue;
-      }
-      candidates[n++] = v;
+  for (int32_t i = 0; i < anchorn && n < MAXRANDOMNEAR; i++) {
+    const int32_t c = anchors[i] / BATROWS, r = anchors[i] % BATROWS;
+    const int32_t v = battlefield[anchors[i]].unit;
+    if (v >= MAXUNITS || !eligible(v)) continue;
+    if (mode == NEARREARCOLUMN) {
+      if (c != rearcol) continue;
+    } else if (range < NEARANYRANGE) {
+      // Out of an origin off the grid every distance passes and no wall
+      // side does.
+      batrect target = {c, r, unitwidth(v), unitheight(v)};
+      if (hasorigin && rectdist(origin, target, nullptr) > range + range * range) continue;
+      if (!(flags & bit(33)) && (!hasorigin || !wallside(origin.col, origin.row, c, r))) continue;
     }
+    candidates[n++] = v;
+  }
   if (n == 0) return -1;
   return candidates[rnd(n)];
 }
@@ -353,21 +557,32 @@ int32_t unitfitsat(int32_t u, int32_t col, int32_t row) {
 }
 
 void checkbattleground() {
+  // The units seen by the last check, so that the next clears only them.
   static uint8_t seen[MAXUNITS];
-  memset(seen, 0, sizeof seen);
+  static int32_t seenunits[2 * MAXBATWIDTH * BATROWS];
+  static int32_t seencount = 0;
+  for (int32_t i = 0; i < seencount; i++) seen[seenunits[i]] = 0;
+  seencount = 0;
   for (int32_t c = 0; c < batwidth; c++)
     for (int32_t r = 0; r < BATROWS; r++) {
       const batsquare &s = battlefield[c * BATROWS + r];
       if (s.unit >= 0) {
         if (s.unit >= MAXUNITS) fatalexit("bad unr on battleground");
-        if (seen[s.unit]++) {
+        if (seen[s.unit]++ == 0) {
+          seenunits[seencount++] = s.unit;
+        } else {
           dumpunit(s.unit);
           fatalexitf("duplicate unit on battleground (unr %d)", s.unit);
         }
+        // A unit the index does not know where it stands was put there
+        // behind its back: the search decides from here on.
+        if (anchorslive && anchorat[s.unit] != c * BATROWS + r) anchorslive = rowslive = false;
       }
       if (s.terr >= 0) {
         if (s.terr >= MAXUNITS) fatalexit("bad tunr on battleground");
-        if (seen[s.terr]++) {
+        if (seen[s.terr]++ == 0) {
+          seenunits[seencount++] = s.terr;
+        } else {
           dumpunit(s.terr);
           fatalexitf("duplicate tunit on battleground (unr %d)", s.terr);
         }
@@ -392,12 +607,21 @@ static bool listsfor(int32_t player, int32_t unr) {
 
 void cbl(int32_t player, int32_t order) {
   battlelast = -1;
-  for (int32_t r = 0; r < BATROWS; r++)
-    for (int32_t c = 0; c < batwidth; c++) {
-      const batsquare &s = battlefield[c * BATROWS + r];
-      if (s.unit >= 0 && listsfor(player, s.unit)) addtobattlelist(s.unit, c);
-      if (player == -2 && s.terr >= 0) addtobattlelist(s.terr, c);
+  if (player == -2) {
+    for (int32_t r = 0; r < BATROWS; r++)
+      for (int32_t c = 0; c < batwidth; c++) {
+        const batsquare &s = battlefield[c * BATROWS + r];
+        if (s.unit >= 0) addtobattlelist(s.unit, c);
+        if (s.terr >= 0) addtobattlelist(s.terr, c);
+      }
+  } else {
+    static int32_t anchors[MAXBATWIDTH * BATROWS];
+    const int32_t n = batunitcells(anchors);
+    for (int32_t i = 0; i < n; i++) {
+      const int32_t u = battlefield[anchors[i]].unit;
+      if (listsfor(player, u)) addtobattlelist(u, anchors[i] / BATROWS);
     }
+  }
   // Units that burrowed fight on from under the ground.
   const int32_t listed = battlelast;
   for (int32_t u = 0; u <= unitlast; u++) {

@@ -118,8 +118,36 @@ int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly);
 // The anchor of a unit in the unit layer, through the position cache: 1 and
 // the cell, or 0 with -1, -1.
 int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row);
-// The same, falling back to the terrain layer, which is never cached.
+// The same, falling back to the terrain layer, where the cell a unit was
+// last found at is tried before a search.
 int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row);
+// While a fight runs, findbatunit answers from an index of every unit's
+// anchor instead of searching the grid. Every write of a cell's unit in the
+// fight goes through setbatunit, which keeps the index; indexbatunits reads
+// the whole grid and starts the index (each round starts it afresh),
+// dropbatunits stops it, and so does clearing the grid: builders and tests
+// write cells directly. A unit found standing twice stops the index until it
+// is started again, so that the search decides as it always did.
+void indexbatunits();
+void dropbatunits();
+// The cell's unit becomes u (-1 none), the index following.
+void setbatunit(batsquare *cell, int32_t u);
+// Whether the index runs.
+bool batunitsindexed();
+// The rows of the column where a unit is anchored, bit r for row r; 0 off
+// the grid.
+uint32_t batunitrows(int32_t col);
+// The rows of the column where a footprint could cover a cell: those with
+// an anchor up to MAXBATFOOTPRINT - 1 cells up or left; getbatunit finds
+// nobody in the others.
+uint32_t batcoverablerows(int32_t col);
+// The cells (c * BATROWS + r) where a unit is anchored into cells, in row
+// order and column order within the rows (up to batwidth * BATROWS of
+// them); how many.
+int32_t batunitcells(int32_t *cells);
+// Whether the running index names for every unit the cell a search of the
+// grid finds; true when it is not running.
+bool batunitsagree();
 // A water cell (ground 11 to 13) that no living terrain unit covers but kelp.
 bool openwater(int32_t col, int32_t row);
 

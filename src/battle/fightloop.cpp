@@ -23,6 +23,7 @@
 #include "units/combat.h"
 #include "units/finders.h"
 #include "units/fx.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/names.h"
@@ -488,11 +489,15 @@ int32_t fightthefight(int32_t x, int32_t y) {
   runfor(2 * batpace);
   batround = FIRSTROUND;
   infight = 1;
+  // The templates stay as they are through the fight: the summons, ruins
+  // and shapes it looks up by name are found through the index of names.
+  beginmonlookup();
   healregenerators();
   checkbattleground();
 
   int32_t winner = FIGHT_UNDECIDED;
   while (winner == FIGHT_UNDECIDED && !batstop) {
+    indexbatunits();
     oneround(x, y, winner);
     if (batstop) break;
     batround++;
@@ -509,6 +514,7 @@ int32_t fightthefight(int32_t x, int32_t y) {
       batwinner = winner;
     for (int32_t n = 1; n <= AFTERBATTLEROUNDS; n++) {
       aftermathround = n;
+      indexbatunits();
       if (batsteps.enchround) batsteps.enchround();
       if (batsteps.wallsandmist) batsteps.wallsandmist(1);
       cbl(-1, 1);
@@ -535,6 +541,8 @@ int32_t fightthefight(int32_t x, int32_t y) {
       printf("misguessed battle  %d vs %d at %s\n", attstr, defstr, sqname(x, y));
   }
   // A stopped fight still leaves the square as every fight does.
+  dropbatunits();
+  endmonlookup();
   batpace = savedpace;
   if (batsteps.enchround) batsteps.enchround();
   logdebug1("  preeofrc (crc %d)\n", static_cast<int32_t>(sqcrc(x, y)));

@@ -177,7 +177,7 @@ void displacehere(int32_t u, int32_t col, int32_t row) {
       if (n >= MAXDISPLACED) fatalexit("too many displaced");
       moved[n++] = {v, c, r};
       int32_t vc, vr;
-      if (findbatunit(v, vc, vr)) batcell(vc, vr)->unit = -1;
+      if (findbatunit(v, vc, vr)) setbatunit(batcell(vc, vr), -1);
       // A unit that also stands in the terrain layer leaves it too, and
       // unless others could stand on it the obstacle it made goes with it.
       for (int32_t tr = 0; tr < BATROWS; tr++)
@@ -192,7 +192,7 @@ void displacehere(int32_t u, int32_t col, int32_t row) {
         }
     }
   batsquare *anchor = batcell(col, row);
-  anchor->unit = u;
+  setbatunit(anchor, u);
   anchor->anim[0] = anchor->anim[1] = 0;
   for (int32_t i = 0; i < n; i++) putintofight(moved[i].unr, moved[i].col, moved[i].row, STAND_RETURN);
 }

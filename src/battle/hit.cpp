@@ -22,6 +22,7 @@
 #include "units/followers.h"
 #include "units/immortals.h"
 #include "units/items.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/names.h"
@@ -172,13 +173,13 @@ static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
   // A fallen tree lies in the terrain layer.
   const int32_t tree = monability(oldmnr, FX_TREEKIND);
   if (tree >= 1 && ruinground(col, row)) {
-    const int32_t first = mn2n("Destroyed Tree", 0);
+    const int32_t first = indexedmn2n("Destroyed Tree", 0);
     if (first >= 0) {
       int32_t c = -1, r = -1;
       const bool inunits = findbatunit(unr, c, r);
       becomeruin(unr, first + tree - 1, disint);
       if (inunits) {
-        batcell(c, r)->unit = -1;
+        setbatunit(batcell(c, r), -1);
         batcell(c, r)->terr = unr;
       }
     }
@@ -208,16 +209,17 @@ static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
   const int32_t rubble = monability(oldmnr, FX_RUBBLEKIND);
   if (u.hp < 1 && rubble >= 1 && ruinground(col, row)) {
     int32_t mnr = -1;
-    if (rubble == 2) mnr = mn2n("House Rubble", 0);
-    else if (rubble == 3) mnr = mn2n("Dispersing Clouds", 0);
-    else if (rubble < RUBBLEPALISADE) mnr = mn2n("Stone Rubble", 0);
-    else if (const int32_t first = mn2n("Palisade Rubble", 0); first >= 0) mnr = first + rubble - RUBBLEPALISADE;
+    if (rubble == 2) mnr = indexedmn2n("House Rubble", 0);
+    else if (rubble == 3) mnr = indexedmn2n("Dispersing Clouds", 0);
+    else if (rubble < RUBBLEPALISADE) mnr = indexedmn2n("Stone Rubble", 0);
+    else if (const int32_t first = indexedmn2n("Palisade Rubble", 0); first >= 0)
+      mnr = first + rubble - RUBBLEPALISADE;
     if (mnr < 0 || mnr >= MAXMONSTERS) return;
     constexpr uint32_t SOLID = BSQ_BLOCKED | BSQ_ROCK;
     if (cell && !(old.spec & SPEC_WALKON)) cell->flags &= ~SOLID;
     becomeruin(unr, mnr, disint);
     if (cell && !(montab[mnr].spec & SPEC_WALKON)) cell->flags |= SOLID;
-    if (mnr == mn2n("Stone Rubble", 0)) u.bat[BATMAKER] = -oldmnr;
+    if (mnr == indexedmn2n("Stone Rubble", 0)) u.bat[BATMAKER] = -oldmnr;
   }
 }
 
@@ -265,10 +267,10 @@ static void immortaldeath(int32_t unr) {
   char name[MONNAME_SIZE] = "";
   int32_t item = -1;
   if (unitability(unr, FX_SOULBOUND, FXBEST, name, sizeof name, &item) > 0 && name[0]) {
-    const int32_t m = mn2n(name, 0);
+    const int32_t m = indexedmn2n(name, 0);
     setextraability(unr, FX_SOULMASTER, m > 0 ? m : -1);
     if (item >= 0 && item < MAXITEMS) {
-      const int32_t s = mn2n(itemtab[item].sumname, 0);
+      const int32_t s = indexedmn2n(itemtab[item].sumname, 0);
       if (s > 0) setextraability(unr, FX_SOULTEMPLATE, s);
     }
   }
@@ -368,7 +370,7 @@ void hit(int32_t unr, int32_t d) {
   }
   // A divine being joins the Legion of Gods.
   if (u.hp < 1 && !killing && ab(unr, FX_DIVINEFORM) > 0) {
-    const int32_t legion = mn2n("Legion of Gods", 0);
+    const int32_t legion = indexedmn2n("Legion of Gods", 0);
     if (legion >= 0) {
       u.flags = 0;
       u.mnr = static_cast<int16_t>(legion);
@@ -511,7 +513,7 @@ void unswallow(int32_t swallower, int32_t x, int32_t y, int32_t forcedeath, int3
 void removefrombattlefield(int32_t unr) {
   if (unr < 0) return;
   int32_t col, row;
-  if (findbatunit(unr, col, row)) batcell(col, row)->unit = -1;
+  if (findbatunit(unr, col, row)) setbatunit(batcell(col, row), -1);
   const bool walkon = unr < MAXUNITS && hastemplate(unr) && (montab[unittab[unr].mnr].spec & SPEC_WALKON);
   for (int32_t i = 0; i < batwidth * BATROWS; i++)
     if (battlefield[i].terr == unr) {

@@ -18,6 +18,7 @@
 #include "units/ability.h"
 #include "units/afflictions.h"
 #include "units/combat.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/names.h"
 #include "units/predicates.h"
@@ -63,7 +64,7 @@ int32_t summonedmonster(const char *weaponname, int32_t sea) {
     else if (strcmp(name, "Wolf") == 0) name = "Sea Dog";
     else if (strcmp(name, "Scorpion") == 0) name = "Lobster";
   }
-  return mn2n(name, 0);
+  return indexedmn2n(name, 0);
 }
 
 // New units of the templates for the attacker's side, on the cell (-1: the
@@ -132,7 +133,7 @@ static void summon(const hitresult &h, const weapon &w, bool onsquare) {
 
 static void polymorph(const hitresult &h, const weapon &w) {
   fatalif(!startswith(w.name, PREFIX_POLYMORPH), "bad polymorph");
-  const int32_t m = mn2n(w.name + strlen(PREFIX_POLYMORPH), 0);
+  const int32_t m = indexedmn2n(w.name + strlen(PREFIX_POLYMORPH), 0);
   if (m < 0) {
     logwarning("***** Bad polymorph: %s\n", w.name);
     battlelogline(h.attacker, h.target, BATLOG_RESULT, "Bad polymorph: %s", w.name);
@@ -299,10 +300,10 @@ static void aftereffects(const hitresult &h, int32_t dealt, int32_t origmnr) {
   if ((h.wspec & wspecbit("replicate")) && dead && humanoid(t.mnr, false) && hastemplate(att)) become(h, a.mnr);
   if ((h.wspec & wspecbit("ghoulify")) && unittab[tgt].hp < 1 && humanoid(unittab[tgt].mnr, false) &&
       origmnr >= 0 && !(montab[origmnr].spec & SPEC_TINY) && !(montab[origmnr].move & MV_HUGE))
-    become(h, mn2n((montab[origmnr].spec & SPEC_SMALLHUMANOID) ? "Little Ghoul" : "Ghoul", 0));
+    become(h, indexedmn2n((montab[origmnr].spec & SPEC_SMALLHUMANOID) ? "Little Ghoul" : "Ghoul", 0));
   if ((h.wspec & wspecbit("dispossess")) && unittab[tgt].hp < 1 && humanoid(unittab[tgt].mnr, true) &&
       montab[unittab[tgt].mnr].mor != MINDLESSMORALE)
-    become(h, mn2n("Dispossessed Spirit", 0));
+    become(h, indexedmn2n("Dispossessed Spirit", 0));
   if ((h.wspec & wspecbit("mutate")) && h.attmnr >= 0 && unittab[tgt].hp < 1 && hastemplate(tgt)) {
     const uint64_t spec = montab[unittab[tgt].mnr].spec;
     const bool lifeless = (spec & SPEC_INANIMATE) && ab(tgt, FX_FALSELIFE) <= 0;

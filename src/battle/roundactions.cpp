@@ -1,6 +1,7 @@
 #include "battle/roundactions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "units/afflictions.h"
 #include "units/combat.h"
 #include "units/items.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/names.h"
@@ -187,7 +189,7 @@ void summonpart(int32_t u, const itemdef &it, const char *part, int32_t col, int
   const int32_t owner = unittab[u].owner;
   logdebug1("fightpopstr %d*%d+%d '%s' '%s', player %d, coord %d,%d\n", dice, sides, add, form, name, owner, col,
             row);
-  const int32_t m = mn2n(name, 0);
+  const int32_t m = indexedmn2n(name, 0);
   if (m < 0) return;
   // The summoned appear in front of the summoner, towards the enemy.
   const int32_t ahead = owner == batatt || sameowner(owner, batatt) ? 1 : -1;
@@ -413,7 +415,7 @@ int32_t spelluseful(int32_t unr, int32_t spell, int32_t target) {
   if (!validweapon(s.wnr)) return 0;
   const weapon &w = weapontab[s.wnr];
   if (w.dmgtype == DT_SUMMON) {
-    const int32_t m = strlen(w.name) > SUMMONNAMEAT ? mn2n(w.name + SUMMONNAMEAT, 0) : -1;
+    const int32_t m = strlen(w.name) > SUMMONNAMEAT ? indexedmn2n(w.name + SUMMONNAMEAT, 0) : -1;
     if (m < 0 || m >= MAXMONSTERS) return 1;
     if (battlesummons[m] < 0) {
       logdebug1("spell '%s' not useful, out of monsters (%d=%d)\n", w.name, m, battlesummons[m]);
@@ -446,6 +448,29 @@ struct fearpass {
 };
 fearpass fears;
 
+// The cells that could frighten a unit near them (a unit with fear, a wall
+// of torment's second line), one bit per row for each column, marked before
+// a morale pass: the other cells add no threat, so a unit's look over the
+// cells around it visits only the marked ones, and a unit with none in
+// reach feels no threat and draws nothing. The pass moves nobody and
+// changes no fear, so the marks hold through it.
+struct frightcells {
+  uint32_t rows[MAXBATWIDTH];
+
+  void mark() {
+    for (int32_t c = 0; c < batwidth; c++) {
+      uint32_t m = 0;
+      for (int32_t r = 0; r < BATROWS; r++) {
+        const batsquare &sq = battlefield[c * BATROWS + r];
+        if ((sq.flags & BSQ_TORMENT2) || (sq.unit >= 0 && fears.of(sq.unit) != 0)) m |= 1u << r;
+      }
+      rows[c] = m;
+    }
+  }
+};
+static_assert(BATROWS <= 32);
+frightcells frights;
+
 }  // namespace
 
 void battlemorale() {
@@ -453,48 +478,59 @@ void battlemorale() {
     std::fill(fears.seen, fears.seen + MAXUNITS, 0);
     fears.pass = 1;
   }
-  for (int32_t r = 0; r < BATROWS; r++)
-    for (int32_t c = 0; c < batwidth; c++) {
-      const int32_t u = battlefield[c * BATROWS + r].unit;
-      if (u < 0 || (unittab[u].flags & UST_PANICKED)) continue;
-      const int32_t owner = unittab[u].owner;
-      const int32_t w = unitwidth(u), h = unitheight(u);
-      int32_t threat = 0;
-      for (int32_t rr = std::max(0, r - MORALEREACH); rr <= std::min(BATROWS - 1, r + MORALEREACH); rr++)
-        for (int32_t cc = std::max(0, c - MORALEREACH); cc <= std::min(batwidth - 1, c + MORALEREACH); cc++) {
-          const batsquare &sq = battlefield[cc * BATROWS + rr];
-          if (sq.flags & BSQ_TORMENT2) {
-            if (defenderside(owner)) continue;
-            const int32_t dx = cc < c ? c - cc : (cc >= c + w ? cc - (c + w - 1) : 0);
-            const int32_t dy = rr < r ? r - rr : (rr >= r + h ? rr - (r + h - 1) : 0);
-            if (dx * dx + dy * dy < 3) threat++;
-            continue;
-          }
-          const int32_t v = sq.unit;
-          if (v < 0 || v == u || sameowner(unittab[v].owner, owner)) continue;
-          const int32_t f = fears.of(v);
-          if (f != 0 && f * (f + 1) >= batdist(v, u) && samewallside(v, u) >= 1) threat += f;
+  frights.mark();
+  static int32_t anchors[MAXBATWIDTH * BATROWS];
+  const int32_t anchorn = batunitcells(anchors);
+  for (int32_t i = 0; i < anchorn; i++) {
+    const int32_t c = anchors[i] / BATROWS, r = anchors[i] % BATROWS;
+    const int32_t u = battlefield[anchors[i]].unit;
+    if (unittab[u].flags & UST_PANICKED) continue;
+    const int32_t rr0 = std::max(0, r - MORALEREACH), rr1 = std::min(BATROWS - 1, r + MORALEREACH);
+    const int32_t cc0 = std::max(0, c - MORALEREACH), cc1 = std::min(batwidth - 1, c + MORALEREACH);
+    const uint32_t inreach = static_cast<uint32_t>((uint64_t{1} << (rr1 + 1)) - (uint64_t{1} << rr0));
+    uint32_t any = 0;
+    for (int32_t cc = cc0; cc <= cc1; cc++) any |= frights.rows[cc];
+    if ((any & inreach) == 0) continue;
+    const int32_t owner = unittab[u].owner;
+    const int32_t w = unitwidth(u), h = unitheight(u);
+    int32_t threat = 0;
+    // The threats add up, so the marked cells are visited column by column.
+    for (int32_t cc = cc0; cc <= cc1; cc++)
+      for (uint32_t m = frights.rows[cc] & inreach; m != 0; m &= m - 1) {
+        const int32_t rr = std::countr_zero(m);
+        const batsquare &sq = battlefield[cc * BATROWS + rr];
+        if (sq.flags & BSQ_TORMENT2) {
+          if (defenderside(owner)) continue;
+          const int32_t dx = cc < c ? c - cc : (cc >= c + w ? cc - (c + w - 1) : 0);
+          const int32_t dy = rr < r ? r - rr : (rr >= r + h ? rr - (r + h - 1) : 0);
+          if (dx * dx + dy * dy < 3) threat++;
+          continue;
         }
-      if (threat < 1) continue;
-      int32_t roll = 1 + rnd(7);
-      if (roll == 7) {
-        int32_t sum = 0, last;
-        do {
-          last = rnd(7);
-          sum += last;
-        } while (last == 6);
-        roll += sum / 2;
+        const int32_t v = sq.unit;
+        if (v < 0 || v == u || sameowner(unittab[v].owner, owner)) continue;
+        const int32_t f = fears.of(v);
+        if (f != 0 && f * (f + 1) >= batdist(v, u) && samewallside(v, u) >= 1) threat += f;
       }
-      const int32_t v = roll + threat;
-      const int32_t m = getmorale(u);
-      if (v - 1 > m) {
-        battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s runs away in fear", fullunitname(u));
-        unittab[u].flags |= UST_PANICKED;
-      } else if (v + 2 > m) {
-        battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s is afraid", fullunitname(u));
-        unittab[u].flags |= UST_AFRAID;
-      }
+    if (threat < 1) continue;
+    int32_t roll = 1 + rnd(7);
+    if (roll == 7) {
+      int32_t sum = 0, last;
+      do {
+        last = rnd(7);
+        sum += last;
+      } while (last == 6);
+      roll += sum / 2;
     }
+    const int32_t v = roll + threat;
+    const int32_t m = getmorale(u);
+    if (v - 1 > m) {
+      battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s runs away in fear", fullunitname(u));
+      unittab[u].flags |= UST_PANICKED;
+    } else if (v + 2 > m) {
+      battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s is afraid", fullunitname(u));
+      unittab[u].flags |= UST_AFRAID;
+    }
+  }
 }
 
 void battleauras() {

@@ -1,6 +1,7 @@
 #include "battle/targeting.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "units/ability.h"
 #include "units/afflictions.h"
 #include "units/combat.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/names.h"
@@ -102,9 +104,10 @@ int32_t scoreareatarget(int32_t unr, int32_t col, int32_t row, int32_t code, int
   if (code >= AOEFIELDLIVING) {
     const bool pieces = (wspec & wspecbit("targterr")) != 0;
     const int32_t friendweight = (wspec & wspecbit("onlyenemy")) ? 0 : -10;
+    // The scores add up: units are met through the rows their columns hold.
     for (int32_t c = 0; c < batwidth; c++)
-      for (int32_t r = 0; r < BATROWS; r++) {
-        const batsquare *s = batcell(c, r);
+      for (uint32_t rows = pieces ? (1u << BATROWS) - 1 : batunitrows(c); rows != 0; rows &= rows - 1) {
+        const batsquare *s = batcell(c, std::countr_zero(rows));
         const int32_t v = pieces ? s->terr : s->unit;
         if (v < 0 || !hastemplate(v) || itdt(v, dmgtype, wspec)) continue;
         score += aoefriends(owner, ownerof(v)) ? friendweight : 15;
@@ -440,7 +443,7 @@ int32_t weaponuseful(int32_t unr, int32_t kind, int32_t wnr, int64_t extra, int3
       break;
     case DT_POLYMORPH:
       if (strncmp(w.name, PREFIX_POLYMORPHINTO, strlen(PREFIX_POLYMORPHINTO)) != 0) fatalexit("bad polymorph");
-      if (mn2n(w.name + strlen(PREFIX_POLYMORPHINTO), 0) == t.mnr) return USE_RESISTED;
+      if (indexedmn2n(w.name + strlen(PREFIX_POLYMORPHINTO), 0) == t.mnr) return USE_RESISTED;
       break;
     case DT_SLEEP:
       if ((unitstatusflags(target) & UST_ASLEEP) || (spec & SPEC_SLEEPRES)) return USE_RESISTED;

@@ -16,6 +16,7 @@
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "runtime/sound.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/names.h"
 #include "units/unitstore.h"
@@ -40,6 +41,15 @@ constexpr int32_t QUIETER = -25;
 constexpr int32_t VFX_GAS = 7, VFX_DEATH = 131;
 
 uint8_t struck[MAXUNITS];
+// The units marked in struck, so that a call clears only them.
+int32_t struckunits[MAXUNITS];
+int32_t struckcount = 0;
+
+// Marks the kind as having struck the unit.
+void markstruck(int32_t v, uint8_t mark) {
+  if (struck[v] == 0) struckunits[struckcount++] = v;
+  struck[v] |= mark;
+}
 
 void runfor(int32_t ms) {
   if (batsteps.display) batsteps.display(ms);
@@ -84,7 +94,7 @@ void wallstrike(const magicwall &w, int32_t v, int32_t col, int32_t row) {
   if (defenderside(v) || (struck[v] & w.mark)) return;
   if (w.terrainsafe && unittab[v].owner == PL_TERRAIN) return;
   if (w.chance < 100 && rnd(100) >= w.chance) return;
-  struck[v] |= w.mark;
+  markstruck(v, w.mark);
   battlelogline(BATLOG_NOUNIT, v, BATLOG_EVENT, w.text, fullunitname(v));
   playfx(w.sound, w.soundadj);
   if (w.look >= 0) visfx(w.look, col, row);
@@ -102,7 +112,7 @@ void mirror(int32_t col, int32_t row) {
   if (seen < 0) seen = getbatunit(col - 3, row);
   if (seen < 0) return;
   const bool animal = unittab[seen].mnr >= 0 && (montab[unittab[seen].mnr].spec & SPEC_ANIMAL);
-  const int32_t m = mn2n(animal ? "Deer Illusion" : "Spearman Illusion", 0);
+  const int32_t m = indexedmn2n(animal ? "Deer Illusion" : "Spearman Illusion", 0);
   if (m < 0) return;
   logdebug2("Mirrorwall creates a %s\n", montab[m].name);
   const int32_t n = newunit(batx, baty, batdef, FOL_BATTLE, m);
@@ -148,7 +158,8 @@ void poisonmist() {
 void wallsandmist(int32_t aftermath) {
   const bool fight = aftermath == 0;
   if (fight && !batindoors) poisonmist();
-  std::memset(struck, 0, sizeof struck);
+  for (int32_t i = 0; i < struckcount; i++) struck[struckunits[i]] = 0;
+  struckcount = 0;
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
       batsquare *s = batcell(c, r);
@@ -157,7 +168,7 @@ void wallsandmist(int32_t aftermath) {
       if (v < 0) v = getbatterr(c, r, 0);
       if (v >= 0) {
         if ((s->flags & BSQ_POISON) && !(struck[v] & MARK_POISON)) {
-          struck[v] |= MARK_POISON;
+          markstruck(v, MARK_POISON);
           strike(v, 35, 2);
         }
         if ((s->flags & BSQ_GASTRAP) && !defenderside(v)) {
@@ -167,11 +178,11 @@ void wallsandmist(int32_t aftermath) {
           strike(v, 35, 8);
         }
         if ((s->flags & BSQ_DISEASE) && !(struck[v] & MARK_DISEASE)) {
-          struck[v] |= MARK_DISEASE;
+          markstruck(v, MARK_DISEASE);
           strike(v, 738, 1);
         }
         if ((s->flags & BSQ_DESOLATION) && !(struck[v] & MARK_DESOLATION)) {
-          struck[v] |= MARK_DESOLATION;
+          markstruck(v, MARK_DESOLATION);
           strike(v, 824, 0x800000000);
         }
         if (fight)

@@ -14,6 +14,7 @@
 #include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/combat.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/names.h"
@@ -132,13 +133,13 @@ static bool immune(int32_t att, int32_t tgt, const weapon &w, uint64_t ws, int32
       logdebug1("dt_animate, no terrain\n");
       return true;
     }
-    if (extra == 2 && (monability(t.mnr, FX_TREEPIECE) <= 0 || mn2n("Animated Mushroom", 0) < 0)) {
+    if (extra == 2 && (monability(t.mnr, FX_TREEPIECE) <= 0 || indexedmn2n("Animated Mushroom", 0) < 0)) {
       logdebug1("dt_animate, no fungus\n");
       return true;
     }
     if (extra == 1) {
       const int32_t k = monability(t.mnr, FX_TREEKIND);
-      if ((k != 1 && k != 2) || mn2n(k == 1 ? "Animated Tree" : "Animated Bush", 0) < 0) {
+      if ((k != 1 && k != 2) || indexedmn2n(k == 1 ? "Animated Tree" : "Animated Bush", 0) < 0) {
         logdebug1("dt_animate, no tree\n");
         return true;
       }

@@ -1,6 +1,8 @@
 #include "net/tmpnp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "magic/enchflags.h"
@@ -75,9 +77,24 @@ int savetmpnp(const uint8_t *keep) {
   return 0;
 }
 
-void emptyparked(const uint8_t *keep) {
-  for (int32_t u = 0; u < MAXUNITS; u++)
-    if (!kept(keep, u)) freeunitrecord(u);
+// Empties the records of the slots up to last that the keep marks do not
+// keep, then the commander slots, as emptyparked does.
+static void emptyslots(const uint8_t *keep, int32_t last) {
+  // Most of the table is empty already: a record that reads as an emptied
+  // one byte for byte is passed over (its follower link is none, so the
+  // follower lists do not hold it either). The emptied record is taken from
+  // the first slot emptied here.
+  static unit emptied;
+  static bool emptiedknown = false;
+  for (int32_t u = 0; u <= last; u++) {
+    if (kept(keep, u)) continue;
+    if (emptiedknown && memcmp(&unittab[u], &emptied, sizeof emptied) == 0) continue;
+    freeunitrecord(u);
+    if (!emptiedknown) {
+      memcpy(&emptied, &unittab[u], sizeof emptied);
+      emptiedknown = true;
+    }
+  }
   while (unitlast >= 0 && unittab[unitlast].hp <= 0) unitlast--;
   for (int32_t c = 0; c < MAXCOMS; c++) {
     com &cm = comtab[c];
@@ -88,6 +105,10 @@ void emptyparked(const uint8_t *keep) {
   }
   while (comlast >= 0 && comtab[comlast].unr < 0) comlast--;
 }
+
+void emptyparked(const uint8_t *keep) { emptyslots(keep, MAXUNITS - 1); }
+
+void emptyparkedto(int32_t last) { emptyslots(nullptr, std::clamp(last, -1, MAXUNITS - 1)); }
 
 void loadtmpnp() {
   std::vector<uint8_t> file;

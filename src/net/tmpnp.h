@@ -16,6 +16,11 @@ int savetmpnp(const uint8_t *keep);
 // and every commander slot whose own unit is not kept, lowering unitlast
 // and comlast over the freed ends.
 void emptyparked(const uint8_t *keep);
+// emptyparked (null) for a table whose slots above last are empty already:
+// those a whole emptying left that nothing has written since, as nothing
+// writes a slot above unitlast (a replay's fight, between its two
+// emptyings).
+void emptyparkedto(int32_t last);
 // Reads the parked records back into the tables and rebuilds the squares'
 // enchantment flags. Fatal "failed to open tmp_np file", "bad 777", "bad 778"
 // and the record readers' faults.

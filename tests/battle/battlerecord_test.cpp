@@ -1,0 +1,243 @@
+// Seeded battles held against the prints they left when they were first
+// fought: an open field, a siege behind a wall and a gate, and a sea battle,
+// each from a few seeds. The faster lookups of the fight (where a unit
+// stands, whom the morale pass must look at) must leave every log line, unit
+// record and generator draw as it was, and the index of where units stand
+// must agree with a search of the grid between the steps of every round.
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/advance.h"
+#include "battle/batfiles.h"
+#include "battle/batlog.h"
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
+#include "battle/fightloop.h"
+#include "battle/fights.h"
+#include "battle/flyweapons.h"
+#include "battle/roundactions.h"
+#include "battle/targeting.h"
+#include "battle/weapon.h"
+#include "classes/players.h"
+#include "movefield.h"
+#include "runtime/dirs.h"
+#include "runtime/log.h"
+#include "runtime/rng.h"
+#include "support/batmapfile.h"
+#include "support/testdirs.h"
+#include "support/worldfixture.h"
+#include "turn/gameloop.h"
+#include "turn/messages.h"
+#include "units/ability.h"
+#include "units/montab.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+#include "world/terrain.h"
+
+namespace {
+
+constexpr int32_t CASTER = 1949;
+constexpr int16_t SITE = TERR_PLAIN;
+constexpr int32_t WALLS = 0x200, WOODENGATE = 0x400, CITADELMAP = 8;
+constexpr int32_t RANKS = 3;  // each side brings its company this many times
+
+struct battlekind {
+  const char *what;
+  uint64_t terrspec;
+  int32_t fort;
+  int32_t ships;  // units of each side that bring a ship
+};
+
+struct recorded {
+  const battlekind *kind;
+  uint32_t seed, sysseed;
+  uint64_t print;  // of the checksum lines, the log, the units and the generator
+};
+
+const battlekind field = {"an open field", 0, 0, 0};
+const battlekind siege = {"a siege", 0, WALLS | WOODENGATE | CITADELMAP, 0};
+const battlekind sea = {"a sea battle", TSPEC_WATER, 0, 2};
+
+const recorded battles[] = {
+    {&field, 77, 13, 10537565686618787918ull}, {&field, 41, 19, 9319057984149101306ull},
+    {&field, 5, 3, 7537100091341843965ull},    {&siege, 77, 13, 10891542607516250820ull},
+    {&siege, 41, 19, 17003522356735781702ull}, {&sea, 77, 13, 4722096188143028061ull},
+    {&sea, 41, 19, 4551318337422293891ull},
+};
+
+// The steps of the round that run between the moves, the attacks and the
+// turn effects, each wrapped in an audit of the index of where units stand.
+roundsteps audited;
+int32_t audits = 0, indexedaudits = 0;
+
+void audit() {
+  audits++;
+  if (batunitsindexed()) indexedaudits++;
+  EXPECT_TRUE(batunitsagree()) << "round " << batround;
+}
+
+void auditsteps() {
+  audited = batsteps;
+  audits = indexedaudits = 0;
+  batsteps.morale = [] {
+    audit();
+    if (audited.morale) audited.morale();
+    audit();
+  };
+  batsteps.initiativephase = [](int32_t phase) {
+    if (audited.initiativephase) audited.initiativephase(phase);
+    audit();
+  };
+  batsteps.wallsandmist = [](int32_t aftermath) {
+    audit();
+    if (audited.wallsandmist) audited.wallsandmist(aftermath);
+    audit();
+  };
+}
+
+uint64_t fnv(uint64_t h, const void *p, size_t n) {
+  const uint8_t *b = static_cast<const uint8_t *>(p);
+  for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+
+class BattleRecord : public movefield {
+ protected:
+  testdirs dirs;
+  terrain saved{};
+  void SetUp() override {
+    movefield::SetUp();
+    saved = terraintab[SITE];
+    // A battle's number is drawn again while a message names it, so the
+    // reports earlier battles left go.
+    deletemsgs(-1);
+    plaintemplate(CASTER, "Test Wizard");
+    montab[CASTER].rank = -1;
+    montab[CASTER].weapons[0] = {3, 1, 2};
+    if (monlast < CASTER) monlast = CASTER;
+    int32_t blade = 1;
+    while (blade < MAXWEAPONS && !(weapontab[blade].range == 1 && weapontab[blade].dmg > 2)) blade++;
+    for (int32_t m : {FOOTMAN, SPEARMAN, FLYER, DIGGER, TRAMPLER}) montab[m].weapons[0] = {1, blade, 1};
+    const int32_t wall = mn2n("Stone Wall", 0), gate = mn2n("Wooden Gate", 0), tree = mn2n("Tree", 0);
+    std::vector<batmapstruct> structs;
+    for (int16_t r = 0; r < BATROWS; r++)
+      if (r != 9) structs.push_back({20, r, static_cast<int16_t>(wall)});
+    structs.push_back({20, 9, static_cast<int16_t>(gate)});
+    writetestfile(std::string(filepath_batmaps) + "/citadel.vrkm",
+                  batmapbytes(8, tree, 40, 20, structs, plaincells(0)));
+  }
+  void TearDown() override {
+    terraintab[SITE] = saved;
+    deletemsgs(-1);
+    batsea = batsiege = batindoors = batambush = batcaveplane = 0;
+    batsteps = {};
+    spellusefulhook = nullptr;
+    ubr = 0;
+    clearflyweps();
+    movefield::TearDown();
+  }
+  static void armies(const battlekind &k) {
+    memset(unittab, 0, sizeof unittab);
+    memset(comtab, 0, sizeof comtab);
+    unitlast = comlast = -1;
+    // Slots an earlier battle released are nobody's here.
+    forgetreleased();
+    terraintab[SITE].spec = k.terrspec;
+    terraintab[SITE].fort = k.fort;
+    for (int32_t side = 0; side < 2; side++) {
+      int32_t n = 0;
+      for (int32_t rank = 0; rank < RANKS; rank++)
+        for (int32_t m : {FOOTMAN, SPEARMAN, ARCHER, ARCHER, FLYER, DIGGER, TRAMPLER, CASTER}) {
+          if (k.fort && m == DIGGER) continue;
+          const int32_t u = soldier(side, m);
+          if (n++ < k.ships) setextraability(u, FX_SHIP, 1);
+        }
+    }
+    squnits[BATX][BATY] = -1;
+    squares[BATX][BATY].attacker = 0;
+    squares[BATX][BATY].defender = 1;
+  }
+  // Fights the battle from the seeds with the debug log on; the print of
+  // all it left.
+  static uint64_t fight(const recorded &b) {
+    seedrnd(b.seed);
+    srand(b.sysseed);
+    armies(*b.kind);
+    installbattlemoves();
+    installbattleactions();
+    batsteps.display = nullptr;
+    auditsteps();
+    seedrnd(b.seed);
+    srand(b.sysseed);
+    clearbattlelog();
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+    doallfights();
+    const std::string out = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    uint64_t h = 1469598103934665603ull;
+    std::istringstream in(out);
+    std::string line;
+    int32_t checks = 0;
+    while (std::getline(in, line))
+      if (line.rfind("warturn", 0) == 0 || line.rfind("  preeof", 0) == 0 || line.rfind("--- eof", 0) == 0) {
+        h = fnv(h, line.data(), line.size());
+        checks++;
+      }
+    EXPECT_GT(checks, 2);
+    // The index ran through most of the fight and never disagreed.
+    EXPECT_GT(indexedaudits, audits / 2);
+    EXPECT_GT(batloglast, 20);
+    for (int32_t i = 0; i <= batloglast; i++) h = fnv(h, batlog[i].text, strlen(batlog[i].text));
+    h = fnv(h, unittab, sizeof(unit) * static_cast<size_t>(unitlast + 1));
+    const randstate r = rndstate();
+    return fnv(h, &r, sizeof r);
+  }
+};
+
+// A replay parks the world, empties the whole unit table, fights, and
+// empties again only the slots up to the fight's last unit: the table it
+// reads back ends where the parked one did, and every slot above is empty.
+TEST_F(BattleRecord, AReplayLeavesTheWorldAsItFoundIt) {
+  const int16_t ctrl = controller[0];
+  for (const recorded &b : battles) {
+    if (b.kind != &field || b.seed != 41) continue;
+    seedrnd(b.seed);
+    srand(b.sysseed);
+    armies(*b.kind);
+    installbattlemoves();
+    installbattleactions();
+    batsteps.display = nullptr;
+    controller[0] = CTRL_HUMAN;
+    ubr = 1;
+    doallfights();
+    ubr = 0;
+    const std::string replay = std::string(filepath_temp) + "/replay.vcr";
+    writetestfile(replay, readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr"));
+    const int32_t last = unitlast;
+    EXPECT_GE(replayfight(replay.c_str()), FIGHT_NOBODY);
+    EXPECT_EQ(unitlast, last);
+    const unit &top = unittab[MAXUNITS - 1];
+    EXPECT_EQ(top.x, -1);
+    EXPECT_EQ(top.xp, -1);
+    EXPECT_EQ(top.owner, -1);
+    EXPECT_EQ(top.hp, 0);
+    for (int32_t u = last + 1; u < MAXUNITS; u++)
+      ASSERT_EQ(memcmp(&unittab[u], &top, sizeof top), 0) << "slot " << u;
+  }
+  controller[0] = ctrl;
+}
+
+TEST_F(BattleRecord, SeededBattlesLeaveTheirRecordedPrints) {
+  for (const recorded &b : battles) {
+    SCOPED_TRACE(testing::Message() << b.kind->what << ", seed " << b.seed);
+    EXPECT_EQ(fight(b), b.print);
+  }
+}
+
+}  // namespace
