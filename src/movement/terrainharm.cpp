@@ -54,6 +54,17 @@ static int32_t squareheat(int32_t t, int32_t x, int32_t y) {
 
 static int32_t ability(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
 
+// The best value of the owner's living units on the square, at least 0: the
+// square's own units walked rather than the whole unit table.
+static int32_t bestonsquare(int32_t owner, int32_t x, int32_t y, int32_t id) {
+  if (squnits[x][y] == 0) return 0;
+  int32_t best = 0;
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y))
+    if (owner == -1 || unittab[u].owner == owner)
+      best = std::max(best, unitability(u, id, FXBEST, nullptr, 0, nullptr));
+  return best;
+}
+
 static bool stillthere(int32_t unr, int32_t x, int32_t y) {
   const unit &u = unittab[unr];
   return u.hp > 0 && u.x == x && u.y == y;
@@ -81,16 +92,18 @@ int32_t terraindamage(int32_t owner, int32_t cnr, int32_t x, int32_t y) {
   const bool river = isrivercrossing(t);
 
   // The army on the square: the listed units take the harm, every one of
-  // them warms or chills the land.
+  // them warms or chills the land. Nothing changes while the army is read,
+  // so a run of alike units is asked about once.
   static int32_t listed[TERRAINHARM_MAXLISTED];
   int32_t count = 0;
   int32_t coldest = 0, warmest = 0;
+  abilityrun run;
   for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
     const unit &s = unittab[u];
     if (s.hp <= 0 || s.owner != owner) continue;
     if (cnr >= 0 && u != own && s.fol != cnr) continue;
     if (count < TERRAINHARM_MAXLISTED) listed[count++] = u;
-    const int32_t c = ability(u, FX_CHANGETEMP);
+    const int32_t c = runability(u, FX_CHANGETEMP, FXSUM, run);
     coldest = std::min(coldest, c);
     warmest = std::max(warmest, c);
   }
@@ -112,7 +125,7 @@ int32_t terraindamage(int32_t owner, int32_t cnr, int32_t x, int32_t y) {
   int32_t guard = 0;
   if (madness) {
     guard = cnr >= 0 ? armyability(cnr, FX_VOIDSHIP, 0, 0) : 0;
-    if (guard == 0) guard = sqability(owner, x, y, FX_VOIDSHIP, 0);
+    if (guard == 0) guard = bestonsquare(owner, x, y, FX_VOIDSHIP);
   }
 
   int32_t sound = -1;

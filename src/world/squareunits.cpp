@@ -20,6 +20,11 @@ static int32_t livenext[MAXUNITS];
 static int16_t livex[MAXUNITS], livey[MAXUNITS];
 static int32_t livedepth;
 static int32_t livepaused;
+// The highest unit number chained since the chains were last emptied, and
+// whether the grid has been emptied once: later starts empty only the
+// squares the last run left chains on, not the whole grid.
+static int32_t livetop = -1;
+static bool livegridclear = false;
 
 // Whether the square queries read the running index.
 static bool liveanswers() { return livedepth > 0 && livepaused == 0; }
@@ -111,11 +116,28 @@ int32_t sideability(int32_t p, int32_t x, int32_t y, int32_t ability, bool best)
 
 static bool ongrid(int32_t x, int32_t y) { return x >= 0 && x < MAPW && y >= 0 && y < MAPH; }
 
+// Empties every chain. A square's chain is never empty while it reads a
+// unit, and each chained unit names its square, so the chained units lead
+// to every square that needs emptying.
+static void emptychains() {
+  if (!livegridclear) {
+    for (int32_t x = 0; x < MAPW; x++)
+      for (int32_t y = 0; y < MAPH; y++) livefirst[x][y] = livelast[x][y] = -1;
+    for (int32_t u = 0; u < MAXUNITS; u++) livex[u] = livey[u] = -1;
+    livegridclear = true;
+  }
+  for (int32_t u = 0; u <= livetop; u++) {
+    if (livex[u] < 0) continue;
+    livefirst[livex[u]][livey[u]] = livelast[livex[u]][livey[u]] = -1;
+    livex[u] = livey[u] = -1;
+  }
+  livetop = -1;
+}
+
 void startliveindex() {
   if (livedepth++ > 0) return;
-  for (int32_t x = 0; x < MAPW; x++)
-    for (int32_t y = 0; y < MAPH; y++) livefirst[x][y] = livelast[x][y] = -1;
-  for (int32_t u = 0; u < MAXUNITS; u++) livex[u] = livey[u] = -1;
+  emptychains();
+  livetop = std::min(unitlast, MAXUNITS - 1);
   // Backwards, so that each square's chain runs in unit order.
   for (int32_t u = unitlast; u >= 0; u--) {
     const unit &s = unittab[u];
@@ -177,6 +199,7 @@ void sqindexunit(int32_t unr) {
   }
   livex[unr] = static_cast<int16_t>(s.x);
   livey[unr] = static_cast<int16_t>(s.y);
+  livetop = std::max(livetop, unr);
 }
 
 void liveindexmoved(int32_t unr, int32_t, int32_t) { sqindexunit(unr); }

@@ -13,6 +13,7 @@
 #include "movement/move.h"
 #include "runtime/rng.h"
 #include "support/worldfixture.h"
+#include "units/ability.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/names.h"
@@ -193,6 +194,7 @@ TEST_F(TerrainHarm, TheVoidMaddensUnlessAnchoredOrShielded) {
     int32_t squareguard; // another army of the owner on the square
     bool mad;
     int32_t shown;       // protection named in the log
+    int32_t foeguard = 0;  // another player's army on the square
   };
   const madcase cases[] = {
       {"the Void terrain on the main world", 2, 8, TERR_VOID, 0, 0, true, 0},
@@ -202,10 +204,13 @@ TEST_F(TerrainHarm, TheVoidMaddensUnlessAnchoredOrShielded) {
       {"a void ship in the army", vx + 4, 1, TERR_VOID, 100, 0, false, 100},
       {"a void ship elsewhere on the square", vx + 5, 1, TERR_VOID, 0, 100, false, 100},
       {"the army's ship counts before the square's", vx + 6, 1, TERR_VOID, 100, 30, false, 100},
+      {"another player's ship on the square shields nobody", vx + 1, 2, TERR_VOID, 0, 0, true, 0, 100},
+      {"the owner's ship shields beside another's", vx + 2, 2, TERR_VOID, 0, 100, false, 100, 30},
   };
   for (const madcase &c : cases) {
     SCOPED_TRACE(c.what);
     paint(c.x, c.y, 1, 1, c.terrain);
+    if (c.foeguard) setmonability(unittab[own(mover(c.x, c.y, 0, 1))].mnr, FX_VOIDSHIP, c.foeguard);
     if (c.squareguard) toughmover(c.x, c.y, {{FX_VOIDSHIP, c.squareguard}});
     const int32_t cnr = toughmover(c.x, c.y, {{FX_VOIDSHIP, c.armyguard}});
     comtab[cnr].insanity = 0;
@@ -250,6 +255,37 @@ TEST_F(TerrainHarm, TheArmyWarmsOrChillsTheLand) {
   terraindamage(0, -1, x, 9);
   EXPECT_EQ(squares[x][9].tempmod, -60);
   EXPECT_EQ(squares[x][9].ground, GR_SNOW);
+}
+
+// Followers of the commander's own template are alike, yet one with an
+// ability of its own warms or chills the land by that, wherever it stands
+// among them.
+TEST_F(TerrainHarm, AlikeUnitsWarmOrChillTheLandEachByItsOwn) {
+  struct alikecase {
+    const char *what;
+    int32_t base;                 // the template's change of temperature
+    std::vector<int32_t> extras;  // each follower's own extra change, 0 none
+    int32_t want;
+  };
+  const alikecase cases[] = {
+      {"alike units count once each way", 3, {0, 0, 0}, 3},
+      {"one in the middle chills with its own ability", 3, {0, -7, 0}, -1},
+      {"the first of the run warms more by its own", 2, {4, 0, 0}, 6},
+      {"the last of the run cancels the chill", -2, {0, 0, 5}, 1},
+  };
+  int32_t x = 1;
+  for (const alikecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t cnr = toughmover(x, 9, {{FX_CHANGETEMP, c.base}});
+    const int32_t mnr = unittab[own(cnr)].mnr;
+    for (const int32_t extra : c.extras) {
+      const int32_t u = putunit(x, 9, 0, mnr, cnr);
+      if (extra != 0) setextraability(u, FX_CHANGETEMP, extra);
+    }
+    terraindamage(0, -1, x, 9);
+    EXPECT_EQ(squares[x][9].tempmod, c.want);
+    x++;
+  }
 }
 
 TEST_F(TerrainHarm, EveryStepMeetsTheTerrain) {

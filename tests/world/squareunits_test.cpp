@@ -225,3 +225,53 @@ TEST_F(SquareUnits, TheAuditCountsARectangleIndexedFromAnUntoldMove) {
   indexunits(0, 0, AREA, AREA);
   EXPECT_EQ(liveindexmisses, 0);
 }
+
+// Each run of the index starts from the table alone, whatever the last run
+// left chained: units that moved, died or left the table while the index was
+// off stand nowhere, and the squares the last run chained hold only what
+// stands there now.
+TEST_F(SquareUnits, EachRunStartsFromTheTableAlone) {
+  constexpr int32_t FAR = AREA + 20;  // a square well outside the corner
+  struct between {
+    const char *what;
+    std::function<void()> make;
+  };
+  const std::vector<between> cases = {
+      {"nothing changes", [] {}},
+      {"units leave for a square far away",
+       [] {
+         for (const int32_t u : tablewalk(1, 1)) unittab[u].x = FAR;
+       }},
+      {"the unit sent away during the run comes back", [] { unittab[unitlast].x = 0; }},
+      {"units die", [] {
+         for (const int32_t u : tablewalk(2, 2)) unittab[u].hp = 0;
+       }},
+      {"the table is emptied and filled again with fewer units",
+       [this] {
+         unitworld::TearDown();
+         unitworld::SetUp();
+         putunit(1, 1, 1, tmpl("Spearman"));
+         putunit(FAR, 0, 2, tmpl("Spearman"));
+       }},
+  };
+  for (const between &c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    crowd();
+    start();
+    // Within the run the last unit leaves for a square of its own.
+    unittab[unitlast].x = FAR;
+    unittab[unitlast].y = 1;
+    sqindexunit(unitlast);
+    stopliveindex();
+    indexdepth--;
+    c.make();
+    start();
+    // New units join squares the last run had chained.
+    newunit(1, 1, 1, -1, tmpl("Spearman"));
+    newunit(FAR, 1, 2, -1, tmpl("Spearman"));
+    expectsameanswers();
+    for (int32_t y = 0; y <= AREA; y++) EXPECT_EQ(squarewalk(FAR, y), tablewalk(FAR, y)) << FAR << "," << y;
+  }
+}
