@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "magic/enchant.h"
@@ -261,6 +262,30 @@ keptshift searchshifts[MAPW][MAPH];
 uint32_t searchshiftrun;
 int32_t searchshiftholds;  // holds open, 0 none
 
+// The main world's snow as issnowy answers it, kept with the shifts. Besides
+// the shift an answer depends only on the square's terrain, ground, warmth
+// and flooding; these are kept with it and compared at each look, so that a
+// write of any of them, wherever it is made, is seen without notice.
+struct keptsnow {
+  uint64_t land;   // terrain, ground, base and units' warmth, as landof gives
+  uint32_t stamp;  // the run of the kept shifts it was worked out in; 0 none
+  uint8_t flooded;
+  uint8_t snowy;
+};
+keptsnow searchsnow[MAPW][MAPH];
+
+// The terrain and ground lie side by side, as do the base and units' warmth.
+static_assert(offsetof(square, ground) == offsetof(square, terrain) + 2 &&
+                  offsetof(square, tempmod) == offsetof(square, temp) + 2,
+              "landof reads two pairs of neighbouring fields");
+uint64_t landof(const square &sq) {
+  const unsigned char *b = reinterpret_cast<const unsigned char *>(&sq);
+  uint32_t land, warmth;
+  memcpy(&land, b + offsetof(square, terrain), sizeof land);
+  memcpy(&warmth, b + offsetof(square, temp), sizeof warmth);
+  return uint64_t{land} | uint64_t{warmth} << 32;
+}
+
 // What the kept shifts depend on besides the terrain.
 struct shiftinputs {
   int32_t season, seals, apocalypse;
@@ -289,6 +314,7 @@ shiftinputs currentshiftinputs() { return {season, sealsbroken, apocalypsemonths
 void newsearchshiftrun() {
   if (++searchshiftrun != 0) return;
   memset(searchshifts, 0, sizeof searchshifts);
+  memset(searchsnow, 0, sizeof searchsnow);
   searchshiftrun = 1;
 }
 }  // namespace
@@ -392,6 +418,42 @@ static bool shiftsite(int32_t t) {
 void terrainchanging(int32_t x, int32_t y, int32_t t) {
   if (searchshiftholds == 0 || !onmap(x, y) || squares[x][y].terrain == t) return;
   if (shiftsite(t) || shiftsite(squares[x][y].terrain)) newsearchshiftrun();
+}
+
+// Snow on a square of the main world, worked out afresh.
+static int32_t mainsnow(int32_t x, int32_t y) {
+  const square &sq = squares[x][y];
+  if (terrainhas(sq.terrain, TSPEC_VOID)) return 0;
+  if (sq.ground == GR_SNOW || sq.ground == GR_FROZEN) return 1;
+  if (sq.ground == GR_SAND || sq.temp > 49 || iswatersq(x, y) != 0) return 0;
+  return sqtemp(x, y) <= 0;
+}
+
+// mainworldsnowy's way when the square's answer is not kept or may be stale.
+[[gnu::noinline]] static int32_t mainsnowkept(int32_t x, int32_t y) {
+  // Kept only where the shift it rests on is kept.
+  if (shiftholds != 0 || searchshiftholds == 0 || siteholds == 0) return mainsnow(x, y);
+  // A lookup between two holds of the sites may meet a changed season.
+  if (season != searchshiftinputs.season || sealsbroken != searchshiftinputs.seals ||
+      apocalypsemonths != searchshiftinputs.apocalypse)
+    checksearchshifts();
+  const square &sq = squares[x][y];
+  const int32_t snowy = mainsnow(x, y);
+  searchsnow[x][y] = {landof(sq), searchshiftrun, static_cast<uint8_t>((sq.spec & SQ_FLOODED) != 0),
+                      static_cast<uint8_t>(snowy)};
+  return snowy;
+}
+
+int32_t mainworldsnowy(int32_t x, int32_t y) {
+  // The kept answer stands when nothing it rests on has changed since.
+  if (shiftholds == 0 && searchshiftholds > 0 && siteholds > 0 && season == searchshiftinputs.season &&
+      sealsbroken == searchshiftinputs.seals && apocalypsemonths == searchshiftinputs.apocalypse) {
+    const square &sq = squares[x][y];
+    const keptsnow &k = searchsnow[x][y];
+    if (k.stamp == searchshiftrun && k.land == landof(sq) && k.flooded == ((sq.spec & SQ_FLOODED) != 0))
+      return k.snowy;
+  }
+  return mainsnowkept(x, y);
 }
 
 static constexpr int16_t TERR_SHALLOWSEA = 69;

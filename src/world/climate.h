@@ -49,5 +49,8 @@ void releasetempshifts();
 // terrain through setterrain alone, such as the wanderers' moves. Holds nest.
 void holdsearchshifts();
 void releasesearchshifts();
+// issnowy's answer for (x, y) of the main world; while the searches' shifts
+// are held (within a hold of the sites) each square's answer is kept too.
+int32_t mainworldsnowy(int32_t x, int32_t y);
 // setterrain's notice that (x, y) is about to become terrain t.
 void terrainchanging(int32_t x, int32_t y, int32_t t);

@@ -204,15 +204,16 @@ int32_t countnearby(int32_t x, int32_t y, int32_t treq, int32_t d) {
 }
 
 int32_t issnowy(int32_t x, int32_t y) {
+  // A square lies in the first plane holding it, and the main world comes
+  // first: one look at its box settles the squares the searches ask about.
+  const plane &main = planes[PLANE_VELTMARK];
+  if (planelast >= PLANE_VELTMARK && x >= main.x0 && x < main.x0 + main.w && y >= main.y0 && y < main.y0 + main.h)
+    return mainworldsnowy(x, y);
   const int32_t p = getplane(x, y);
   if (p < 0) return 0;
   const square &sq = squares[x][y];
   if (terrainhas(sq.terrain, TSPEC_VOID)) return 0;
   switch (p) {
-    case PLANE_VELTMARK:
-      if (sq.ground == GR_SNOW || sq.ground == GR_FROZEN) return 1;
-      if (sq.ground == GR_SAND || sq.temp > 49 || iswatersq(x, y) != 0) return 0;
-      return sqtemp(x, y) <= 0;
     case PLANE_INFERNO: return sq.ground == GR_SNOW || sq.ground == GR_GRASS;
     default: return sq.ground == GR_SNOW || sq.ground == GR_FROZEN;
   }

@@ -631,6 +631,74 @@ TEST(Climate, ShiftsKeptAcrossSearchesFollowWhatChanged) {
 
 namespace {
 
+// Every square's snow on the main world.
+std::vector<int32_t> mainsnow() {
+  std::vector<int32_t> s;
+  for (int32_t x = 0; x < planes[PLANE_VELTMARK].w; x++)
+    for (int32_t y = 0; y < planes[PLANE_VELTMARK].h; y++) s.push_back(issnowy(x, y));
+  return s;
+}
+
+}  // namespace
+
+// The snow a pass of searches keeps for each square must follow whatever
+// a pass may change between two searches: ground laid or taken, the units'
+// warming, base warmth, flooding, terrains written with or without
+// setterrain, and the sites, suns and season that move the temperatures.
+// (0, 0) starts at -20 and snowy, (5, 5) at 30 and bare.
+TEST(Climate, SnowKeptAcrossSearchesFollowsWhatChanged) {
+  const struct {
+    const char *what;
+    void (*change)();
+    bool moves;  // some square's snow changes
+  } cases[] = {
+      {"nothing", [] {}, false},
+      {"sand laid on snow", [] { setsqground(0, 0, GR_SAND); }, true},
+      {"snow laid", [] { setsqground(5, 5, GR_SNOW); }, true},
+      {"the units warmed a square", [] { squares[0][0].tempmod = 40; }, true},
+      {"the units chilled a square", [] { squares[5][5].tempmod = -40; }, true},
+      {"the units chilled a square and the ground followed",
+       [] {
+         squares[5][5].tempmod = -40;
+         adjustforsnow(5, 5, 1, 1);
+       },
+       true},
+      {"the base warmth raised", [] { squares[0][0].temp = 60; }, true},
+      {"a square flooded", [] { squares[0][0].spec |= SQ_FLOODED; }, true},
+      {"a lake written directly", [] { squares[0][0].terrain = TERR_LAKE; }, true},
+      {"a never-cold terrain made", [] { setterrain(0, 0, OASIS); }, true},
+      {"a never-cold terrain written directly", [] { squares[0][0].terrain = OASIS; }, true},
+      {"a cold site laid", [] { setterrain(6, 5, FIMBULFORTRESS); }, true},
+      {"a second sun laid", [] { putench(ENCH_SECONDSUN, -1, 0, 0); }, true},
+      {"the season turned", [] { season = SEASON_WINTER; }, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    sitesworld();
+    season = SEASON_AUTUMN;
+    ASSERT_EQ(issnowy(0, 0), 1);
+    ASSERT_EQ(issnowy(5, 5), 0);
+    holdsearchshifts();
+    holdtempsites();
+    const std::vector<int32_t> first = mainsnow();
+    releasetempsites();
+    c.change();
+    holdtempsites();
+    const std::vector<int32_t> held = mainsnow();
+    releasetempsites();
+    // Between the searches the answers are worked out anew.
+    const std::vector<int32_t> between = mainsnow();
+    releasesearchshifts();
+    const std::vector<int32_t> looked = mainsnow();
+    EXPECT_EQ(held, looked);
+    EXPECT_EQ(between, looked);
+    EXPECT_EQ(first != looked, c.moves);
+  }
+  season = 0;
+}
+
+namespace {
+
 // Every square's temperature and snow on the main world.
 std::vector<int32_t> maintempsandsnow() {
   std::vector<int32_t> t;
