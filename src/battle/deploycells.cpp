@@ -88,25 +88,22 @@ static strictunit *keptfacts(int32_t u) {
   return &k;
 }
 
-// The facts of u: in a pass those kept for it, else fresh ones in local.
-static strictunit &strictfacts(int32_t u, strictunit &local) {
-  if (strictunit *k = keptfacts(u)) return *k;
-  local = freshfacts(u);
-  return local;
-}
-
-static bool fits(int32_t u, int32_t col, int32_t row) {
-  const strictunit *k = keptfacts(u);
+// fits and willdrown with the facts kept for u (null outside a pass), for
+// callers that looked them up already.
+static bool fitswith(const strictunit *k, int32_t u, int32_t col, int32_t row) {
   const int32_t w = k ? k->w : unitwidth(u), h = k ? k->h : unitheight(u);
   return col >= 0 && row >= 0 && col + w <= batwidth && row + h <= BATROWS;
 }
 
-int32_t willdrown(int32_t u, int32_t col, int32_t row) {
-  const strictunit *k = keptfacts(u);
+static bool fits(int32_t u, int32_t col, int32_t row) { return fitswith(keptfacts(u), u, col, row); }
+
+static int32_t willdrownwith(const strictunit *k, int32_t u, int32_t col, int32_t row) {
   const int32_t c2 = col + (k ? k->w : unitwidth(u)) - 1, r2 = row + (k ? k->h : unitheight(u)) - 1;
   if (!wateropen(col, row) || !wateropen(c2, r2)) return 0;
   return ((k ? k->move : gmt(u)) & (MV_FLYING | MV_WATER | MV_FLOAT)) ? 0 : 1;
 }
+
+int32_t willdrown(int32_t u, int32_t col, int32_t row) { return willdrownwith(keptfacts(u), u, col, row); }
 
 // The largest value of the ability within reach cells of the cell.
 static int32_t maxabilitywithin(int32_t col, int32_t row, int32_t ability, int32_t reach) {
@@ -387,16 +384,15 @@ static bool passesobstaclesof(strictunit &k) {
   return k.passes != 0;
 }
 
-int32_t standsempty(int32_t u, int32_t col, int32_t row) {
-  passcell *anchor = known(col, row);
-  if (!anchor || u < 0) return canstandat(u, col, row, STAND_EMPTY);
+// standsempty in a pass, from the facts kept for u and the pass's record
+// of the anchor cell.
+static int32_t passstandsempty(strictunit &f, int32_t u, int32_t col, int32_t row, passcell *anchor) {
   // canstandat's test of an empty footprint, from what the pass keeps of
   // each cell: whoever stands in the way on the anchor cell refuses it
   // first of all, a unit, or for all but the widest a blocking piece; then
   // the footprint must lie on the grid, and each of its cells either hold a
   // wall piece a unit that passes walls goes through, or hold no one else
   // and be neither rock nor, for a unit that does not pass obstacles, blocked.
-  strictunit &f = *keptfacts(u);
   auto occupant = [&](passcell *k, int32_t c, int32_t r) {
     const int32_t v = passunit(k, c, r);
     return v >= 0 || f.w >= 3 ? v : passblocker(k, c, r);
@@ -420,6 +416,12 @@ int32_t standsempty(int32_t u, int32_t col, int32_t row) {
   return 1;
 }
 
+int32_t standsempty(int32_t u, int32_t col, int32_t row) {
+  passcell *anchor = known(col, row);
+  if (!anchor || u < 0) return canstandat(u, col, row, STAND_EMPTY);
+  return passstandsempty(*keptfacts(u), u, col, row, anchor);
+}
+
 void enddeploypass() {
   pass.ended = pass.active;
   pass.endclouds = pass.clouds;
@@ -428,9 +430,10 @@ void enddeploypass() {
 }
 
 int32_t deployhere(int32_t u, int32_t col, int32_t row, int32_t strict) {
-  if (!fits(u, col, row)) return 0;
+  strictunit *kept = keptfacts(u);
+  if (!fitswith(kept, u, col, row)) return 0;
   if (wateropen(col, row)) {
-    if (willdrown(u, col, row)) {
+    if (willdrownwith(kept, u, col, row)) {
       logdebug2("  will drown here\n");
       return 0;
     }
@@ -440,8 +443,8 @@ int32_t deployhere(int32_t u, int32_t col, int32_t row, int32_t strict) {
     }
   }
   strictunit local{};
-  strictunit &facts = strict ? strictfacts(u, local) : local;
-  const strictunit *kept = keptfacts(u);
+  if (strict && !kept) local = freshfacts(u);
+  strictunit &facts = strict && kept ? *kept : local;
   const int32_t w = kept ? kept->w : unitwidth(u), h = kept ? kept->h : unitheight(u);
   for (int32_t r = row; r < row + h; r++)
     for (int32_t c = col; c < col + w; c++) {
@@ -576,7 +579,7 @@ static bool passwater(int32_t col, int32_t row) {
 int32_t deployrow(int32_t u, int32_t col, int32_t count) {
   // In a pass the drowning test reads the unit's kept facts and the kept
   // water of the footprint's corners, as fits and willdrown do.
-  const strictunit *f = keptfacts(u);
+  strictunit *f = keptfacts(u);
   const bool sinks = f && !(f->move & (MV_FLYING | MV_WATER | MV_FLOAT));
   auto drowns = [&](int32_t r) {
     if (f) {
@@ -589,7 +592,10 @@ int32_t deployrow(int32_t u, int32_t col, int32_t count) {
     // A unit that would drown there is refused before the room is measured,
     // unless the refusals are logged.
     if (debuglevel < 2 && drowns(r)) return false;
-    return standsempty(u, col, r) && deployhere(u, col, r, 1);
+    // In a pass on the grid the room is measured from the facts at hand.
+    passcell *anchor = f ? known(col, r) : nullptr;
+    const int32_t room = anchor ? passstandsempty(*f, u, col, r, anchor) : standsempty(u, col, r);
+    return room && deployhere(u, col, r, 1);
   };
   // A row another unit covers refuses u, which is not on the grid yet.
   const uint32_t covered = coveredrows(col);

@@ -31,7 +31,9 @@ void deploydecks(deployside &d) {
     for (int32_t i = 0; i < d.n; i++) {
       deploycand &c = d.c[i];
       if (c.placed || c.rank != rank) continue;
-      if (gmtor(c.unr, "iswb") & (MV_WATER | MV_FLOAT)) continue;
+      // Swimmers stay in the water; c.move is the unit's gmt, read when the
+      // side was gathered, and units do not change while a side deploys.
+      if (c.move & (MV_WATER | MV_FLOAT)) continue;
       for (int32_t tries = 0;; tries++) {
         if (tries > MAXDECKTRIES) fatalexitf("setupship failed (%s) %d", unitname(c.unr), tries);
         if (!infield(cursor)) {

@@ -350,6 +350,33 @@ TEST_F(Deployment, ShipsDecks) {
   }
 }
 
+TEST_F(Deployment, DeckSwimmersKnownByTheirWholeMoveWord) {
+  // Whether a unit keeps off the deck follows its full move word, items
+  // and all, not its template's alone.
+  const struct {
+    const char *what;
+    uint64_t templatemove, itemmove;
+    const char *log;
+  } cases[] = {
+      {"a floater takes to the water", MV_FLOAT, 0, "(field)"},
+      {"an item that lets it swim", 0, MV_WATER, "(field)"},
+      {"an item of other ground", 0, MV_SWAMP, "(ship)"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    emptyfield(40);
+    batsea = 1;
+    batattships = 0;
+    batdefships = 1;
+    montab[MIDDLE].move = k.templatemove;
+    const int32_t u = soldier(1, MIDDLE);
+    unittab[u].items[2] = static_cast<int16_t>(makeitem(3, {}, 0, 0, 0, k.itemmove));
+    const std::string log = logged([&] { setupside(1, BATX, BATY, 1, -1); }, "  setup");
+    EXPECT_NE(log.find(k.log), std::string::npos) << log;
+    unittab[u].x = BATX + 1;
+  }
+}
+
 TEST_F(Deployment, PreviewsDeployShipsAsUnits) {
   const int32_t ship = soldier(1, MIDDLE);
   setextraability(ship, FX_SHIP, 1);

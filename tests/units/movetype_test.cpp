@@ -50,6 +50,27 @@ TEST_F(Movetype, ItemsRootingAndTheBlessingOfSpeed) {
   EXPECT_TRUE(gmt(u) & MV_FAST);
 }
 
+TEST_F(Movetype, SwiftFeetNeedBothTheBlessingAndAnEligibleUnit) {
+  const struct {
+    const char *what;
+    bool blessed, eligible, fast;
+  } cases[] = {
+      {"neither", false, false, false},
+      {"eligible without the blessing", false, true, false},
+      {"the blessing on an ineligible unit", true, false, false},
+      {"both", true, true, true},
+  };
+  int32_t row = 20;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t player = row - 19;
+    const int32_t u = mover(row++, MV_SWAMP, -1, player);
+    if (c.blessed) bless(player, FX_FASTBLESS, 1);
+    if (c.eligible) unittab[u].flags2 |= BONUS_BLESSABLE;
+    EXPECT_EQ(gmt(u), MV_SWAMP | (c.fast ? MV_FAST : 0));
+  }
+}
+
 TEST_F(MovetypeDeath, NoTemplateIsFatal) {
   const int32_t u = mover(10, 0);
   unittab[u].mnr = -1;
