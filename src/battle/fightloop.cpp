@@ -361,7 +361,7 @@ void revertmirrors(int32_t x, int32_t y) {
     const int32_t v = ab(u, fxid("revertmirror"));
     if (v < 1 || ab(u, FX_STOREDPHANTASMS) != 0) continue;
     const int32_t m = randommonbyability(FX_MIRRORFORM, v, v);
-    if (m >= 0) unittab[u].mnr = static_cast<int16_t>(m);
+    if (m >= 0) setunitmnr(u, m);
   }
 }
 

@@ -158,7 +158,7 @@ static bool ruinground(int32_t col, int32_t row) { return col < 0 || !openwater(
 // bleeding and decay ended, full hit points unless nothing is left of it.
 static void becomeruin(int32_t unr, int32_t mnr, bool disint) {
   unit &u = unittab[unr];
-  u.mnr = static_cast<int16_t>(mnr);
+  setunitmnr(u, mnr);
   u.owner = PL_TERRAIN;
   u.flags &= ~(UST_DECAYING | UST_BURNING | UST_BLEEDING);
   if (!disint) u.hp = clamphp(getmaxhp(unr));
@@ -329,7 +329,7 @@ void hit(int32_t unr, int32_t d) {
   // The split-off half stands beside it with the same hit points.
   if (splits && u.hp >= 1) {
     battlelogline(BATLOG_NOUNIT, unr, BATLOG_RESULT, "%s splits into two", unitname(unr));
-    u.mnr++;
+    setunitmnr(u, u.mnr + 1);
     const int32_t n = newunit(batx, baty, u.owner, FOL_NONE, u.mnr);
     if (n >= 0) {
       unittab[n].flags |= UST_SPLITCOPY;
@@ -343,7 +343,7 @@ void hit(int32_t unr, int32_t d) {
 
   // A first shape that falls rises in its second.
   if (u.hp < 1 && !killing && hastemplate(unr) && monability(u.mnr, FX_FIRSTSHAPE) >= 1) {
-    u.mnr++;
+    setunitmnr(u, u.mnr + 1);
     u.hp = clamphp(getmaxhp(unr));
   }
   // Pain enrages a berserker, unless panic holds it.
@@ -373,7 +373,7 @@ void hit(int32_t unr, int32_t d) {
     const int32_t legion = indexedmn2n("Legion of Gods", 0);
     if (legion >= 0) {
       u.flags = 0;
-      u.mnr = static_cast<int16_t>(legion);
+      setunitmnr(u, legion);
       u.hp = clamphp(getmaxhp(unr));
       const int32_t c = unitcom(unr);
       if (c >= 0) snprintf(comtab[c].name, sizeof comtab[c].name, "Unity");
@@ -449,13 +449,13 @@ void growshrink(int32_t unr) {
   while (hastemplate(unr) && u.mnr + 1 < MAXMONSTERS) {
     const int32_t s = monability(u.mnr, FX_SHRINK);
     if (s < 1 || s < u.hp) break;
-    u.mnr++;
+    setunitmnr(u, u.mnr + 1);
     logdebug1("shrink %d %d (%s)\n", unr, u.hp, fullunitname(unr));
   }
   while (hastemplate(unr) && u.mnr > 0) {
     const int32_t g = monability(u.mnr, FX_GROW);
     if (g < 1 || u.hp < g) break;
-    u.mnr--;
+    setunitmnr(u, u.mnr - 1);
     logdebug1("grow %d %d (%s)\n", unr, u.hp, fullunitname(unr));
   }
 }
@@ -550,7 +550,7 @@ void resettempeffects(int32_t unr) {
   while (true) {
     fatalif(u.mnr < 0, "rte: ss");
     if (u.mnr == 0 || monability(u.mnr, FX_SECONDSHAPE) <= 0) break;
-    u.mnr--;
+    setunitmnr(u, u.mnr - 1);
   }
   if (ab(unr, FX_HPOVERFLOW) <= 0) {
     const int32_t mx = getmaxhp(unr);

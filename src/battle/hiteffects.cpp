@@ -91,7 +91,7 @@ void transformunit(int32_t unr, int32_t mnr, int32_t master) {
     const int32_t mc = unitcom(master);
     setunitfol(u, m.fol >= 0 ? m.fol : mc >= 0 ? mc : FOL_NONE);
   }
-  u.mnr = static_cast<int16_t>(mnr);
+  setunitmnr(u, mnr);
   u.flags &= ~(UST_AFRAID | UST_PANICKED);
   u.hp = static_cast<int16_t>(getmaxhp(unr));
   u.x = m.x;

@@ -141,7 +141,7 @@ static void polymorph(const hitresult &h, const weapon &w) {
   }
   battlelogline(h.attacker, h.target, BATLOG_RESULT, "%s is polymorphed", unitname(h.target));
   unit &t = unittab[h.target];
-  t.mnr = static_cast<int16_t>(m);
+  setunitmnr(t, m);
   t.hp = clamphp(std::min<int32_t>(t.hp, getmaxhp(h.target)));
 }
 
@@ -187,7 +187,7 @@ static void animate(const hitresult &h) {
   if (m < 0 || h.col < 0 || h.attacker < 0 || unittab[h.attacker].owner < 0) return;
   unit &t = unittab[h.target];
   const int32_t before = getmaxhp(h.target);
-  t.mnr = static_cast<int16_t>(m);
+  setunitmnr(t, m);
   t.hp = clamphp(std::max<int64_t>(1, int64_t{t.hp} + getmaxhp(h.target) - before));
   t.owner = unittab[h.attacker].owner;
   t.flags |= UST_TEMPORARY;

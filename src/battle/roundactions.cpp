@@ -149,7 +149,7 @@ void awaken(int32_t a, int32_t u, int32_t mnr) {
   int32_t col, row;
   findbatsquare(u, col, row);
   const int32_t before = getmaxhp(u);
-  un.mnr = static_cast<int16_t>(mnr);
+  setunitmnr(un, mnr);
   un.hp = static_cast<int16_t>(std::clamp(getmaxhp(u) + (un.hp - before), 1, HPCAP));
   un.owner = unittab[a].owner;
   un.flags |= UST_TEMPORARY;

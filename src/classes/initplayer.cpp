@@ -240,7 +240,7 @@ void replacestartunits(int32_t x, int32_t y, const char *oldname, const char *ne
   for (int32_t u = 0; u <= unitlast; u++) {
     unit &un = unittab[u];
     if (un.hp <= 0 || un.x != x || un.y != y || un.mnr < 0 || strcmp(montab[un.mnr].name, oldname) != 0) continue;
-    un.mnr = static_cast<int16_t>(mn2n(newname, 1));
+    setunitmnr(un, mn2n(newname, 1));
     un.hp = static_cast<int16_t>(getmaxhp(u));
   }
 }

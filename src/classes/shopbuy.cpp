@@ -97,12 +97,12 @@ static int32_t convertbought(int32_t slot, int32_t n, int32_t x, int32_t y) {
   unit &un = unittab[u];
   const int32_t damage = getmaxhp(u) - un.hp;
   if (pl.shopname[n][0] == 0) {
-    un.mnr = static_cast<int16_t>(v);
+    setunitmnr(un, v);
     un.hp = keptdamage(u, damage, 1);
     return u;
   }
   if (unitcom(u) >= 0) {
-    un.mnr = static_cast<int16_t>(v);
+    setunitmnr(un, v);
     un.hp = keptdamage(u, damage, 0);
     return u;
   }
@@ -113,7 +113,7 @@ static int32_t convertbought(int32_t slot, int32_t n, int32_t x, int32_t y) {
   if (c < 0) return -1;
   const int32_t fresh = comtab[c].unr;
   setcomunit(c, u);
-  un.mnr = static_cast<int16_t>(v);
+  setunitmnr(un, v);
   setunitfol(un, FOL_NONE);
   snprintf(comtab[c].name, COMNAME_SIZE, "%s", pl.shopname[n]);
   un.hp = keptdamage(u, damage, 0);

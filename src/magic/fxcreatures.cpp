@@ -214,7 +214,7 @@ static int32_t fxsimulacrum(ritualcast &rc, int64_t) {
   const int32_t nc = nu >= 0 ? unitcom(nu) : -1;
   if (nc < 0) return 0;
   unit &copy = unittab[nu];
-  copy.mnr = caster.mnr;
+  setunitmnr(copy, caster.mnr);
   if (rc.cnr >= 0) memcpy(comtab[nc].name, comtab[rc.cnr].name, sizeof comtab[nc].name);
   memset(comtab[nc].rituals, 0, sizeof comtab[nc].rituals);
   memcpy(copy.spells, caster.spells, sizeof copy.spells);

@@ -273,13 +273,13 @@ static int32_t fxtransformtarg(ritualcast &rc, int64_t v) {
   transformview(rc, SUMVIEW_ARRIVAL, "");
   const int32_t t = rc.targetunit;
   unit &u = unittab[t];
-  u.mnr = static_cast<int16_t>(m);
+  setunitmnr(u, m);
   u.hp = static_cast<int16_t>(getmaxhp(t));
   // A second step while the new shape stays below the caster's own level.
   if (v == TRANSFORM_TWICE)
     for (int32_t k = 0; k < 2; k++)
       if (unitability(t, rittab[rc.rnr].pow, FXBEST, nullptr, 0, nullptr) < rc.level && u.mnr + 1 < MAXMONSTERS) {
-        u.mnr = static_cast<int16_t>(u.mnr + 1);
+        setunitmnr(u, u.mnr + 1);
         u.hp = static_cast<int16_t>(getmaxhp(t));
       }
   enforceitems(t);
@@ -407,7 +407,7 @@ static int32_t fxlevelupmon(ritualcast &rc, int64_t v) {
   const int32_t m = mn2n(rc.sumstr, 0);
   if (m >= 1) {
     unit &u = unittab[rc.unr];
-    u.mnr = static_cast<int16_t>(m);
+    setunitmnr(u, m);
     u.hp = static_cast<int16_t>(getmaxhp(rc.unr));
     for (int32_t p = 0; p < SPELLPATHS; p++) {
       const int32_t after = basepathlevel(rc.unr, p);

@@ -101,7 +101,7 @@ static bool ceremonytest(int32_t code, int32_t un, int32_t level, int32_t target
 // A priest rises one rank and learns the prayers of it.
 static void riserank(int32_t un, int32_t code) {
   const int32_t m = mn2n(RANKNAMES[code - CER_ARCHBISHOP + 1], 0);
-  if (m >= 0) unittab[un].mnr = static_cast<int16_t>(m);
+  if (m >= 0) setunitmnr(un, m);
   if (code == CER_ARCHBISHOP) learnpathspell(un, PRAYERPATH, 2);
   if (code == CER_CARDINAL) learnpathspell(un, PRAYERPATH, 3);
   if (code == CER_PONTIFF)

@@ -241,7 +241,7 @@ void levelpath(int32_t unr) {
     if (tagged >= 0) mnr = tagged;
   }
   if (mnr < 0 || mnr >= MAXMONSTERS) return;
-  u.mnr = static_cast<int16_t>(mnr);
+  setunitmnr(u, mnr);
   u.hp = static_cast<int16_t>(getmaxhp(unr));
   // The spells of the levels it gains, and a memory fitted to them.
   for (int32_t j = 0; j < SPELLPATHS; j++)

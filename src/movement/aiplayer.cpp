@@ -386,7 +386,7 @@ static bool staysasguard(int32_t i, int32_t n, int32_t g) {
 // The template changes and the damage taken stays, leaving at least 1.
 static void changetemplate(int32_t u, int32_t m) {
   const int32_t damage = getmaxhp(u) - unittab[u].hp;
-  unittab[u].mnr = static_cast<int16_t>(m);
+  setunitmnr(u, m);
   unittab[u].hp = static_cast<int16_t>(std::max(1, getmaxhp(u) - damage));
 }
 

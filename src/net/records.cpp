@@ -136,6 +136,7 @@ void freeunitrecord(int32_t unr) {
   unit &u = unittab[unr];
   memset(&u, 0, sizeof u);
   setunitfol(u, -1);
+  setunitmnr(u, 0);
   u.x = -1;
   u.xp = -1;
   u.owner = -1;
@@ -183,7 +184,7 @@ int getunit(int32_t unr, recreader &r) {
   getmany(r, u.items, UNITITEMS);
   u.xp = r.i16();
   u.hp = r.i16();
-  u.mnr = r.i16();
+  setunitmnr(u, r.i16());
   u.owner = r.i16();
   u.kills = r.i16();
   getmany(r, u.ufx, MAXUFX);

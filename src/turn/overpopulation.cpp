@@ -35,6 +35,7 @@ void releaseunitrecord(int32_t unr) {
   r.owner = -1;
   r.xp = -1;
   setunitfol(r, FOL_NONE);
+  setunitmnr(r, 0);
   r.x = -1;
   for (int16_t &item : r.items) item = -1;
   for (int32_t i = UNITBATWORDS - 3; i < UNITBATWORDS; i++) r.bat[i] = -1;

@@ -297,7 +297,7 @@ void convertunit2(int32_t player, int32_t unr, int32_t mnr, int32_t tocommander)
   }
   logdebug1("convertunit2 %s to %d (powtype %d, oldpow %d)\n", unitname(unr), mnr, powtype, oldpow);
   // The new body, at full health, with the spells it knows.
-  unittab[unr].mnr = static_cast<int16_t>(mnr);
+  setunitmnr(unr, mnr);
   unittab[unr].hp = static_cast<int16_t>(getmaxhp(unr));
   givestartspells(unr);
   // A unit that is to lead and does not yet gets a commander of its own.

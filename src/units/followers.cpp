@@ -56,6 +56,7 @@ void resetfollowercount(int32_t cnr) {
   // Forgetting every army is what follows a wholesale write of the tables.
   rebuildfolindex();
   rebuildcomindex();
+  rebuildmonindex();
 }
 
 int32_t countfollowers(int32_t cnr) {

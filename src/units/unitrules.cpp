@@ -51,7 +51,7 @@ static bool hastemplate(int32_t unr) { return unittab[unr].mnr >= 0 && unittab[u
 // The template at a neighbouring number; the hit points stay within the new
 // maximum and the unit keeps at least 1.
 static void shiftshape(unit &u, int32_t unr, int32_t offset) {
-  u.mnr = static_cast<int16_t>(u.mnr + offset);
+  setunitmnr(u, u.mnr + offset);
   const int32_t hp = std::min<int32_t>(u.hp, getmaxhp(unr));
   u.hp = static_cast<int16_t>(hp < 1 ? 1 : hp);
 }
@@ -62,7 +62,7 @@ void updateshape(int32_t unr) {
   const int32_t x = u.x, y = u.y;
   // A second shape falls back to the first, the row before it.
   if (unitability(unr, FX_SECONDSHAPE, FXBEST, nullptr, 0, nullptr) > 0) {
-    u.mnr--;
+    setunitmnr(u, u.mnr - 1);
     u.hp = static_cast<int16_t>(std::min<int32_t>(u.hp, getmaxhp(unr)));
   }
   // Off the map counts as water.
@@ -221,7 +221,7 @@ static void returnimmortal(int32_t unr) {
   u.x = x;
   u.y = y;
   if (newmnr >= 0) {
-    u.mnr = static_cast<int16_t>(newmnr);
+    setunitmnr(u, newmnr);
     givestartspells(unr);
     updatememspells(unr);
   }

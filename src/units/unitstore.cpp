@@ -17,6 +17,7 @@
 #include "units/equip.h"
 #include "units/folindex.h"
 #include "units/followers.h"
+#include "units/monindex.h"
 #include "units/montab.h"
 #include "units/names.h"
 #include "world/occupancy.h"
@@ -141,9 +142,12 @@ int32_t allocunit(int32_t player) {
 // The unit that already holds a unique template: the lowest living one, else
 // any slot of that template; -1 none.
 static int32_t uniqueholder(int32_t mnr) {
-  // One walk: the first living one ends it, the first of any kind waits.
+  // One walk of the template's list, in unit order: the first living one
+  // ends it, the first of any kind waits. A template without a list is
+  // looked for in the whole table.
+  const bool listed = monlisted(mnr);
   int32_t any = -1;
-  for (int32_t u = 0; u <= unitlast; u++) {
+  for (int32_t u = listed ? firstunitof(mnr) : 0; u >= 0 && u <= unitlast; u = listed ? nextunitof(u) : u + 1) {
     if (unittab[u].mnr != mnr) continue;
     if (unittab[u].hp > 0) return u;
     if (any < 0) any = u;
@@ -193,7 +197,7 @@ static int32_t makeunit(int32_t x, int32_t y, int32_t player, int32_t follow, in
   n.hp = t.hp;
   n.deathx = n.deathy = -1;
   n.owner = static_cast<int16_t>(player);
-  n.mnr = static_cast<int16_t>(mnr);
+  setunitmnr(u, mnr);
   for (int16_t &item : n.items) item = -1;
   n.spells[0] = n.memspells[0] = -1;
   for (int i = UNITBATWORDS - 3; i < UNITBATWORDS; i++) n.bat[i] = -1;

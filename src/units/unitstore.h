@@ -190,3 +190,11 @@ void setcomunit(com &c, int32_t unr);
 // writes commander records wholesale (clears, copies, loads) calls it
 // afterwards.
 void rebuildcomindex();
+// Writes unit.mnr and keeps the template index (units/monindex.h) current;
+// every write of the field goes through it. The second form takes a record
+// of the table (a record elsewhere is only written).
+void setunitmnr(int32_t unr, int32_t mnr);
+void setunitmnr(unit &u, int32_t mnr);
+// Builds the template index anew from the whole unit table; whatever writes
+// unit records wholesale (clears, copies, loads) calls it afterwards.
+void rebuildmonindex();

@@ -7,6 +7,7 @@
 #include "runtime/rng.h"
 #include "units/followers.h"
 #include "units/items.h"
+#include "units/monindex.h"
 #include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/movetype.h"
@@ -26,10 +27,18 @@ int32_t lastpopcount = 0;
 constexpr int32_t POPULATEREPICKS = 100;
 constexpr int32_t POPCOMMANDERREPICKS = 25;
 
-// From the newest unit back: a unique template drawn again was mostly placed
-// of late.
+// Whether a living unit holds the template: a walk of its list, whose
+// records are checked because one written wholesale since it joined may name
+// another template now. A template without a list is looked for in the table
+// from the newest unit back, as a unique template drawn again was mostly
+// placed of late.
 static bool alivetemplate(int32_t mnr) {
-  for (int32_t u = unitlast; u >= 0; u--)
+  if (!monlisted(mnr)) {
+    for (int32_t u = unitlast; u >= 0; u--)
+      if (unittab[u].mnr == mnr && unittab[u].hp > 0) return true;
+    return false;
+  }
+  for (int32_t u = firstunitof(mnr); u >= 0 && u <= unitlast; u = nextunitof(u))
     if (unittab[u].mnr == mnr && unittab[u].hp > 0) return true;
   return false;
 }
