@@ -1,10 +1,16 @@
 #include "support/worldfixture.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "classes/players.h"
 #include "magic/enchant.h"
 #include "magic/rituals.h"
+#include "movement/aiplayer.h"
+#include "movement/aiturn.h"
+#include "runtime/rng.h"
 #include "runtime/settings.h"
 #include "runtime/textutil.h"
 #include "turn/gameloop.h"
@@ -111,4 +117,47 @@ void readyautomaticgame() {
   cmdsociety = -1;
   randommapw = randommaph = -1;
   loadmapname[0] = '\0';
+}
+
+namespace {
+
+// The game being audited: the hooks of the game loop are plain functions.
+bool (*gameaudit)() = nullptr;
+int32_t auditedlastmonth = 0;
+auditedgame audited;
+
+void auditedturn(int32_t p) {
+  aiplayerturn(p);
+  audited.turns++;
+  if (!gameaudit()) audited.disagreements++;
+}
+
+void auditedmonth() {
+  audited.months++;
+  if (!gameaudit()) audited.disagreements++;
+  if (gameturn < auditedlastmonth) return;
+  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
+    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
+}
+
+}  // namespace
+
+auditedgame playauditedgame(uint32_t seed, int32_t months, bool (*agrees)()) {
+  makeworld({});
+  readyautomaticgame();
+  audited = {};
+  gameaudit = agrees;
+  auditedlastmonth = months;
+  aiturnhook = auditedturn;
+  updatestatisticshook = auditedmonth;
+  seedrnd(seed);
+  srand(seed);
+  testing::internal::CaptureStdout();
+  start(0);
+  testing::internal::GetCapturedStdout();
+  aiturnhook = nullptr;
+  updatestatisticshook = nullptr;
+  gameaudit = nullptr;
+  autorun = 0;
+  return audited;
 }

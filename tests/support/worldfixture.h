@@ -43,3 +43,13 @@ std::vector<std::string> knowngrid(int32_t p, int32_t x0, int32_t y0, int32_t w,
 // loaded game, battle-report mode, society, map size or map file, so that
 // start() makes the game the program makes with no switches.
 void readyautomaticgame();
+
+// What a seeded automatic game told of a table's index: the computer turns
+// and months' ends it was asked at, and how often it disagreed.
+struct auditedgame {
+  int32_t turns = 0, months = 0, disagreements = 0;
+};
+// Plays a seeded default automatic game, asking agrees after every computer
+// turn and at every month's end; the computer players end the game once
+// `months` months have passed.
+auditedgame playauditedgame(uint32_t seed, int32_t months, bool (*agrees)());

@@ -192,28 +192,8 @@ TEST_F(ComIndex, RecordsClearedWithoutARebuildAreNotTakenForCommanders) {
   EXPECT_EQ(comtab[4].unr, -1);
 }
 
-namespace {
-
-// The automatic game, audited after each computer turn and at each month's
-// end.
+// The months each audited game lasts.
 constexpr int32_t AUDITEDMONTHS = 3;
-int32_t auditedturns = 0, auditedmonths = 0, disagreements = 0;
-
-void auditedturn(int32_t p) {
-  aiplayerturn(p);
-  auditedturns++;
-  if (!comindexagrees()) disagreements++;
-}
-
-void auditedmonth() {
-  auditedmonths++;
-  if (!comindexagrees()) disagreements++;
-  if (gameturn < AUDITEDMONTHS) return;
-  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
-    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
-}
-
-}  // namespace
 
 // Seeded automatic games with their computer turns, battles and months'
 // ends keep the lists current at every step; then the records are parked as
@@ -228,22 +208,10 @@ TEST(ComIndexGame, AutomaticMonthsAndParkedRecordsKeepTheListsCurrent) {
   memcpy(classorig, classtab, sizeof classorig);
   for (const uint32_t seed : {5u, 32u}) {
     SCOPED_TRACE(seed);
-    makeworld({});
-    readyautomaticgame();
-    auditedturns = auditedmonths = disagreements = 0;
-    aiturnhook = auditedturn;
-    updatestatisticshook = auditedmonth;
-    seedrnd(seed);
-    srand(seed);
-    testing::internal::CaptureStdout();
-    start(0);
-    testing::internal::GetCapturedStdout();
-    aiturnhook = nullptr;
-    updatestatisticshook = nullptr;
-    autorun = 0;
-    EXPECT_GT(auditedturns, 0);
-    EXPECT_GE(auditedmonths, AUDITEDMONTHS);
-    EXPECT_EQ(disagreements, 0);
+    const auditedgame game = playauditedgame(seed, AUDITEDMONTHS, comindexagrees);
+    EXPECT_GT(game.turns, 0);
+    EXPECT_GE(game.months, AUDITEDMONTHS);
+    EXPECT_EQ(game.disagreements, 0);
     EXPECT_TRUE(comindexagrees());
     for (int32_t u = -1; u <= unitlast; u++) ASSERT_EQ(unitcom(u), tableunitcom(u)) << u;
 

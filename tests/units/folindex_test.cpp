@@ -266,28 +266,8 @@ TEST_F(FolIndex, NewAndDeadCommandersReleaseTheirSlotsFollowers) {
   EXPECT_TRUE(folindexagrees());
 }
 
-namespace {
-
-// The automatic game, audited after each computer turn and at each month's
-// end.
+// The months each audited game lasts.
 constexpr int32_t AUDITEDMONTHS = 3;
-int32_t auditedturns = 0, auditedmonths = 0, disagreements = 0;
-
-void auditedturn(int32_t p) {
-  aiplayerturn(p);
-  auditedturns++;
-  if (!folindexagrees()) disagreements++;
-}
-
-void auditedmonth() {
-  auditedmonths++;
-  if (!folindexagrees()) disagreements++;
-  if (gameturn < AUDITEDMONTHS) return;
-  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
-    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
-}
-
-}  // namespace
 
 // Seeded automatic games with their computer turns, battles and months'
 // ends keep the lists current at every step; then the records are parked as
@@ -302,22 +282,10 @@ TEST(FolIndexGame, AutomaticMonthsAndParkedRecordsKeepTheListsCurrent) {
   memcpy(classorig, classtab, sizeof classorig);
   for (const uint32_t seed : {5u, 32u}) {
     SCOPED_TRACE(seed);
-    makeworld({});
-    readyautomaticgame();
-    auditedturns = auditedmonths = disagreements = 0;
-    aiturnhook = auditedturn;
-    updatestatisticshook = auditedmonth;
-    seedrnd(seed);
-    srand(seed);
-    testing::internal::CaptureStdout();
-    start(0);
-    testing::internal::GetCapturedStdout();
-    aiturnhook = nullptr;
-    updatestatisticshook = nullptr;
-    autorun = 0;
-    EXPECT_GT(auditedturns, 0);
-    EXPECT_GE(auditedmonths, AUDITEDMONTHS);
-    EXPECT_EQ(disagreements, 0);
+    const auditedgame game = playauditedgame(seed, AUDITEDMONTHS, folindexagrees);
+    EXPECT_GT(game.turns, 0);
+    EXPECT_GE(game.months, AUDITEDMONTHS);
+    EXPECT_EQ(game.disagreements, 0);
     EXPECT_TRUE(folindexagrees());
 
     // Park every record, empty the tables and read them back.
