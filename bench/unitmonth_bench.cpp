@@ -1,11 +1,14 @@
 // The monthly unit effects of one slot: 5,000 units of the slot on an
-// 80 x 60 world of all ten planes, among 5,000 units of others.
+// 80 x 60 world of all ten planes, among 5,000 units of others. And the
+// marks of the enchanted squares that every slot's start sets anew.
 #include <cstring>
 #include <iterator>
 
 #include <benchmark/benchmark.h>
 
 #include "classes/players.h"
+#include "magic/enchant.h"
+#include "magic/enchflags.h"
 #include "magic/rituals.h"
 #include "runtime/rng.h"
 #include "runtime/textutil.h"
@@ -86,3 +89,25 @@ static void BM_MonthlyUnitEffects(benchmark::State &state) {
   state.counters["units"] = SLOTUNITS;
 }
 BENCHMARK(BM_MonthlyUnitEffects)->Unit(benchmark::kMillisecond);
+
+// The same world with 300 enchantments on random squares; every slot's start
+// clears the marks of the whole grid and sets them again.
+static void BM_EnchantmentMarks(benchmark::State &state) {
+  unitmonthworld();
+  memset(enchs, 0, sizeof enchs);
+  constexpr int32_t ENCHANTMENTS = 300;
+  for (int32_t i = 0; i < ENCHANTMENTS; i++) {
+    enchs[i].type = 1 + rnd(20);
+    enchs[i].x = rnd(scanwidth);
+    enchs[i].y = rnd(worldh);
+  }
+  enchlast = ENCHANTMENTS - 1;
+  for (auto _ : state) {
+    updateenchflags();
+    benchmark::ClobberMemory();
+  }
+  state.counters["columns"] = scanwidth;
+  memset(enchs, 0, sizeof enchs);
+  enchlast = -1;
+}
+BENCHMARK(BM_EnchantmentMarks)->Unit(benchmark::kMicrosecond);

@@ -76,6 +76,7 @@ struct monthtemplate {
   uint32_t pass;  // the pass that filled the record, 0 none
   std::bitset<MONTHFXIDS> held;
   uint64_t flags, flags2;  // the state the answers below are for
+  uint32_t blessstamp;     // with the owner's blessings of this gathering
   bool flagsknown, regenknown;
   uint64_t status, bonus, attr;
   int32_t regen;
@@ -100,23 +101,47 @@ static monthtemplate &templaterec(int32_t mnr) {
   return t;
 }
 
-// A plain unit carries no items and no extra abilities, and its owner has no
-// blessing: all it has comes from its template and its state flags, so units
-// of one template in one state have the same abilities, flags, regeneration
-// and, at the same experience, the same maximum hit points.
+// A plain unit carries no items and no extra abilities: all it has comes
+// from its template, its state flags and its owner's blessings, so units of
+// one template in one state under owners with the same blessings have the
+// same abilities, flags, regeneration and, at the same experience, the same
+// maximum hit points.
 static bool plainunit(const unit &un) {
   if (un.mnr < 0 || un.mnr >= MAXMONSTERS || un.ufx[0] != 0) return false;
-  if (un.owner >= 0 && un.owner < MAXPLAYERS && playertab[un.owner].blessfx[0][0] != 0) return false;
   for (const int16_t item : un.items)
     if (item != -1) return false;
   return true;
+}
+
+// The blessings of the owner of the plain unit last asked about, as they
+// stood when they were read: the (id, value) pairs and the ids among them
+// below MONTHFXIDS. An owner out of the player table has none.
+static struct {
+  int32_t owner = -1;
+  int32_t pairs[MAXBLESSFX][2] = {};
+  std::bitset<MONTHFXIDS> ids;
+  uint32_t stamp = 0;  // changes whenever the owner or the pairs change
+} blessings;
+
+// Reads the owner's blessings unless they are the ones already known.
+static void readblessings(int32_t owner) {
+  static const int32_t none[MAXBLESSFX][2] = {};
+  const bool listed = owner >= 0 && owner < MAXPLAYERS;
+  const int32_t(*pairs)[2] = listed ? playertab[owner].blessfx : none;
+  if (owner == blessings.owner && memcmp(pairs, blessings.pairs, sizeof blessings.pairs) == 0) return;
+  blessings.owner = owner;
+  memcpy(blessings.pairs, pairs, sizeof blessings.pairs);
+  blessings.ids.reset();
+  for (int32_t i = 0; i < MAXBLESSFX && pairs[i][0] != 0; i++)
+    if (pairs[i][0] > 0 && pairs[i][0] < MONTHFXIDS) blessings.ids.set(static_cast<size_t>(pairs[i][0]));
+  blessings.stamp++;
 }
 
 monthplain monthcurrent;
 
 // The unit last asked about and whether it was plain.
 static struct {
-  int32_t u = -1, mnr = -1;
+  int32_t u = -1, mnr = -1, owner = -1;
   bool plain = false;
 } asked;
 
@@ -125,15 +150,19 @@ void monthforget() {
   monthcurrent = monthplain{};
 }
 
-// Whether the unit is plain, kept until its template changes or the pass
-// forgets it; the record of a plain unit's template is filled for the pass.
+// Whether the unit is plain, kept until its template or owner changes or
+// the pass forgets it; the record of a plain unit's template is filled for
+// the pass and its owner's blessings are read.
 static bool isplain(int32_t u) {
   const unit &un = unittab[u];
-  if (u != asked.u || un.mnr != asked.mnr) {
+  if (u != asked.u || un.mnr != asked.mnr || un.owner != asked.owner) {
     asked.u = u;
     asked.mnr = un.mnr;
+    asked.owner = un.owner;
     asked.plain = plainunit(un);
-    monthcurrent = asked.plain ? monthplain{u, un.mnr, &templaterec(un.mnr).held} : monthplain{};
+    if (asked.plain) readblessings(un.owner);
+    monthcurrent =
+        asked.plain ? monthplain{u, un.mnr, un.owner, &templaterec(un.mnr).held, &blessings.ids} : monthplain{};
   }
   return asked.plain;
 }
@@ -144,9 +173,10 @@ static monthtemplate *plainrecord(int32_t u) {
   if (u < 0 || u > unitlast || !isplain(u)) return nullptr;
   const unit &un = unittab[u];
   monthtemplate &t = templaterecs[un.mnr];
-  if (t.flags != un.flags || t.flags2 != un.flags2) {
+  if (t.flags != un.flags || t.flags2 != un.flags2 || t.blessstamp != blessings.stamp) {
     t.flags = un.flags;
     t.flags2 = un.flags2;
+    t.blessstamp = blessings.stamp;
     t.flagsknown = t.regenknown = false;
     t.hpxp = -1;
   }
@@ -192,11 +222,15 @@ int32_t monthmaxhp(int32_t u) {
   return t->maxhp;
 }
 
-// A plain unit whose template has no shape ability keeps its shape.
-static bool mayreshape(int32_t u) { return !isplain(u) || templaterecs[unittab[u].mnr].shapes; }
+// A plain unit whose template has no shape ability keeps its shape; a
+// blessing can lend only the second shape, the others are the template's.
+static bool mayreshape(int32_t u) {
+  return !isplain(u) || templaterecs[unittab[u].mnr].shapes || blessings.ids.test(fxid("secondshape"));
+}
 
 int32_t monthlookup(int32_t u, int32_t id, int32_t mode) {
-  if (id <= 0 || id >= MONTHFXIDS || u < 0 || u > unitlast || !isplain(u))
+  if (id <= 0 || id >= MONTHFXIDS || u < 0 || u > unitlast || !isplain(u) ||
+      blessings.ids.test(static_cast<size_t>(id)))
     return unitability(u, id, mode, nullptr, 0, nullptr);
   const int32_t mnr = unittab[u].mnr;
   return templaterecs[mnr].held.test(static_cast<size_t>(id)) ? monability(mnr, id) : 0;

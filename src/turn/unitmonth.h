@@ -34,35 +34,40 @@ extern bool monthplaced;
 constexpr int32_t MONTHFXIDS = 2048;
 
 // The unit the pass last asked about when it carries no items and no extra
-// abilities and its owner has no blessings, with its template and the ids
-// that template holds; u is -1 for any other unit.
+// abilities, with its template and owner, the ids that template holds and
+// the ids its owner is blessed with; u is -1 for any other unit.
 struct monthplain {
   int32_t u = -1;
   int32_t mnr = -1;
+  int32_t owner = -1;
   const std::bitset<MONTHFXIDS> *held = nullptr;
+  const std::bitset<MONTHFXIDS> *blessed = nullptr;
 };
 extern monthplain monthcurrent;
 
-// unitability for the monthly pass: a unit with no items, no extra
-// abilities and an owner without blessings is answered from its template's
-// abilities, found once per template and pass.
+// unitability for the monthly pass: a unit with no items and no extra
+// abilities is answered from its template's abilities, found once per
+// template and pass, unless its owner has a blessing of the id.
 int32_t monthlookup(int32_t u, int32_t id, int32_t mode);
-// monthlookup, answering at once what the current plain unit's template
-// lacks; the pass asks for dozens of abilities of every unit.
+// monthlookup, answering at once what neither the current plain unit's
+// template nor its owner's blessings hold; the pass asks for dozens of
+// abilities of every unit.
 inline int32_t monthability(int32_t u, int32_t id, int32_t mode) {
-  if (u >= 0 && u == monthcurrent.u && unittab[u].mnr == monthcurrent.mnr && id > 0 && id < MONTHFXIDS &&
-      !monthcurrent.held->test(static_cast<size_t>(id)))
+  if (u >= 0 && u == monthcurrent.u && unittab[u].mnr == monthcurrent.mnr && unittab[u].owner == monthcurrent.owner &&
+      id > 0 && id < MONTHFXIDS && !monthcurrent.held->test(static_cast<size_t>(id)) &&
+      !monthcurrent.blessed->test(static_cast<size_t>(id)))
     return 0;
   return monthlookup(u, id, mode);
 }
 // Forgets what the pass found about the last unit: its items, its extra
-// abilities or its template have changed.
+// abilities or its template have changed. The owner's blessings are read
+// again when the pass next asks.
 void monthforget();
 // getregeneration and getmaxhp for the monthly pass: the answer for a unit
-// with no items, no extra abilities and an owner without blessings is kept
-// for the next such unit of its template in the same state. What a pass
-// keeps stays until the next pass begins; the template table must not
-// change in between.
+// with no items and no extra abilities is kept for the next such unit of
+// its template in the same state under an owner with the same blessings.
+// What a pass keeps stays until the next pass begins; the template table
+// must not change in between.
 int32_t monthregeneration(int32_t u);
 int32_t monthmaxhp(int32_t u);
 

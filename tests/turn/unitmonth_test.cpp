@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -389,6 +390,76 @@ TEST_F(UnitMonth, ThePassAnswersAsTheUnitRulesForEveryKindOfUnit) {
     }
 }
 
+TEST_F(UnitMonth, ThePassAnswersAsTheUnitRulesUnderEveryOwnersBlessings) {
+  // Owners with no blessings, with only the one every player starts with,
+  // and with blessings that reach the abilities, the bonus states or the
+  // attributes; units of a plain, a holy and a darkly blessed template in
+  // states the blessings reach or not, asked in an order that moves between
+  // owners, so that an answer kept for one owner would show up for another.
+  constexpr int32_t HPBONUS = 20;
+  const int32_t varregen = fxid("varregen"), melt = fxid("melt");
+  setmonability(BODY, melt, 1);
+  setmonability(BODY, HPBONUS, 4);
+  montab[SPAWN].spec = SPEC_HOLY;
+  setmonability(OTHER, FX_DARKBLESS, 1);
+  setmonability(OTHER, varregen, 1);
+  constexpr int32_t NONE = P, MORALE = P + 1, LIFE = P + 2, SKIN = P + 3;
+  bless(MORALE, FX_MORALE, 1);
+  bless(LIFE, FX_MORALE, 1);
+  bless(LIFE, HPBONUS, 5);
+  bless(LIFE, varregen, 1);
+  bless(LIFE, FX_WINDGUIDEBLESS, 1);
+  bless(SKIN, FX_MORALE, 1);
+  bless(SKIN, FX_PIERCERESBLESS, 1);
+  bless(SKIN, FX_SLASHRESBLESS, 1);
+  bless(SKIN, FX_ACUTESENSESBLESS, 1);
+  bless(SKIN, melt, 2);
+  const int32_t owners[] = {NONE, MORALE, LIFE, SKIN};
+  const int32_t mnrs[] = {BODY, SPAWN, OTHER};
+  const uint64_t states[] = {0, BONUS_BLESSABLE, BONUS_BLESSABLE | BONUS_PRIMAL};
+  std::vector<int32_t> units;
+  for (uint64_t flags2 : states)
+    for (int32_t mnr : mnrs)
+      for (int32_t owner : owners) {
+        const int32_t u = putunit(colof(0, 5), 5, owner, mnr);
+        unittab[u].flags2 = flags2;
+        unittab[u].xp = static_cast<int16_t>(units.size() % 2 == 0 ? 0 : XPSTEP2);
+        for (int16_t &item : unittab[u].items) item = -1;
+        units.push_back(u);
+      }
+  mue(P + 5);
+  const int32_t ids[] = {HPBONUS, varregen, melt, FX_MORALE, FX_WINDGUIDEBLESS, fxid("falselife"), 1999};
+  auto ask = [&](int32_t u) {
+    SCOPED_TRACE(testing::Message() << "owner " << unittab[u].owner << " template " << unittab[u].mnr << " flags2 "
+                                    << unittab[u].flags2);
+    EXPECT_EQ(monthmaxhp(u), getmaxhp(u));
+    EXPECT_EQ(monthregeneration(u), getregeneration(u));
+    for (int32_t id : ids) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(monthability(u, id, FXSUM), unitability(u, id, FXSUM, nullptr, 0, nullptr));
+      EXPECT_EQ(monthability(u, id, FXBEST), unitability(u, id, FXBEST, nullptr, 0, nullptr));
+    }
+  };
+  // First in turn across the owners, then each owner's units together with
+  // the owner's blessings changing after its first unit: one grows, one is
+  // gained, and the owner without any gains its first.
+  for (const int32_t u : units) ask(u);
+  for (int32_t round = 1; round < 3; round++) {
+    SCOPED_TRACE(round);
+    for (int32_t owner : owners) {
+      bool first = true;
+      for (const int32_t u : units) {
+        if (unittab[u].owner != owner) continue;
+        ask(u);
+        if (first && round == 1 && owner == LIFE) playertab[LIFE].blessfx[1][1] = 9;
+        if (first && round == 1 && owner == MORALE) bless(MORALE, HPBONUS, 3);
+        if (first && round == 2 && owner == NONE) bless(NONE, varregen, 4);
+        first = false;
+      }
+    }
+  }
+}
+
 TEST_F(UnitMonth, AUnitTakesTheShapeOfWhereItStands) {
   // A shape ability moves the template by its value: BODY + 1 is SPAWN.
   struct shapecase {
@@ -397,6 +468,8 @@ TEST_F(UnitMonth, AUnitTakesTheShapeOfWhereItStands) {
     int32_t id;
     bool item;
     int32_t mnr;
+    int32_t start = BODY;   // the unit's template before the pass
+    bool blessing = false;  // the owner's blessing lends the ability to the blessable unit
   };
   const shapecase cases[] = {
       {"no shape ability", PLANE_VELTMARK, 0, false, BODY},
@@ -405,12 +478,19 @@ TEST_F(UnitMonth, AUnitTakesTheShapeOfWhereItStands) {
       {"a water shape on land", PLANE_VELTMARK, fxid("watershape"), false, BODY},
       {"the shape of its plane", PLANE_HADES, FX_PLANESHAPE0 + PLANE_HADES, false, SPAWN},
       {"the shape of another plane", PLANE_VELTMARK, FX_PLANESHAPE0 + PLANE_HADES, false, BODY},
+      {"a second shape of the template", PLANE_VELTMARK, fxid("secondshape"), false, BODY, SPAWN},
+      {"a second shape lent by the owner's blessing", PLANE_VELTMARK, fxid("secondshape"), false, BODY, SPAWN,
+       true},
+      {"a land shape blessing on land", PLANE_VELTMARK, fxid("landshape"), false, BODY, BODY, true},
   };
   for (const shapecase &c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    if (c.id != 0) setmonability(BODY, c.id, 1);
-    const int32_t u = putunit(colof(c.plane, 5), 5, P, BODY);
+    if (c.id != 0 && c.blessing) bless(P, c.id, 1);
+    if (c.id != 0 && !c.blessing) setmonability(c.start, c.id, 1);
+    const int32_t u = putunit(colof(c.plane, 5), 5, P, c.start);
+    // The owner's blessings reach only a blessable unit.
+    if (c.blessing) unittab[u].flags2 |= BONUS_BLESSABLE;
     for (int16_t &item : unittab[u].items) item = -1;
     if (c.item) unittab[u].items[0] = static_cast<int16_t>(makeitem(1, {}));
     mue(P);
