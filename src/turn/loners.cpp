@@ -13,6 +13,7 @@
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 
 void moveloners(int32_t p) {
   logdebug1("moveplayerloners\n");
@@ -21,6 +22,9 @@ void moveloners(int32_t p) {
   holddrawcache();
   resetdrawcache();
   clearindepmoved();
+  // Each step counts both squares' armies anew; the running index lets that
+  // read the two squares' units instead of walking the whole unit table.
+  startliveindex();
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
     if (s.owner != p || s.hp < 1 || s.x < 0 || s.y < 0 || s.mnr < 0) continue;
@@ -29,6 +33,7 @@ void moveloners(int32_t p) {
     for (int32_t t = 0; t < LONERTRIES; t++) lonermove(u);
     showmsg(-1, "%s", "");
   }
+  stopliveindex();
   releasedrawcache();
   bc("exit moveplayerloners", 0);
 }

@@ -122,9 +122,11 @@ void monkeycloaks(int32_t p) {
 }
 
 void advanceownedago(int32_t p) {
-  for (int32_t y = 0; y < worldh; y++) {
+  // Column by column, the order the grid is stored in: each square stands
+  // alone, and a row-wise walk would leap a whole column between squares.
+  for (int32_t x = 0; x < worldw; x++) {
     showmsg(-1, "%s", "");
-    for (int32_t x = 0; x < worldw; x++) {
+    for (int32_t y = 0; y < worldh; y++) {
       square &s = squares[x][y];
       if (s.ownedago[p] >= 0 && s.ownedago[p] < OWNEDAGO_MAX) s.ownedago[p]++;
       if (s.owner == p) s.ownedago[p] = 0;
