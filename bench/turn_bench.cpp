@@ -1,11 +1,14 @@
 // The game loop: one month of eight computer players on an 80 x 60 world
-// (stand-in turns, no battles), the automatic mode's save of that world, and
-// the start of turn of one slot with 2,000 units.
+// (stand-in turns, no battles), the automatic mode's save of that world and
+// of a world as large as a default game's, and the start of turn of one slot
+// with 2,000 units.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -104,6 +107,28 @@ static void BM_OneMonth(benchmark::State &state) {
 }
 BENCHMARK(BM_OneMonth)->Unit(benchmark::kMillisecond);
 
+// The process's processor time in the user's part and in the system's,
+// each in milliseconds.
+struct cputimes {
+  double user, sys;
+};
+static cputimes cpunow() {
+  rusage r;
+  getrusage(RUSAGE_SELF, &r);
+  return {r.ru_utime.tv_sec * 1e3 + r.ru_utime.tv_usec / 1e3, r.ru_stime.tv_sec * 1e3 + r.ru_stime.tv_usec / 1e3};
+}
+
+// Repeated saves to path, with the user's and the system's milliseconds of
+// one save as counters.
+static void timesaves(benchmark::State &state, const std::string &path) {
+  const cputimes from = cpunow();
+  for (auto _ : state)
+    if (replacesave(path.c_str(), "autorunsave") != 1) state.SkipWithError("the save failed");
+  const cputimes to = cpunow();
+  state.counters["user_ms"] = benchmark::Counter(to.user - from.user, benchmark::Counter::kAvgIterations);
+  state.counters["sys_ms"] = benchmark::Counter(to.sys - from.sys, benchmark::Counter::kAvgIterations);
+}
+
 // The automatic mode's save, made at every slot of a month, timed apart from
 // the month itself.
 static void BM_AutorunSave(benchmark::State &state) {
@@ -114,12 +139,71 @@ static void BM_AutorunSave(benchmark::State &state) {
     return;
   }
   const std::string path = std::string(folder) + "/autorunsave";
-  for (auto _ : state)
-    if (replacesave(path.c_str(), "autorunsave") != 1) state.SkipWithError("the save failed");
+  timesaves(state, path);
   remove(path.c_str());
   rmdir(folder);
 }
 BENCHMARK(BM_AutorunSave)->Unit(benchmark::kMillisecond);
+
+// The automatic mode's save of a world as large as a default game's after
+// some months: two planes of 180 x 160 squares, one in ten named, and
+// 18,000 units, every third slot of them below the table's end free.
+static void crowdedworld() {
+  turnworld(20);
+  clearplanes();
+  clearsquares();
+  addplane("west", 180, 160);
+  addplane("east", 180, 160);
+  static constexpr int16_t land[] = {0, 0, 0, 2, 5, 7, 18, 17, 27, 34, 14, 107};
+  for (int32_t x = 0; x < worldw; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      square &sq = squares[x][y];
+      sq.terrain = land[rnd(static_cast<int32_t>(std::size(land)))];
+      sq.temp = 25;
+      sq.owner = static_cast<int8_t>(x * SLOTS / worldw);
+      if (rnd(10) == 0) snprintf(sq.name, sizeof sq.name, "Place %d", rnd(100000));
+    }
+  const unit model = unittab[unitlast];  // a follower
+  unitlast = 27000 - 1;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    unit &un = unittab[u];
+    if (u % 3 == 2) {
+      memset(&un, 0, sizeof un);
+      un.xp = -1;
+      un.owner = -1;
+      continue;
+    }
+    un = model;
+    un.x = rnd(worldw);
+    un.y = rnd(worldh);
+  }
+  // The records were written wholesale.
+  rebuildfolindex();
+  rebuildcomindex();
+  rebuildmonindex();
+}
+
+static void BM_AutorunSaveCrowded(benchmark::State &state) {
+  crowdedworld();
+  char folder[] = "/tmp/vrk5benchXXXXXX";
+  if (!mkdtemp(folder)) {
+    state.SkipWithError("no folder for the save");
+    return;
+  }
+  const std::string path = std::string(folder) + "/autorunsave";
+  timesaves(state, path);
+  remove(path.c_str());
+  rmdir(folder);
+}
+BENCHMARK(BM_AutorunSaveCrowded)->Unit(benchmark::kMillisecond);
+
+// The same save laid down alone, written to the null device.
+static void BM_AutorunSaveCrowdedLayout(benchmark::State &state) {
+  crowdedworld();
+  for (auto _ : state)
+    if (savegame("/dev/null", "autorunsave") != 1) state.SkipWithError("the save failed");
+}
+BENCHMARK(BM_AutorunSaveCrowdedLayout)->Unit(benchmark::kMillisecond);
 
 static void BM_BeforeTurn2000Units(benchmark::State &state) {
   turnworld(1999);

@@ -386,6 +386,99 @@ TEST_F(SaveGame, TheSaveHoldsTheFieldsWrittenOneByOne) {
   deletemsgs(-1);
 }
 
+// Empty unit and commander tables, their indexes built anew.
+void emptytables() {
+  memset(unittab, 0, sizeof unittab);
+  memset(comtab, 0, sizeof comtab);
+  unitlast = comlast = -1;
+  rebuildfolindex();
+  rebuildcomindex();
+  rebuildmonindex();
+}
+
+TEST_F(SaveGame, OnlyTheRecordsInUseAreSaved) {
+  // Crowded tables with free records among those in use: a unit record is
+  // saved while it lives or has an owner, a commander's while it has a unit
+  // or is held for a player. Free records lie first, scattered, in runs and
+  // above the last record in use, below each table's end.
+  const struct {
+    const char *name;
+    std::function<bool(int32_t)> freeunit;  // by unit number
+    std::function<bool(int32_t)> freecom;   // by commander number
+    bool held;  // the picked records still name a player: dead units' owners, commanders held for one
+  } cases[] = {
+      {"every record in use", [](int32_t) { return false; }, [](int32_t) { return false; }, false},
+      {"every third free", [](int32_t u) { return u % 3 == 2; }, [](int32_t c) { return c % 3 == 1; }, false},
+      {"the first hundred free", [](int32_t u) { return u < 100; }, [](int32_t c) { return c < 10; }, false},
+      {"runs of free records", [](int32_t u) { return u / 37 % 2 == 1; }, [](int32_t c) { return c / 5 % 2 == 0; },
+       false},
+      {"the upper half free", [](int32_t u) { return u >= 600; }, [](int32_t c) { return c >= 60; }, false},
+      {"the dead and the held keep their records", [](int32_t u) { return u % 4 == 0; },
+       [](int32_t c) { return c % 4 == 0; }, true},
+  };
+  makeworld({{60, 40, 1}, {50, 40, 2}});
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 draw(4640);
+    auto any = [&draw](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(draw); };
+    emptytables();
+    for (int32_t i = 0; i < 1200; i++) {
+      const int32_t p = any(0, 31), x = any(0, worldw - 1), y = any(0, worldh - 1);
+      ASSERT_GE(i % 10 == 0 ? putcom(x, y, p, LORD) : putunit(x, y, p, LORD), 0);
+    }
+    // Every byte of every unit record drawn, the padding and the scratch
+    // words too, so that a record copied from the wrong place shows; the
+    // tables are only saved from here on.
+    for (int32_t u = 0; u <= unitlast; u++) {
+      const int16_t owner = unittab[u].owner;
+      uint8_t *bytes = reinterpret_cast<uint8_t *>(&unittab[u]);
+      for (size_t b = 0; b < sizeof(unit); b++) bytes[b] = static_cast<uint8_t>(draw());
+      unittab[u].hp = static_cast<int16_t>(any(1, 500));
+      unittab[u].owner = owner;
+    }
+    for (int32_t m = 0; m <= comlast; m++) {
+      com &cm = comtab[m];
+      if (any(0, 2) == 0) snprintf(cm.name, sizeof cm.name, "Lord %d", any(0, 99999));
+      cm.destx = any(-1, worldw - 1);
+      cm.insanity = static_cast<int16_t>(any(0, 100));
+      cm.repeatarg = any(-5, 5000);
+      cm.rituals[any(0, MAXCOMRITUALS - 1)] = static_cast<int16_t>(any(1, 300));
+      cm.sentry = static_cast<uint8_t>(any(0, 1));
+      cm.reservedfor = -1;
+    }
+    // The picked records freed; the rest stay as they are, in use.
+    int32_t freeunits = 0, freecoms = 0;
+    for (int32_t u = 0; u <= unitlast; u++) {
+      if (!c.freeunit(u)) continue;
+      unit &un = unittab[u];
+      un.hp = static_cast<int16_t>(any(-20, 0));
+      un.xp = -1;
+      un.owner = static_cast<int16_t>(c.held ? any(0, 31) : any(-3, -1));
+      freeunits++;
+    }
+    for (int32_t m = 0; m <= comlast; m++) {
+      if (!c.freecom(m)) continue;
+      com &cm = comtab[m];
+      cm.unr = any(-3, -1);
+      cm.reservedfor = static_cast<int16_t>(c.held ? any(0, 31) : -1);
+      freecoms++;
+    }
+    EXPECT_LT(freeunits, unitlast + 1);
+    EXPECT_LT(freecoms, comlast + 1);
+
+    const std::string fast = folder + "/fast", plain = folder + "/plain";
+    ASSERT_EQ(replacesave(fast.c_str(), c.name), 1);
+    {
+      streamedsave reference(plain);
+      reference.write(c.name);
+    }
+    const std::string a = readtestfile(fast), b = readtestfile(plain);
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b);
+  }
+  emptytables();
+}
+
 // Every saved byte of every square drawn, so that a square written in
 // another's place shows; names empty, of a drawn length or, with fullnames,
 // filling their field.
