@@ -101,14 +101,10 @@ static bool ontarget(int32_t c) {
   return u.x == comexplorex[c] && u.y == comexplorey[c];
 }
 
-// What the commander does where it stands. Its sites, splits, priests and
-// hunts move units without telling the square unit index, which answers from
-// the unit table meanwhile and catches up after.
-static void specialactions(int32_t c) {
-  pauseliveindex();
-  computerspec(c);
-  resumeliveindex();
-}
+// What the commander does where it stands: its sites, splits, priests and
+// hunts. Those of them that move units without telling the square unit index
+// have it answer from the unit table meanwhile.
+static void specialactions(int32_t c) { computerspec(c); }
 
 // The scrolls and other items the commander is better off using now.
 static void useitems(int32_t c) {

@@ -32,6 +32,7 @@
 #include "units/unitstore.h"
 #include "world/income.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "worldgen/portals.h"
 
 namespace {
@@ -207,30 +208,60 @@ void computerspec(int32_t c) {
   logdebug1("computerspec %s, cost %d, burner %d, chopper %d, slaver %d, disttohome %.2f\n", comname(c), cost,
             burner, chopper, slaver, disttohome);
 
+  // The sites, the forests, the hunt, the feast and the ceremonies may move,
+  // make and kill units without telling the square unit index: from the
+  // first of them that runs on, the index answers from the unit table, and
+  // it catches up at the end. Most calls run none of them; a study at the
+  // library, picking up loners and splitting the army move nobody.
+  bool paused = false;
+  auto unindexed = [&paused]() {
+    if (!paused) pauseliveindex();
+    paused = true;
+  };
+
   // Special sites, set the way the player's needs want them.
   const int32_t t = sqterrain(x, y);
   if (t >= SITE_STONEHENGE && t <= SITE_CRYSTALGLOBE &&
-      siteworthusing(t, o, (squares[x][y].spec & SQ_ACTIVE) != 0) && maystartmove(c) > 0)
+      siteworthusing(t, o, (squares[x][y].spec & SQ_ACTIVE) != 0) && maystartmove(c) > 0) {
+    unindexed();
     usesquare(x, y, c);
+  }
   // A gateway to the infernal plane is closed wherever one is found.
   if (t == SITE_GATEWAYTOINFERNO && maystartmove(c) > 0) {
+    unindexed();
     addcomapused(c, 1, 1);
     destroyportal(o, x, y);
   }
   if (rnd(100) < LIBRARYCHANCE) uselib(u, -1, -1);
   // Forests are cleared only by a player who has no use for what they yield;
   // values from 100 on clear them by themselves.
-  if (burner >= 1 && burner < AUTOFORESTRY && !usesforests(o) && gaplwu(c) >= BURNAPLEFT) doburnforest(c);
-  if (chopper >= 1 && chopper < AUTOFORESTRY && rnd(100) < CHOPCHANCE && !usesforests(o)) dochopforest(c);
+  if (burner >= 1 && burner < AUTOFORESTRY && !usesforests(o) && gaplwu(c) >= BURNAPLEFT) {
+    unindexed();
+    doburnforest(c);
+  }
+  if (chopper >= 1 && chopper < AUTOFORESTRY && rnd(100) < CHOPCHANCE && !usesforests(o)) {
+    unindexed();
+    dochopforest(c);
+  }
   // The more slaves already stand here, the rarer the hunt.
-  if (slaver > 0 && countmonstersat(o, x, y, "Slave") < rnd(100)) slavehunt(c);
-  if (unitvalue(u, FX_EATVILLAGE) >= 1 && comtab[c].insanity >= MADEATING) doeatvillage(c);
-  if (unitvalue(u, FX_PRIESTLEVEL) >= 1 && taintleft <= 0) priestceremonies(c, o);
+  if (slaver > 0 && countmonstersat(o, x, y, "Slave") < rnd(100)) {
+    unindexed();
+    slavehunt(c);
+  }
+  if (unitvalue(u, FX_EATVILLAGE) >= 1 && comtab[c].insanity >= MADEATING) {
+    unindexed();
+    doeatvillage(c);
+  }
+  if (unitvalue(u, FX_PRIESTLEVEL) >= 1 && taintleft <= 0) {
+    unindexed();
+    priestceremonies(c, o);
+  }
   pickuploners(c);
 
   // An army that follows nobody may split when it has grown too big.
   const unit &s = unittab[u];
   if (!isst(u) && s.fol < 0 && onmap(s.x, s.y) && rnd(100) < SPLITCHANCE) splitarmy(c, u);
+  if (paused) resumeliveindex();
 
   bc("exit cs", 0);
   logdebug2("  computerspec done\n");

@@ -38,11 +38,12 @@ struct squarelists {
   }
   std::vector<int32_t> at(int32_t x, int32_t y) const {
     std::vector<int32_t> out;
-    for (int32_t u = head[static_cast<size_t>(x) * MAPH + static_cast<size_t>(y)]; u >= 0;
-         u = next[static_cast<size_t>(u)])
-      out.push_back(u);
+    for (int32_t u = first(x, y); u >= 0; u = after(u)) out.push_back(u);
     return out;
   }
+  // The lists are fixed once made, so a square's may be walked in place.
+  int32_t first(int32_t x, int32_t y) const { return head[static_cast<size_t>(x) * MAPH + static_cast<size_t>(y)]; }
+  int32_t after(int32_t u) const { return next[static_cast<size_t>(u)]; }
 };
 
 using casualties = std::array<int32_t, MAXPLAYERS>;
@@ -171,42 +172,40 @@ void drowning() {
     if (comtab[c].unr >= 0 && comtab[c].unr <= unitlast) owncom[static_cast<size_t>(comtab[c].unr)] = 1;
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < worldw; x++) {
+      // Most squares of a large world stand empty; their land is not read.
+      const int32_t first = lists.first(x, y);
+      if (first < 0) continue;
       const int32_t t = squares[x][y].terrain;
       if (!validterrain(t) || (terraintab[t].spec & TSPEC_NODROWN)) continue;
-      const std::vector<int32_t> here = lists.at(x, y);
-      if (here.empty()) continue;
       casualties lost{};
       int32_t drowned = 0;
       if (wetsquare(x, y)) {
         int32_t carry = 0;
-        for (const int32_t u : here) {
+        for (int32_t u = first; u >= 0; u = lists.after(u)) {
           const int32_t v = unitability(u, FX_TRANSPORT, FXSUM, nullptr, 0, nullptr);
           if (v > 0) carry += v;
         }
-        // Commanders are served first by the transports.
-        std::vector<int32_t> order;
-        for (const int32_t u : here)
-          if (owncom[static_cast<size_t>(u)]) order.push_back(u);
-        for (const int32_t u : here)
-          if (!owncom[static_cast<size_t>(u)]) order.push_back(u);
-        for (const int32_t u : order) {
-          if (!alive(u)) continue;
-          if (unittab[u].mnr < 0) fatalexit("iswb");
-          const uint64_t m = gmt(u);
-          if (m & (MV_WATER | MV_FLOAT)) continue;
-          if ((m & MV_FLYING) && !(unittab[u].flags & UST_EXPOSED)) {
-            unittab[u].flags |= UST_EXPOSED;
-            continue;
+        // Commanders are served first by the transports, then the rest, each
+        // in unit order.
+        for (const bool commanders : {true, false})
+          for (int32_t u = first; u >= 0; u = lists.after(u)) {
+            if ((owncom[static_cast<size_t>(u)] != 0) != commanders || !alive(u)) continue;
+            if (unittab[u].mnr < 0) fatalexit("iswb");
+            const uint64_t m = gmt(u);
+            if (m & (MV_WATER | MV_FLOAT)) continue;
+            if ((m & MV_FLYING) && !(unittab[u].flags & UST_EXPOSED)) {
+              unittab[u].flags |= UST_EXPOSED;
+              continue;
+            }
+            if (carry > 0 && unitsquares(u) == 1) {
+              carry--;
+              continue;
+            }
+            drown(lost, u, x, y, "drowned");
+            drowned = 1;
           }
-          if (carry > 0 && unitsquares(u) == 1) {
-            carry--;
-            continue;
-          }
-          drown(lost, u, x, y, "drowned");
-          drowned = 1;
-        }
       } else {
-        for (const int32_t u : here) {
+        for (int32_t u = first; u >= 0; u = lists.after(u)) {
           if (!alive(u)) continue;
           if (unittab[u].mnr < 0) fatalexit("islb");
           if (!(gmt(u) & MV_NOLAND)) continue;

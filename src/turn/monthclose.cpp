@@ -79,10 +79,11 @@ static void cleanenchantments() {
 }
 
 void cleansquares() {
-  updateallsqarmies();
   // Each occupied square asks for its own units: through the square index
-  // rather than a walk of the whole unit table per square.
+  // rather than a walk of the whole unit table per square. The armies'
+  // count that comes first reads the same index, which is made once for both.
   startliveindex();
+  updateallsqarmies();
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++) {
       squares[x][y].spec &= ~(SQ_PURCHASE | SQ_INDOORS | SQ_AMBUSH);

@@ -143,8 +143,12 @@ void aftergameturn() {
   sizefactor = sizefactorof(planes[0].w);
   removedeadplayers();
 
+  // Both halves keep the square unit index current as they go, so the one
+  // made for the first serves the second too.
+  startliveindex();
   monthworldearly();
   monthworldlate();
+  stopliveindex();
 
   // Portals, the Void plane and the month's independents.
   fixportals();

@@ -31,6 +31,7 @@
 #include "units/unitstore.h"
 #include "world/income.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 
 namespace {
@@ -38,7 +39,7 @@ namespace {
 constexpr int32_t X = 5, Y = 5;
 // Terrains by number (the plane terrains' header cannot sit beside the star
 // readings' one).
-constexpr int16_t HAMLET = 7, MAGICLIBRARY = 13, TEMPLE = 92, GATEWAY = 201;
+constexpr int16_t HAMLET = 7, CITY = 9, MAGICLIBRARY = 13, TEMPLE = 92, GATEWAY = 201;
 constexpr int32_t FX_BURN = fxid("burnforest");
 constexpr int32_t FX_NOFOLLOWER = fxid("ainofollower");
 constexpr int32_t PATH = 502;  // a magic path that makes its knower no resource user
@@ -708,6 +709,92 @@ TEST_F(Aispecial, TheSameSeedGivesTheSameDecisions) {
   const std::string first = run();
   EXPECT_TRUE(has(first, "ailog: ")) << first;
   EXPECT_EQ(run(), first);
+}
+
+// Where every unit stands, how it fares and whom it follows.
+std::string standings() {
+  std::string out;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &s = unittab[u];
+    out += std::to_string(s.x) + "," + std::to_string(s.y) + "," + std::to_string(s.hp) + "," +
+           std::to_string(s.fol) + "," + std::to_string(s.owner) + "," + std::to_string(s.mnr) + ";";
+  }
+  return out;
+}
+
+// The decisions run with the square unit index on, which answers for the
+// parts that move nobody, and with it paused through the whole call, where
+// every square query walks the unit table: the same seed decides alike, the
+// audited index never answers otherwise than the table, and it is whole
+// again when the call is over.
+TEST_F(Aispecial, TheSquareIndexAnswersAsTheUnitTableThroughEveryDecision) {
+  const struct {
+    const char *what;
+    std::function<void(int32_t c)> shape;
+  } cases[] = {
+      {"loners and an army to split",
+       [](int32_t c) {
+         for (int32_t i = 0; i < 4; i++) {
+           const int32_t l = commander();
+           give(l, PATH, 1);
+           sethp(own(l), 200);
+         }
+         undercommand(c);
+         troops(c, 300, 1);
+       }},
+      {"a library",
+       [](int32_t c) {
+         paint(X, Y, 1, 1, MAGICLIBRARY);
+         arm(own(c), 3, PATH - 500);
+       }},
+      {"a priest, a chopper and a slave hunter in a forest",
+       [](int32_t c) {
+         paint(X, Y, 1, 1, TERR_FOREST);
+         give(c, FX_PRIESTLEVEL, 1);
+         give(c, FX_CHOPFOREST, 20);
+         give(c, FX_SLAVEHUNT, 1);
+         troops(c, 20, 5);
+       }},
+      {"a slave hunter in a city",
+       [](int32_t c) {
+         paint(X, Y, 1, 1, CITY);
+         give(c, FX_SLAVEHUNT, 6);
+         troops(c, 5, 5);
+       }},
+      {"a burner in a forest",
+       [](int32_t c) {
+         paint(X, Y, 1, 1, TERR_FOREST);
+         give(c, FX_BURN, 1);
+         troops(c, 20, 5);
+       }},
+  };
+  for (const auto &k : cases)
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+      SCOPED_TRACE(std::string(k.what) + ", seed " + std::to_string(seed));
+      const auto run = [&](bool indexed) {
+        again();
+        controller[0] = CTRL_AI;
+        controller[4] = CTRL_HUMAN;
+        const int32_t c = commander();
+        give(c, PATH, 2);
+        k.shape(c);
+        seedrnd(seed);
+        srand(seed);
+        liveindexmisses = 0;
+        startliveindex();
+        if (indexed) liveindexaudit = true;
+        else pauseliveindex();
+        const std::string log = spec(c, 2);
+        if (!indexed) resumeliveindex();
+        EXPECT_TRUE(liveindexagrees());
+        liveindexaudit = false;
+        stopliveindex();
+        EXPECT_EQ(liveindexmisses, 0);
+        return log + standings();
+      };
+      EXPECT_EQ(run(true), run(false));
+    }
+  liveindexmisses = 0;
 }
 
 }  // namespace

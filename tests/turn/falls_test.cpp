@@ -168,4 +168,36 @@ TEST_F(Falls, WhoDrownsWhere) {
   }
 }
 
+// Squares are visited row by row, each row from the west, so the losses are
+// told in that order; squares with nobody on them or land that drowns no one
+// tell nothing.
+TEST_F(Falls, LossesAreToldRowByRow) {
+  const int32_t x0 = px(PLANE_VELTMARK, 0);
+  const struct {
+    int32_t dx, y;
+    int16_t terrain;
+    int32_t mnr, count;
+  } squaresat[] = {
+      {9, 6, TERR_LAKE, WALKER, 4}, {2, 3, TERR_LAKE, WALKER, 2}, {7, 3, -1, FISH, 3},
+      {5, 2, TERR_LAKE, WALKER, 1}, {4, 3, TERR_BRIDGE, WALKER, 5}, {1, 6, TERR_LAKE, FLOATER, 2},
+  };
+  for (const auto &q : squaresat) {
+    if (q.terrain >= 0) paint(x0 + q.dx, q.y, 1, 1, q.terrain);
+    for (int32_t k = 0; k < q.count; k++) putunit(x0 + q.dx, q.y, 0, q.mnr);
+  }
+  drowning();
+  const struct {
+    int32_t dx, y, count;
+  } want[] = {{5, 2, 1}, {2, 3, 2}, {7, 3, 3}, {9, 6, 4}};
+  std::vector<std::string> told;
+  for (int32_t n = 0; n <= msglast; n++)
+    if (messages[n].to == 0) told.push_back(std::to_string(messages[n].x - x0) + "," + std::to_string(messages[n].y));
+  ASSERT_EQ(told.size(), std::size(want));
+  for (size_t k = 0; k < std::size(want); k++) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(told[k], std::to_string(want[k].dx) + "," + std::to_string(want[k].y));
+    EXPECT_EQ(news()[k].substr(0, news()[k].find(' ')), std::to_string(want[k].count));
+  }
+}
+
 }  // namespace
