@@ -5,7 +5,8 @@
 // slots (their turns with the battles and the upkeep after them and the save
 // that follows every slot), the special slots (independents, Hades, Inferno,
 // the Celestial owner) and the month's end. A save of the running game and
-// the month's end on its own are timed apart. The whole games of seeds 1 to 3
+// the month's end on its own are timed apart, and so are the starts of turn
+// of every slot in a running game. The whole games of seeds 1 to 3
 // are played to their winner with the game loop's own split of the time;
 // each takes many minutes.
 #include <chrono>
@@ -28,6 +29,7 @@
 #include "runtime/uihooks.h"
 #include "turn/gameloop.h"
 #include "turn/monthend.h"
+#include "turn/startofturn.h"
 #include "units/unitstore.h"
 #include "worldgen/mapsettings.h"
 
@@ -278,3 +280,33 @@ static void BM_GameSaveLayout(benchmark::State &state) {
   state.counters["squares"] = worldw * worldh;
 }
 BENCHMARK(BM_GameSaveLayout)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+static int16_t livecontrollers[MAXPLAYERS];  // the slots' controllers before the game was ended
+
+static void keepcontrollers() {
+  if (gameturn >= BENCHMONTHS) memcpy(livecontrollers, controller, sizeof livecontrollers);
+  endgame();
+}
+
+// The start of turn of every slot in use, month after month, in a game
+// played six months: incomes, vision, portal knowledge, the spy search and
+// the rest, as each slot's turn begins.
+static void BM_StartsOfTurn(benchmark::State &state) {
+  prepare();
+  updatestatisticshook = keepcontrollers;
+  playgame(7);
+  updatestatisticshook = nullptr;
+  memcpy(controller, livecontrollers, sizeof controller);
+  int64_t slots = 0;
+  for (auto _ : state)
+    for (int32_t p = 0; p < MAXPLAYERS; p++) {
+      if (controller[p] < 0) continue;
+      beforeturn(p, 0);
+      slots++;
+    }
+  for (int32_t p = 0; p < MAXPLAYERS; p++) controller[p] = CTRL_NONE;
+  cleanuptemp();
+  filepath_temp[0] = 0;
+  state.counters["slots"] = static_cast<double>(slots) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StartsOfTurn)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -162,6 +162,9 @@ static void incomes(int32_t p, int32_t progress) {
   take(usesherbs(p), RES_HERBS, [&] { return herbsincome(p); });
   take(usesweed(p), RES_WEED, [&] { return weedincome(p); });
   take(useslifeforce(p), RES_LIFEFORCE, [&] { return lifeforceincome(p, 1); });
+  // The desolation the lifeforce spreads may raise the dead; no income after
+  // it changes a unit, so the rest are summed with the map's units indexed once.
+  holdincomes(p);
   bool sacrifices = false, gems = usesanygems(p);
   for (int32_t c = 0; c <= comlast; c++) {
     const int32_t u = comtab[c].unr;
@@ -182,11 +185,15 @@ static void incomes(int32_t p, int32_t progress) {
   eltithe += tithe;
   addpercent(p, RES_IRON, base, ironincome(p));
   playertab[p].res[RES_TRADE] = std::max(0, percentof(base, tradeincome(p)));
+  releaseincomes();
 }
 
+// The small grid of unit counts is read first: the large square record only
+// where units stand.
 static bool holdsfor(int32_t p, int32_t x, int32_t y) {
+  if (squnits[x][y] <= 0) return false;
   const int32_t h = squares[x][y].defender;
-  return squnits[x][y] > 0 && h >= 0 && sameteam(h, p);
+  return h >= 0 && sameteam(h, p);
 }
 
 // The slot's armies claim the squares they stand on.
@@ -235,9 +242,9 @@ void beforeturn(int32_t p, int32_t progress) {
   if (c == CTRL_AI || c == CTRL_SPECIAL) portalknowledge(p);
   findspies();
   if (c == CTRL_SPECIAL) {
-    int32_t tithe = 0;
-    goldincome(p, &tithe, progress);
-    if (p != PL_CELESTIAL) eltithe += tithe;
+    // A special slot keeps no gold; only the El tithe of it counts, and the
+    // Celestial owner pays none.
+    if (p != PL_CELESTIAL) eltithe += goldtithe(p, progress);
   } else if (c == CTRL_HUMAN || c == CTRL_AI) {
     incomes(p, progress);
     trade(p);

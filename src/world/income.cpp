@@ -12,6 +12,7 @@
 #include "runtime/rng.h"
 #include "runtime/uihooks.h"
 #include "turn/gameloop.h"
+#include "units/ability.h"
 #include "units/unitstore.h"
 #include "world/climate.h"
 #include "world/ground.h"
@@ -131,6 +132,9 @@ static int32_t percent(int32_t u, int64_t pc) { return static_cast<int32_t>(u * 
 // squares; the income of a single square indexes that square alone.
 static bool wholemapindexed = false;
 
+// Only the player slots' incomes read the units on their squares.
+static bool readsunits(int32_t p) { return p >= 0 && p < MAXHUMANSLOTS; }
+
 // While a player's squares are summed nothing on the map changes, so the
 // sites that warm or chill a square are read once for all of them.
 struct heldtempsites {
@@ -140,20 +144,72 @@ struct heldtempsites {
   heldtempsites &operator=(const heldtempsites &) = delete;
 };
 
+// The units of the whole map indexed for the squares of player p, unless
+// they are indexed already (the held incomes) or p's squares never read them.
 struct wholemapindex {
-  wholemapindex() {
+  explicit wholemapindex(int32_t p) : built(readsunits(p) && !wholemapindexed) {
+    if (!built) return;
     indexunits(0, 0, scanwidth - 1, worldh - 1);
     wholemapindexed = true;
   }
-  ~wholemapindex() { wholemapindexed = false; }
+  ~wholemapindex() {
+    if (built) wholemapindexed = false;
+  }
   wholemapindex(const wholemapindex &) = delete;
   wholemapindex &operator=(const wholemapindex &) = delete;
+  const bool built;
 };
+
+// The player keys of the gold, iron and trade incomes, each with its gpfx
+// mode, and their values for the player whose incomes are held (-1 none).
+static constexpr struct {
+  int32_t key, summode;
+} incomekeys[] = {{FX_GOLDBONUS, 0}, {FX_GOLD, 1},      {FX_IRONBONUS, 0},
+                  {FX_IRON, 1},      {FX_TRADEBONUS, 0}, {FX_TRADE, 1}};
+static constexpr int32_t INCOMEKEYS = sizeof incomekeys / sizeof incomekeys[0];
+static int32_t heldplayer = -1;
+static int32_t heldvalue[INCOMEKEYS];
+
+void holdincomes(int32_t p) {
+  releaseincomes();
+  if (p < 0) return;
+  if (readsunits(p)) {
+    indexunits(0, 0, scanwidth - 1, worldh - 1);
+    wholemapindexed = true;
+  }
+  // gpfx of every key in one pass, each key with a run of its own as its own
+  // pass would keep.
+  abilityrun runs[INCOMEKEYS];
+  for (int32_t k = 0; k < INCOMEKEYS; k++) heldvalue[k] = gpclassfx(p, incomekeys[k].key);
+  for (int32_t u = 0; u <= unitlast; u++) {
+    if (unittab[u].hp < 1 || unittab[u].owner != p) continue;
+    for (int32_t k = 0; k < INCOMEKEYS; k++) {
+      const int32_t w = runability(u, incomekeys[k].key, incomekeys[k].summode, runs[k]);
+      heldvalue[k] = incomekeys[k].summode ? heldvalue[k] + w : std::max(w, heldvalue[k]);
+    }
+  }
+  heldplayer = p;
+}
+
+void releaseincomes() {
+  if (heldplayer < 0) return;
+  heldplayer = -1;
+  wholemapindexed = false;
+}
+
+// gpfx of an income key, read from the held pass while p's incomes are held.
+static int32_t incomefx(int32_t p, int32_t key, int32_t summode) {
+  if (p >= 0 && p == heldplayer)
+    for (int32_t k = 0; k < INCOMEKEYS; k++)
+      if (incomekeys[k].key == key && incomekeys[k].summode == summode) return heldvalue[k];
+  return gpfx(p, key, summode);
+}
 
 // The units of the owner's side standing on the square.
 static int32_t unitsthere(int32_t u, int32_t p, int32_t x, int32_t y, int32_t k, uint64_t spec) {
   const bool mine = spec & TSPEC_MINE;
-  if (x < scanwidth && squnits[x][y] != 0) {
+  // Only these kinds ask the units there.
+  if (x < scanwidth && squnits[x][y] != 0 && (k == RES_GOLD || k == RES_IRON || isgem(k) || k == RES_TRADE)) {
     if (!wholemapindexed) indexunits(x, y, x, y);
     auto limited = [&](int32_t id) { return u + std::min(u, 100 * sideability(p, x, y, id, false)); };
     if (k == RES_GOLD) {
@@ -205,31 +261,56 @@ int32_t sqincome(int32_t p, int32_t x, int32_t y, int32_t k) {
   return std::max(u, 0);
 }
 
-int32_t goldincome(int32_t p, int32_t *tithe, int32_t progress) {
-  if (tithe) *tithe = 0;
-  if (p < 0) return 0;
-  const wholemapindex index;
+// The gold of a player's squares in hundredths: c all of it, b the share of
+// El's squares that the tithe takes, and the squares that boost the gold.
+struct goldsums {
+  int64_t c, b;
+  int32_t boosts;
+};
+
+static goldsums sumgold(int32_t p, int32_t progress) {
+  const wholemapindex index(p);
   const heldtempsites sites;
-  int64_t c = 0, b = 0;
-  int32_t boosts = 0;
+  goldsums s = {0, 0, 0};
   for (int32_t x = 0; x < scanwidth; x++) {
     if (progress) showmsg(-1, "%s", "");
     for (int32_t y = 0; y < worldh; y++) {
       if (squares[x][y].owner != p) continue;
       const int32_t v = sqincome(p, x, y, RES_GOLD);
-      c += v;
-      if (squares[x][y].spec & SQ_EL) b += v / 3;  // the tithe of El
-      if (terrainhas(squares[x][y].terrain, TSPEC_GOLDBOOST)) boosts++;
+      s.c += v;
+      if (squares[x][y].spec & SQ_EL) s.b += v / 3;  // the tithe of El
+      if (terrainhas(squares[x][y].terrain, TSPEC_GOLDBOOST)) s.boosts++;
     }
   }
-  const int64_t bonus = gpfx(p, FX_GOLDBONUS, 0) +
+  return s;
+}
+
+// All the squares' gold raised by the player's bonus, in hundredths.
+static int64_t raisedgold(int32_t p, const goldsums &s) {
+  const int64_t bonus = incomefx(p, FX_GOLDBONUS, 0) +
                         std::min<int64_t>(BONUSCAP, sumenchfx(p, ENCHAT_TEAM, ENCHAT_TEAM, FXE_GOLDPERCENT)) +
-                        BOOSTPERSQUARE * boosts;
-  const int64_t h = c * (bonus + 100) / 100;
-  int64_t result = gpfx(p, FX_GOLD, 1) + (h - b + 50) / 100;
+                        BOOSTPERSQUARE * s.boosts;
+  return s.c * (bonus + 100) / 100;
+}
+
+int32_t goldincome(int32_t p, int32_t *tithe, int32_t progress) {
+  if (tithe) *tithe = 0;
+  if (p < 0) return 0;
+  const goldsums s = sumgold(p, progress);
+  const int64_t h = raisedgold(p, s);
+  int64_t result = incomefx(p, FX_GOLD, 1) + (h - s.b + 50) / 100;
   if (countench(p, ENCH_LIBRARYGOLD, ENCHAT_TEAM, ENCHAT_TEAM) > 0) result += countlibraries(p);
-  if (tithe) *tithe = static_cast<int32_t>((h + 50) / 100 - (h - b + 50) / 100);
+  if (tithe) *tithe = static_cast<int32_t>((h + 50) / 100 - (h - s.b + 50) / 100);
   return static_cast<int32_t>(result);
+}
+
+int32_t goldtithe(int32_t p, int32_t progress) {
+  if (p < 0) return 0;
+  const goldsums s = sumgold(p, progress);
+  // Without a share of El's squares the tithe takes nothing, whatever the bonus.
+  if (s.b == 0) return 0;
+  const int64_t h = raisedgold(p, s);
+  return static_cast<int32_t>((h + 50) / 100 - (h - s.b + 50) / 100);
 }
 
 // Iron and trade: the squares' yield raised by the player's bonus, its
@@ -237,17 +318,17 @@ int32_t goldincome(int32_t p, int32_t *tithe, int32_t progress) {
 static int32_t boostedincome(int32_t p, int32_t kind, int32_t bonuskey, int32_t enchfx, uint64_t boostflag,
                              int32_t flatkey) {
   if (p < 0) return 0;
-  const wholemapindex index;
+  const wholemapindex index(p);
   int64_t s = 0;
   int32_t boosts = 0;
   eachowned(p, [&](int32_t x, int32_t y) {
     s += sqincome(p, x, y, kind);
     if (terrainhas(squares[x][y].terrain, boostflag)) boosts++;
   });
-  const int64_t bonus = gpfx(p, bonuskey, 0) +
+  const int64_t bonus = incomefx(p, bonuskey, 0) +
                         std::min<int64_t>(BONUSCAP, sumenchfx(p, ENCHAT_TEAM, ENCHAT_TEAM, enchfx)) +
                         BOOSTPERSQUARE * boosts;
-  return static_cast<int32_t>((s * (bonus + 100) / 100 + 50) / 100 + gpfx(p, flatkey, 1));
+  return static_cast<int32_t>((s * (bonus + 100) / 100 + 50) / 100 + incomefx(p, flatkey, 1));
 }
 
 int32_t ironincome(int32_t p) {
@@ -263,7 +344,7 @@ int32_t gemincome(int32_t kind, int32_t p) {
   // Where the enchantment that makes gems lies, squares without gems of their own yield too.
   const int32_t maker = kind == 0 ? ENCH_RUBIES : kind == 2 ? ENCH_DIAMONDS : 0;
   const bool enchanted = maker && countench(-1, maker, ENCHAT_ANY, ENCHAT_ANY) > 0;
-  const wholemapindex index;
+  const wholemapindex index(p);
   int64_t sum = 0;
   eachowned(p, [&](int32_t x, int32_t y) {
     if (enchanted || squares[x][y].gems[kind] > 0) sum += sqincome(p, x, y, RES_RUBIES + kind);

@@ -35,6 +35,15 @@ int32_t sqincome(int32_t p, int32_t x, int32_t y, int32_t kind);
 // The player's monthly gold; tithe (when given) receives what the El tithe
 // takes; progress keeps the screen alive while the squares are summed.
 int32_t goldincome(int32_t p, int32_t *tithe, int32_t progress);
+// What goldincome would give in tithe, without the rest of the gold.
+int32_t goldtithe(int32_t p, int32_t progress);
+// Around incomes of one slot summed one after another: the units of the
+// whole map are indexed once and the player's gold, iron and trade keys read
+// in one pass over the unit table, for all of them. Until the release no
+// unit may be created, moved or killed, and no owner, class, blessing or
+// item change.
+void holdincomes(int32_t p);
+void releaseincomes();
 int32_t ironincome(int32_t p);
 int32_t tradeincome(int32_t p);
 // Gem kind 0..3.

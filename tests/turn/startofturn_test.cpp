@@ -13,6 +13,7 @@
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
+#include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/income.h"
@@ -171,6 +172,30 @@ TEST_F(StartOfTurn, TradeInGems) {
   EXPECT_EQ(pl.res[RES_SAPPHIRES], 0);
   EXPECT_EQ(pl.res[RES_DIAMONDS], 4);
   EXPECT_EQ(pl.res[RES_TRADE], 3);
+}
+
+// The dead that the lifeforce's desolation raises stand among the player's
+// units when the gold of the same start of turn is summed.
+TEST_F(StartOfTurn, TheDeadRaisedByDesolationCountForTheGold) {
+  constexpr int32_t USESLIFEFORCE = 548, CITY = 9, PYRAMID = 256;
+  const int32_t ghoul = tmpl("Ghoul");
+  setmonability(ghoul, fxid("gold"), 7);
+  setmonability(LORD, USESLIFEFORCE, 1);
+  const int32_t p = 3;
+  controller[p] = CTRL_AI;
+  paint(8, 8, 5, 5, CITY);
+  own(p, 10, 10, PYRAMID);
+  own(p, 14, 10, VILLAGE);
+  putcom(14, 10, p, LORD);
+  const int32_t before = goldincome(p, nullptr, 0);
+  seedrnd(7);
+  beforeturn(p, 0);
+  int32_t ghouls = 0;
+  for (int32_t u = 0; u <= unitlast; u++)
+    if (unittab[u].hp > 0 && unittab[u].mnr == ghoul && unittab[u].owner == p) ghouls++;
+  ASSERT_GT(ghouls, 0);
+  EXPECT_EQ(goldincome(p, nullptr, 0), before + 7 * ghouls);
+  EXPECT_EQ(playertab[p].res[RES_GOLD], before + 7 * ghouls);
 }
 
 TEST_F(StartOfTurn, TheTitheOfElSparesTheCelestials) {

@@ -4,15 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "classes/classdata.h"
 #include "classes/players.h"
+#include "content/mods.h"
+#include "runtime/dirs.h"
 #include "magic/enchant.h"
 #include "magic/rituals.h"
+#include "support/testdirs.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
+#include "units/ability.h"
+#include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -399,4 +406,99 @@ TEST_F(Income, CountsOfTerrain) {
   EXPECT_EQ(countterrainowned(-1, FARM, VILLAGE, SQ_STARTAREA), 1);
   EXPECT_EQ(countterrainowned(24, VILLAGE, -1, 0), 1);
   EXPECT_EQ(firstfoundowner, 24);
+}
+
+namespace {
+
+// Every total that the held incomes share, as the player's own functions
+// give them: gold with its tithe and the tithe alone, iron, trade and the
+// four gems.
+std::vector<int32_t> heldtotals(int32_t p) {
+  int32_t tithe = -1;
+  std::vector<int32_t> v = {goldincome(p, &tithe, 0), tithe, goldtithe(p, 0), ironincome(p), tradeincome(p)};
+  for (int32_t g = 0; g < 4; g++) v.push_back(gemincome(g, p));
+  return v;
+}
+
+// The totals with the incomes of each player held, of another player held
+// and of nobody, agree for every slot in use.
+bool heldtotalsagree() {
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    if (controller[p] < 0) continue;
+    const std::vector<int32_t> alone = heldtotals(p);
+    holdincomes(p);
+    const std::vector<int32_t> held = heldtotals(p);
+    holdincomes((p + 1) % MAXPLAYERS);
+    const std::vector<int32_t> other = heldtotals(p);
+    releaseincomes();
+    if (held != alone || other != alone || heldtotals(p) != alone) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Holding a player's incomes indexes the map's units once and reads the
+// player's keys in one pass; every total answers as it does alone, with
+// units whose keys come from their template, an item, their own extra slot
+// or a blessing, in runs of alike units broken by others.
+TEST_F(Income, HeldIncomesAnswerAsEachIncomeAlone) {
+  constexpr int32_t GOLD = fxid("gold"), GOLDBONUS = fxid("goldbonus"), LIMITGOLD = fxid("limitgold");
+  constexpr int32_t IRON = fxid("iron"), IRONBONUS = fxid("ironbonus"), TRADE = fxid("trade");
+  constexpr int32_t TRADEBONUS = fxid("tradebonus"), LIMITTRADE = fxid("limittrade");
+  usecompileditems();
+  setmonability(BODY, GOLD, 4);
+  setmonability(BODY, GOLDBONUS, 15);
+  setmonability(BODY, LIMITGOLD, 1);
+  setmonability(SAGE, IRONBONUS, 30);
+  setmonability(SAGE, TRADE, 2);
+  setmonability(SAGE, LIMITTRADE, 1);
+  const int32_t RING = makeitem(900, {{IRONBONUS, 45}, {IRON, 6}});
+  // Player 2: gold, mines, trade, gems and a square of El, with an army.
+  own(2, 3, 3, VILLAGE);
+  own(2, 4, 3, GOLDMINE);
+  own(2, 5, 3, IRONMINE);
+  own(2, 6, 3, TRADINGPOST);
+  own(2, 7, 3, VILLAGE);
+  squares[7][3].spec |= SQ_EL;
+  squares[3][3].gems[0] = 2;
+  squares[6][3].gems[2] = 1;
+  putcom(3, 3, 2, SAGE);
+  for (int32_t k = 0; k < 3; k++) putunit(3, 3, 2, BODY);
+  putunit(6, 3, 2, SAGE);
+  putunit(6, 3, 2, BODY);
+  const int32_t ringed = putunit(6, 3, 2, BODY);
+  unittab[ringed].items[0] = static_cast<int16_t>(RING);
+  const int32_t extra = putunit(4, 3, 2, SAGE);
+  setextraability(extra, TRADEBONUS, 20);
+  bless(2, GOLDBONUS, 5);
+  putunit(5, 3, 3, BODY);  // another player's unit on a square of 2
+  // Player 3 owns a village without an army; the independents a square of El.
+  own(3, 8, 3, VILLAGE);
+  own(PL_INDEPENDENTS, 9, 3, VILLAGE);
+  own(PL_INDEPENDENTS, 10, 3, FARM);
+  squares[9][3].spec |= SQ_EL;
+  for (int16_t &c : controller) c = CTRL_NONE;
+  for (int32_t p : {2, 3, 5, PL_INDEPENDENTS, PL_CELESTIAL}) controller[p] = CTRL_AI;
+  const std::vector<int32_t> rich = heldtotals(2);
+  for (int32_t k : {0, 1, 3, 4, 5, 7}) EXPECT_GT(rich[k], 0) << k;
+  EXPECT_EQ(rich[2], rich[1]);
+  EXPECT_GT(heldtotals(PL_INDEPENDENTS)[2], 0);
+  EXPECT_TRUE(heldtotalsagree());
+}
+
+// The same over the worlds and armies of seeded automatic games, after every
+// computer turn and at every month's end.
+TEST(IncomeGame, HeldIncomesAnswerAsEachIncomeAloneThroughAutomaticMonths) {
+  testdirs dirs;
+  workingfolder inside(dirs.root);
+  snprintf(filepath_data, sizeof filepath_data, "%s", VRK5_TEST_DATA_DIR);
+  snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", VRK5_TEST_DATA_DIR);
+  usecompileditems();
+  resetmods();
+  memcpy(classorig, classtab, sizeof classorig);
+  const auditedgame game = playauditedgame(5, 2, heldtotalsagree);
+  EXPECT_GT(game.turns, 0);
+  EXPECT_GE(game.months, 2);
+  EXPECT_EQ(game.disagreements, 0);
 }
