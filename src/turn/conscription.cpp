@@ -205,9 +205,11 @@ void tithe() {
   if (!yearstart())
     return;
   // Nothing changes a unit until the gold is shared, so the ranks are read
-  // once.
+  // once. The holiest may be many: their list keeps its room from year to
+  // year.
   int32_t rank[MAXPLAYERS];
-  std::vector<int32_t> holiest;
+  static std::vector<int32_t> holiest;
+  holiest.clear();
   churchranks(rank, holiest);
   int32_t servants = 0, higher = 0;
   for (int32_t p = 0; p < MAXPLAYERS; p++) {

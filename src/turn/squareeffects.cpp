@@ -13,6 +13,7 @@
 #include "turn/arrivals.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
+#include "turn/rowpicks.h"
 #include "units/ability.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
@@ -27,19 +28,20 @@
 #include "worldgen/planeterrains.h"
 #include "worldgen/worldterrains.h"
 
-// The squares that hold an enchantment record, in row order; most squares
-// hold none, and only these need to be asked about their enchantments.
+// The squares that hold an enchantment record, laid out row by row as the
+// walks read them; most squares hold none, and only these need to be asked
+// about their enchantments.
 static std::vector<uint8_t> enchanted;
 
 static void markenchanted() {
   enchanted.assign(static_cast<size_t>(MAPW) * MAPH, 0);
   for (int32_t e = 0; e <= enchlast && e < MAXENCHS; e++)
     if (enchs[e].type != 0 && onmap(enchs[e].x, enchs[e].y))
-      enchanted[static_cast<size_t>(enchs[e].x) * MAPH + enchs[e].y] = 1;
+      enchanted[static_cast<size_t>(enchs[e].y) * MAPW + enchs[e].x] = 1;
 }
 
 static bool mayhold(int32_t x, int32_t y) {
-  return enchanted[static_cast<size_t>(x) * MAPH + y] != 0;
+  return enchanted[static_cast<size_t>(y) * MAPW + x] != 0;
 }
 
 // Whether each player keeps troll forests through its class or its units
@@ -255,15 +257,35 @@ static void groves(int32_t x, int32_t y) {
   }
 }
 
+// The terrains the walk of the wild places acts on.
+static bool wildterrain(int32_t t) {
+  return t == TERR_TROLLFOREST || t == TERR_ANCIENTTROLLFOREST ||
+         (t >= TERR_SACREDGROVE && t <= TERR_PRIMALFOREST) ||
+         t == TERR_RECUPERATINGFOREST;
+}
+
+// The enchanted squares and wild places.
+static rowpicks wildsquares;
+
 void enchantmentsmonth() {
-  for (int32_t y = 0; y < worldh; y++)
-    for (int32_t x = 0; x < scanwidth; x++)
-      if (squnits[x][y] > 0 && sqcorpses(x, y, -1) > 0)
-        corpseeaters(x, y);
+  // Corpse eaters breed square by square; the same read of the squares picks
+  // those the walk of enchantments and wild places acts on. Breeding lays no
+  // enchantment and changes no terrain, and that walk turns only the square
+  // it visits, and never into a wild place: so a square left out stays one
+  // the walk passes over. Enchantments broken meanwhile are asked about
+  // where they lay, and found gone.
   markenchanted();
-  forgetforestkeepers();
+  clearpicks(wildsquares);
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < scanwidth; x++) {
+      if (squnits[x][y] > 0 && sqcorpses(x, y, -1) > 0)
+        corpseeaters(x, y);
+      if (mayhold(x, y) || wildterrain(squares[x][y].terrain))
+        addpick(wildsquares, x, y);
+    }
+  forgetforestkeepers();
+  for (int32_t y = 0; y < worldh; y++)
+    for (const int16_t x : wildsquares.cols[y]) {
       enchantmentsact(x, y);
       const int32_t t = squares[x][y].terrain;
       if (t == TERR_TROLLFOREST || t == TERR_ANCIENTTROLLFOREST)
@@ -340,9 +362,11 @@ static void miasma(int32_t x, int32_t y) {
 }
 
 void swampmiasma() {
+  // Last month's fog lifts; only the squares under it are written.
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < scanwidth; x++)
-      squares[x][y].spec &= ~SQ_POISONFOG;
+      if (squares[x][y].spec & SQ_POISONFOG)
+        squares[x][y].spec &= ~SQ_POISONFOG;
   markenchanted();
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < scanwidth; x++)

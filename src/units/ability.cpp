@@ -1,6 +1,8 @@
 #include "units/ability.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "classes/players.h"
 #include "classes/teams.h"
@@ -81,11 +83,18 @@ int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_
   return e == 0 || v > e ? v : e;
 }
 
+// The item slots of a unit that carries nothing, to compare a unit's slots
+// with at once.
+static constexpr std::array<int16_t, UNITITEMS> noitems = [] {
+  std::array<int16_t, UNITITEMS> slots{};
+  for (int16_t &slot : slots) slot = -1;
+  return slots;
+}();
+
 int32_t runability(int32_t unr, int32_t id, int32_t mode, abilityrun &run) {
   if (unr < 0 || unr > unitlast) return 0;
   const unit &u = unittab[unr];
-  bool plain = u.ufx[0] == 0;
-  for (const int16_t item : u.items) plain = plain && item == -1;
+  const bool plain = u.ufx[0] == 0 && memcmp(u.items, noitems.data(), sizeof u.items) == 0;
   if (!plain) return unitability(unr, id, mode, nullptr, 0, nullptr);
   if (u.mnr == run.mnr && u.owner == run.owner) return run.value;
   const int32_t v = unitability(unr, id, mode, nullptr, 0, nullptr);

@@ -5,6 +5,7 @@
 #include "classes/players.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/equip.h"
 #include "units/followers.h"
 #include "units/items.h"
 #include "units/monindex.h"
@@ -64,11 +65,36 @@ static bool validplayer(int32_t p, const char *name) {
 
 static bool isstationary(int32_t unr) { return (gmtor(unr, "isst") & MV_STATIONARY) != 0; }
 
-// The new units of the unit form, n times the template looked up anew.
+// Whether each template a placement drew gets anything at creation. No
+// template changes while one placement makes its units, so each is asked
+// once; a name stands for a few templates at most, and any beyond the room
+// kept here are asked again each time.
+constexpr int32_t BAREASKED = 4;
+struct bareanswers {
+  int32_t mnr[BAREASKED];
+  bool bare[BAREASKED];
+  int32_t count;
+};
+
+static bool makesbare(bareanswers &asked, int32_t mnr) {
+  for (int32_t k = 0; k < asked.count; k++)
+    if (asked.mnr[k] == mnr) return asked.bare[k];
+  const bool bare = equipsnothing(mnr);
+  if (asked.count < BAREASKED) {
+    asked.mnr[asked.count] = mnr;
+    asked.bare[asked.count++] = bare;
+  }
+  return bare;
+}
+
+// The new units of the unit form, n times the template looked up anew; a
+// template that gets nothing at creation is made without asking for it.
 static int32_t placeunits(int32_t x, int32_t y, const char *name, int32_t n, int32_t owner, int32_t cmdr) {
   int32_t last = -1;
+  bareanswers asked{};
   for (int32_t i = 0; i < n; i++) {
-    const int32_t u = newunit(x, y, owner, FOL_NONE, indexedmn2n(name, 1));
+    const int32_t m = indexedmn2n(name, 1);
+    const int32_t u = makesbare(asked, m) ? newbareunit(x, y, owner, FOL_NONE, m) : newunit(x, y, owner, FOL_NONE, m);
     if (u < 0) continue;
     updateshape(u);
     // A unit newunit made leads nobody: only its commander's count changes.

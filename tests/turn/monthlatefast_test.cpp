@@ -282,6 +282,43 @@ void enchantmentsmonth() {
     }
 }
 
+// Miasma as it ran before: every square's fog cleared, every square asked.
+void miasma(int32_t x, int32_t y) {
+  squares[x][y].spec |= SQ_POISONFOG;
+  for (int32_t k = 0; k < 3; k++) {
+    int32_t tx = x + rnd(3) - 1, ty = y + rnd(3) - 1;
+    tx = tx < 0 ? 0 : tx >= worldw ? worldw - 1 : tx;
+    ty = ty < 0 ? 0 : ty >= worldh ? worldh - 1 : ty;
+    squares[tx][ty].spec |= SQ_POISONFOG;
+    if (rnd(100) < 50)
+      reducesettlement(-1, tx, ty, 1);
+    if (checktreq(TREQ_FORESTKINDS, tx, ty) && rnd(100) < 5)
+      destroyterrain(-1, tx, ty);
+  }
+  const int32_t o = squares[x][y].owner;
+  if (rnd(100) < 50) {
+    const int32_t n = rolldieopen(20);
+    if (countnamedunits(x, y, "Slime Mold") < n)
+      populate(x, y, "Slime Mold", 1, o, -1);
+  }
+  if (rnd(100) < 15) {
+    const int32_t n = rolldieopen(20);
+    if (countnamedunits(x, y, "Swamp Monster") < n)
+      populate(x, y, "Swamp Monster", 1, o, -1);
+  }
+}
+
+void swampmiasma() {
+  for (int32_t y = 0; y < worldh; y++)
+    for (int32_t x = 0; x < scanwidth; x++)
+      squares[x][y].spec &= ~SQ_POISONFOG;
+  markenchanted();
+  for (int32_t y = 0; y < worldh; y++)
+    for (int32_t x = 0; x < scanwidth; x++)
+      if (mayhold(x, y) && countench(-1, ENCH_MIASMA, x, y) > 0)
+        miasma(x, y);
+}
+
 // Strife as it ran before: every living unit asked where it stands, one
 // cached answer for all owners.
 void runhatreds() {
@@ -611,7 +648,8 @@ class MonthLateFast : public monthworld {
         setsqowner(x, y, someowner());
         if (rnd(5) == 0) squares[x][y].corpses[rnd(CORPSEKINDS)] = static_cast<int16_t>(1 + rnd(6));
       }
-    static constexpr int32_t kinds[] = {ENCH_REVELRY, ENCH_SHEPHERDS, ENCH_LORDOFTHEWILD, ENCH_PERPETUALSTORM};
+    static constexpr int32_t kinds[] = {ENCH_REVELRY, ENCH_SHEPHERDS, ENCH_LORDOFTHEWILD, ENCH_PERPETUALSTORM,
+                                        ENCH_MIASMA};
     for (int32_t e = 0; e < 80; e++) {
       const int32_t x = planes[rnd(3)].x0 + rnd(MW_W), y = rnd(MW_H);
       putench(kinds[rnd(static_cast<int32_t>(std::size(kinds)))], squares[x][y].owner, x, y);
@@ -703,6 +741,7 @@ TEST_F(MonthLateFast, PassesLeaveTheWorldAsThePlainOnes) {
     std::function<void()> plain, fast;
   } passes[] = {
       {"square enchantments and wild places", plain::enchantmentsmonth, enchantmentsmonth},
+      {"miasma", plain::swampmiasma, swampmiasma},
       {"strife", plain::runhatreds, runhatreds},
       {"conscription", plain::yearlyconscription, yearlyconscription},
       {"the tithe", plain::tithe, tithe},

@@ -1,13 +1,23 @@
 // The placement primitives: units, commanders and followers on squares, the
 // hold flag and fungus lairs.
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
+#include "runtime/rng.h"
+#include "units/fx.h"
+#include "units/monlookup.h"
+#include "units/movetype.h"
+#include "units/unitrules.h"
 #include "units/followers.h"
 #include "units/items.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/conquest.h"
+#include "world/occupancy.h"
 #include "world/terrain.h"
 #include "worldgen/placement.h"
 
@@ -190,4 +200,75 @@ TEST_F(Placement, ItemsGoToTheUnitPlacedLast) {
   EXPECT_EQ(drawssince(before), 1);
   EXPECT_EQ(unittab[lastpopunit].items[0], -1);
   givepopitem("No Such Item");
+}
+
+// A placement as it ran when every unit was made by newunit, asked for its
+// equipment whatever the template.
+static int32_t placewithequipment(int32_t x, int32_t y, const char *name, int32_t n, int32_t owner, int32_t cmdr) {
+  lastpopcount = 0;
+  int32_t last = -1;
+  for (int32_t i = 0; i < n; i++) {
+    const int32_t u = newunit(x, y, owner, FOL_NONE, indexedmn2n(name, 1));
+    if (u < 0) continue;
+    updateshape(u);
+    if (!(gmtor(u, "isst") & MV_STATIONARY)) {
+      setunitfol(u, cmdr);
+      if (cmdr >= 0) resetfollowercount(cmdr);
+    }
+    last = u;
+    lastpopcount++;
+  }
+  lastpopunit = last;
+  updatesqarmy(x, y);
+  checkconqsq(x, y);
+  return last;
+}
+
+// Templates that get nothing at creation are made without the equipment's
+// questions; the units, their armies and the draws stay those of newunit,
+// also when one name stands for templates of both kinds, more of them than
+// a placement keeps answers for.
+TEST_F(Placement, UnitsThatGetNothingAreTheUnitsNewunitMakes) {
+  constexpr int32_t MIXED = 60, MIXEDROWS = 6;  // rows no case names
+  const struct {
+    const char *what;
+    const char *name;
+    int32_t owner;
+    bool led;
+  } cases[] = {
+      {"a plain troop", "Spearman", 3, true},
+      {"a troop of the independents", "Spearman", PL_INDEPENDENTS, false},
+      {"knights", "Knight", 2, false},
+      {"a template with items by name", "Great Archon", 3, false},
+      {"one name for both kinds", "Test Mixed", 3, true},
+      {"both kinds for the independents", "Test Mixed", PL_INDEPENDENTS, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string made[2];
+    for (int32_t way = 0; way < 2; way++) {
+      SetUp();
+      usecompileditems();
+      placementtemplates();
+      for (int32_t m = MIXED; m < MIXED + MIXEDROWS; m++) plaintemplate(m, "Test Mixed");
+      setmonability(MIXED + 1, fxid("randomweapon"), 60);
+      setmonability(MIXED + 3, fxid("randomitem"), 1);
+      setmonability(MIXED + 4, fxid("minorstartaff"), 40);
+      seedrnd(31);
+      srand(31);
+      const int32_t cmdr = c.led ? putcom(3, 3, c.owner, LEADER) : -1;
+      const int32_t last =
+          way == 0 ? placewithequipment(3, 3, c.name, 12, c.owner, cmdr) : populate(3, 3, c.name, 12, c.owner, cmdr);
+      ASSERT_GE(last, 0);
+      const randstate after = rndstate();
+      std::string &s = made[way];
+      s.append(reinterpret_cast<const char *>(unittab), sizeof(unit) * static_cast<size_t>(unitlast + 1));
+      s.append(reinterpret_cast<const char *>(comtab), sizeof(com) * static_cast<size_t>(comlast + 1));
+      s.append(reinterpret_cast<const char *>(&squares[3][3]), sizeof(square));
+      for (const int32_t v : {last, lastpopunit, lastpopcount, static_cast<int32_t>(squnits[3][3]), after.pos,
+                              after.rot, static_cast<int32_t>(after.xr)})
+        s += std::to_string(v) + ";";
+    }
+    EXPECT_TRUE(made[0] == made[1]);
+  }
 }
