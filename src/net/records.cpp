@@ -33,7 +33,8 @@ void putmany(recwriter &w, const T *a, size_t count) {
   for (size_t i = 0; i < count; i++) w.i16(a[i]);
 }
 
-void getmany(recreader &r, int16_t *a, size_t count) {
+template <typename R>
+void getmany(R &r, int16_t *a, size_t count) {
   for (size_t i = 0; i < count; i++) a[i] = r.i16();
 }
 
@@ -48,6 +49,50 @@ uint8_t *store(uint8_t *p, T v) {
   const U u = static_cast<U>(v);
   for (size_t i = 0; i < sizeof(T); i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
   return p + sizeof(T);
+}
+
+// A unit record known to lie whole in the data: its fields are read with
+// no bounds check each, as the one check for the whole record was made.
+struct wholerecord {
+  const uint8_t *p;
+
+  template <typename T>
+  T take() {
+    using U = std::make_unsigned_t<T>;
+    U u = 0;
+    for (size_t i = 0; i < sizeof(T); i++) u = static_cast<U>(u | static_cast<U>(static_cast<U>(p[i]) << (8 * i)));
+    p += sizeof(T);
+    return static_cast<T>(u);
+  }
+  int16_t i16() { return take<int16_t>(); }
+  int32_t i32() { return take<int32_t>(); }
+  uint64_t u64() { return take<uint64_t>(); }
+};
+
+// The fields of a unit record in their stored order.
+template <typename R>
+void readunitfields(unit &u, R &r) {
+  u.flags = r.u64();
+  u.flags2 = r.u64();
+  setunitfol(u, r.i32());
+  u.x = r.i32();
+  u.y = r.i32();
+  u.apused = r.i16();
+  u.poison = r.i16();
+  getmany(r, u.spells, MAXUNITSPELLS);
+  getmany(r, u.memspells, MAXMEMSPELLS);
+  getmany(r, u.items, UNITITEMS);
+  u.xp = r.i16();
+  u.hp = r.i16();
+  setunitmnr(u, r.i16());
+  u.owner = r.i16();
+  u.kills = r.i16();
+  getmany(r, u.ufx, MAXUFX);
+  for (int32_t &v : u.ufxval) v = r.i32();
+  u.deathx = r.i16();
+  u.deathy = r.i16();
+  u.origx = r.i16();
+  u.origy = r.i16();
 }
 
 }  // namespace
@@ -172,27 +217,15 @@ int getunit(int32_t unr, recreader &r) {
   }
   freeunitrecord(unr);
   unit &u = unittab[unr];
-  u.flags = r.u64();
-  u.flags2 = r.u64();
-  setunitfol(u, r.i32());
-  u.x = r.i32();
-  u.y = r.i32();
-  u.apused = r.i16();
-  u.poison = r.i16();
-  getmany(r, u.spells, MAXUNITSPELLS);
-  getmany(r, u.memspells, MAXMEMSPELLS);
-  getmany(r, u.items, UNITITEMS);
-  u.xp = r.i16();
-  u.hp = r.i16();
-  setunitmnr(u, r.i16());
-  u.owner = r.i16();
-  u.kills = r.i16();
-  getmany(r, u.ufx, MAXUFX);
-  for (int32_t &v : u.ufxval) v = r.i32();
-  u.deathx = r.i16();
-  u.deathy = r.i16();
-  u.origx = r.i16();
-  u.origy = r.i16();
+  // The files hold thousands of records: a whole one is checked once, a
+  // record cut short is read field by field and reads zero past the end.
+  if (r.pos <= r.n && r.n - r.pos >= static_cast<size_t>(UNITRECORDBYTES)) {
+    wholerecord whole{r.p + r.pos};
+    r.pos += UNITRECORDBYTES;
+    readunitfields(u, whole);
+  } else {
+    readunitfields(u, r);
+  }
   if (u.owner >= MAXPLAYERS) return REC_BADOWNER;
   if (filever <= LASTVERSION_XPRULE && u.hp <= 0 && unitability(unr, FX_UNIQUE, 0, nullptr, 0, nullptr) < 1)
     u.xp = -1;

@@ -20,17 +20,23 @@ bool heldinmemory = false;
 
 bool kept(const uint8_t *keep, int32_t unr) { return keep != nullptr && unr >= 0 && unr < MAXUNITS && keep[unr]; }
 
-// Reads the whole file in one piece; false when it cannot be opened.
-bool readwhole(const char *name, std::vector<uint8_t> &out) {
+// The file is written and read back around every battle: its buffers are
+// kept from one battle to the next rather than made again each time.
+recwriter parking;
+std::vector<uint8_t> readback;
+
+// Reads the whole file in one piece into the front of out, its length in
+// length; false when it cannot be opened.
+bool readwhole(const char *name, std::vector<uint8_t> &out, size_t &length) {
   FILE *f = fopen(name, "rb");
   if (f == nullptr) return false;
-  out.clear();
+  length = 0;
   long size = -1;
   if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
   rewind(f);
   if (size > 0) {
-    out.resize(static_cast<size_t>(size));
-    out.resize(fread(out.data(), 1, out.size(), f));
+    if (out.size() < static_cast<size_t>(size)) out.resize(static_cast<size_t>(size));
+    length = fread(out.data(), 1, static_cast<size_t>(size), f);
   }
   fclose(f);
   return true;
@@ -44,7 +50,8 @@ const char *tmpnppath() {
 }
 
 int savetmpnp(const uint8_t *keep) {
-  recwriter w;
+  recwriter &w = parking;
+  w.data.clear();
   w.data.reserve(static_cast<size_t>(unitlast + 2) * (UNITRECORDBYTES + 4) + 4096);
   w.i32(TMPNPSTART);
   for (int32_t u = 0; u <= unitlast; u++) {
@@ -86,8 +93,25 @@ static void emptyslots(const uint8_t *keep, int32_t last) {
   // the first slot emptied here.
   static unit emptied;
   static bool emptiedknown = false;
-  for (int32_t u = 0; u <= last; u++) {
-    if (kept(keep, u)) continue;
+  // After an emptying of the whole table every slot above unitlast and the
+  // kept records holds an emptied record, and stays so: nothing writes a
+  // slot above unitlast, and only the emptyings lower it. So the next whole
+  // emptying stops at unitlast, unless unitlast stands below where the last
+  // one left it or the table's last slot is no longer an emptied record (a
+  // new game has rewritten the table): the table is then gone through
+  // whole again.
+  static int32_t emptiedabove = MAXUNITS;  // the slots above it are emptied
+  const int32_t lastbefore = unitlast;
+  int32_t top = last;
+  if (last == MAXUNITS - 1 && emptiedknown && lastbefore >= emptiedabove &&
+      memcmp(&unittab[MAXUNITS - 1], &emptied, sizeof emptied) == 0)
+    top = lastbefore;
+  int32_t highestkept = -1;
+  for (int32_t u = 0; u <= top; u++) {
+    if (kept(keep, u)) {
+      highestkept = u;
+      continue;
+    }
     if (emptiedknown && memcmp(&unittab[u], &emptied, sizeof emptied) == 0) continue;
     freeunitrecord(u);
     if (!emptiedknown) {
@@ -96,6 +120,13 @@ static void emptyslots(const uint8_t *keep, int32_t last) {
     }
   }
   while (unitlast >= 0 && unittab[unitlast].hp <= 0) unitlast--;
+  // An emptying up to the old unitlast leaves the slots above it as they
+  // were; one that stops short of it may leave written slots above the
+  // lowered unitlast.
+  if (last == MAXUNITS - 1)
+    emptiedabove = std::max(unitlast, highestkept);
+  else if (last < lastbefore || lastbefore < emptiedabove)
+    emptiedabove = MAXUNITS;
   for (int32_t c = 0; c < MAXCOMS; c++) {
     com &cm = comtab[c];
     if (kept(keep, cm.unr)) continue;
@@ -111,13 +142,12 @@ void emptyparked(const uint8_t *keep) { emptyslots(keep, MAXUNITS - 1); }
 void emptyparkedto(int32_t last) { emptyslots(nullptr, std::clamp(last, -1, MAXUNITS - 1)); }
 
 void loadtmpnp() {
-  std::vector<uint8_t> file;
-  const std::vector<uint8_t> *data = &inmemory;
+  recreader r{inmemory.data(), inmemory.size()};
   if (!heldinmemory) {
-    if (!readwhole(tmpnppath(), file)) fatalexit("failed to open tmp_np file");
-    data = &file;
+    size_t length = 0;
+    if (!readwhole(tmpnppath(), readback, length)) fatalexit("failed to open tmp_np file");
+    r = recreader{readback.data(), length};
   }
-  recreader r{data->data(), data->size()};
   if (r.i32() != TMPNPSTART) fatalexit("bad 777");
   filever = RECORDVERSION;
   for (int32_t u = r.listnumber(); u >= 0; u = r.listnumber()) {

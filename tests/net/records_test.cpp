@@ -4,6 +4,9 @@
 #include "net/records.h"
 
 #include <cstring>
+#include <random>
+#include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +268,86 @@ TEST_F(Records, DataCutShortReadsZeroAndEndsLists) {
   int32_t owner = 0;
   recreader su = readerof(w);
   EXPECT_EQ(skipunit(su, owner), -1);
+}
+
+// Many records read back from one buffer each land whole, with every bit of
+// every stored field (negative numbers and high bits included) in place.
+TEST_F(Records, ManyUnitRecordsReadBackBitForBit) {
+  std::mt19937 gen(64);
+  auto any = [&gen](auto &field) {
+    using T = std::remove_reference_t<decltype(field)>;
+    field = static_cast<T>(gen());
+    if constexpr (sizeof(T) == 8) field = static_cast<T>((static_cast<uint64_t>(gen()) << 32) | gen());
+  };
+  constexpr int32_t COUNT = 12;
+  unit expect[COUNT];
+  recwriter w;
+  for (int32_t k = 0; k < COUNT; k++) {
+    const int32_t u = putunit(3, 4, 2, 10);
+    ASSERT_EQ(u, k);
+    unit &un = unittab[u];
+    any(un.flags);
+    any(un.flags2);
+    any(un.x);
+    any(un.y);
+    any(un.apused);
+    any(un.poison);
+    for (int16_t &v : un.spells) any(v);
+    for (int16_t &v : un.memspells) any(v);
+    for (int16_t &v : un.items) any(v);
+    any(un.xp);
+    any(un.hp);
+    any(un.kills);
+    for (int16_t &v : un.ufx) any(v);
+    for (int32_t &v : un.ufxval) any(v);
+    any(un.deathx);
+    any(un.deathy);
+    any(un.origx);
+    any(un.origy);
+    un.owner = static_cast<int16_t>(k % MAXPLAYERS);
+    expect[k] = un;
+    memset(expect[k].bat, 0, sizeof expect[k].bat);
+    expect[k].bat[15] = expect[k].bat[17] = -1;
+    putunit(u, w);
+  }
+  ASSERT_EQ(w.data.size(), static_cast<size_t>(COUNT) * UNITRECORDBYTES);
+  for (int32_t k = 0; k < COUNT; k++) memset(&unittab[k], 0x55, sizeof(unit));
+  recreader r = readerof(w);
+  for (int32_t k = 0; k < COUNT; k++) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(getunit(k, r), 0);
+    EXPECT_EQ(r.pos, static_cast<size_t>(k + 1) * UNITRECORDBYTES);
+    EXPECT_EQ(memcmp(&expect[k], &unittab[k], sizeof(unit)), 0);
+  }
+  EXPECT_FALSE(r.cut);
+}
+
+// A record cut short keeps the fields read before the cut and reads zero
+// after it, ending at the data's end.
+TEST_F(Records, UnitRecordCutAnywhereKeepsWhatCameBefore) {
+  const int32_t u = putunit(3, 4, 2, 10);
+  unittab[u].flags = 0x1122334455667788ull;
+  unittab[u].origy = 77;
+  recwriter whole;
+  putunit(u, whole);
+  const struct {
+    size_t length;
+    uint64_t flags;
+    int32_t x;
+  } cases[] = {{0, 0, 0}, {7, 0, 0}, {8, 0x1122334455667788ull, 0}, {23, 0x1122334455667788ull, 0},
+               {24, 0x1122334455667788ull, 3}, {234, 0x1122334455667788ull, 3},
+               {UNITRECORDBYTES - 1, 0x1122334455667788ull, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.length);
+    std::vector<uint8_t> cut(whole.data.begin(), whole.data.begin() + static_cast<long>(c.length));
+    recreader r{cut.data(), cut.size()};
+    EXPECT_EQ(getunit(u, r), 0);
+    EXPECT_TRUE(r.cut);
+    EXPECT_EQ(r.pos, cut.size());
+    EXPECT_EQ(unittab[u].flags, c.flags);
+    EXPECT_EQ(unittab[u].x, c.x);
+    EXPECT_EQ(unittab[u].origy, 0);
+  }
 }
 
 }  // namespace

@@ -109,4 +109,79 @@ TEST_F(Tmpnp, AnEmptyFileStillEmptiesTheEnchantments) {
   EXPECT_EQ(enchlast, -1);
 }
 
+// A whole emptying leaves every slot of the table that is not kept an
+// emptied record, however the table was written since the last one: a
+// rewritten table, unitlast lowered from outside, a partial emptying that
+// stopped short of unitlast, or plain new units.
+TEST_F(Tmpnp, EmptyingReachesEveryWrittenSlot) {
+  enum { REWRITTEN, LOWERED, PARTIAL, GROWN };
+  const struct {
+    const char *name;
+    int kind;
+  } cases[] = {{"table rewritten", REWRITTEN},
+               {"unitlast lowered from outside", LOWERED},
+               {"partial emptying short of unitlast", PARTIAL},
+               {"new units", GROWN}};
+  freeunitrecord(0);
+  const unit emptied = unittab[0];
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    memset(unittab, 0, sizeof unittab);
+    unitlast = -1;
+    for (int i = 0; i < 4; i++) putunit(5, 5, 0, 10);
+    uint8_t keep[MAXUNITS] = {};
+    keep[3] = 1;
+    emptyparked(keep);
+    ASSERT_EQ(unitlast, 3);
+    switch (c.kind) {
+      case REWRITTEN:
+        memset(unittab, 0, sizeof unittab);
+        unitlast = -1;
+        for (int i = 0; i < 6; i++) putunit(5, 5, 0, 10);
+        break;
+      case LOWERED:
+        while (unitlast < 8) putunit(5, 5, 0, 10);
+        unitlast = 1;
+        break;
+      case PARTIAL:
+        while (unitlast < 8) putunit(5, 5, 0, 10);
+        for (int32_t u = 0; u <= 8; u++) unittab[u].hp = 0;
+        emptyparkedto(5);
+        ASSERT_EQ(unitlast, -1);
+        break;
+      case GROWN:
+        while (unitlast < 8) putunit(5, 5, 0, 10);
+        break;
+    }
+    emptyparked(nullptr);
+    EXPECT_EQ(unitlast, -1);
+    int32_t written = 0;
+    for (int32_t u = 0; u < MAXUNITS; u++)
+      if (memcmp(&unittab[u], &emptied, sizeof emptied) != 0) written++;
+    EXPECT_EQ(written, 0);
+  }
+}
+
+// Battle after battle the file grows and shrinks; each time the records
+// come back as they were parked, and nothing of an earlier battle's file is
+// read with them.
+TEST_F(Tmpnp, SuccessiveBattlesReadBackTheirOwnRecords) {
+  testdirs dirs;
+  const int32_t counts[] = {6, 1, 9, 0, 3};
+  for (const int32_t n : counts) {
+    SCOPED_TRACE(n);
+    memset(unittab, 0, sizeof unittab);
+    unitlast = -1;
+    for (int32_t i = 0; i < n; i++) putunit(3 + i, 4, i % 3, 10 + i % 2);
+    const int32_t lastbefore = unitlast;
+    const std::vector<uint8_t> before = storedunits(unitlast);
+    EXPECT_EQ(savetmpnp(nullptr), 1);
+    emptyparked(nullptr);
+    EXPECT_EQ(unitlast, -1);
+    loadtmpnp();
+    EXPECT_EQ(unitlast, lastbefore);
+    EXPECT_EQ(storedunits(unitlast), before);
+  }
+}
+
 }  // namespace
