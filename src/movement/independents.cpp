@@ -698,18 +698,25 @@ void moveallindependents(int32_t p) {
   resetdrawcache();
   clearindepmoved();
   cachewanderers();
-  startliveindex();
   startkeeping();
+  // The moves read squares' units through the running index. Building it is
+  // a pass over the unit table, so it starts at the first square to move:
+  // a slot that holds no square pays nothing for it.
+  bool indexed = false;
   for (int32_t x = 0; x < scanwidth; x++) {
     showmsg(-1, "%s", "");
     for (int32_t y = 0; y < worldh; y++) {
       if (indepmoved[x][y] || squnits[x][y] == 0 || squares[x][y].defender != p || wanderersq[x][y]) continue;
+      if (!indexed) {
+        startliveindex();
+        indexed = true;
+      }
       moveindepsquare(p, x, y, 0);
     }
   }
   wandererscached = false;
   stopkeeping();
-  stopliveindex();
+  if (indexed) stopliveindex();
   for (int32_t u = 0; u <= unitlast; u++)
     if (unittab[u].hp > 0 && unittab[u].owner == p) updateshape(u);
   char label[PLAYERNAME_SIZE + 32];

@@ -24,16 +24,22 @@ void moveloners(int32_t p) {
   clearindepmoved();
   // Each step counts both squares' armies anew; the running index lets that
   // read the two squares' units instead of walking the whole unit table.
-  startliveindex();
+  // Building it is a pass over the table too, so it starts at the first
+  // loner: most players have none.
+  bool indexed = false;
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &s = unittab[u];
     if (s.owner != p || s.hp < 1 || s.x < 0 || s.y < 0 || s.mnr < 0) continue;
     if (!(montab[s.mnr].move & MV_LONER)) continue;
+    if (!indexed) {
+      startliveindex();
+      indexed = true;
+    }
     // A loner that is blocked gets more tries in the same month.
     for (int32_t t = 0; t < LONERTRIES; t++) lonermove(u);
     showmsg(-1, "%s", "");
   }
-  stopliveindex();
+  if (indexed) stopliveindex();
   releasedrawcache();
   bc("exit moveplayerloners", 0);
 }

@@ -737,14 +737,21 @@ TEST_F(Independents, ThePassAnswersAsItsSquaresOneByOne) {
     SetUp();
     variedworld(seed);
     const std::vector<unit> start(unittab, unittab + unitlast + 1);
-    for (int32_t pass = 0; pass < 3; pass++) moveallindependents(IND);
+    // Slot 3's few armies move too: its pass meets its first square late.
+    for (int32_t pass = 0; pass < 3; pass++) {
+      moveallindependents(IND);
+      moveallindependents(3);
+    }
     const std::vector<unit> whole(unittab, unittab + unitlast + 1);
     const std::vector<int16_t> counts(&squnits[0][0], &squnits[0][0] + MAPW * MAPH);
     const randstate after = rndstate();
 
     SetUp();
     variedworld(seed);
-    for (int32_t pass = 0; pass < 3; pass++) squarebysquare(IND);
+    for (int32_t pass = 0; pass < 3; pass++) {
+      squarebysquare(IND);
+      squarebysquare(3);
+    }
     ASSERT_EQ(whole.size(), static_cast<size_t>(unitlast + 1));
     EXPECT_EQ(memcmp(whole.data(), unittab, whole.size() * sizeof(unit)), 0);
     EXPECT_EQ(memcmp(counts.data(), &squnits[0][0], counts.size() * sizeof(int16_t)), 0);

@@ -110,10 +110,13 @@ static std::vector<int32_t> lonersoutcome() {
 }
 
 // Loners of two slots among other armies and owned land: a loner leader with
-// followers, lone loners side by side, strangers next to them.
+// followers, lone loners side by side, strangers next to them. Each slot's
+// first unit is no loner, so the pass meets its first loner further on.
 static void lonerscrowd(int32_t loner, int32_t soldier) {
   for (int32_t x = 4; x < 16; x++)
     for (int32_t y = 4; y < 12; y++) squares[x][y].owner = static_cast<int16_t>((x + y) % 3 == 0 ? 3 : -1);
+  putunit(5, 10, 2, soldier);
+  putunit(13, 9, 4, soldier);
   const int32_t lead = comtab[putcom(6, 6, 2, loner)].unr;
   putunit(6, 6, 2, soldier, unittab[lead].fol);
   putunit(6, 6, 2, loner, unittab[lead].fol);
@@ -129,7 +132,7 @@ TEST_F(Strays, LonersStepAsTheTableWalkLetsThem) {
   constexpr int32_t LONER = 1902, SOLDIER = 1903;
   int32_t moved = 0;
   for (uint32_t seed = 1; seed <= 8; seed++) {
-    for (const int32_t p : {2, 4}) {
+    for (const int32_t p : {2, 3, 4}) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << " slot " << p);
       std::vector<int32_t> outcome[2];
       for (int32_t indexed = 0; indexed < 2; indexed++) {
