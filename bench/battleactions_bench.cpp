@@ -271,9 +271,12 @@ void BM_FieldBattleReplay(benchmark::State &state) {
 
 void BM_FieldBattle(benchmark::State &state) { timebattle(state, FIELD, FIELDARMY); }
 void BM_SiegeBattle(benchmark::State &state) { timebattle(state, SIEGE, SIEGEARMY); }
+// A siege of the given army size on each side, small enough to profile.
+void BM_SiegeBattleOf(benchmark::State &state) { timebattle(state, SIEGE, static_cast<int32_t>(state.range(0))); }
 
 }  // namespace
 
 BENCHMARK(BM_FieldBattle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldBattleReplay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiegeBattle)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SiegeBattleOf)->Arg(250)->Unit(benchmark::kMillisecond);

@@ -321,6 +321,7 @@ int32_t sidearchers(int32_t player, int32_t &ranged, int32_t &longrange) {
 }
 
 void countranks() {
+  keepstandroom();
   if (batround <= FIRSTROUND) std::fill(battarget, battarget + MAXUNITS, -1);
   cru(batatt, -1, -1);
   attbackcount = cru(batatt, -1, 0);

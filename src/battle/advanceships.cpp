@@ -1,6 +1,7 @@
 #include "battle/advanceships.h"
 
 #include "battle/batmove.h"
+#include "battle/batpath.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/hit.h"
@@ -51,6 +52,7 @@ void sailcolumn(int32_t col, int32_t dir) {
     to->anim[BATANIM_TERRX] = static_cast<int16_t>(slide);
     from->terr = -1;
     from->anim[BATANIM_TERRX] = 0;
+    batgroundchanged();
 
     const int32_t u = from->unit;
     if (u < 0 || !roomahead(u, col + dir, r)) continue;
@@ -82,6 +84,7 @@ void closerow(int32_t row, int32_t dir) {
     if (to->terr >= 0) hit(to->terr, SHIPWRECK);
     to->terr = part;
     from->terr = -1;
+    batgroundchanged();
     const int32_t u = from->unit;
     if (u < 0 || !roomahead(u, c, row)) continue;
     setbatunit(from, -1);

@@ -129,7 +129,8 @@ static void ring(int32_t attacker, int32_t level) {
     for (int32_t c = col - 1; c <= col + w; c++) {
       if (!onfield(c, r) || (c >= col && c < col + w && r >= row && r < row + h) || listed(c, r, level)) continue;
       const int32_t o = occupant(c, r);
-      logdebug1("aoecircle %s: %d,%d = %s\n", unitname(attacker), c, r, o >= 0 ? unitname(o) : "nobody");
+      if (debuglevel >= 1)
+        logdebug1("aoecircle %s: %d,%d = %s\n", unitname(attacker), c, r, o >= 0 ? unitname(o) : "nobody");
       addaoe(c, r, level);
     }
 }
@@ -268,7 +269,7 @@ static void bounce(int32_t col, int32_t row, int32_t code, int32_t level) {
 void calcaoe(int32_t attacker, int32_t col, int32_t row, int32_t code, int32_t level) {
   if (level < 0) fatalexit("calcaoe bad level");
   if (level >= AOELEVELS) {
-    logdebug1("calcaoe %s (aoe %d), bad level %d\n", unitname(attacker), code, level);
+    if (debuglevel >= 1) logdebug1("calcaoe %s (aoe %d), bad level %d\n", unitname(attacker), code, level);
     return;
   }
   if (code == 99) code = AOEBLOB99;
@@ -277,7 +278,8 @@ void calcaoe(int32_t attacker, int32_t col, int32_t row, int32_t code, int32_t l
   const int32_t owner = ownerof(attacker);
   if (code <= 1) {
     addaoe(col, row, level);
-    logdebug1("calcaoe %s (aoe %d) level %d: targets %d\n", unitname(attacker), code, level, aoecount[level] + 1);
+    if (debuglevel >= 1)
+      logdebug1("calcaoe %s (aoe %d) level %d: targets %d\n", unitname(attacker), code, level, aoecount[level] + 1);
     return;
   }
   if (code >= AOEFIELDLIVING && code <= AOEFIELDALL) wholefield(owner, code, level);
@@ -289,5 +291,5 @@ void calcaoe(int32_t attacker, int32_t col, int32_t row, int32_t code, int32_t l
   else if (code < AOEWANDER) line(attacker, col, row, code, level);
   else if (code < AOEBOUNCE) wander(attacker, col, row, code, level);
   else bounce(col, row, code, level);
-  logdebug1("calcaoe %s level %d: targets %d\n", unitname(attacker), level, aoecount[level] + 1);
+  if (debuglevel >= 1) logdebug1("calcaoe %s level %d: targets %d\n", unitname(attacker), level, aoecount[level] + 1);
 }

@@ -5,6 +5,7 @@
 
 #include "battle/advance.h"
 #include "battle/batlog.h"
+#include "battle/batpath.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/deploycells.h"
@@ -65,6 +66,7 @@ void liftoff(int32_t v) {
       if (s.terr != v) continue;
       s.terr = -1;
       if (!(unittab[v].mnr >= 0 && (montab[unittab[v].mnr].spec & SPEC_WALKON))) s.flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
+      batgroundchanged();
       return;
     }
 }

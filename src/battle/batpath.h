@@ -24,6 +24,23 @@ struct heldroom {
   heldroom &operator=(const heldroom &) = delete;
 };
 
+// From the start of a round to the end of the fight, the searches keep for
+// each kind of mover (footprint, drowning, burning, passing obstacles)
+// whether it may stand at a cell when no battlefield piece lies at or next
+// to its footprint: that answer reads only the cells' ground, their rock and
+// obstacle flags and which cells hold a piece, all of which change seldom.
+// Cells near a piece are tested afresh, as the piece's state counts there.
+// The round starts the keeping afresh; every write of a cell's ground, rock
+// or obstacle flag or piece while it runs calls batgroundchanged, and
+// clearing the grid or ending the fight stops it.
+void keepstandroom();
+void batgroundchanged();
+void forgetstandroom();
+// When set (by tests), every kept answer handed out is held against a fresh
+// test: standroomchecks counts them and standroommisses those that differ.
+extern bool standroomaudit;
+extern int32_t standroomchecks, standroommisses;
+
 // The number of steps from u's anchor to the cell as the wave left it (0 when
 // it stands there), with the first step (-1..1 each) in dx and dy; a PATH_*
 // code when there is no way.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/batpath.h"
 #include "battle/battlestate.h"
 #include "classes/players.h"
 #include "classes/teams.h"
@@ -86,7 +87,10 @@ static void anchor(int32_t u, int32_t cell) {
   }
 }
 
-void dropbatunits() { anchorslive = rowslive = false; }
+void dropbatunits() {
+  anchorslive = rowslive = false;
+  forgetstandroom();
+}
 
 void indexbatunits() {
   if (!anchorsready) {
@@ -181,6 +185,16 @@ int32_t getbatunit(int32_t col, int32_t row) {
     uint32_t near = 0;
     for (int32_t c = std::max(0, col - (MAXBATFOOTPRINT - 1)); c <= col; c++) near |= anchorrows[c];
     if ((near & reach) == 0) return -1;
+    // The same tries as below, made only where the index has an anchor.
+    for (int32_t dr = 0; dr < MAXBATFOOTPRINT && dr <= row; dr++)
+      for (int32_t dc = 0; dc < MAXBATFOOTPRINT && dc <= col; dc++) {
+        if ((dr == 0 && dc == 0) || !(anchorrows[col - dc] >> (row - dr) & 1)) continue;
+        const int32_t u = battlefield[(col - dc) * BATROWS + row - dr].unit;
+        if (u < 0) continue;
+        const batfootslot f = footprint(u);
+        if (f.w > dc && f.h > dr) return u;
+      }
+    return -1;
   }
   // A unit anchored up to two cells left of or above the cell covers it when
   // it reaches that far; the nearest anchors are tried first.
@@ -195,7 +209,7 @@ int32_t getbatunit(int32_t col, int32_t row) {
   return -1;
 }
 
-void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out) {
+void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, uint64_t *covered) {
   static uint8_t nearest[MAXBATWIDTH * BATROWS];
   c0 = std::max(c0, 0);
   r0 = std::max(r0, 0);
@@ -203,10 +217,16 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out) 
   r1 = std::min(r1, BATROWS - 1);
   if (c0 > c1 || r0 > r1) return;
   const int32_t w = c1 - c0 + 1;
+  const int32_t words = batcoverwords(w);
   for (int32_t i = 0; i < w * (r1 - r0 + 1); i++) {
     out[i] = -1;
     nearest[i] = MAXBATFOOTPRINT * MAXBATFOOTPRINT;
   }
+  if (covered) std::fill(covered, covered + words * (r1 - r0 + 1), 0);
+  const auto paint = [&](int32_t c, int32_t r, int32_t k, int32_t u) {
+    out[k] = u;
+    if (covered) covered[(r - r0) * words + (c - c0) / 64] |= uint64_t{1} << ((c - c0) % 64);
+  };
   // Each anchor paints its footprint; where footprints overlap, the anchor
   // getbatunit would try first keeps the cell. A cell has one anchor at each
   // offset, so the anchors may paint in any order: column by column.
@@ -218,6 +238,16 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out) 
       const batsquare *s = batcell(ac, ar);
       if (s->unit < 0) continue;
       const batfootslot f = footprint(s->unit);
+      // A body of one cell covers its anchor, which no other footprint
+      // takes from it.
+      if (f.w == 1 && f.h == 1) {
+        if (ac >= c0 && ar >= r0 && ar <= r1) {
+          const int32_t k = (ar - r0) * w + (ac - c0);
+          nearest[k] = 0;
+          paint(ac, ar, k, s->unit);
+        }
+        continue;
+      }
       for (int32_t dr = 0; dr < std::min<int32_t>(f.h, MAXBATFOOTPRINT); dr++)
         for (int32_t dc = 0; dc < std::min<int32_t>(f.w, MAXBATFOOTPRINT); dc++) {
           const int32_t c = ac + dc, r = ar + dr;
@@ -226,7 +256,7 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out) 
           const uint8_t order = static_cast<uint8_t>(dr * MAXBATFOOTPRINT + dc);
           if (order < nearest[k]) {
             nearest[k] = order;
-            out[k] = s->unit;
+            paint(c, r, k, s->unit);
           }
         }
     }

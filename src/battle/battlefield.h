@@ -110,7 +110,11 @@ void clearbattlecolumns(int32_t width);
 int32_t getbatunit(int32_t col, int32_t row);
 // getbatunit of every cell of the rectangle from (c0, r0) to (c1, r1), cut
 // to the grid, into out row by row (the cut rectangle's width per row).
-void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out);
+// When given, covered receives which of them some unit covers, row by row
+// in batcoverwords (cut width) words a row: the cell k columns right of the
+// cut rectangle's left edge is bit k % 64 of its row's word k / 64.
+void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, uint64_t *covered = nullptr);
+constexpr int32_t batcoverwords(int32_t width) { return (width + 63) / 64; }
 // The terrain unit covering the cell, up to 2 x 2 of them; blockingonly
 // passes over the pieces units may stand on. Fatal "bad tis m" for a
 // terrain unit without template.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/batench.h"
+#include "battle/batpath.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/dressing.h"
@@ -428,6 +429,7 @@ int32_t placeterrunit(const char *name, int32_t col, int32_t row, int32_t facing
     return 0;
   }
   batcell(col, row)->terr = u;
+  batgroundchanged();
   return 1;
 }
 
@@ -471,6 +473,7 @@ void placegates(const char *name) {
       if (strcmp(montab[m].name, "Wooden Gate") != 0) continue;
       killunit(s.terr);
       s.terr = -1;
+      batgroundchanged();
       const int32_t g = indexedmn2n(name, 1);
       if (g < 0) continue;
       const int32_t u = newpiece(batx, baty, owner, FOL_BATTLE, g);

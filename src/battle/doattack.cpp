@@ -333,10 +333,10 @@ int32_t drainlifeforce(int32_t caster, int32_t victim, int32_t amount) {
   if (unitmonsterflags(victim) & SPEC_INANIMATE) return 0;
   const int32_t points = std::min<int32_t>(unittab[victim].hp, amount);
   if (rolldiceopenhalf(4, 2) < getmagicres(victim)) {
-    logdebug1("lf: %s resisted %d points of lifeforce drain\n", unitname(victim), points);
+    if (debuglevel >= 1) logdebug1("lf: %s resisted %d points of lifeforce drain\n", unitname(victim), points);
     return 0;
   }
-  logdebug1("lf: %s got drained for %d lifeforce points\n", unitname(victim), points);
+  if (debuglevel >= 1) logdebug1("lf: %s got drained for %d lifeforce points\n", unitname(victim), points);
   addflyonunits(caster, victim);
   hit(victim, points);
   return points;

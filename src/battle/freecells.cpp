@@ -1,5 +1,6 @@
 #include "battle/freecells.h"
 
+#include "battle/batpath.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/joinfight.h"
@@ -187,6 +188,7 @@ void displacehere(int32_t u, int32_t col, int32_t row) {
           s.terr = -1;
           if (!(v < MAXUNITS && unittab[v].mnr >= 0 && (montab[unittab[v].mnr].spec & SPEC_WALKON)))
             s.flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
+          batgroundchanged();
           tr = BATROWS;
           break;
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/batlog.h"
+#include "battle/batpath.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/dressing.h"
@@ -181,6 +182,7 @@ static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
       if (inunits) {
         setbatunit(batcell(c, r), -1);
         batcell(c, r)->terr = unr;
+        batgroundchanged();
       }
     }
   }
@@ -202,6 +204,7 @@ static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
     const bool heldup = t >= 0 && t != unr && unittab[t].hp > 0 && ab(t, FX_ICESHEET) <= 0;
     if (!heldup) {
       cell->ground = BGR_WATER;
+      batgroundchanged();
       batready = 1;
     }
   }
@@ -219,6 +222,7 @@ static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
     if (cell && !(old.spec & SPEC_WALKON)) cell->flags &= ~SOLID;
     becomeruin(unr, mnr, disint);
     if (cell && !(montab[mnr].spec & SPEC_WALKON)) cell->flags |= SOLID;
+    batgroundchanged();
     if (mnr == indexedmn2n("Stone Rubble", 0)) u.bat[BATMAKER] = -oldmnr;
   }
 }
@@ -519,6 +523,7 @@ void removefrombattlefield(int32_t unr) {
     if (battlefield[i].terr == unr) {
       battlefield[i].terr = -1;
       if (!walkon) battlefield[i].flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
+      batgroundchanged();
     }
 }
 

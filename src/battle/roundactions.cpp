@@ -307,8 +307,7 @@ void planunit(int32_t u) {
     battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s is dead", fullunitname(u));
     return;
   }
-  int32_t dist = FAR;
-  nearestenemy(u, dist);
+  const int32_t dist = planningdist(u);
   const bool adjacent = dist < ADJACENTDIST;
   bool closecombat = false, zapping = false;
   if (adjacent) {
@@ -335,6 +334,42 @@ void planunit(int32_t u) {
 }
 
 }  // namespace
+
+// The gap between two spans of cells, 0 where they overlap.
+static int32_t gapbetween(int32_t lo, int32_t hi, int32_t vlo, int32_t vhi) {
+  return std::max({0, vlo - hi, lo - vhi});
+}
+
+int32_t planningdist(int32_t u) {
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return FAR;
+  const int32_t w = unitwidth(u), h = unitheight(u);
+  // Most units have no enemy anchored that near and are done with a look at
+  // the anchors around them: every enemy lies farther than the rings reach.
+  const int32_t reach = PLANRINGS + MAXBATFOOTPRINT - 1;
+  const int32_t r0 = std::max(0, y - reach), r1 = std::min(BATROWS - 1, y + h - 1 + PLANRINGS);
+  const int32_t c0 = std::max(0, x - reach), c1 = std::min(batwidth - 1, x + w - 1 + PLANRINGS);
+  const uint32_t span = r0 > r1 ? 0 : (2u << r1) - (1u << r0);
+  bool near = false;
+  for (int32_t c = c0; c <= c1 && !near; c++)
+    for (uint32_t rows = batunitrows(c) & span; rows != 0 && !near; rows &= rows - 1) {
+      const int32_t r = std::countr_zero(rows);
+      const int32_t v = battlefield[c * BATROWS + r].unit;
+      if (v < 0 || v == u || allied(u, v)) continue;
+      near = std::max(gapbetween(x, x + w - 1, c, c + unitwidth(v) - 1),
+                      gapbetween(y, y + h - 1, r, r + unitheight(v) - 1)) <= PLANRINGS;
+    }
+  if (!near) return FAR;
+  // The rings outward, as nearestenemy searches them: no ring nearer than
+  // the one it starts from holds an enemy.
+  int32_t dist = FAR;
+  for (int32_t ring = 1; ring <= PLANRINGS; ring++)
+    if (nearestinring(u, x, y, dist, ring, 1) >= 0) return dist;
+  // An enemy that near yet met in no ring lies under another footprint:
+  // the whole search decides.
+  nearestenemy(u, dist);
+  return dist;
+}
 
 int32_t summoncount(const char *form, int32_t &dice, int32_t &sides, int32_t &add) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -633,13 +668,13 @@ void zapitems() {
 
 int32_t buildphaselist(int32_t *list, int32_t size) {
   int32_t n = 0;
-  for (int32_t r = 0; r < BATROWS; r++)
-    for (int32_t c = 0; c < batwidth; c++) {
-      const int32_t u = battlefield[c * BATROWS + r].unit;
-      if (u < 0) continue;
-      if (n >= size) fatalexit("cbl");
-      list[n++] = u;
-    }
+  // The anchors in row order, and column order within the rows.
+  static int32_t anchors[MAXBATWIDTH * BATROWS];
+  const int32_t anchorn = batunitcells(anchors);
+  for (int32_t i = 0; i < anchorn; i++) {
+    if (n >= size) fatalexit("cbl");
+    list[n++] = battlefield[anchors[i]].unit;
+  }
   const int32_t onfield = n;
   for (int32_t u = 0; u <= unitlast; u++) {
     if (unittab[u].x != BURROWED1 && unittab[u].x != BURROWED2) continue;

@@ -43,6 +43,13 @@ struct slotplan {
   bool attackerside;
 };
 int32_t slotcode(const slotplan &p);
+// The rings around a unit within which the slot codes tell distances apart:
+// beyond them every enemy is simply too far.
+constexpr int32_t PLANRINGS = 2;
+// The squared distance to the nearest enemy that action planning reads:
+// nearestenemy's whenever an enemy stands within PLANRINGS rings of the
+// unit, else FAR.
+int32_t planningdist(int32_t u);
 // The class of a usable slot's kind: melee 0, ranged 1, spells 2, special 3.
 int32_t slotclass(int32_t kind);
 

@@ -96,12 +96,38 @@ static int32_t scorering(int32_t unr, int32_t col, int32_t row, int32_t code, in
   return score;
 }
 
+namespace {
+
+// The depth of the stillfield scopes alive.
+int32_t stilldepth = 0;
+
+// The whole-field scores worked out while the battlefield stands still, by
+// the asking unit, the area and the damage type and bits of the weapon; the
+// slots are reused in turn.
+struct keptfieldscore {
+  int32_t unr, code, dmgtype;
+  uint64_t wspec;
+  int32_t score;
+};
+constexpr int32_t KEPTFIELDSCORES = 8;
+keptfieldscore keptfield[KEPTFIELDSCORES];
+int32_t keptfieldcount = 0, keptfieldnext = 0;
+
+}  // namespace
+
 int32_t scoreareatarget(int32_t unr, int32_t col, int32_t row, int32_t code, int32_t dmgtype, uint64_t wspec) {
   if (code == AOEPICKLIVING || code == AOEPICKENEMIES) return 100;
   if (code == AOEPICKFRIENDS) return -100;
   const int32_t owner = ownerof(unr);
   int32_t score = 0;
   if (code >= AOEFIELDLIVING) {
+    // The whole field scores alike from every cell, so a score asked again
+    // while nothing moves is the one kept.
+    if (stilldepth > 0)
+      for (int32_t i = 0; i < keptfieldcount; i++) {
+        const keptfieldscore &k = keptfield[i];
+        if (k.unr == unr && k.code == code && k.dmgtype == dmgtype && k.wspec == wspec) return k.score;
+      }
     const bool pieces = (wspec & wspecbit("targterr")) != 0;
     const int32_t friendweight = (wspec & wspecbit("onlyenemy")) ? 0 : -10;
     // The scores add up: units are met through the rows their columns hold.
@@ -112,6 +138,11 @@ int32_t scoreareatarget(int32_t unr, int32_t col, int32_t row, int32_t code, int
         if (v < 0 || !hastemplate(v) || itdt(v, dmgtype, wspec)) continue;
         score += aoefriends(owner, ownerof(v)) ? friendweight : 15;
       }
+    if (stilldepth > 0) {
+      keptfield[keptfieldnext] = {unr, code, dmgtype, wspec, score};
+      keptfieldnext = (keptfieldnext + 1) % KEPTFIELDSCORES;
+      if (keptfieldcount < KEPTFIELDSCORES) keptfieldcount++;
+    }
     return score;
   }
   return scorering(unr, col, row, code, dmgtype, wspec, getbatunit);
@@ -217,11 +248,11 @@ struct keptsearch {
 keptsearch kept[KEPTSEARCHES];
 targetcandidate keptcandidates[KEPTSEARCHES][MAXCANDIDATES];
 int32_t keptnext = 0;
-int32_t stilldepth = 0;
 
 void forgetsearches() {
   for (keptsearch &k : kept) k.n = -1;
   keptnext = 0;
+  keptfieldcount = keptfieldnext = 0;
 }
 
 // The candidates of a search, in row order and column order within the
@@ -241,12 +272,15 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
   // Nothing moves during the search, so the cover of the cells, and of the
   // rings around them that areas reach, is read once.
   static int32_t cover[MAXBATWIDTH * BATROWS];
+  static uint64_t coveredcells[batcoverwords(MAXBATWIDTH) * BATROWS];
   const int32_t cc0 = std::max(0, c0 - MAXAREARING), cc1 = std::min(batwidth - 1, c1 + MAXAREARING);
   const int32_t cr0 = std::max(0, r0 - MAXAREARING), cr1 = std::min(BATROWS - 1, r1 + MAXAREARING);
-  batcoverrect(cc0, cr0, cc1, cr1, cover);
+  batcoverrect(cc0, cr0, cc1, cr1, cover, coveredcells);
+  const int32_t coverwidth = cc1 - cc0 + 1;
+  const int32_t coverwords = batcoverwords(coverwidth);
   auto covered = [&](int32_t col, int32_t row) {
     if (col < cc0 || col > cc1 || row < cr0 || row > cr1) return -1;
-    return cover[(row - cr0) * (cc1 - cc0 + 1) + (col - cc0)];
+    return cover[(row - cr0) * coverwidth + (col - cc0)];
   };
   const bool ringareas = aoe >= 2 && aoe < AOEFIELDLIVING && aoe != AOEPICKLIVING && aoe != AOEPICKENEMIES &&
                          aoe != AOEPICKFRIENDS;
@@ -255,57 +289,72 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
   // taken once.
   int32_t lastv = -1, lastd = -1, lasta = 0;
   int32_t n = 0;
-  for (int32_t r = r0; r <= r1; r++)
-    for (int32_t c = c0; c <= c1; c++) {
-      int32_t v;
-      const int32_t covering = covered(c, r);
-      if (objmode) {
-        if (covering >= 0) continue;
-        v = getbatterr(c, r, 0);
-        if (v < 0 || !piecechoosable(owner, v)) continue;
-        int32_t pc, pr;
-        if ((unitwidth(v) > 1 || unitheight(v) > 1) && findbatsquare(v, pc, pr) &&
-            getbatunit(pc + unitwidth(v) - 1, pr + unitheight(v) - 1) >= 0)
-          continue;
-      } else {
-        v = covering;
-        if (v < 0) continue;
-      }
-      if (!hastemplate(v)) fatalexit("rt: bad m");
-      const bool friends = aoefriends(owner, ownerof(v));
-      if (rank >= 0 ? friends : !friends) continue;
-      if (v != lastv) {
-        lastv = v;
-        lastd = batdist(unr, v, &lasta);
-      }
-      const int32_t d = lastd, a = lasta;
-      if (d < 0 || d > reach) continue;
-      int32_t score;
-      if (aoe < 2) {
-        score = 1000 - 3 * a;
-      } else {
-        int32_t s;
-        if (aoe >= AOEFIELDLIVING) {
-          if (!fieldscored) fieldscore = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
-          fieldscored = true;
-          s = fieldscore;
-        } else if (!ringareas) {
-          s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+  const bool emptycells = objmode != 0;
+  for (int32_t r = r0; r <= r1; r++) {
+    // The searched cells lie inside the window of the cover, so a row of
+    // them is read straight from it. Only the cells that can give a
+    // candidate are visited, in column order: those some unit covers, or
+    // when aiming at pieces those none covers.
+    const int32_t rowstart = (r - cr0) * coverwidth - cc0;
+    const uint64_t *bits = coveredcells + (r - cr0) * coverwords;
+    for (int32_t k = 0; k < coverwords; k++) {
+      // The window's columns of the word that the search takes.
+      const int32_t lo = std::max(c0 - cc0 - 64 * k, 0), hi = std::min(c1 - cc0 - 64 * k, 63);
+      if (lo > hi) continue;
+      const uint64_t taken = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
+      for (uint64_t cells = (emptycells ? ~bits[k] : bits[k]) & taken; cells != 0; cells &= cells - 1) {
+        const int32_t c = cc0 + 64 * k + std::countr_zero(cells);
+        int32_t v;
+        const int32_t covering = cover[rowstart + c];
+        if (objmode) {
+          if (covering >= 0) continue;
+          v = getbatterr(c, r, 0);
+          if (v < 0 || !piecechoosable(owner, v)) continue;
+          int32_t pc, pr;
+          if ((unitwidth(v) > 1 || unitheight(v) > 1) && findbatsquare(v, pc, pr) &&
+              getbatunit(pc + unitwidth(v) - 1, pr + unitheight(v) - 1) >= 0)
+            continue;
         } else {
-          if (!summed) areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, cc0, cr0, cc1, cr1, cover);
-          summed = true;
-          s = ringscore(unr, c, r, aoe, covered);
+          v = covering;
+          if (v < 0) continue;
         }
-        if (rank < 0) s = -s;
-        score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
+        if (!hastemplate(v)) fatalexit("rt: bad m");
+        const bool friends = aoefriends(owner, ownerof(v));
+        if (rank >= 0 ? friends : !friends) continue;
+        if (v != lastv) {
+          lastv = v;
+          lastd = batdist(unr, v, &lasta);
+        }
+        const int32_t d = lastd, a = lasta;
+        if (d < 0 || d > reach) continue;
+        int32_t score;
+        if (aoe < 2) {
+          score = 1000 - 3 * a;
+        } else {
+          int32_t s;
+          if (aoe >= AOEFIELDLIVING) {
+            if (!fieldscored) fieldscore = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+            fieldscored = true;
+            s = fieldscore;
+          } else if (!ringareas) {
+            s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+          } else {
+            if (!summed) areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, cc0, cr0, cc1, cr1, cover);
+            summed = true;
+            s = ringscore(unr, c, r, aoe, covered);
+          }
+          if (rank < 0) s = -s;
+          score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
+        }
+        if (rank == TARGETRANK_BACKFIRST) {
+          const int32_t rk = getrank(v);
+          if (rk == -1) score += 400;
+          else if (rk == 0) score += 200;
+        }
+        out[n++] = {v, score};
       }
-      if (rank == TARGETRANK_BACKFIRST) {
-        const int32_t rk = getrank(v);
-        if (rk == -1) score += 400;
-        else if (rk == 0) score += 200;
-      }
-      out[n++] = {v, score};
     }
+  }
   return n;
 }
 
@@ -629,10 +678,10 @@ int32_t gettargetsq(int32_t unr, int32_t spell, int32_t wnr, int32_t kind, int64
       getbatunit(col, row) != unr && !(w.wspec & WSPEC_SURESTRIKE))
     blindaim(q, col, row);
   if ((w.wspec & wspecbit("scatter")) && onfield(col, row)) scatter(uc, col, row);
-  if (spell >= 0)
+  if (debuglevel >= 2 && spell >= 0)
     logdebug2("gettargetsq %s [%s] at %d,%d (useful %d, asc %d)\n", unitname(unr), spelltab[spell].name, col, row,
               useful, ascore);
-  else
+  else if (debuglevel >= 2)
     logdebug2("gettargetsq %s [%s] at %d,%d (useful %d, tr %d)\n", unitname(unr), w.name, col, row, useful,
               w.trgrank);
   return useful;

@@ -89,6 +89,8 @@ void statusescape(int32_t unr) {
   if (!hasmonster(unr)) return;
   const uint64_t st = unitstatusflags(unr);
   if (st & BINDBLOCKERS) return;
+  // Only a bound unit's strength is asked.
+  if (!(st & (UST_EARTHGRIP | UST_NET | UST_ENTANGLED))) return;
   const int32_t str = bindstrength(unr);
   if (st & UST_EARTHGRIP) {
     const int32_t r = rnd(6);
@@ -108,7 +110,8 @@ void statusrelease(int32_t unr) {
   if (!hasmonster(unr)) return;
   const uint64_t st = unitstatusflags(unr);
   const bool blocked = (st & BINDBLOCKERS) != 0;
-  const int32_t str = bindstrength(unr);
+  // Only the bindings that strength breaks ask for it.
+  const int32_t str = (st & (UST_EARTHGRIP | UST_ENTANGLED | UST_NET)) && !blocked ? bindstrength(unr) : 0;
   if ((st & UST_EARTHGRIP) && !blocked) {
     const int32_t a = rnd(6), b = rnd(6);
     if (str >= a + b + 2) freed(unr, UST_EARTHGRIP, "%s is no longer earth gripped");
@@ -134,8 +137,10 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   const bool lifeless = (spec & SPEC_LIFELESS) && abil(unr, FX_FALSELIFE) < 1;
 
   // Regeneration, also of the fallen while the battle is young or won.
-  const int32_t g = getregeneration(unr);
-  if (g >= 1 && un.hp < maxhp && un.x != UNITX_SWALLOWED && !(un.flags & UST_PETRIFIED)) {
+  // Regeneration is asked only of a unit it could heal.
+  const bool healable = un.hp < maxhp && un.x != UNITX_SWALLOWED && !(un.flags & UST_PETRIFIED);
+  const int32_t g = healable ? getregeneration(unr) : 0;
+  if (g >= 1 && healable) {
     int32_t w = g * maxhp / 100 + 1;
     if (un.flags & UST_DISEASED) w = (w + (batround & 1)) / 2;
     bool may = true;
@@ -145,8 +150,9 @@ int32_t doturneffects(int32_t unr, int32_t n) {
       if (un.hp < -maxhp / 2) may = false;
     }
     if (may) {
-      logdebug1("doturneffects: regen for %s = %d (hp %d) p%d (am %d, winner %d)\n", unitname(unr), w, un.hp,
-                un.owner, n, batwinner);
+      if (debuglevel >= 1)
+        logdebug1("doturneffects: regen for %s = %d (hp %d) p%d (am %d, winner %d)\n", unitname(unr), w, un.hp,
+                  un.owner, n, batwinner);
       say(un.hp <= 0 ? "Dead %s regenerates %d HP" : "%s regenerates %d HP", fullunitname(unr), w);
       un.hp = static_cast<int16_t>(std::min(un.hp + w, maxhp));
     }

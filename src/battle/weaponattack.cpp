@@ -216,8 +216,9 @@ static void strikecell(attackcall &a, int32_t col, int32_t row, int32_t hits) {
     if (pass == 2 && a.area == 0 && cellhits != 0) return;
     const int32_t v = pass == 1 ? getbatunit(col, row) : getbatterr(col, row, 0);
     if (v >= 0) cellhits++;
-    logdebug1("  level %d, dmg %d, scenery %d, target %s\n", a.level, static_cast<int32_t>(a.dmg), pass - 1,
-              v >= 0 ? unitname(v) : "none");
+    if (debuglevel >= 1)
+      logdebug1("  level %d, dmg %d, scenery %d, target %s\n", a.level, static_cast<int32_t>(a.dmg), pass - 1,
+                v >= 0 ? unitname(v) : "none");
     if (pass == 2 && v < 0) {
       const int32_t p = weaponparam(w, SNDKEY_CRATER);
       if (p > 0 && rnd(100) < p && !waterbattle()) placeterrunit("Small Crater", col, row, 0, 0, 0, 0);

@@ -130,6 +130,31 @@ class BatFootprint : public batworld {
     }
   }
 
+  // batcoverrect asked for the covered cells too gives the same cover as
+  // the one just read into cover, and each bit tells whether its cell is
+  // covered; the bits past the rectangle's last column are clear.
+  static void expectcoveredbits(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const int32_t *cover) {
+    const int32_t cc0 = std::max(c0, 0), rr0 = std::max(r0, 0);
+    const int32_t cc1 = std::min(c1, batwidth - 1), rr1 = std::min(r1, BATROWS - 1);
+    if (cc0 > cc1 || rr0 > rr1) return;
+    static int32_t again[MAXBATWIDTH * BATROWS];
+    static uint64_t bits[batcoverwords(MAXBATWIDTH) * BATROWS];
+    std::fill(std::begin(bits), std::end(bits), ~uint64_t{0});
+    batcoverrect(c0, r0, c1, r1, again, bits);
+    const int32_t words = batcoverwords(cc1 - cc0 + 1);
+    for (int32_t r = rr0; r <= rr1; r++)
+      for (int32_t c = cc0; c < cc0 + 64 * words; c++) {
+        const uint64_t bit = bits[(r - rr0) * words + (c - cc0) / 64] >> ((c - cc0) % 64) & 1;
+        if (c > cc1) {
+          ASSERT_EQ(bit, 0u) << c << "," << r;
+          continue;
+        }
+        const int32_t k = (r - rr0) * (cc1 - cc0 + 1) + (c - cc0);
+        ASSERT_EQ(again[k], cover[k]) << c << "," << r;
+        ASSERT_EQ(bit != 0, cover[k] >= 0) << c << "," << r;
+      }
+  }
+
   void expectsamecover() {
     for (int32_t c = -3; c < batwidth + 3; c++)
       for (int32_t r = -3; r < BATROWS + 3; r++) {
@@ -145,12 +170,16 @@ TEST_F(BatFootprint, CoverAndDistancesMatchTheTemplatesOnCrowdedFields) {
     uint32_t seed;
     int32_t width, count;
   };
-  const fieldcase cases[] = {{1, 40, 60}, {2, 40, 400}, {3, 64, 900}, {4, 32, 2000}};
+  const fieldcase cases[] = {{1, 40, 60}, {2, 40, 400}, {3, 64, 900}, {4, 32, 2000}, {5, 150, 1500}};
   for (const fieldcase &f : cases) {
     SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", " << f.count << " units");
     crowd(f.seed, f.width, f.count);
     ASSERT_FALSE(units.empty());
     expectsamecover();
+    // And so with the index of the anchors running.
+    indexbatunits();
+    expectsamecover();
+    dropbatunits();
     std::mt19937 gen(f.seed);
     static int32_t cover[MAXBATWIDTH * BATROWS];
     for (int32_t k = 0; k < 40; k++) {
@@ -162,7 +191,14 @@ TEST_F(BatFootprint, CoverAndDistancesMatchTheTemplatesOnCrowdedFields) {
       for (int32_t r = rr0; r <= rr1; r++)
         for (int32_t c = cc0; c <= cc1; c++)
           ASSERT_EQ(cover[(r - rr0) * (cc1 - cc0 + 1) + (c - cc0)], plainbatunit(c, r)) << c << "," << r;
+      expectcoveredbits(c0, r0, c1, r1, cover);
     }
+    // The whole field, in more than one word a row on the wide ones.
+    batcoverrect(-2, 0, f.width + 2, BATROWS - 1, cover);
+    for (int32_t r = 0; r < BATROWS; r++)
+      for (int32_t c = 0; c < f.width; c++)
+        ASSERT_EQ(cover[r * f.width + c], plainbatunit(c, r)) << c << "," << r;
+    expectcoveredbits(-2, 0, f.width + 2, BATROWS - 1, cover);
     for (size_t i = 0; i < units.size(); i += 7)
       for (size_t j = 0; j < units.size(); j += 11)
         EXPECT_EQ(batdist(units[i], units[j]), plainbatdist(units[i], units[j]));

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "battle/battlefield.h"
+#include "battle/battleground.h"
 #include "battle/battlestate.h"
+#include "battle/hit.h"
 #include "movefield.h"
 #include "rndscript.h"
 #include "runtime/rng.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 
@@ -195,6 +198,65 @@ TEST_F(BatPath, HeldSearchesFindWhatFreshOnesFind) {
   }
   EXPECT_GT(reached, 20);
   EXPECT_GT(failed, 10);
+}
+
+// Through a fight the searches keep whether a kind of mover may stand at a
+// cell no piece lies near. Each search here is audited: every kept answer it
+// is handed is held against a fresh test. Between the searches pieces burn,
+// fall to 0 hit points and leave the grid without telling the searches
+// (cells near a piece, also those a larger piece anchored up or left
+// covers, must be tested afresh every time), and walls are placed and taken
+// off as the fight places them.
+TEST_F(BatPath, KeptRoomAgreesWithAFreshTestWhilePiecesChange) {
+  ASSERT_GE(indexedmn2n("Stone Wall", 1), 0);
+  const uint32_t seeds[] = {41u, 42u, 43u, 44u};
+  int32_t checks = 0, reached = 0;
+  for (const uint32_t seed : seeds) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 gen(seed);
+    emptyfield(40);
+    const auto anycol = [&gen] { return static_cast<int32_t>(gen() % 40); };
+    const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
+    for (int32_t i = 0; i < 60; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
+    // Pools of water and of lava, some under pieces.
+    for (int32_t i = 0; i < 40; i++) batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
+    std::vector<int32_t> pieces;
+    for (int32_t i = 0; i < 24; i++) {
+      const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
+      const int32_t c = anycol(), r = anyrow();
+      if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
+    }
+    const int32_t movers[] = {at(0, FOOTMAN, 1, 2), at(0, TRAMPLER, 2, 14), at(1, FLYER, 38, 8), at(1, GIANT, 35, 15)};
+    keepstandroom();
+    standroomaudit = true;
+    standroomchecks = standroommisses = 0;
+    for (int32_t step = 0; step < 40; step++) {
+      const int32_t u = movers[step % 4];
+      int32_t dx, dy;
+      if (batpath(u, anycol(), anyrow(), dx, dy) >= 0) reached++;
+      // A change the searches are not told of, to a piece's state or by
+      // taking it off the grid.
+      const int32_t p = pieces[gen() % pieces.size()];
+      switch (gen() % 4) {
+        case 0: unittab[p].flags ^= UST_BURNING; break;
+        case 1: unittab[p].hp = unittab[p].hp > 0 ? 0 : 10; break;
+        case 2:
+          for (int32_t i = 0; i < 40 * BATROWS; i++)
+            if (battlefield[i].terr == p) battlefield[i].terr = -1;
+          break;
+        default: break;
+      }
+      // Changes of where pieces lie, made as the fight makes them.
+      if (step % 5 == 2) placeterrunit("Stone Wall", anycol(), anyrow(), 0, 0, 0, 0);
+      if (step % 7 == 3) removefrombattlefield(pieces[gen() % pieces.size()]);
+    }
+    standroomaudit = false;
+    forgetstandroom();
+    EXPECT_EQ(standroommisses, 0) << "of " << standroomchecks;
+    checks += standroomchecks;
+  }
+  EXPECT_GT(checks, 2000);
+  EXPECT_GT(reached, 40);
 }
 
 }  // namespace

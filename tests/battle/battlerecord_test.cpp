@@ -15,6 +15,7 @@
 #include "battle/advance.h"
 #include "battle/batfiles.h"
 #include "battle/batlog.h"
+#include "battle/batpath.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/fightloop.h"
@@ -238,6 +239,31 @@ TEST_F(BattleRecord, SeededBattlesLeaveTheirRecordedPrints) {
     SCOPED_TRACE(testing::Message() << b.kind->what << ", seed " << b.seed);
     EXPECT_EQ(fight(b), b.print);
   }
+}
+
+// The path searches keep whether a mover may stand at a cell from search to
+// search; every kept answer they are handed is held against a fresh test,
+// through the recorded battles (which must leave their prints still) and
+// through sieges of further seeds.
+TEST_F(BattleRecord, KeptStandingRoomAgreesWithAFreshTestWhereverItIsUsed) {
+  std::vector<recorded> fights(std::begin(battles), std::end(battles));
+  for (const uint32_t seed : {3u, 9u, 23u, 58u, 101u}) fights.push_back({&siege, seed, seed + 7, 0});
+  standroomaudit = true;
+  int32_t siegechecks = 0;
+  for (const recorded &b : fights) {
+    SCOPED_TRACE(testing::Message() << b.kind->what << ", seed " << b.seed);
+    standroomchecks = standroommisses = 0;
+    const uint64_t print = fight(b);
+    // Only the recorded battles have a print to keep.
+    if (b.print != 0) {
+      EXPECT_EQ(print, b.print);
+    }
+    EXPECT_EQ(standroommisses, 0) << "of " << standroomchecks;
+    if (b.kind == &siege) siegechecks += standroomchecks;
+  }
+  standroomaudit = false;
+  // The sieges did lean on the kept answers.
+  EXPECT_GT(siegechecks, 1000);
 }
 
 }  // namespace

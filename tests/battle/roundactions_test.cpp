@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "batworld.h"
+#include "battle/advance.h"
 #include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
@@ -109,6 +110,72 @@ TEST_F(RoundActions, SlotCodes) {
     p.attackerside = true;
     EXPECT_EQ(slotcode(p), c.code);
   }
+}
+
+// Action planning reads the nearest enemy's distance only up to two rings
+// out: on seeded fields of bodies of every size, some of them overlapping,
+// with and without the grid index, it agrees with the whole search wherever
+// either comes that near, and elsewhere both find the enemy far.
+TEST_F(RoundActions, PlanningDistanceAgreesWithTheWholeSearch) {
+  const struct {
+    const char *what;
+    int32_t width, units;
+    bool overlap, indexed;
+  } cases[] = {
+      {"a sparse field", 40, 12, false, false},
+      {"a crowded field", 32, 90, false, false},
+      {"a crowded field with its index", 32, 90, false, true},
+      {"a wide field with its index", 120, 60, false, true},
+      {"overlapping bodies", 32, 70, true, false},
+      {"overlapping bodies with the index", 32, 70, true, true},
+  };
+  playertab[2].team = playertab[0].team;
+  int32_t compared = 0, near = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t seed = 1; seed <= 12; seed++) {
+      SCOPED_TRACE(seed);
+      seedrnd(static_cast<uint32_t>(seed));
+      unitlast = comlast = -1;
+      emptyfield(c.width);
+      std::vector<int32_t> placed;
+      for (int32_t i = 0; i < c.units; i++) {
+        const int32_t u = soldier(rnd(3), body(1 + rnd(3), 1 + rnd(3)));
+        const int32_t col = rnd(c.width), row = rnd(BATROWS);
+        const bool fits = c.overlap ? batcell(col, row)->unit < 0 : unitfitsat(u, col, row) != 0;
+        if (fits) placed.push_back(stand(u, col, row));
+      }
+      if (c.indexed) indexbatunits();
+      for (const int32_t u : placed) {
+        int32_t whole = 0;
+        nearestenemy(u, whole);
+        const int32_t planned = planningdist(u);
+        if (whole <= 4 || planned <= 4) {
+          EXPECT_EQ(planned, whole) << "unit " << u;
+          near++;
+        } else {
+          EXPECT_TRUE(planned == FAR || planned == whole) << "unit " << u << " " << planned << " " << whole;
+        }
+        compared++;
+      }
+      dropbatunits();
+    }
+  }
+  // The fields put many units within reach of an enemy and many out of it.
+  EXPECT_GT(near, compared / 10);
+  EXPECT_LT(near, compared * 9 / 10);
+  // An enemy whose body comes two columns near while an ally's body hides
+  // it from the near rings is found by the whole search, and its distance
+  // kept.
+  unitlast = comlast = -1;
+  emptyfield(40);
+  const int32_t u = stand(soldier(0), 20, 10);
+  stand(soldier(1, body(3, 3)), 16, 10);
+  stand(soldier(0, body(2, 3)), 17, 10);
+  int32_t whole = 0;
+  nearestenemy(u, whole);
+  EXPECT_EQ(whole, 4);
+  EXPECT_EQ(planningdist(u), 4);
 }
 
 TEST_F(RoundActions, ZappingHoldsBackAllButTheFreeSlots) {

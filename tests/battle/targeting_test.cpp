@@ -101,6 +101,42 @@ TEST_F(Targeting, AreaScoresWeighFriendsAndEnemies) {
   EXPECT_EQ(scoreareatarget(u, 0, 0, 9999, DT_MAGIC, wspecbit("onlyenemy")), 15);
 }
 
+// While the field stands still a whole-field score asked again is the one
+// kept; every ask answers as an ask outside the scope does, however many
+// are kept, and once the scope is gone a changed field scores anew.
+TEST_F(Targeting, WholeFieldScoresAreKeptOnlyWhileTheFieldStandsStill) {
+  emptyfield(40);
+  const int32_t u = stand(soldier(0), 0, 19);
+  const int32_t v = stand(soldier(1), 1, 1);
+  stand(soldier(1), 30, 15);
+  stand(soldier(0), 5, 5);
+  struct ask {
+    int32_t unr, code, dmgtype;
+    uint64_t wspec;
+  };
+  std::vector<ask> asks;
+  for (const int32_t who : {u, v})
+    for (const int32_t code : {AOEFIELDLIVING, AOEFIELDSOME, AOEFIELDFRIENDS, AOEFIELDALL})
+      for (const uint64_t wspec : {uint64_t{0}, wspecbit("onlyenemy")}) asks.push_back({who, code, DT_MAGIC, wspec});
+  asks.push_back({u, AOEFIELDALL, DT_FIRE, 0});
+  std::vector<int32_t> plain;
+  for (const ask &a : asks) plain.push_back(scoreareatarget(a.unr, 20, 10, a.code, a.dmgtype, a.wspec));
+  {
+    const stillfield still;
+    for (int32_t pass = 0; pass < 2; pass++)
+      for (size_t i = 0; i < asks.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "pass " << pass << ", ask " << i);
+        const ask &a = asks[i];
+        EXPECT_EQ(scoreareatarget(a.unr, 3 * static_cast<int32_t>(i), 4, a.code, a.dmgtype, a.wspec), plain[i]);
+      }
+  }
+  const int32_t before = scoreareatarget(u, 20, 10, AOEFIELDALL, DT_MAGIC, 0);
+  stand(soldier(1), 20, 10);
+  EXPECT_EQ(scoreareatarget(u, 20, 10, AOEFIELDALL, DT_MAGIC, 0), before + 15);
+  const stillfield still;
+  EXPECT_EQ(scoreareatarget(u, 20, 10, AOEFIELDALL, DT_MAGIC, 0), before + 15);
+}
+
 TEST_F(Targeting, RandomTargetScoresAndTies) {
   // Range 1 among friends only: nobody.
   const int32_t u = stand(soldier(0), 10, 5);
