@@ -68,7 +68,7 @@ void strike(const flywep &f, int32_t col, int32_t row) {
   }
   if (victim >= 0 && victim < MAXUNITS) {
     if (volleyhit[victim] && !volleyrepeat) {
-      logdebug2("already flywhacked %s, skipping this one\n", unitname(victim));
+      if (debuglevel >= 2) logdebug2("already flywhacked %s, skipping this one\n", unitname(victim));
       return;
     }
     if (!volleyhit[victim] && volleystruckcount < MAXUNITS) volleystruck[volleystruckcount++] = victim;
@@ -99,6 +99,64 @@ int32_t quietsteps(int32_t most) {
     quiet = std::min(quiet, need - 1);
   }
   return quiet;
+}
+
+// A run with nothing to draw keeps each record's progress as of a step of
+// its own and the step it arrives on, so that the steps between arrivals
+// cost nothing and an arrival step visits the records only to find those
+// due. The index of the record the run is at tells whether a record added
+// meanwhile is stepped on the current step too: one above it is.
+bool lazyrun = false;
+int32_t lazystep = 0, lazyat = -1;
+int32_t flybase[MAXFLYWEPS];  // the step the progress stands at
+int32_t flydue[MAXFLYWEPS];   // the step the record arrives on
+
+// The step the record arrives on, its progress standing at step base.
+int32_t dueafter(const flywep &f, int32_t base) {
+  const int32_t speed = std::max(f.speed, 1);
+  return base + (f.progress > FLYARRIVED ? 1 : (FLYARRIVED - f.progress) / speed + 1);
+}
+
+// The progress of the record brought to the step.
+void bringto(int32_t i, int32_t step) {
+  flywep &f = flyweps[i];
+  f.progress += (step - flybase[i]) * std::max(f.speed, 1);
+  flybase[i] = step;
+}
+
+// A record added while a lazy run goes on.
+void noteadded(int32_t i) {
+  if (!lazyrun) return;
+  flybase[i] = i > lazyat ? lazystep - 1 : lazystep;
+  flydue[i] = dueafter(flyweps[i], flybase[i]);
+}
+
+// runflyweps with nothing drawn and no display: the steps of the plain run
+// that move no record to its target are taken at once.
+void lazyflyweps(int32_t last) {
+  for (int32_t i = 0; i <= flyweplast; i++)
+    if (flyweps[i].weapon != FLYFREE) {
+      flybase[i] = 0;
+      flydue[i] = dueafter(flyweps[i], 0);
+    }
+  lazyrun = true;
+  while (flyweplast >= 0) {
+    int32_t next = last + 1;
+    for (int32_t i = 0; i <= flyweplast; i++)
+      if (flyweps[i].weapon != FLYFREE) next = std::min(next, flydue[i]);
+    if (next > last) break;
+    lazystep = next;
+    for (int32_t i = 0; i <= flyweplast; i++) {
+      if (flyweps[i].weapon == FLYFREE || flydue[i] != next) continue;
+      lazyat = i;
+      bringto(i, next);
+      arrive(i);
+    }
+    lazyat = -1;
+  }
+  lazyrun = false;
+  for (int32_t i = 0; i <= flyweplast; i++)
+    if (flyweps[i].weapon != FLYFREE) bringto(i, last);
 }
 
 }  // namespace
@@ -162,6 +220,7 @@ int32_t addflywep(int32_t attacker, int32_t weapon, int64_t value, int32_t kind,
   }
   const int32_t d = flydistance(f.startx, f.starty, f.targetx, f.targety);
   f.speed = basespeed(f.mode) / d;
+  noteadded(i);
   logdebug2("addflywep: mode %d, fx %d, dist = %d, partspeed = %d\n", f.mode, f.visual, d, f.speed);
   return i;
 }
@@ -183,6 +242,7 @@ int32_t addflyonunits(int32_t caster, int32_t victim) {
   f.targety = 2 * vr + unitheight(victim);
   const int32_t d = flydistance(f.startx, f.starty, f.targetx, f.targety);
   f.speed = basespeed(FLYDRAINMODE) / d;
+  noteadded(i);
   logdebug2("addflyonunits: mode %d, fx %d, dist = %d, partspeed = %d\n", f.mode, f.visual, d, f.speed);
   return i;
 }
@@ -195,6 +255,10 @@ bool flydrawnonstep(int32_t mode, int32_t step) {
 
 void runflyweps(int32_t steps) {
   const int32_t last = steps < 0 ? FLYDONESTEPS : steps;
+  if ((!batshow || !drawflywephook) && !batsteps.display) {
+    lazyflyweps(last);
+    return;
+  }
   for (int32_t step = 1; step <= last && flyweplast >= 0; step++) {
     // With nothing drawn and no display to run, the steps before the next
     // arrival only move the projectiles on: they are taken at once.

@@ -321,3 +321,74 @@ TEST_F(FlyWeapons, StepsTakenAtOnceArriveAsStepByStep) {
     drawflywephook = [](int32_t look, float x, float) { drawn.push_back({look, x}); };
   }
 }
+
+// A run may stop with records still in flight and the next run, drawn or
+// not, takes them on from where they stand: run after run, the records
+// arrive in the order and keep the progress of plain stepping.
+TEST_F(FlyWeapons, RunsOneAfterAnotherStepAsOne) {
+  struct flight {
+    bool live;
+    int32_t progress, speed;
+  };
+  struct chunkcase {
+    uint32_t seed;
+    std::vector<int32_t> steps;  // the runs' step limits
+    std::vector<bool> drawnruns;  // which runs draw each step
+  };
+  const chunkcase cases[] = {{11, {1, 1, 1, -1}, {false, false, false, false}},
+                             {12, {3, 50, 7, -1}, {false, true, false, false}},
+                             {13, {200, 1, 400, 9000}, {true, false, false, true}},
+                             {14, {5, 5, 5, 5, 5, -1}, {false, true, true, false, false, false}}};
+  for (const chunkcase &k : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << k.seed);
+    std::mt19937 gen(k.seed);
+    clearflyweps();
+    std::vector<flight> plain;
+    for (int32_t i = 0; i < 60; i++) {
+      flywep &f = flyweps[i];
+      f = {};
+      const bool live = gen() % 6 != 0;
+      f.weapon = live ? FLYDRAIN : FLYFREE;
+      const int32_t speeds[] = {1, 77, 140000 / 33, 230000 / 400, static_cast<int32_t>(gen() % 3000)};
+      f.speed = speeds[gen() % 5];
+      f.progress = static_cast<int32_t>(gen() % (FLYARRIVED + 1));
+      plain.push_back({live, f.progress, f.speed});
+      if (live) flyweplast = i;
+    }
+    std::vector<int32_t> order, arrived;
+    for (size_t run = 0; run < k.steps.size(); run++) {
+      SCOPED_TRACE(testing::Message() << "run " << run);
+      const int32_t last = k.steps[run] < 0 ? FLYDONESTEPS : k.steps[run];
+      for (int32_t step = 1; step <= last; step++) {
+        bool any = false;
+        for (const flight &f : plain) any = any || f.live;
+        if (!any) break;
+        for (size_t i = 0; i < plain.size(); i++) {
+          flight &f = plain[i];
+          if (!f.live) continue;
+          f.progress += std::max(f.speed, 1);
+          if (f.progress > FLYARRIVED) {
+            f.live = false;
+            order.push_back(static_cast<int32_t>(i));
+          }
+        }
+      }
+      batshow = k.drawnruns[run] ? 1 : 0;
+      debuglevel = 2;
+      testing::internal::CaptureStdout();
+      runflyweps(k.steps[run]);
+      const std::string out = testing::internal::GetCapturedStdout();
+      debuglevel = 0;
+      for (size_t at = out.find("flywep "); at != std::string::npos; at = out.find("flywep ", at + 1))
+        arrived.push_back(atoi(out.c_str() + at + 7));
+      EXPECT_EQ(arrived, order);
+      for (size_t i = 0; i < plain.size(); i++) {
+        EXPECT_EQ(flyweps[i].weapon != FLYFREE, plain[i].live) << i;
+        if (plain[i].live) {
+          EXPECT_EQ(flyweps[i].progress, plain[i].progress) << i;
+        }
+      }
+    }
+    batshow = 0;
+  }
+}
