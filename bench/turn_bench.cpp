@@ -129,10 +129,8 @@ static void timesaves(benchmark::State &state, const std::string &path) {
   state.counters["sys_ms"] = benchmark::Counter(to.sys - from.sys, benchmark::Counter::kAvgIterations);
 }
 
-// The automatic mode's save, made at every slot of a month, timed apart from
-// the month itself.
-static void BM_AutorunSave(benchmark::State &state) {
-  turnworld(20);
+// timesaves of the save file in a folder of its own, removed afterwards.
+static void timesavesinfolder(benchmark::State &state) {
   char folder[] = "/tmp/vrk5benchXXXXXX";
   if (!mkdtemp(folder)) {
     state.SkipWithError("no folder for the save");
@@ -142,6 +140,13 @@ static void BM_AutorunSave(benchmark::State &state) {
   timesaves(state, path);
   remove(path.c_str());
   rmdir(folder);
+}
+
+// The automatic mode's save, made at every slot of a month, timed apart from
+// the month itself.
+static void BM_AutorunSave(benchmark::State &state) {
+  turnworld(20);
+  timesavesinfolder(state);
 }
 BENCHMARK(BM_AutorunSave)->Unit(benchmark::kMillisecond);
 
@@ -185,15 +190,7 @@ static void crowdedworld() {
 
 static void BM_AutorunSaveCrowded(benchmark::State &state) {
   crowdedworld();
-  char folder[] = "/tmp/vrk5benchXXXXXX";
-  if (!mkdtemp(folder)) {
-    state.SkipWithError("no folder for the save");
-    return;
-  }
-  const std::string path = std::string(folder) + "/autorunsave";
-  timesaves(state, path);
-  remove(path.c_str());
-  rmdir(folder);
+  timesavesinfolder(state);
 }
 BENCHMARK(BM_AutorunSaveCrowded)->Unit(benchmark::kMillisecond);
 

@@ -243,16 +243,38 @@ TEST_F(FlyWeapons, ScreenPlaceBetweenStartAndTarget) {
   EXPECT_FLOAT_EQ(y, 55.0f - 1.0f);
 }
 
+// A projectile as plain stepping sees it.
+struct flight {
+  bool live;
+  int32_t progress, speed;
+};
+
+// Steps the flights one step at a time, as many steps as a run of steps
+// takes (all it needs for a negative count), each arrival recorded in order.
+void stepplainly(std::vector<flight> &plain, int32_t steps, std::vector<int32_t> &order) {
+  const int32_t last = steps < 0 ? FLYDONESTEPS : steps;
+  for (int32_t step = 1; step <= last; step++) {
+    bool any = false;
+    for (const flight &f : plain) any = any || f.live;
+    if (!any) return;
+    for (size_t i = 0; i < plain.size(); i++) {
+      flight &f = plain[i];
+      if (!f.live) continue;
+      f.progress += std::max(f.speed, 1);
+      if (f.progress > FLYARRIVED) {
+        f.live = false;
+        order.push_back(static_cast<int32_t>(i));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // Undrawn, the steps before the next arrival are taken at once: the records
 // must arrive in the order and leave the progress that stepping one at a
 // time gives, whatever the speeds, the head starts and the step limits.
 TEST_F(FlyWeapons, StepsTakenAtOnceArriveAsStepByStep) {
-  struct flight {
-    bool live;
-    int32_t progress, speed;
-  };
   struct runcase {
     uint32_t seed;
     int32_t records, steps;
@@ -284,21 +306,7 @@ TEST_F(FlyWeapons, StepsTakenAtOnceArriveAsStepByStep) {
     }
     // The plain stepping, arrivals recorded in order.
     std::vector<int32_t> order;
-    const int32_t last = k.steps < 0 ? FLYDONESTEPS : k.steps;
-    for (int32_t step = 1; step <= last; step++) {
-      bool any = false;
-      for (const flight &f : plain) any = any || f.live;
-      if (!any) break;
-      for (size_t i = 0; i < plain.size(); i++) {
-        flight &f = plain[i];
-        if (!f.live) continue;
-        f.progress += std::max(f.speed, 1);
-        if (f.progress > FLYARRIVED) {
-          f.live = false;
-          order.push_back(static_cast<int32_t>(i));
-        }
-      }
-    }
+    stepplainly(plain, k.steps, order);
     debuglevel = 2;
     testing::internal::CaptureStdout();
     runflyweps(k.steps);
@@ -326,10 +334,6 @@ TEST_F(FlyWeapons, StepsTakenAtOnceArriveAsStepByStep) {
 // not, takes them on from where they stand: run after run, the records
 // arrive in the order and keep the progress of plain stepping.
 TEST_F(FlyWeapons, RunsOneAfterAnotherStepAsOne) {
-  struct flight {
-    bool live;
-    int32_t progress, speed;
-  };
   struct chunkcase {
     uint32_t seed;
     std::vector<int32_t> steps;  // the runs' step limits
@@ -358,21 +362,7 @@ TEST_F(FlyWeapons, RunsOneAfterAnotherStepAsOne) {
     std::vector<int32_t> order, arrived;
     for (size_t run = 0; run < k.steps.size(); run++) {
       SCOPED_TRACE(testing::Message() << "run " << run);
-      const int32_t last = k.steps[run] < 0 ? FLYDONESTEPS : k.steps[run];
-      for (int32_t step = 1; step <= last; step++) {
-        bool any = false;
-        for (const flight &f : plain) any = any || f.live;
-        if (!any) break;
-        for (size_t i = 0; i < plain.size(); i++) {
-          flight &f = plain[i];
-          if (!f.live) continue;
-          f.progress += std::max(f.speed, 1);
-          if (f.progress > FLYARRIVED) {
-            f.live = false;
-            order.push_back(static_cast<int32_t>(i));
-          }
-        }
-      }
+      stepplainly(plain, k.steps[run], order);
       batshow = k.drawnruns[run] ? 1 : 0;
       debuglevel = 2;
       testing::internal::CaptureStdout();
