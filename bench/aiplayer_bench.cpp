@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "autogames.h"
 #include "worldseeds.h"
 #include "worldsum.h"
 #include "classes/classdata.h"
@@ -82,18 +83,7 @@ void timedturn(int32_t p) {
 // The last month over, every slot but 0 is out, which ends the game.
 void endgame() {
   if (gameturn < lastmonth) return;
-  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
-    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
-}
-
-void prepare() {
-  startwholeworlds();
-  countclasses();
-  resetmods();
-  memcpy(classorig, classtab, sizeof classorig);
-  debuglevel = 0;
-  if (!filepath_batmaps[0]) snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", filepath_data);
-  if (!filepath_temp[0]) maketempdir();
+  endallbutslot0();
 }
 
 void playgame(uint32_t seed, int32_t last, int32_t from) {
@@ -103,16 +93,8 @@ void playgame(uint32_t seed, int32_t last, int32_t from) {
   cpumonths.clear();
   lastmonth = last;
   timedfrom = from;
-  for (int32_t p = 0; p < MAXPLAYERS; p++) {
-    controller[p] = CTRL_NONE;
-    playerclass[p] = -1;
-  }
+  readynewgame(seed);
   autorun = 1;
-  laddat = 0;
-  cmdsociety = -1;
-  randommapw = randommaph = -1;
-  loadmapname[0] = '\0';
-  seedworld(seed);
   aiturnhook = timedturn;
   updatestatisticshook = endgame;
   start(0);
@@ -137,7 +119,7 @@ void finish() {
 // Each computer player's turns in the Enormous world from month 30 on: the
 // largest of the players' medians and the slowest turn of any.
 static void BM_AiPlayerEnormousMonth30(benchmark::State &state) {
-  prepare();
+  prepareautomaticgames();
   uint32_t seed = 1;
   enormousonly = true;
   for (auto _ : state) {
@@ -181,7 +163,7 @@ BENCHMARK(BM_AiPlayerEnormousMonth30)->Unit(benchmark::kMillisecond)->Iterations
 
 // The twelve computer turns of a month in the default automatic game.
 static void BM_AiPlayersDefaultMonth(benchmark::State &state) {
-  prepare();
+  prepareautomaticgames();
   double total = 0, cputotal = 0;
   int32_t n = 0;
   uint32_t seed = 1;

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "monthsum.h"
+#include "autogames.h"
 #include "worldseeds.h"
 #include "classes/classdata.h"
 #include "classes/newgame.h"
@@ -74,8 +75,7 @@ void recordmonthend() {
   if (gameturn < WARMUPMONTHS + timedmonths) return;
   fingerprint = monthsum();
   fprintf(stderr, "fingerprint %llu\n", static_cast<unsigned long long>(fingerprint));
-  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
-    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
+  endallbutslot0();
 }
 
 double median(std::vector<int64_t> v) {
@@ -90,13 +90,7 @@ double median(std::vector<int64_t> v) {
 // A seeded game on the largest world (seed, month ends timed); the counters
 // are per month end, in milliseconds.
 static void BM_LargestWorldMonthEnd(benchmark::State &state) {
-  startwholeworlds();
-  countclasses();
-  resetmods();
-  memcpy(classorig, classtab, sizeof classorig);
-  debuglevel = 0;
-  if (!filepath_batmaps[0]) snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", filepath_data);
-  if (!filepath_temp[0]) maketempdir();
+  prepareautomaticgames();
   int32_t (*const oldworldscreen)() = customizeworldscreen;
   int32_t (*const oldparticipants)(uint8_t &) = participantsscreen;
   customizeworldscreen = largestworld;
@@ -105,17 +99,9 @@ static void BM_LargestWorldMonthEnd(benchmark::State &state) {
   monthends.clear();
   timedmonths = static_cast<int32_t>(state.range(1));
   for (auto _ : state) {
-    for (int32_t p = 0; p < MAXPLAYERS; p++) {
-      controller[p] = CTRL_NONE;
-      playerclass[p] = -1;
-    }
+    readynewgame(static_cast<uint32_t>(state.range(0)));
     autorun = 0;
-    laddat = 0;
-    cmdsociety = -1;
-    randommapw = randommaph = -1;
-    loadmapname[0] = '\0';
     lastmonthend = {};
-    seedworld(static_cast<uint32_t>(state.range(0)));
     start(0);
     autorun = 0;
   }

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "autogames.h"
 #include "worldseeds.h"
 #include "classes/classdata.h"
 #include "classes/newgame.h"
@@ -69,34 +70,13 @@ void statusline(int, const char *text) {
 // After BENCHMONTHS months every slot but 0 is out, which ends the game.
 void endgame() {
   if (gameturn < BENCHMONTHS) return;
-  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
-    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
-}
-
-void prepare() {
-  startwholeworlds();
-  countclasses();
-  resetmods();
-  memcpy(classorig, classtab, sizeof classorig);
-  debuglevel = 0;
-  // The battles' maps lie in the data directory.
-  if (!filepath_batmaps[0]) snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", filepath_data);
-  // A private temporary folder for the saves and the battles' files.
-  if (!filepath_temp[0]) maketempdir();
+  endallbutslot0();
 }
 
 // A seeded automatic game from its set-up to its end.
 void playgame(uint32_t seed) {
-  for (int32_t p = 0; p < MAXPLAYERS; p++) {
-    controller[p] = CTRL_NONE;
-    playerclass[p] = -1;
-  }
+  readynewgame(seed);
   autorun = 1;
-  laddat = 0;
-  cmdsociety = -1;
-  randommapw = randommaph = -1;
-  loadmapname[0] = '\0';
-  seedworld(seed);
   start(0);
   autorun = 0;
 }
@@ -104,7 +84,7 @@ void playgame(uint32_t seed) {
 }  // namespace
 
 static void BM_AutomaticGameMonths(benchmark::State &state) {
-  prepare();
+  prepareautomaticgames();
   showmsghook = statusline;
   updatestatisticshook = endgame;
   spent.clear();
@@ -178,7 +158,7 @@ static void addlooptimes(looptimes &to, const looptimes &from) {
 // Whole seeded automatic games to their winner, or to the month-250 end,
 // with the game loop's own split of the time.
 static void BM_WholeAutomaticGame(benchmark::State &state) {
-  prepare();
+  prepareautomaticgames();
   updatestatisticshook = monthprogress;
   uint32_t seed = static_cast<uint32_t>(state.range(0));
   int64_t months = 0, won = 0;
@@ -209,14 +189,13 @@ static int32_t splitmonths;  // months the shorter game is played
 static void endsplitgame() {
   monthprogress();
   if (gameturn < splitmonths) return;
-  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
-    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
+  endallbutslot0();
 }
 
 // The first months of a seeded automatic game (seed, months) with the same
 // split: quicker to profile and to compare than a whole game.
 static void BM_AutomaticGameSplit(benchmark::State &state) {
-  prepare();
+  prepareautomaticgames();
   splitmonths = static_cast<int32_t>(state.range(1));
   updatestatisticshook = endsplitgame;
   int64_t months = 0;
@@ -236,7 +215,7 @@ BENCHMARK(BM_AutomaticGameSplit)->Args({3, 40})->Unit(benchmark::kMillisecond)->
 
 // The month's end of a running game, month after month.
 static void BM_GameMonthEnd(benchmark::State &state) {
-  prepare();
+  prepareautomaticgames();
   updatestatisticshook = endgame;
   playgame(7);
   updatestatisticshook = nullptr;
@@ -252,7 +231,7 @@ BENCHMARK(BM_GameMonthEnd)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The save the automatic mode writes after every slot.
 static void BM_GameSave(benchmark::State &state) {
-  prepare();
+  prepareautomaticgames();
   updatestatisticshook = endgame;
   playgame(7);
   updatestatisticshook = nullptr;
@@ -269,7 +248,7 @@ BENCHMARK(BM_GameSave)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The same save laid out alone: written to the null device, where the
 // system's side of the writing costs nothing.
 static void BM_GameSaveLayout(benchmark::State &state) {
-  prepare();
+  prepareautomaticgames();
   updatestatisticshook = endgame;
   playgame(7);
   updatestatisticshook = nullptr;
@@ -292,7 +271,7 @@ static void keepcontrollers() {
 // played six months: incomes, vision, portal knowledge, the spy search and
 // the rest, as each slot's turn begins.
 static void BM_StartsOfTurn(benchmark::State &state) {
-  prepare();
+  prepareautomaticgames();
   updatestatisticshook = keepcontrollers;
   playgame(7);
   updatestatisticshook = nullptr;
