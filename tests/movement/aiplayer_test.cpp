@@ -1025,11 +1025,7 @@ TEST_F(Aiplayer, TheSquareIndexFollowsEveryChangeOfTheDuel) {
 TEST(AiplayerGame, TheSquareIndexFollowsEveryChangeOfAnAutomaticGame) {
   testdirs dirs;
   workingfolder inside(dirs.root);
-  snprintf(filepath_data, sizeof filepath_data, "%s", VRK5_TEST_DATA_DIR);
-  snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", VRK5_TEST_DATA_DIR);
-  usecompileditems();
-  resetmods();
-  memcpy(classorig, classtab, sizeof classorig);
+  usegamedata();
   makeworld({});
   readyautomaticgame();
   updatestatisticshook = endafterauditedmonths;

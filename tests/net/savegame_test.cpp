@@ -320,6 +320,27 @@ class streamedsave {
   FILE *f_;
 };
 
+// The world saved under a name by replacesave and by the field-at-a-time
+// reference writer, each into a file of the folder: what replacesave
+// answered and the bytes of both files.
+struct twosaves {
+  int saved;
+  std::string fast, plain;
+};
+
+twosaves savebothways(const std::string &folder, const char *name) {
+  const std::string fast = folder + "/fast", plain = folder + "/plain";
+  twosaves s;
+  s.saved = replacesave(fast.c_str(), name);
+  {
+    streamedsave reference(plain);
+    reference.write(name);
+  }
+  s.fast = readtestfile(fast);
+  s.plain = readtestfile(plain);
+  return s;
+}
+
 TEST_F(SaveGame, TheSaveHoldsTheFieldsWrittenOneByOne) {
   // A world drawn from a seed: every square, unit, commander, player,
   // enchantment and message field holds a value of its own.
@@ -373,13 +394,9 @@ TEST_F(SaveGame, TheSaveHoldsTheFieldsWrittenOneByOne) {
   gameturn = any(0, 250);
   curplayer = any(0, 31);
 
-  const std::string fast = folder + "/fast", plain = folder + "/plain";
-  ASSERT_EQ(replacesave(fast.c_str(), "seeded world"), 1);
-  {
-    streamedsave reference(plain);
-    reference.write("seeded world");
-  }
-  const std::string a = readtestfile(fast), b = readtestfile(plain);
+  const twosaves saves = savebothways(folder, "seeded world");
+  ASSERT_EQ(saves.saved, 1);
+  const std::string &a = saves.fast, &b = saves.plain;
   EXPECT_GT(a.size(), 100000u);
   EXPECT_EQ(a.size(), b.size());
   EXPECT_TRUE(a == b);
@@ -466,13 +483,9 @@ TEST_F(SaveGame, OnlyTheRecordsInUseAreSaved) {
     EXPECT_LT(freeunits, unitlast + 1);
     EXPECT_LT(freecoms, comlast + 1);
 
-    const std::string fast = folder + "/fast", plain = folder + "/plain";
-    ASSERT_EQ(replacesave(fast.c_str(), c.name), 1);
-    {
-      streamedsave reference(plain);
-      reference.write(c.name);
-    }
-    const std::string a = readtestfile(fast), b = readtestfile(plain);
+    const twosaves saves = savebothways(folder, c.name);
+    ASSERT_EQ(saves.saved, 1);
+    const std::string &a = saves.fast, &b = saves.plain;
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
   }
@@ -526,13 +539,9 @@ TEST_F(SaveGame, EveryWorldShapeSavesItsSquaresInRows) {
     ASSERT_EQ(worldw, c.w);
     ASSERT_EQ(worldh, c.h);
     drawsquares(draw, c.fullnames);
-    const std::string fast = folder + "/fast", plain = folder + "/plain";
-    ASSERT_EQ(replacesave(fast.c_str(), c.name), 1);
-    {
-      streamedsave reference(plain);
-      reference.write(c.name);
-    }
-    const std::string a = readtestfile(fast), b = readtestfile(plain);
+    const twosaves saves = savebothways(folder, c.name);
+    ASSERT_EQ(saves.saved, 1);
+    const std::string &a = saves.fast, &b = saves.plain;
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
   }

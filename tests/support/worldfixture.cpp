@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "classes/classdata.h"
 #include "classes/players.h"
+#include "content/mods.h"
 #include "magic/enchant.h"
 #include "magic/rituals.h"
 #include "movement/aiplayer.h"
 #include "movement/aiturn.h"
+#include "runtime/dirs.h"
 #include "runtime/rng.h"
 #include "runtime/settings.h"
 #include "runtime/textutil.h"
+#include "support/unitfixture.h"
 #include "turn/gameloop.h"
 #include "units/unitstore.h"
 #include "world/ground.h"
@@ -104,6 +108,14 @@ std::vector<std::string> knowngrid(int32_t p, int32_t x0, int32_t y0, int32_t w,
     rows.push_back(row);
   }
   return rows;
+}
+
+void usegamedata() {
+  snprintf(filepath_data, sizeof filepath_data, "%s", VRK5_TEST_DATA_DIR);
+  snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", VRK5_TEST_DATA_DIR);
+  usecompileditems();
+  resetmods();
+  memcpy(classorig, classtab, sizeof classorig);
 }
 
 void readyautomaticgame() {

@@ -39,6 +39,10 @@ int32_t drawssince(const randstate &s);
 // A player's knowledge of a block of squares, one text per row from y0 down,
 // one digit per square from x0 on: "0" never seen .. "3" magical sight.
 std::vector<std::string> knowngrid(int32_t p, int32_t x0, int32_t y0, int32_t w, int32_t h);
+// Points the game at the built data folder and its battle maps, with the
+// compiled items, no mods and the classes as compiled: what a whole test
+// game needs before its new game is made.
+void usegamedata();
 // Readies the automatic mode for a new default game: every slot empty, no
 // loaded game, battle-report mode, society, map size or map file, so that
 // start() makes the game the program makes with no switches.

@@ -249,11 +249,7 @@ constexpr int32_t AUDITEDMONTHS = 3;
 TEST(MonIndexGame, AutomaticMonthsAndParkedRecordsKeepTheListsCurrent) {
   testdirs dirs;
   workingfolder inside(dirs.root);
-  snprintf(filepath_data, sizeof filepath_data, "%s", VRK5_TEST_DATA_DIR);
-  snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", VRK5_TEST_DATA_DIR);
-  usecompileditems();
-  resetmods();
-  memcpy(classorig, classtab, sizeof classorig);
+  usegamedata();
   for (const uint32_t seed : {5u, 32u}) {
     SCOPED_TRACE(seed);
     const auditedgame game = playauditedgame(seed, AUDITEDMONTHS, monindexagrees);

@@ -492,11 +492,7 @@ TEST_F(Income, HeldIncomesAnswerAsEachIncomeAlone) {
 TEST(IncomeGame, HeldIncomesAnswerAsEachIncomeAloneThroughAutomaticMonths) {
   testdirs dirs;
   workingfolder inside(dirs.root);
-  snprintf(filepath_data, sizeof filepath_data, "%s", VRK5_TEST_DATA_DIR);
-  snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", VRK5_TEST_DATA_DIR);
-  usecompileditems();
-  resetmods();
-  memcpy(classorig, classtab, sizeof classorig);
+  usegamedata();
   const auditedgame game = playauditedgame(5, 2, heldtotalsagree);
   EXPECT_GT(game.turns, 0);
   EXPECT_GE(game.months, 2);
