@@ -1,6 +1,7 @@
 #include "net/savegame.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,10 +125,14 @@ struct savewriter : fieldwriter<savewriter> {
   off_t written = 0;   // bytes that reached the file
   off_t reserved = 0;  // bytes of the file whose blocks are taken; -1 when the filesystem cannot
   off_t lastlength = 0;  // the length of the last save written completely
+  bool overwrite = false;  // the file holds an older save, perhaps longer
+  struct stat made = {};   // the file as the last save written completely left it
+  bool madeknown = false;
   uint8_t buf[SAVECHUNK + ROOMMAX];
 
-  void start(FILE *file) {
+  void start(FILE *file, bool over) {
     f = file;
+    overwrite = over;
     ok = true;
     n = 0;
     written = 0;
@@ -176,10 +181,15 @@ struct savewriter : fieldwriter<savewriter> {
   bool finish() {
     out(buf, n);
     n = 0;
-    // The blocks reserved past the end are only given back: the file is
+    // A file written over must lose what lies past the new end. Elsewhere
+    // the blocks reserved past the end are only given back: the file is
     // whole without that.
-    if (ok && reserved > written && ftruncate(fileno(f), written) != 0)
-      logdebug1("the save's spare blocks stay reserved (%s)\n", strerror(errno));
+    if (ok && (overwrite || reserved > written) && ftruncate(fileno(f), written) != 0) {
+      logdebug1("the save could not be cut to its length (%s)\n", strerror(errno));
+      if (overwrite) ok = false;
+    }
+    // The file's identity after its last change, to know it again later.
+    madeknown = ok && fstat(fileno(f), &made) == 0;
     // A full disc may show only when the file is closed.
     const bool closed = fclose(f) == 0;
     f = nullptr;
@@ -222,7 +232,8 @@ static_assert(COMTAIL == sizeof(int32_t) + sizeof(com::rituals) + sizeof(int16_t
 constexpr size_t ENCHRECORD = FIELDSPAN(ench, type, terr);
 static_assert(ENCHRECORD == 10 * sizeof(int32_t));
 
-void putheader(savewriter &w, const char *description) {
+template <typename W>
+void putheader(W &w, const char *description) {
   w.i32(SAVEMAGIC);
   w.i32(SAVEVERSION);
   w.text(description, strlen(description));
@@ -240,6 +251,76 @@ void putheader(savewriter &w, const char *description) {
   w.i32(ubr);
   w.i32(gamewinner);
   w.i32(SAVEMARKER);
+}
+
+// The header, as the file holds it, laid down in memory. It is short but
+// for the description and the map's path, and a header that does not fit is
+// only marked as such.
+constexpr size_t HEADERMAX = 4096;
+// The slot being served lies this far before the header's end: the
+// battle-report mode, the winner and the closing marker follow it.
+constexpr size_t SLOTFROMEND = 4 * sizeof(int32_t);
+// A header that fits lies in the file's first page, whose four bytes of the
+// slot the system writes in one piece: the file holds the save before the
+// rewrite or the one after, never a mixture.
+static_assert(HEADERMAX <= 4096);
+
+// Where the bytes of a header that does not fit go.
+uint8_t headerspill[ROOMMAX];
+
+struct headerwriter : fieldwriter<headerwriter> {
+  uint8_t bytes[HEADERMAX];
+  size_t len = 0;
+  bool fits = true;
+  uint8_t *room(size_t n) {
+    if (!fits || len + n > HEADERMAX) {
+      fits = false;
+      return headerspill;
+    }
+    uint8_t *at = bytes + len;
+    len += n;
+    return at;
+  }
+};
+
+// The save this process last put in place, as far as it takes to know that
+// the file is still that save: where it lies, the file's identity and
+// length after the last change, and its header.
+struct lastsave {
+  bool known = false;
+  char path[FILEPATH_SIZE];
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  timespec changed;  // the file's modification time
+  uint8_t header[HEADERMAX];
+  size_t headerlen;
+};
+
+lastsave last;
+
+// A file's modification time, to the finest step the system keeps.
+timespec modified(const struct stat &st) {
+#ifdef __APPLE__
+  return st.st_mtimespec;
+#else
+  return st.st_mtim;
+#endif
+}
+
+// Whether the file is still the save last put in place: the same file,
+// length and modification time.
+bool samefile(const struct stat &st) {
+  const timespec t = modified(st);
+  return st.st_dev == last.dev && st.st_ino == last.ino && st.st_size == last.size &&
+         t.tv_sec == last.changed.tv_sec && t.tv_nsec == last.changed.tv_nsec;
+}
+
+void rememberfile(const struct stat &st) {
+  last.dev = st.st_dev;
+  last.ino = st.st_ino;
+  last.size = st.st_size;
+  last.changed = modified(st);
 }
 
 void putworldevents(savewriter &w) {
@@ -462,14 +543,23 @@ void putmessages(savewriter &w) {
 
 }  // namespace
 
-int savegame(const char *path, const char *description) {
-  FILE *f = fopen(path, "wb");
-  if (!f) {
-    logdebug1("can't open '%s' for saving\n", path);
-    return 0;
-  }
+// Remembers the save that replacesave has just put in place at path.
+static void remembersave(const char *path, const char *description) {
+  headerwriter h;
+  putheader(h, description);
+  if (!writer.madeknown || !h.fits || strlen(path) >= sizeof last.path) return;
+  snprintf(last.path, sizeof last.path, "%s", path);
+  rememberfile(writer.made);
+  memcpy(last.header, h.bytes, h.len);
+  last.headerlen = h.len;
+  last.known = true;
+}
+
+// Writes the whole game into f, opened for path and positioned at its start.
+// A file written over is cut to the new save's length.
+static int writegame(FILE *f, const char *path, const char *description, bool overwrite) {
   savewriter &w = writer;
-  w.start(f);
+  w.start(f, overwrite);
   putheader(w, description);
   putworldevents(w);
   putplanes(w);
@@ -486,21 +576,105 @@ int savegame(const char *path, const char *description) {
   return 1;
 }
 
-int replacesave(const char *path, const char *description) {
-  // The hidden file lies in the same folder, so the rename never crosses discs.
-  const char *slash = strrchr(path, '/');
-  const int dirlen = slash ? static_cast<int>(slash - path + 1) : 0;
-  char hidden[FILEPATH_SIZE];
-  if (snprintf(hidden, sizeof hidden, "%.*s.%s", dirlen, path, path + dirlen) >= static_cast<int>(sizeof hidden)) {
-    logdebug1("'%s': the save path is too long\n", path);
+int savegame(const char *path, const char *description) {
+  // Any save, even one that fails, leaves the remembered one behind the
+  // game.
+  last.known = false;
+  FILE *f = fopen(path, "wb");
+  if (!f) {
+    logdebug1("can't open '%s' for saving\n", path);
     return 0;
   }
+  return writegame(f, path, description, false);
+}
+
+// The hidden file beside path: in the same folder, so that a rename never
+// crosses discs. False when its path is too long.
+static bool hiddenbeside(const char *path, char (&hidden)[FILEPATH_SIZE]) {
+  const char *slash = strrchr(path, '/');
+  const int dirlen = slash ? static_cast<int>(slash - path + 1) : 0;
+  if (snprintf(hidden, sizeof hidden, "%.*s.%s", dirlen, path, path + dirlen) < static_cast<int>(sizeof hidden))
+    return true;
+  logdebug1("'%s': the save path is too long\n", path);
+  return false;
+}
+
+int replacesave(const char *path, const char *description) {
+  last.known = false;
+  char hidden[FILEPATH_SIZE];
+  if (!hiddenbeside(path, hidden)) return 0;
   if (savegame(hidden, description) == 1) {
-    if (rename(hidden, path) == 0) return 1;
+    if (rename(hidden, path) == 0) {
+      remembersave(path, description);
+      return 1;
+    }
     logdebug1("'%s': the new save could not replace the old one (%s)\n", path, strerror(errno));
   }
   remove(hidden);
   return 0;
+}
+
+int exchangesave(const char *path, const char *description) {
+#ifdef __linux__
+  last.known = false;
+  char hidden[FILEPATH_SIZE];
+  if (!hiddenbeside(path, hidden)) return 0;
+  // Only a plain file is written over; anything else there is left to the
+  // new file's way, which fails as it fails.
+  const int fd = open(hidden, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  FILE *f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    if (fd >= 0) close(fd);
+    return replacesave(path, description);
+  }
+  if (writegame(f, hidden, description, true) == 1) {
+    // The first save has nothing to exchange with.
+    if (renameat2(AT_FDCWD, hidden, AT_FDCWD, path, RENAME_EXCHANGE) == 0 || rename(hidden, path) == 0) {
+      remembersave(path, description);
+      return 1;
+    }
+    logdebug1("'%s': the new save could not replace the old one (%s)\n", path, strerror(errno));
+  }
+  remove(hidden);
+  return 0;
+#else
+  return replacesave(path, description);
+#endif
+}
+
+int patchsaveslot(const char *path, const char *description) {
+  if (!last.known || strcmp(path, last.path) != 0) return 0;
+  // Whatever fails below, only a full save is trusted next.
+  last.known = false;
+  // Nothing the header holds may have changed but the slot.
+  headerwriter h;
+  putheader(h, description);
+  if (!h.fits || h.len != last.headerlen) return 0;
+  const size_t slotat = h.len - SLOTFROMEND, slotend = slotat + sizeof(int32_t);
+  if (memcmp(h.bytes, last.header, slotat) != 0 ||
+      memcmp(h.bytes + slotend, last.header + slotend, h.len - slotend) != 0)
+    return 0;
+  // The file is opened once and known by what it is, not by its name, so
+  // that a file put in its place between the look and the write is never
+  // written.
+  const int fd = open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st;
+  uint8_t held[HEADERMAX];
+  bool done = fstat(fd, &st) == 0 && samefile(st) &&
+              pread(fd, held, h.len, 0) == static_cast<ssize_t>(h.len) && memcmp(held, last.header, h.len) == 0 &&
+              pwrite(fd, h.bytes + slotat, sizeof(int32_t), static_cast<off_t>(slotat)) ==
+                  static_cast<ssize_t>(sizeof(int32_t)) &&
+              fstat(fd, &st) == 0;
+  if (close(fd) != 0) done = false;
+  if (!done) {
+    logdebug1("'%s': the slot could not be rewritten in place\n", path);
+    return 0;
+  }
+  rememberfile(st);
+  memcpy(last.header, h.bytes, h.len);
+  last.known = true;
+  return 1;
 }
 
 int load(const char *path, int flag) {

@@ -15,5 +15,19 @@ int savegame(const char *path, const char *description);
 // removed and the old save at path stays as it was. 1 when path holds the
 // new save.
 int replacesave(const char *path, const char *description);
+// As replacesave, but the hidden file is kept between saves and written over
+// in place, then exchanged with path in one step, so that the old save is
+// the next one's hidden file: the system then neither takes new room for
+// each save nor gives back the old. Where the system cannot exchange two
+// files, the hidden file is renamed as replacesave does.
+int exchangesave(const char *path, const char *description);
+// Rewrites in place only the slot being served in the save that replacesave
+// or exchangesave last put at path, for a game that has changed in nothing else since: the
+// caller knows that. Refused when any save was written since, the header
+// holds anything else new, or the file there is no longer exactly that save
+// (another file, length or modification time, or another header). 1 when
+// path holds what a full save would now write; 0 when a full save is
+// needed.
+int patchsaveslot(const char *path, const char *description);
 // Reads a whole saved game; above 0 on success.
 int load(const char *path, int flag);

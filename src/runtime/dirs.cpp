@@ -26,11 +26,11 @@ char filepath_temp[FILEPATH_SIZE];
 char filename_exe[FILEPATH_SIZE];
 
 // Files that other parts of the program leave in the temporary directory.
-// The automatic mode's save lives here too, so an unattended game leaves no
-// folder behind.
-constexpr std::array<const char *, 12> TEMPFILES = {
-    "tmp_np",         "tmp_shom.vcr", "tmp_cbat.vcr", "tmp_befbat.vcrs", "tmp_aftbat.vcrs", "tmp_turn.vcr",
-    "tmp_myturn.vcr", "tmp_my2h",     "tmp_ingt",     "tmp_turn",        "tmp_2h",          "autorunsave"};
+// The automatic mode's save lives here too, with the hidden file its next
+// save is written into, so an unattended game leaves no folder behind.
+constexpr std::array<const char *, 13> TEMPFILES = {
+    "tmp_np",   "tmp_shom.vcr", "tmp_cbat.vcr", "tmp_befbat.vcrs", "tmp_aftbat.vcrs", "tmp_turn.vcr", "tmp_myturn.vcr",
+    "tmp_my2h", "tmp_ingt",     "tmp_turn",     "tmp_2h",          "autorunsave",     ".autorunsave"};
 
 constexpr int TEMPSPACEBLOCK = 1000;
 constexpr int TEMPSPACEBLOCKS = 100000;  // 100,000,000 bytes in all

@@ -138,12 +138,17 @@ static void autosavehuman() {
   boxmsg("Autosave failed. No space left?");
 }
 
-static void autorunsave() {
+// The automatic mode keeps a save of the game as it stands at every pass of
+// the loop. A pass that served no slot and changed no month left the game
+// as it was but for the slot number, so the next save only rewrites that in
+// the last one, when the file is still the one written.
+static void autorunsave(bool onlyslotmoved) {
   steptimer timed(looptime.saves);
   ensuretempdir();
   char path[FILEPATH_SIZE];
   snprintf(path, sizeof path, "%s/autorunsave", filepath_temp);
-  replacesave(path, "autorunsave");
+  if (onlyslotmoved && patchsaveslot(path, "autorunsave") == 1) return;
+  exchangesave(path, "autorunsave");
 }
 
 // The start of turn of one slot, once a month: the bit keeps a slot that was
@@ -359,13 +364,16 @@ static void epilogue(int32_t dw) {
 // Serves the slots month after month until the game has its winner; false
 // when a benchmark run leaves at its human turn, without the game's end.
 static bool playmonths(int server, int32_t *dw) {
+  bool idlepass = false;  // the last pass ran nothing: no month change, no slot's turn
   for (;;) {
     if (curplayer < 0) curplayer = 0;
     const int32_t t0 = msclock();
-    if (autorun) autorunsave();
+    if (autorun) autorunsave(idlepass);
+    idlepass = curplayer < MAXPLAYERS;
     if (curplayer >= MAXPLAYERS) monthchange(dw);
     const int16_t c = controller[curplayer];
     if (c >= 0 || c == CTRL_LASTTURN) {
+      idlepass = false;
       slotturn(server);
       if (benchmarkmode && (c == CTRL_HUMAN || c == CTRL_LASTTURN)) return false;
     }

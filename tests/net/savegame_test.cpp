@@ -3,6 +3,7 @@
 // completely reports it and leaves the last good save in place.
 #include "net/savegame.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,9 @@
 #include "classes/players.h"
 #include "content/maploader.h"
 #include "magic/enchant.h"
+#include "runtime/dirs.h"
 #include "runtime/fileio.h"
+#include "runtime/uihooks.h"
 #include "support/testdirs.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
@@ -295,7 +298,7 @@ class streamedsave {
       for (int32_t a = 0; a < MSGATTACHMENTS; a++) {
         const int32_t len = ms.att[a] && ms.attlen[a] > 0 ? ms.attlen[a] : 0;
         i32(len);
-        for (int32_t k = 0; k < len; k++) fputc(static_cast<const uint8_t *>(ms.att[a])[k], f_);
+        for (int32_t k = 0; k < len; k++) putc_unlocked(static_cast<const uint8_t *>(ms.att[a])[k], f_);
       }
     }
     i32(-1);
@@ -304,7 +307,7 @@ class streamedsave {
 
  private:
   void le(uint64_t v, size_t n) {
-    for (size_t i = 0; i < n; i++) fputc(static_cast<int>((v >> (8 * i)) & 0xff), f_);
+    for (size_t i = 0; i < n; i++) putc_unlocked(static_cast<int>((v >> (8 * i)) & 0xff), f_);
   }
   void i16(int64_t v) { le(static_cast<uint64_t>(v), 2); }
   void i32(int64_t v) { le(static_cast<uint64_t>(v), 4); }
@@ -314,8 +317,8 @@ class streamedsave {
     le(u, 4);
   }
   void text(const char *s, size_t size) {
-    for (size_t i = 0; i < size && s[i]; i++) fputc(static_cast<uint8_t>(s[i]) ^ STRINGMASK, f_);
-    fputc(STRINGMASK, f_);
+    for (size_t i = 0; i < size && s[i]; i++) putc_unlocked(static_cast<uint8_t>(s[i]) ^ STRINGMASK, f_);
+    putc_unlocked(STRINGMASK, f_);
   }
   FILE *f_;
 };
@@ -590,6 +593,283 @@ TEST_F(SaveGame, TheSaveKeepsNoDiscBeyondItsEnd) {
   EXPECT_GT(st.st_size, 1 << 20);
   const int64_t disc = static_cast<int64_t>(st.st_blocks) * 512;
   EXPECT_LE(disc, st.st_size + (64 << 10));
+}
+
+// The bytes the field-at-a-time writer gives for the game as it stands.
+std::string plainsave(const std::string &folder, const char *description) {
+  const std::string path = folder + "/plain";
+  {
+    streamedsave reference(path);
+    reference.write(description);
+  }
+  std::string bytes = readtestfile(path);
+  remove(path.c_str());
+  return bytes;
+}
+
+// The file's identity on its disc; 0 when it is missing.
+ino_t inode(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(SaveGame, ASaveDifferingOnlyInTheSlotIsRewrittenInPlace) {
+  // Slot numbers whose bytes change one, two or all four at a time.
+  const std::string path = folder + "/autorunsave";
+  curplayer = 0;
+  ASSERT_EQ(replacesave(path.c_str(), "autorunsave"), 1);
+  const ino_t file = inode(path);
+  for (const int32_t slot : {1, 2, 31, MAXPLAYERS, 0, 255, 256, 65536, BETWEENMONTHS, -1, 5}) {
+    SCOPED_TRACE(slot);
+    curplayer = slot;
+    ASSERT_EQ(patchsaveslot(path.c_str(), "autorunsave"), 1);
+    EXPECT_TRUE(readtestfile(path) == plainsave(folder, "autorunsave"));
+    EXPECT_EQ(inode(path), file);
+  }
+  EXPECT_FALSE(exists(folder + "/.autorunsave"));
+}
+
+TEST_F(SaveGame, AKeptHiddenFileIsWrittenOverAndTakesTheSavesPlace) {
+  // After each save the file holds the game and the hidden file beside it
+  // what the file held before; nothing of what the hidden file held, longer
+  // or shorter, stays in the new save. A hidden file that cannot be written
+  // leaves the old save in place.
+  const size_t longer = plainsave(folder, "autorunsave").size() + 4096;
+  const struct {
+    const char *name;
+    std::function<void(const std::string &path, const std::string &hidden)> before;
+    bool saved;
+  } cases[] = {
+      {"no save yet", [](const std::string &, const std::string &) {}, true},
+      {"an older save", [](const std::string &p, const std::string &) { writetestfile(p, "an older save"); }, true},
+      {"a longer hidden file", [longer](const std::string &p, const std::string &h) {
+         writetestfile(p, "an older save");
+         writetestfile(h, std::string(longer, 'j'));
+       },
+       true},
+      {"a shorter hidden file", [](const std::string &p, const std::string &h) {
+         writetestfile(p, "an older save");
+         writetestfile(h, "junk");
+       },
+       true},
+      {"the hidden name taken by a folder", [](const std::string &p, const std::string &h) {
+         writetestfile(p, "an older save");
+         mkdir(h.c_str(), 0700);
+         writetestfile(h + "/keep", "k");
+       },
+       false},
+      {"a full disc behind the hidden name", [](const std::string &p, const std::string &h) {
+         writetestfile(p, "an older save");
+         EXPECT_EQ(symlink("/dev/full", h.c_str()), 0);
+       },
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sub = maketempfolder();
+    const std::string path = sub + "/autorunsave", hidden = sub + "/.autorunsave";
+    c.before(path, hidden);
+    const bool hadsave = exists(path);
+    const std::string old = readtestfile(path);
+    curplayer = 8;
+    EXPECT_EQ(exchangesave(path.c_str(), "autorunsave"), c.saved ? 1 : 0);
+    if (!c.saved) {
+      EXPECT_EQ(readtestfile(path), old);
+      removefolder(sub);
+      continue;
+    }
+    const std::string first = readtestfile(path);
+    EXPECT_TRUE(first == plainsave(sub, "autorunsave"));
+    EXPECT_EQ(exists(hidden), hadsave);
+    EXPECT_EQ(readtestfile(hidden), old);
+    // The next save goes into the file that held the old one.
+    const ino_t spare = inode(hidden);
+    curplayer = 9;
+    EXPECT_EQ(exchangesave(path.c_str(), "autorunsave"), 1);
+    EXPECT_TRUE(readtestfile(path) == plainsave(sub, "autorunsave"));
+    EXPECT_TRUE(readtestfile(hidden) == first);
+    if (hadsave) {
+      EXPECT_EQ(inode(path), spare);
+    }
+    // The slot alone may be rewritten in a save put in place so.
+    curplayer = 10;
+    EXPECT_EQ(patchsaveslot(path.c_str(), "autorunsave"), 1);
+    EXPECT_TRUE(readtestfile(path) == plainsave(sub, "autorunsave"));
+    removefolder(sub);
+  }
+  curplayer = BETWEENMONTHS;
+}
+
+// Sets a file's modification time a second after what it is: what a change
+// a moment later leaves, however finely the filesystem keeps its times.
+void touchlater(const std::string &path) {
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  timespec times[2] = {st.st_atim, st.st_mtim};
+  times[1].tv_sec += 1;
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Changes one byte of a file in place, keeping its length.
+void changebyte(const std::string &path, long at) {
+  FILE *f = fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(fseek(f, at, at < 0 ? SEEK_END : SEEK_SET), 0);
+  const int old = fgetc(f);
+  ASSERT_EQ(fseek(f, -1, SEEK_CUR), 0);
+  fputc(old ^ 0x5a, f);
+  ASSERT_EQ(fclose(f), 0);
+}
+
+TEST_F(SaveGame, ASaveChangedOrGoneSinceNeedsAFullSave) {
+  // The save of slot 3 is put in place, then something happens before the
+  // save of slot 4: the slot alone is never rewritten then, the file stays
+  // as it was found, and the full save that follows puts the right game in
+  // place, after which the slot alone may be rewritten again.
+  const struct {
+    const char *name;
+    std::function<void(const std::string &sub, const std::string &path)> meanwhile;
+    const char *saveto;       // the save the slot is rewritten in, beside the file
+    const char *description;  // the slot's save
+    bool rewritten = false;   // the slot alone is rewritten
+  } cases[] = {
+      {"nothing", [](const std::string &, const std::string &) {}, nullptr, nullptr, true},
+      {"the file removed", [](const std::string &, const std::string &p) { remove(p.c_str()); }, nullptr, nullptr},
+      {"the temporary folder made anew", [](const std::string &sub, const std::string &) {
+         removefolder(sub);
+         mkdir(sub.c_str(), 0700);
+       },
+       nullptr, nullptr},
+      {"the file replaced by a copy of it", [](const std::string &, const std::string &p) {
+         const std::string bytes = readtestfile(p);
+         remove(p.c_str());
+         writetestfile(p, bytes);
+       },
+       nullptr, nullptr},
+      {"a byte near its end changed later", [](const std::string &, const std::string &p) {
+         changebyte(p, -5);
+         touchlater(p);
+       },
+       nullptr, nullptr},
+      {"a byte of its header changed, its time put back", [](const std::string &, const std::string &p) {
+         struct stat st;
+         ASSERT_EQ(stat(p.c_str(), &st), 0);
+         changebyte(p, 9);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+       },
+       nullptr, nullptr},
+      {"a byte added", [](const std::string &, const std::string &p) {
+         FILE *f = fopen(p.c_str(), "ab");
+         ASSERT_NE(f, nullptr);
+         fputc(0, f);
+         fclose(f);
+       },
+       nullptr, nullptr},
+      {"the file cut short", [](const std::string &, const std::string &p) {
+         struct stat st;
+         ASSERT_EQ(stat(p.c_str(), &st), 0);
+         ASSERT_EQ(truncate(p.c_str(), st.st_size - 1), 0);
+       },
+       nullptr, nullptr},
+      {"another game saved", [](const std::string &sub, const std::string &) {
+         ASSERT_EQ(savegame((sub + "/other").c_str(), "x"), 1);
+       },
+       nullptr, nullptr},
+      {"a full save that failed", [](const std::string &sub, const std::string &p) {
+         mkdir((sub + "/.autorunsave").c_str(), 0700);
+         writetestfile(sub + "/.autorunsave/keep", "k");
+         EXPECT_EQ(replacesave(p.c_str(), "autorunsave"), 0);
+         removefolder(sub + "/.autorunsave");
+       },
+       nullptr, nullptr},
+      {"the month gone on", [](const std::string &, const std::string &) { gameturn++; }, nullptr, nullptr},
+      {"a save of another name", [](const std::string &, const std::string &) {}, "other", nullptr},
+      {"another description", [](const std::string &, const std::string &) {}, nullptr, "autosave"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sub = maketempfolder();
+    const std::string path = sub + "/autorunsave";
+    curplayer = 3;
+    ASSERT_EQ(replacesave(path.c_str(), "autorunsave"), 1);
+    c.meanwhile(sub, path);
+    const std::string found = readtestfile(path);
+    curplayer = 4;
+    const std::string other = c.saveto ? sub + "/" + c.saveto : path;
+    EXPECT_EQ(patchsaveslot(other.c_str(), c.description ? c.description : "autorunsave"), c.rewritten ? 1 : 0);
+    if (!c.rewritten) {
+      EXPECT_TRUE(readtestfile(path) == found);
+      EXPECT_FALSE(exists(other) && other != path);
+      ASSERT_EQ(replacesave(path.c_str(), "autorunsave"), 1);
+    }
+    EXPECT_TRUE(readtestfile(path) == plainsave(sub, "autorunsave"));
+    curplayer = 5;
+    EXPECT_EQ(patchsaveslot(path.c_str(), "autorunsave"), 1);
+    EXPECT_TRUE(readtestfile(path) == plainsave(sub, "autorunsave"));
+    EXPECT_FALSE(exists(sub + "/.autorunsave"));
+    removefolder(sub);
+  }
+  curplayer = BETWEENMONTHS;
+}
+
+// A seeded automatic game whose save is compared with the game wherever a
+// pass of the game loop opens with a status line: at a month's change and
+// as a computer or special slot begins, right after the pass's save.
+struct autosaves {
+  std::string reference;  // where the field-at-a-time save goes
+  int32_t checked = 0, differing = 0;
+  int32_t afterskipped = 0;  // checks of a save that followed a slot without a turn
+};
+autosaves autochecks;
+
+// Whether two files hold the same bytes; the saves of a whole game are
+// large, so they are compared a piece at a time.
+bool samefiles(const std::string &a, const std::string &b) {
+  FILE *fa = fopen(a.c_str(), "rb"), *fb = fopen(b.c_str(), "rb");
+  bool same = fa && fb;
+  static char pa[1 << 16], pb[1 << 16];
+  while (same) {
+    const size_t na = fread(pa, 1, sizeof pa, fa), nb = fread(pb, 1, sizeof pb, fb);
+    same = na == nb && memcmp(pa, pb, na) == 0;
+    if (na < sizeof pa) break;
+  }
+  if (fa) fclose(fa);
+  if (fb) fclose(fb);
+  return same;
+}
+
+void checkautosave(int, const char *text) {
+  // Slot 0 is served in the pass that changes the month.
+  const bool opens = strcmp(text, "Prepare New Month") == 0 || (strstr(text, " Moving") != nullptr && curplayer > 0);
+  if (!opens) return;
+  {
+    streamedsave reference(autochecks.reference);
+    reference.write("autorunsave");
+  }
+  autochecks.checked++;
+  autochecks.differing += !samefiles(std::string(filepath_temp) + "/autorunsave", autochecks.reference);
+  if (curplayer >= 1 && curplayer <= MAXPLAYERS) {
+    const int16_t c = controller[curplayer - 1];
+    autochecks.afterskipped += c < 0 && c != CTRL_LASTTURN;
+  }
+}
+
+TEST(SaveGameWhole, TheAutomaticSaveHoldsTheGameAtEveryPass) {
+  testdirs dirs;
+  workingfolder inside(dirs.root);
+  usegamedata();
+  autochecks = {};
+  autochecks.reference = maketempfolder() + "/plain";
+  showmsghook = checkautosave;
+  const auditedgame game = playauditedgame(11, 2, [] { return true; });
+  showmsghook = nullptr;
+  EXPECT_GE(game.months, 2);
+  // Every computer turn and month was checked as it began.
+  EXPECT_GE(autochecks.checked, game.turns + game.months);
+  EXPECT_GT(autochecks.afterskipped, 0);
+  EXPECT_EQ(autochecks.differing, 0);
+  removefolder(autochecks.reference.substr(0, autochecks.reference.rfind('/')));
 }
 
 }  // namespace

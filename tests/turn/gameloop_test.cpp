@@ -294,7 +294,9 @@ TEST_F(Loop, FailedSavesKeepTheLastGoodOne) {
     const std::string name = c.automatic ? "autorunsave" : "autosave";
     writetestfile(folder + "/" + name, old);
     if (c.blocked) {
-      // A folder that cannot be removed takes the hidden file's name.
+      // A folder that cannot be removed takes the hidden file's name, in
+      // the place of the file an automatic game before kept there.
+      std::filesystem::remove(folder + "/." + name);
       mkdir((folder + "/." + name).c_str(), 0700);
       writetestfile(folder + "/." + name + "/keep", "k");
     }
@@ -323,7 +325,8 @@ TEST_F(Loop, FailedSavesKeepTheLastGoodOne) {
       std::string magic(4, 0);
       for (int32_t i = 0; i < 4; i++) magic[i] = static_cast<char>(SAVEMAGIC >> (8 * i));
       EXPECT_EQ(now.substr(0, 4), magic);
-      EXPECT_FALSE(std::filesystem::exists(folder + "/." + name));
+      // The automatic mode keeps its hidden file for the next save.
+      EXPECT_EQ(std::filesystem::exists(folder + "/." + name), c.automatic);
     }
   }
   autosavefailed = 0;
