@@ -394,6 +394,24 @@ int32_t nextattacker(int32_t x, int32_t y, int32_t w) {
   return -1;
 }
 
+// Whether a square of column x below row rows holds a pending battle. The
+// pending battles are few and the squares many, and every team's turn looks
+// for them three times: the column's counts are read four at a time and
+// only their sign bits looked at.
+bool columnpending(int32_t x, int32_t rows) {
+  constexpr uint64_t SIGNBITS = 0x8000800080008000ull;
+  const int16_t *col = squnits[x];
+  int32_t y = 0;
+  for (; y + 4 <= rows; y += 4) {
+    uint64_t four;
+    memcpy(&four, col + y, sizeof four);
+    if (four & SIGNBITS) return true;
+  }
+  for (; y < rows; y++)
+    if (col[y] < 0) return true;
+  return false;
+}
+
 // Resolves the battle of one square; true when it must be fought again.
 bool resolve(int32_t x, int32_t y, uint8_t showatstart) {
   battleid = drawbattleid();
@@ -500,8 +518,12 @@ void doallfights() {
   bc("daf", 0);
   resetdrawcache();
   const uint8_t showatstart = batshow;
-  for (int32_t x = 0; x < scanwidth && x < MAPW; x++)
-    for (int32_t y = 0; y < worldh && y < MAPH; y++) {
+  const int32_t rows = std::min(worldh, MAPH);
+  for (int32_t x = 0; x < scanwidth && x < MAPW; x++) {
+    // A battle fought in an earlier column may start one in this: the
+    // column is looked at when the sweep reaches it.
+    if (!columnpending(x, rows)) continue;
+    for (int32_t y = 0; y < rows; y++) {
       // A square whose sides cannot finish each other (units that come back
       // after every battle) would be fought for ever: it is left pending
       // after a bounded number of battles and fought again next time.
@@ -510,6 +532,7 @@ void doallfights() {
       if (squnits[x][y] < 0 && fights == MAXFIGHTSPERSQUARE)
         logwarning("*** doallfights: the battle at %d,%d is still undecided after %d battles\n", x, y, fights);
     }
+  }
   batx = -1;
   bc("exit daf", 0);
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "magic/enchflags.h"
 #include "net/records.h"
 #include "runtime/dirs.h"
@@ -15,8 +17,9 @@
 namespace {
 
 char path[FILEPATH_SIZE];
-std::vector<uint8_t> inmemory;  // the parked records when the file failed
-bool heldinmemory = false;
+// A save not yet read back: its bytes stay in the writer, whether the file
+// took them or not.
+bool pending = false;
 
 bool kept(const uint8_t *keep, int32_t unr) { return keep != nullptr && unr >= 0 && unr < MAXUNITS && keep[unr]; }
 
@@ -69,18 +72,20 @@ int savetmpnp(const uint8_t *keep) {
   putactiveench(w);
   w.i32(TMPNPEND);
 
+  // The file is written again around every battle at much the same length.
+  // Written over in place and cut to its new length, it keeps its blocks
+  // instead of giving them back and taking new ones, and a file system that
+  // flushes a file emptied and written anew as it is closed leaves it be.
   const char *name = tmpnppath();
-  FILE *f = fopen(name, "wb");
+  FILE *f = fopen(name, "r+b");
+  if (f == nullptr) f = fopen(name, "wb");
   bool ok = f != nullptr;
   if (ok) ok = fwrite(w.data.data(), 1, w.data.size(), f) == w.data.size();
+  if (ok) ok = fflush(f) == 0 && ftruncate(fileno(f), static_cast<off_t>(w.data.size())) == 0;
   if (f != nullptr && fclose(f) != 0) ok = false;
-  heldinmemory = !ok;
-  if (ok) {
-    inmemory.clear();
-    return 1;
-  }
+  pending = true;
+  if (ok) return 1;
   logwarning("***** Warning: could not write '%s', keeping the parked records in memory\n", name);
-  inmemory.swap(w.data);
   return 0;
 }
 
@@ -142,8 +147,10 @@ void emptyparked(const uint8_t *keep) { emptyslots(keep, MAXUNITS - 1); }
 void emptyparkedto(int32_t last) { emptyslots(nullptr, std::clamp(last, -1, MAXUNITS - 1)); }
 
 void loadtmpnp() {
-  recreader r{inmemory.data(), inmemory.size()};
-  if (!heldinmemory) {
+  // The records of the last save come back from the bytes it wrote; the
+  // file is read only when no save is waiting for them.
+  recreader r{parking.data.data(), parking.data.size()};
+  if (!pending) {
     size_t length = 0;
     if (!readwhole(tmpnppath(), readback, length)) fatalexit("failed to open tmp_np file");
     r = recreader{readback.data(), length};
@@ -167,7 +174,5 @@ void loadtmpnp() {
   if (code == REC_BADOWNER) fatalexit("gae: bad owner");
   updateenchflags();
   if (r.i32() != TMPNPEND) fatalexit("bad 778");
-  heldinmemory = false;
-  inmemory.clear();
-  inmemory.shrink_to_fit();
+  pending = false;
 }

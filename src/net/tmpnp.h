@@ -1,7 +1,8 @@
 // The pre-battle file: the units, commanders and enchantments set aside
-// while a battle or a replay runs, and read back afterwards. When the file
-// cannot be written in full the same bytes stay in memory and are read back
-// from there.
+// while a battle or a replay runs, and read back afterwards. The bytes of a
+// save stay in memory until they are read back, and are read back from
+// there, also when the file could not be written; the file itself is read
+// only when no save waits.
 #pragma once
 #include <cstdint>
 
@@ -21,9 +22,9 @@ void emptyparked(const uint8_t *keep);
 // writes a slot above unitlast (a replay's fight, between its two
 // emptyings).
 void emptyparkedto(int32_t last);
-// Reads the parked records back into the tables and rebuilds the squares'
-// enchantment flags. Fatal "failed to open tmp_np file", "bad 777", "bad 778"
-// and the record readers' faults.
+// Reads the parked records back into the tables, from the waiting save or
+// else the file, and rebuilds the squares' enchantment flags. Fatal "failed
+// to open tmp_np file", "bad 777", "bad 778" and the record readers' faults.
 void loadtmpnp();
 // The path of the pre-battle file.
 const char *tmpnppath();

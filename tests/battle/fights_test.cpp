@@ -3,12 +3,14 @@
 // fought again from its replay file.
 #include "battle/fights.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -147,6 +149,57 @@ TEST_F(Fights, ASquareThatNoBattleSettlesIsLeftPendingAfterABoundedNumberOfBattl
   EXPECT_EQ(battles, 16u) << log;
   EXPECT_LT(squnits[BATX][BATY], 0);
   EXPECT_EQ(batx, -1);
+  batstop = 0;
+}
+
+// The sweep finds the pending battles wherever they stand in a column: at
+// its ends, side by side and apart, and in several columns, and fights
+// them column by column, top to bottom.
+TEST_F(Fights, PendingBattlesAreFoughtInSweepOrder) {
+  ASSERT_GE(worldh, 8);
+  const int32_t last = worldh - 1;
+  const struct {
+    const char *name;
+    std::vector<std::pair<int32_t, int32_t>> squares;  // in sweep order
+  } cases[] = {
+      {"the first square", {{0, 0}}},
+      {"the last row", {{3, last}}},
+      {"neighbours across four rows", {{2, 3}, {2, 4}}},
+      {"one column, far apart", {{6, 1}, {6, last - 1}}},
+      {"several columns", {{1, last}, {4, 2}, {4, 5}, {7, 0}}},
+  };
+  // Every battle stops at once and the square stays contested: each is
+  // fought the bounded number of times, the next one after it.
+  batsteps.morale = [] { batstop = 1; };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    testdirs dirs;
+    memset(unittab, 0, sizeof unittab);
+    memset(comtab, 0, sizeof comtab);
+    unitlast = comlast = -1;
+    for (const auto &[x, y] : c.squares) {
+      putunit(x, y, 0, TOUGH);
+      putunit(x, y, 1, TOUGH);
+      squnits[x][y] = -1;
+      squares[x][y].attacker = 0;
+      squares[x][y].defender = 1;
+    }
+    srand(9);
+    const std::string log = logged(doallfights, {"charmaftermath"});
+    std::vector<std::pair<int32_t, int32_t>> fought;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+      int32_t x = -1, y = -1;
+      ASSERT_EQ(sscanf(line.c_str(), "charmaftermath %d,%d", &x, &y), 2) << line;
+      if (fought.empty() || fought.back() != std::make_pair(x, y)) fought.emplace_back(x, y);
+    }
+    EXPECT_EQ(fought, c.squares) << log;
+    for (const auto &[x, y] : c.squares) {
+      EXPECT_LT(squnits[x][y], 0);
+      squnits[x][y] = 0;
+    }
+  }
   batstop = 0;
 }
 

@@ -95,6 +95,101 @@ TEST_F(Tmpnp, AFileThatCannotBeWrittenIsHeldInMemory) {
   EXPECT_EQ(unittab[b].mnr, 11);
 }
 
+// The file as parking wrote it when it was made anew for every battle: the
+// parked units, commanders and enchantments between the two marks.
+std::vector<uint8_t> parkedfile(const uint8_t *keep) {
+  const auto kept = [&](int32_t u) { return u >= 0 && u < MAXUNITS && keep[u]; };
+  recwriter w;
+  w.i32(TMPNPSTART);
+  for (int32_t u = 0; u <= unitlast; u++) {
+    if (kept(u)) continue;
+    w.i32(u);
+    putunit(u, w);
+  }
+  w.i32(LISTEND);
+  for (int32_t c = 0; c <= comlast; c++) {
+    if (kept(comtab[c].unr)) continue;
+    w.i32(c);
+    putcom(c, w);
+  }
+  w.i32(LISTEND);
+  putactiveench(w);
+  w.i32(TMPNPEND);
+  return w.data;
+}
+
+// The file is written over in place: whatever an earlier battle or anything
+// else left under its name, longer or shorter, it ends up holding exactly
+// this battle's records.
+TEST_F(Tmpnp, TheFileHoldsExactlyThisBattlesRecords) {
+  const struct {
+    const char *name;
+    bool earlier;       // a file is there before
+    size_t length;      // its length
+  } cases[] = {{"no file", false, 0},
+               {"an empty file", true, 0},
+               {"a shorter file", true, 100},
+               {"a much longer file", true, 1 << 20}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    testdirs dirs;
+    memset(unittab, 0, sizeof unittab);
+    memset(comtab, 0, sizeof comtab);
+    unitlast = comlast = -1;
+    enchlast = -1;
+    for (int i = 0; i < 4; i++) putunit(5, 5, i % 2, 10);
+    for (int i = 0; i < 20; i++) putunit(7, 1 + i % 9, 3, 11);
+    putcom(9, 9, 4, 12);
+    std::vector<uint8_t> keep(MAXUNITS, 0);
+    for (int32_t u = 0; u < 4; u++) keep[u] = 1;
+    if (c.earlier) writetestfile(tmpnppath(), std::string(c.length, '\xaa'));
+    const std::vector<uint8_t> expected = parkedfile(keep.data());
+    ASSERT_GT(expected.size(), 100u);
+    EXPECT_EQ(savetmpnp(keep.data()), 1);
+    const std::string file = readtestfile(tmpnppath());
+    EXPECT_TRUE(file == std::string(expected.begin(), expected.end()));
+    const std::vector<uint8_t> before = storedunits(unitlast);
+    emptyparked(keep.data());
+    loadtmpnp();
+    EXPECT_EQ(storedunits(unitlast), before);
+  }
+}
+
+// A waiting save is read back from its own bytes: a temporary folder swept
+// away while the battle runs, or a file written over meanwhile, loses
+// nothing.
+TEST_F(Tmpnp, AWaitingSaveComesBackWhateverBecomesOfTheFile) {
+  const struct {
+    const char *name;
+    bool removed;  // else written over with the marks of an empty file
+  } cases[] = {{"file removed", true}, {"file written over", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    testdirs dirs;
+    memset(unittab, 0, sizeof unittab);
+    unitlast = -1;
+    for (int32_t i = 0; i < 7; i++) putunit(2 + i, 3, i % 3, 10 + i % 2);
+    const int32_t lastbefore = unitlast;
+    const std::vector<uint8_t> before = storedunits(unitlast);
+    EXPECT_EQ(savetmpnp(nullptr), 1);
+    emptyparked(nullptr);
+    if (c.removed) {
+      remove(tmpnppath());
+    } else {
+      recwriter w;
+      w.i32(TMPNPSTART);
+      w.i32(LISTEND);
+      w.i32(LISTEND);
+      w.i16(-1);
+      w.i32(TMPNPEND);
+      writetestfile(tmpnppath(), std::string(w.data.begin(), w.data.end()));
+    }
+    loadtmpnp();
+    EXPECT_EQ(unitlast, lastbefore);
+    EXPECT_EQ(storedunits(unitlast), before);
+  }
+}
+
 TEST_F(Tmpnp, AnEmptyFileStillEmptiesTheEnchantments) {
   testdirs dirs;
   enchlast = 2;
