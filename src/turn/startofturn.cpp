@@ -123,7 +123,9 @@ static void portalknowledge(int32_t p) {
 // Armies find the spies among them.
 static void findspies() {
   static uint8_t seen[MAPW][MAPH];
-  std::vector<std::pair<int32_t, int32_t>> found;
+  // Kept from slot to slot, so that its room is not asked for again each time.
+  static std::vector<std::pair<int32_t, int32_t>> found;
+  found.clear();
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &un = unittab[u];
     if (un.hp <= 0 || un.x < 0 || un.x >= MAPW || un.y < 0 || un.y >= MAPH) continue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "classes/classdata.h"
 #include "classes/classfx.h"
@@ -61,12 +63,34 @@ static constexpr int32_t FX_GOLD = fxid("gold"), FX_IRON = fxid("iron"), FX_TRAD
 static constexpr int32_t FX_RELICS = fxid("relics"), FX_HANDS = fxid("hands"), FX_FUNGI = fxid("fungi");
 static constexpr int32_t FX_HERBS = fxid("herbs"), FX_WEED = fxid("weed"), FX_LIFEFORCE = fxid("lifeforce");
 
-// Every square the player owns, columns outer.
-template <typename F>
-static void eachowned(int32_t p, F f) {
-  for (int32_t x = 0; x < scanwidth; x++)
+// The player whose incomes are held (-1 none) and its squares, columns
+// outer, found in one read of the map as the hold begins: no owner changes
+// until the release, so its sums need not read the whole map again.
+static int32_t heldplayer = -1;
+static std::vector<std::pair<int16_t, int16_t>> heldsquares;
+
+// Every square the player owns, columns outer; column is called as each
+// column begins, before its squares.
+template <typename F, typename C>
+static void eachowned(int32_t p, F f, C column) {
+  if (p >= 0 && p == heldplayer) {
+    size_t i = 0;
+    for (int32_t x = 0; x < scanwidth; x++) {
+      column();
+      for (; i < heldsquares.size() && heldsquares[i].first == x; i++) f(x, static_cast<int32_t>(heldsquares[i].second));
+    }
+    return;
+  }
+  for (int32_t x = 0; x < scanwidth; x++) {
+    column();
     for (int32_t y = 0; y < worldh; y++)
       if (squares[x][y].owner == p) f(x, y);
+  }
+}
+
+template <typename F>
+static void eachowned(int32_t p, F f) {
+  eachowned(p, f, [] {});
 }
 
 int32_t sqbaseincome(int32_t x, int32_t y, int32_t kind) {
@@ -108,9 +132,27 @@ static int32_t worldevents(int32_t u, int32_t k, uint64_t spec) {
   return u;
 }
 
+// While a player's gold is summed no enchantment changes: when none of the
+// kind that drains the gold around it lies anywhere, no square's neighbours
+// need be asked for one. Holds nest.
+static int32_t drainholds = 0;
+static bool drainsanywhere = true;
+
+struct helddrains {
+  helddrains() {
+    if (drainholds++ > 0) return;
+    drainsanywhere = false;
+    for (int32_t e = 0; e <= enchlast && e < MAXENCHS && !drainsanywhere; e++)
+      drainsanywhere = enchs[e].type == ENCH_DIAMONDS;
+  }
+  ~helddrains() { drainholds--; }
+  helddrains(const helddrains &) = delete;
+  helddrains &operator=(const helddrains &) = delete;
+};
+
 // The enchantments on and around the square.
 static int32_t enchantments(int32_t u, int32_t p, int32_t x, int32_t y, int32_t k) {
-  if (k == RES_GOLD) {
+  if (k == RES_GOLD && (drainholds == 0 || drainsanywhere)) {
     bool drained = false;
     for (int32_t i = x - 1; i <= x + 1; i++)
       for (int32_t j = y - 1; j <= y + 1; j++)
@@ -167,7 +209,6 @@ static constexpr struct {
 } incomekeys[] = {{FX_GOLDBONUS, 0}, {FX_GOLD, 1},      {FX_IRONBONUS, 0},
                   {FX_IRON, 1},      {FX_TRADEBONUS, 0}, {FX_TRADE, 1}};
 static constexpr int32_t INCOMEKEYS = sizeof incomekeys / sizeof incomekeys[0];
-static int32_t heldplayer = -1;
 static int32_t heldvalue[INCOMEKEYS];
 
 void holdincomes(int32_t p) {
@@ -188,12 +229,17 @@ void holdincomes(int32_t p) {
       heldvalue[k] = incomekeys[k].summode ? heldvalue[k] + w : std::max(w, heldvalue[k]);
     }
   }
+  heldsquares.clear();
+  for (int32_t x = 0; x < scanwidth; x++)
+    for (int32_t y = 0; y < worldh; y++)
+      if (squares[x][y].owner == p) heldsquares.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
   heldplayer = p;
 }
 
 void releaseincomes() {
   if (heldplayer < 0) return;
   heldplayer = -1;
+  heldsquares.clear();
   wholemapindexed = false;
 }
 
@@ -271,17 +317,19 @@ struct goldsums {
 static goldsums sumgold(int32_t p, int32_t progress) {
   const wholemapindex index(p);
   const heldtempsites sites;
+  const helddrains drains;
   goldsums s = {0, 0, 0};
-  for (int32_t x = 0; x < scanwidth; x++) {
-    if (progress) showmsg(-1, "%s", "");
-    for (int32_t y = 0; y < worldh; y++) {
-      if (squares[x][y].owner != p) continue;
-      const int32_t v = sqincome(p, x, y, RES_GOLD);
-      s.c += v;
-      if (squares[x][y].spec & SQ_EL) s.b += v / 3;  // the tithe of El
-      if (terrainhas(squares[x][y].terrain, TSPEC_GOLDBOOST)) s.boosts++;
-    }
-  }
+  eachowned(
+      p,
+      [&](int32_t x, int32_t y) {
+        const int32_t v = sqincome(p, x, y, RES_GOLD);
+        s.c += v;
+        if (squares[x][y].spec & SQ_EL) s.b += v / 3;  // the tithe of El
+        if (terrainhas(squares[x][y].terrain, TSPEC_GOLDBOOST)) s.boosts++;
+      },
+      [progress] {
+        if (progress) showmsg(-1, "%s", "");
+      });
   return s;
 }
 
@@ -304,8 +352,27 @@ int32_t goldincome(int32_t p, int32_t *tithe, int32_t progress) {
   return static_cast<int32_t>(result);
 }
 
+// Whether one of p's squares of El yields a tithe: the tithe takes a third
+// of each one's gold, so without a square of at least three hundredths it
+// takes nothing, and the gold of all the other squares need not be summed.
+static bool tithesanything(int32_t p) {
+  const wholemapindex index(p);
+  const heldtempsites sites;
+  const helddrains drains;
+  for (int32_t x = 0; x < scanwidth; x++)
+    for (int32_t y = 0; y < worldh; y++)
+      if (squares[x][y].owner == p && (squares[x][y].spec & SQ_EL) && sqincome(p, x, y, RES_GOLD) / 3 > 0) return true;
+  return false;
+}
+
 int32_t goldtithe(int32_t p, int32_t progress) {
   if (p < 0) return 0;
+  if (!tithesanything(p)) {
+    // The screen is kept alive as often as the whole sum would.
+    if (progress)
+      for (int32_t x = 0; x < scanwidth; x++) showmsg(-1, "%s", "");
+    return 0;
+  }
   const goldsums s = sumgold(p, progress);
   // Without a share of El's squares the tithe takes nothing, whatever the bonus.
   if (s.b == 0) return 0;

@@ -260,6 +260,96 @@ TEST_F(Income, TheGoldOfAPlayer) {
   EXPECT_EQ(tithe, 0);
 }
 
+namespace {
+
+// A player's gold and its tithe summed square by square, each square's gold
+// asked alone: what the totals give without bonuses.
+struct goldref {
+  int32_t gold, tithe;
+};
+goldref goldbysquare(int32_t p) {
+  int64_t c = 0, b = 0;
+  for (int32_t x = 0; x < scanwidth; x++)
+    for (int32_t y = 0; y < worldh; y++) {
+      if (squares[x][y].owner != p) continue;
+      const int32_t v = sqincome(p, x, y, RES_GOLD);
+      c += v;
+      if (squares[x][y].spec & SQ_EL) b += v / 3;
+    }
+  return {static_cast<int32_t>((c - b + 50) / 100), static_cast<int32_t>((c + 50) / 100 - (c - b + 50) / 100)};
+}
+
+}  // namespace
+
+// The gold summed over a player's squares, and the tithe alone, answer as
+// the squares asked one by one, whether a gold-draining enchantment lies
+// beside a square, elsewhere or nowhere, and whether the squares of El yield
+// a tithe or too little for one.
+TEST_F(Income, TheGoldAndTitheAnswerAsTheirSquaresAlone) {
+  constexpr int32_t DRAIN = 14;
+  const struct {
+    const char *name;
+    int16_t elterrain;       // the terrain of the square of El, 0 none
+    int32_t drainx, drainy;  // where the draining enchantment lies, -1 nowhere
+    bool drought;
+    bool tithed;
+  } cases[] = {
+      {"no square of El", 0, -1, -1, false, false},
+      {"a village of El", VILLAGE, -1, -1, false, true},
+      {"a village of El drained beside", VILLAGE, 6, 4, false, true},
+      {"a village of El, the drain far away", VILLAGE, 20, 12, false, true},
+      {"a village of El with the drain on it", VILLAGE, 5, 3, false, true},
+      {"a square of El without gold", SWAMP, -1, -1, false, false},
+      {"a farm of El in a drought", FARM, 4, 4, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    makeworld({{40, 30, TERR_PLAIN}, {20, 20, TERR_PLAIN}, {40, 30, TERR_PLAIN}});
+    own(PL_INDEPENDENTS, 3, 3, VILLAGE);
+    own(PL_INDEPENDENTS, 4, 3, FARM);
+    if (c.elterrain) {
+      own(PL_INDEPENDENTS, 5, 3, c.elterrain);
+      squares[5][3].spec |= SQ_EL;
+    }
+    if (c.drainx >= 0) putench(DRAIN, 1, c.drainx, c.drainy);
+    droughtleft = c.drought ? 1 : 0;
+    const goldref want = goldbysquare(PL_INDEPENDENTS);
+    int32_t tithe = -1;
+    EXPECT_EQ(goldincome(PL_INDEPENDENTS, &tithe, 0), want.gold);
+    EXPECT_EQ(tithe, want.tithe);
+    EXPECT_EQ(goldtithe(PL_INDEPENDENTS, 0), want.tithe);
+    EXPECT_EQ(want.tithe > 0, c.tithed);
+    droughtleft = 0;
+  }
+}
+
+namespace {
+
+// The tithe alone is the tithe that the whole gold gives, for every slot in use.
+bool tithesagree() {
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    if (controller[p] < 0) continue;
+    int32_t tithe = -1;
+    goldincome(p, &tithe, 0);
+    if (goldtithe(p, 0) != tithe) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The same over the worlds of a seeded automatic game, after every computer
+// turn and at every month's end.
+TEST(IncomeGame, TheTitheAloneAnswersAsTheWholeGoldThroughAutomaticMonths) {
+  testdirs dirs;
+  workingfolder inside(dirs.root);
+  usegamedata();
+  const auditedgame game = playauditedgame(3, 2, tithesagree);
+  EXPECT_GT(game.turns, 0);
+  EXPECT_GE(game.months, 2);
+  EXPECT_EQ(game.disagreements, 0);
+}
+
 TEST_F(Income, LibrariesPayGoldUnderTheirEnchantment) {
   own(2, 3, 3, 274);  // City of Scribes: library level 2
   own(2, 4, 3, VILLAGE);
