@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "autogames.h"
+#include "monthsum.h"
 #include "worldseeds.h"
 #include "classes/classdata.h"
 #include "classes/newgame.h"
@@ -206,6 +207,8 @@ static void BM_AutomaticGameSplit(benchmark::State &state) {
     addlooptimes(sum, looptime);
   }
   updatestatisticshook = nullptr;
+  // The world as the game left it, for comparing two builds.
+  state.counters["monthsum"] = static_cast<double>(monthsum());
   cleanuptemp();
   filepath_temp[0] = 0;
   state.counters["months"] = static_cast<double>(months);

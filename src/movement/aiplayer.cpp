@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,7 @@
 #include "units/unitstore.h"
 #include "world/income.h"
 #include "world/occupancy.h"
+#include "world/prefetch.h"
 #include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/squareunits.h"
@@ -575,7 +577,11 @@ void updatelaststr(int32_t p) {
   if (p < 0 || p >= MAXPLAYERS) return;
   // No unit moves meanwhile: the square index finds each square's units.
   startliveindex();
-  for (int32_t x = 0; x < scanwidth; x++)
+  // One byte is read of each large record: the next column is asked for
+  // while this one is worked on.
+  const size_t known = offsetof(square, known) + static_cast<size_t>(p);
+  for (int32_t x = 0; x < scanwidth; x++) {
+    if (x + 1 < scanwidth) prefetchcolumn(x + 1, worldh, known);
     for (int32_t y = 0; y < worldh; y++) {
       square &q = squares[x][y];
       if (q.known[p] < 1) continue;
@@ -586,6 +592,7 @@ void updatelaststr(int32_t p) {
       }
       refresh();
     }
+  }
   stopliveindex();
 }
 
@@ -655,10 +662,13 @@ void aiplayerturn(int32_t p) {
   aichoosetrade(p);
   stopliveindex();
   untrackdrawcache();
-  // Few squares flash: reading the others costs less than writing them.
-  for (int32_t x = 0; x < worldw; x++)
+  // Few squares flash: reading the others costs less than writing them, and
+  // the next column is asked for while this one is read.
+  for (int32_t x = 0; x < worldw; x++) {
+    if (x + 1 < worldw) prefetchcolumn(x + 1, worldh, offsetof(square, flash));
     for (int32_t y = 0; y < worldh; y++)
       if (std::bit_cast<uint32_t>(squares[x][y].flash) != 0) squares[x][y].flash = 0;
+  }
   maxseas = maxskys = 0;
   bc("exit rap", debuglevel);
   stoptimer("runaiplayer");

@@ -1,5 +1,6 @@
 #include "turn/slotupkeep.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "classes/citadels.h"
@@ -19,6 +20,8 @@
 #include "units/movetype.h"
 #include "units/names.h"
 #include "units/unitrules.h"
+#include "world/prefetch.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "worldgen/planes.h"
 #include "worldgen/planeshift.h"
@@ -124,12 +127,17 @@ void monkeycloaks(int32_t p) {
 void advanceownedago(int32_t p) {
   // Column by column, the order the grid is stored in: each square stands
   // alone, and a row-wise walk would leap a whole column between squares.
+  // Of each large record only the player's count is read, the owner coming
+  // from the small copy beside the grid, and the next column is asked for
+  // while this one is worked on.
+  const size_t ago = offsetof(square, ownedago) + static_cast<size_t>(p);
   for (int32_t x = 0; x < worldw; x++) {
     showmsg(-1, "%s", "");
+    if (x + 1 < worldw) prefetchcolumn(x + 1, worldh, ago);
     for (int32_t y = 0; y < worldh; y++) {
-      square &s = squares[x][y];
-      if (s.ownedago[p] >= 0 && s.ownedago[p] < OWNEDAGO_MAX) s.ownedago[p]++;
-      if (s.owner == p) s.ownedago[p] = 0;
+      int8_t &n = squares[x][y].ownedago[p];
+      if (sqowners[x][y] == p) n = 0;
+      else if (n >= 0 && n < OWNEDAGO_MAX) n++;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "units/actionpoints.h"
 
 #include "runtime/log.h"
+#include "units/folindex.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/unitstore.h"
@@ -30,7 +31,9 @@ int32_t gaplwu(int32_t cnr) {
   com &c = comtab[cnr];
   if (c.aplcache != APLNOTCACHED) return c.aplcache;
   int32_t left = unitapleft(c.unr);
-  for (int32_t u = 0; u <= unitlast; u++) {
+  // The army's own list names its members, so that every move, which forgets
+  // the cache, is not followed by a walk of the whole unit table.
+  for (int32_t u = firstfollower(cnr); u >= 0 && u <= unitlast; u = nextfollower(u)) {
     if (u == c.unr || unittab[u].hp <= 0 || unittab[u].fol != cnr) continue;
     const int32_t l = unitapleft(u);
     if (l < left) left = l;

@@ -18,6 +18,7 @@
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/income.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "worldgen/planes.h"
 
@@ -48,9 +49,41 @@ TEST_F(SlotUpkeep, MonthsSinceOwnedAdvanceUpToAHundred) {
   for (const agocase &c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.before} << (c.owned ? " owned" : ""));
     squares[3][4].ownedago[2] = c.before;
-    squares[3][4].owner = static_cast<int8_t>(c.owned ? 2 : PL_INDEPENDENTS);
+    setsqowner(3, 4, c.owned ? 2 : PL_INDEPENDENTS);
     advanceownedago(2);
     EXPECT_EQ(squares[3][4].ownedago[2], c.after);
+  }
+}
+
+TEST_F(SlotUpkeep, MonthsSinceOwnedAdvanceOnEverySquareAsItsRecordSays) {
+  // Every square of every plane drawn at random (a local generator, not the
+  // game's), then each count checked against the rule read from the square
+  // record itself, for the first, a middle and the last slot.
+  for (const int32_t p : {0, 2, MAXPLAYERS - 1}) {
+    SCOPED_TRACE(p);
+    uint32_t r = static_cast<uint32_t>(p) + 7;
+    auto draw = [&r](int32_t n) {
+      r = r * 1103515245u + 12345u;
+      return static_cast<int32_t>((r >> 16) % static_cast<uint32_t>(n));
+    };
+    static int8_t before[MAPW][MAPH];
+    for (int32_t x = 0; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        const int32_t pick = draw(4);
+        setsqowner(x, y, pick == 0 ? p : pick == 1 ? PL_INDEPENDENTS : draw(MAXPLAYERS));
+        squares[x][y].ownedago[p] = static_cast<int8_t>(draw(103) - 2);
+        before[x][y] = squares[x][y].ownedago[p];
+      }
+    advanceownedago(p);
+    int32_t wrong = 0;
+    for (int32_t x = 0; x < worldw; x++)
+      for (int32_t y = 0; y < worldh; y++) {
+        int8_t want = before[x][y];
+        if (want >= 0 && want < OWNEDAGO_MAX) want++;
+        if (squares[x][y].owner == p) want = 0;
+        if (squares[x][y].ownedago[p] != want) wrong++;
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
