@@ -1,6 +1,8 @@
 // The way of a battle unit to a cell.
 #include "battle/batpath.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "battle/battlefield.h"
 #include "battle/battleground.h"
 #include "battle/battlestate.h"
+#include "battle/freecells.h"
 #include "battle/hit.h"
 #include "movefield.h"
 #include "rndscript.h"
@@ -257,6 +260,275 @@ TEST_F(BatPath, KeptRoomAgreesWithAFreshTestWhilePiecesChange) {
   }
   EXPECT_GT(checks, 2000);
   EXPECT_GT(reached, 40);
+}
+
+// The search as it was before waves were kept for other movers: every cell
+// tested afresh and every wave spread from the destination alone. Its cost,
+// first step, draws and debug line are what batpath must give.
+struct freshpath {
+  int32_t cost = 0, dx = 0, dy = 0;
+  std::string line;
+};
+
+int16_t freshcost[MAXBATWIDTH * BATROWS];
+bool freshpending[MAXBATWIDTH * BATROWS];
+
+freshpath freshsearch(int32_t u, int32_t col, int32_t row) {
+  freshpath p;
+  int32_t x0, y0;
+  if (u < 0 || col < 0 || row < 0) {
+    p.cost = PATH_BADARG;
+    return p;
+  }
+  if (batwidth < 1 || !findbatsquare(u, x0, y0)) {
+    p.cost = PATH_NOTONFIELD;
+    return p;
+  }
+  const dangermover m = dangermoverof(u);
+  if (!canstandindanger(m, col, row)) {
+    p.cost = PATH_NOROOM;
+    return p;
+  }
+  constexpr int16_t none = -1, noroom = -2;
+  std::fill(freshcost, freshcost + batwidth * BATROWS, none);
+  std::fill(freshpending, freshpending + batwidth * BATROWS, false);
+  const auto at = [](int32_t c, int32_t r) { return c * BATROWS + r; };
+  freshcost[at(col, row)] = 0;
+  freshpending[at(col, row)] = true;
+  int32_t c0 = col, c1 = col, r0 = row, r1 = row, waves = 0, changes = 0;
+  while (waves < PATHMAXWAVES) {
+    changes = 0;
+    for (int32_t r = r0; r <= r1; r++)
+      for (int32_t c = c0; c <= c1; c++) {
+        if (!freshpending[at(c, r)]) continue;
+        freshpending[at(c, r)] = false;
+        const int16_t next = static_cast<int16_t>(freshcost[at(c, r)] + 1);
+        for (int32_t nr = r - 1; nr <= r + 1; nr++)
+          for (int32_t nc = c - 1; nc <= c + 1; nc++) {
+            if ((nc == c && nr == r) || !batcell(nc, nr)) continue;
+            int16_t &there = freshcost[at(nc, nr)];
+            if (there == noroom || (there >= 0 && there <= next)) continue;
+            if (there == none && !canstandindanger(m, nc, nr)) {
+              there = noroom;
+              continue;
+            }
+            there = next;
+            freshpending[at(nc, nr)] = true;
+            changes++;
+          }
+      }
+    if (changes == 0 || freshcost[at(x0, y0)] >= 0) break;
+    c0 = std::max(c0 - 1, 0);
+    r0 = std::max(r0 - 1, 0);
+    c1 = std::min(c1 + 1, batwidth - 1);
+    r1 = std::min(r1 + 1, BATROWS - 1);
+    waves++;
+  }
+  const int16_t cost = std::max(freshcost[at(x0, y0)], none);
+  char line[80];
+  snprintf(line, sizeof line, "  pathfinding: k%d, a%d, cost%d\n", waves, changes, cost);
+  p.line = line;
+  if (cost < 0) {
+    p.cost = PATH_UNREACHABLE;
+    return p;
+  }
+  int32_t best = -1;
+  for (int32_t r = y0 - 1; r <= y0 + 1; r++)
+    for (int32_t c = x0 - 1; c <= x0 + 1; c++) {
+      if (!batcell(c, r)) continue;
+      const int16_t v = freshcost[at(c, r)];
+      if (v < 0) continue;
+      if (best >= 0 && v == best && rnd(100) >= 50) continue;
+      if (best >= 0 && v > best) continue;
+      best = v;
+      p.dx = c - x0;
+      p.dy = r - y0;
+    }
+  p.cost = cost;
+  return p;
+}
+
+// One search of the mover by batpath, held against the fresh search from
+// the same generator state; logged compares the debug lines too. The cost.
+int32_t expectfresh(int32_t u, int32_t col, int32_t row, bool logged) {
+  const randstate before = rndstate();
+  const freshpath want = freshsearch(u, col, row);
+  const randstate wantafter = rndstate();
+  setrndstate(before);
+  int32_t cost = 0, dx = 9, dy = 9;
+  const auto search = [&] { cost = batpath(u, col, row, dx, dy); };
+  std::string log;
+  if (logged)
+    log = logof(search);
+  else
+    search();
+  const randstate after = rndstate();
+  EXPECT_EQ(cost, want.cost);
+  EXPECT_EQ(dx, want.dx);
+  EXPECT_EQ(dy, want.dy);
+  EXPECT_EQ(after.pos, wantafter.pos);
+  EXPECT_EQ(after.rot, wantafter.rot);
+  EXPECT_EQ(after.xr, wantafter.xr);
+  if (logged) {
+    EXPECT_EQ(log, want.line);
+  }
+  return cost;
+}
+
+// Moves a unit's anchor as the fight does.
+void moveto(int32_t u, int32_t col, int32_t row) {
+  int32_t c, r;
+  if (findbatunit(u, c, r)) setbatunit(batcell(c, r), -1);
+  setbatunit(batcell(col, row), u);
+}
+
+// A wave left by one mover's search serves the next mover of its kind to the
+// same cell: a mover it passed on its way reads the costs as they stood when
+// it was reached, one it has not reached makes it sweep on, and one for
+// which a cell the wave tested has changed (a piece burning, the mover
+// itself lying in the terrain layer) or of another kind searches afresh.
+// Every search must give what a fresh one gives, draws and debug line
+// included. The footmen wait at (3,17), (9,9), (14,3) and (2,10), the gap
+// of the wall at column 20 is at row 2, and the destination is (30,10).
+TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
+  enum change { NONE, BURNGAP, WALLGAP, MOVEFIRST, FLYOVER, RIVER };
+  struct step {
+    int32_t mover;  // the index into the movers, 4 the flyer
+    int32_t col, row;
+    change before;
+    bool aside = true;  // a failed search is followed by one to the cell beside
+  };
+  const struct {
+    const char *what;
+    bool selfinwall;  // the first footman lies in the terrain layer at the gap
+    std::vector<step> steps;
+  } cases[] = {
+      {"the farthest first, then the ones the wave passed",
+       false,
+       {{0, 30, 10, NONE}, {1, 30, 10, NONE}, {2, 30, 10, NONE}, {3, 30, 10, NONE}, {0, 30, 10, NONE}}},
+      {"the nearest first, then ones the wave must sweep on to",
+       false,
+       {{2, 30, 10, NONE}, {1, 30, 10, NONE}, {3, 30, 10, NONE}, {0, 30, 10, NONE}, {2, 30, 10, NONE}}},
+      {"a mover moved since the wave", false, {{1, 30, 10, NONE}, {1, 30, 10, MOVEFIRST}, {0, 30, 10, NONE}}},
+      {"a destination no one reaches",
+       false,
+       {{1, 30, 10, WALLGAP, false}, {0, 30, 10, NONE, false}, {2, 30, 10, NONE}, {2, 25, 4, NONE}}},
+      {"deep water across the way",
+       false,
+       {{0, 30, 10, NONE}, {1, 30, 10, RIVER, false}, {2, 30, 10, NONE}}},
+      {"a piece in the gap burns", false, {{0, 30, 10, NONE}, {1, 30, 10, BURNGAP}, {2, 30, 10, BURNGAP}}},
+      {"another kind of mover", false, {{0, 22, 18, FLYOVER}, {4, 22, 18, NONE}, {1, 22, 18, NONE}}},
+      {"a mover lying in the wall's gap", true, {{0, 30, 10, NONE}, {1, 30, 10, NONE}, {0, 30, 10, NONE}}},
+      {"other destinations between", false,
+       {{0, 30, 10, NONE}, {1, 31, 12, NONE}, {2, 30, 10, NONE}, {3, 31, 12, NONE}}},
+  };
+  for (const bool logged : {false, true})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (logged ? ", logged" : ""));
+      emptyfield(40);
+      wallwithgap(20, 2);
+      // The gap holds a piece units may stand on.
+      const int32_t gappiece = piece(WALKPIECE, 20, 2);
+      const int32_t movers[] = {at(0, FOOTMAN, 3, 17), at(0, FOOTMAN, 9, 9), at(0, FOOTMAN, 14, 3),
+                                at(0, FOOTMAN, 2, 10), at(0, FLYER, 4, 4)};
+      if (c.selfinwall) {
+        batcell(20, 2)->terr = movers[0];
+        batcell(20, 3)->flags &= ~BSQ_ROCK;
+        batcell(20, 3)->terr = gappiece;
+      }
+      indexbatunits();
+      keepstandroom();
+      for (size_t i = 0; i < c.steps.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "search " << i);
+        const step &s = c.steps[i];
+        if (s.before == BURNGAP) unittab[gappiece].flags ^= UST_BURNING;
+        if (s.before == WALLGAP) {
+          flag(20, 2, BSQ_ROCK);
+          batgroundchanged();
+        }
+        if (s.before == MOVEFIRST) moveto(movers[1], 12, 12);
+        if (s.before == RIVER) {
+          for (int32_t r = 0; r < BATROWS; r++) batcell(25, r)->ground = BGR_DEEP;
+          batgroundchanged();
+        }
+        // The wall away from the gap's piece becomes an obstacle only a
+        // flyer passes.
+        if (s.before == FLYOVER) {
+          for (int32_t r = 5; r < BATROWS; r++) batcell(20, r)->flags = BSQ_BLOCKED;
+          batgroundchanged();
+        }
+        const heldroom still(movers[s.mover]);
+        // A held mover that finds no way tries a cell beside, as the fight
+        // makes it.
+        if (expectfresh(movers[s.mover], s.col, s.row, logged) < 0 && s.aside)
+          expectfresh(movers[s.mover], s.col + 1, s.row, logged);
+      }
+      forgetstandroom();
+      dropbatunits();
+    }
+}
+
+// Many movers of a few kinds after a few destinations while they move and
+// pieces change, told and untold, as in a fight: every search gives what a
+// fresh one gives.
+TEST_F(BatPath, KeptWavesAgreeWithFreshOnesThroughAFight) {
+  ASSERT_GE(indexedmn2n("Stone Wall", 1), 0);
+  int32_t reached = 0, failed = 0;
+  for (const uint32_t seed : {51u, 52u, 53u, 54u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 gen(seed);
+    emptyfield(40);
+    const auto anycol = [&gen] { return static_cast<int32_t>(gen() % 40); };
+    const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
+    for (int32_t i = 0; i < 70; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
+    for (int32_t i = 0; i < 30; i++) batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
+    wallwithgap(20, seed % 2 ? -1 : anyrow());
+    std::vector<int32_t> pieces;
+    for (int32_t i = 0; i < 20; i++) {
+      const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
+      const int32_t c = anycol(), r = anyrow();
+      if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
+    }
+    std::vector<int32_t> movers;
+    const int32_t kinds[] = {FOOTMAN, FOOTMAN, FOOTMAN, TRAMPLER, FLYER};
+    for (int32_t i = 0; i < 12; i++) {
+      int32_t c = anycol(), r = anyrow();
+      while (getbatunit(c, r) >= 0) c = anycol(), r = anyrow();
+      movers.push_back(at(0, kinds[i % 5], c, r));
+    }
+    const struct {
+      int32_t col, row;
+    } dests[] = {{anycol(), anyrow()}, {anycol(), anyrow()}, {anycol(), anyrow()}};
+    indexbatunits();
+    keepstandroom();
+    for (int32_t i = 0; i < 150; i++) {
+      SCOPED_TRACE(testing::Message() << "search " << i);
+      const int32_t u = movers[gen() % movers.size()];
+      const auto &d = dests[gen() % 3];
+      const bool held = gen() % 2 != 0, logged = gen() % 4 == 0;
+      {
+        const heldroom still(held ? u : -1);
+        (expectfresh(u, d.col, d.row, logged) >= 0 ? reached : failed)++;
+        if (held) expectfresh(u, anycol(), anyrow(), logged);
+      }
+      // What the fight changes between two moves: a unit steps, a piece
+      // burns or falls without telling the searches, walls go up and down.
+      const int32_t c = anycol(), r = anyrow();
+      if (gen() % 2 && getbatunit(c, r) < 0) moveto(u, c, r);
+      const int32_t p = pieces[gen() % pieces.size()];
+      switch (gen() % 6) {
+        case 0: unittab[p].flags ^= UST_BURNING; break;
+        case 1: unittab[p].hp = unittab[p].hp > 0 ? 0 : 10; break;
+        case 2: placeterrunit("Stone Wall", anycol(), anyrow(), 0, 0, 0, 0); break;
+        case 3: removefrombattlefield(p); break;
+        default: break;
+      }
+    }
+    forgetstandroom();
+    dropbatunits();
+  }
+  EXPECT_GT(reached, 150);
+  EXPECT_GT(failed, 30);
 }
 
 }  // namespace
