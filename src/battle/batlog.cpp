@@ -35,7 +35,7 @@ void clearbattlelog() {
 static void recordline(int32_t actor, int32_t victim, int32_t level, const char *text) {
   if (actor == BATLOG_PREVIOUS) actor = lastactor;
   if (victim == BATLOG_PREVIOUS) victim = lastvictim;
-  logdebug1("bt%d: %s [unr %d][vic %d]\n", level, text, actor, victim);
+  if (debuglevel >= 1) logdebug1("bt%d: %s [unr %d][vic %d]\n", level, text, actor, victim);
   // A full log drops its oldest line.
   if (batloglast >= MAXBATLOG - 1) {
     if (batlog + MAXBATLOG == batlogstore + 2 * MAXBATLOG) {
@@ -47,7 +47,9 @@ static void recordline(int32_t actor, int32_t victim, int32_t level, const char 
     batloglast = MAXBATLOG - 2;
   }
   batlogline &l = batlog[++batloglast];
-  snprintf(l.text, sizeof l.text, "%s", text);
+  const size_t kept = strnlen(text, sizeof l.text - 1);
+  memcpy(l.text, text, kept);
+  l.text[kept] = 0;
   l.level = static_cast<int16_t>(level);
   l.actor = actor;
   l.victim = victim;
@@ -55,24 +57,74 @@ static void recordline(int32_t actor, int32_t victim, int32_t level, const char 
   lastvictim = victim;
 }
 
+// The line of the format into out, cut to size - 1 characters as vsnprintf
+// cuts it. Battles write thousands of lines whose formats hold nothing but
+// %s, %d and %%, and those are written here straight; any other format is
+// left to vsnprintf.
+static void formatline(char *out, size_t size, const char *fmt, va_list ap) {
+  for (const char *f = strchr(fmt, '%'); f; f = strchr(f + 2, '%'))
+    if (f[1] != 's' && f[1] != 'd' && f[1] != '%') {
+      vsnprintf(out, size, fmt, ap);
+      return;
+    }
+  size_t n = 0;
+  const auto put = [&](const char *p, size_t len) {
+    const size_t room = size - 1 - n;
+    if (len > room) len = room;
+    memcpy(out + n, p, len);
+    n += len;
+  };
+  for (const char *f = fmt; *f && n < size - 1;) {
+    const char *pct = strchr(f, '%');
+    if (!pct) {
+      put(f, strlen(f));
+      break;
+    }
+    put(f, static_cast<size_t>(pct - f));
+    if (pct[1] == 's') {
+      const char *arg = va_arg(ap, const char *);
+      if (!arg) arg = "(null)";
+      put(arg, strlen(arg));
+    } else if (pct[1] == 'd') {
+      const int64_t v = va_arg(ap, int);
+      uint64_t mag = static_cast<uint64_t>(v < 0 ? -v : v);
+      char digits[24];
+      size_t at = sizeof digits;
+      do {
+        digits[--at] = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+      } while (mag != 0);
+      if (v < 0) digits[--at] = '-';
+      put(digits + at, sizeof digits - at);
+    } else {
+      put("%", 1);
+    }
+    f = pct + 2;
+  }
+  out[n] = 0;
+}
+
 void battlelogline(int32_t actor, int32_t victim, int32_t level, const char *fmt, ...) {
   if (batlogoff) return;
   char text[BATLOGLINE_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  formatline(text, sizeof text, fmt, ap);
   va_end(ap);
   recordline(actor, victim, level, text);
 }
 
 void battlelogtext(int32_t level, const char *fmt, ...) {
-  char text[BATLOGFORMAT_SIZE];
+  if (batlogoff) return;
+  // Cut as battlelogline cuts its lines, which is all of the text any
+  // reader ever sees.
+  char text[BATLOGLINE_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  formatline(text, sizeof text, fmt, ap);
   va_end(ap);
   const int32_t who = level == BATLOG_GENERAL ? BATLOG_NOUNIT : BATLOG_PREVIOUS;
-  battlelogline(who, who, level, "%s", text);
+  recordline(who, who, level, text);
 }
 
 int32_t batlogrelevance(int32_t i) {

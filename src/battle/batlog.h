@@ -9,7 +9,6 @@
 constexpr int32_t MAXBATLOG = 2500;
 constexpr int BATLOGTEXT_SIZE = 64;     // 63 characters kept of a line
 constexpr int BATLOGLINE_SIZE = 100;    // a formatted line
-constexpr int BATLOGFORMAT_SIZE = 1000; // the text battlelogtext formats
 
 // Unit values of a line besides a unit number.
 constexpr int32_t BATLOG_NOUNIT = -1;

@@ -46,11 +46,13 @@ static_assert(MAXMONSTERS < INT16_MAX);
 static batfootslot batfoot[MAXUNITS];
 static int32_t batfootlast = -1;  // the highest unit measured since the cache was emptied
 
-static batfootslot measure(int32_t unr, int32_t key) {
+[[gnu::noinline]] static batfootslot measure(int32_t unr, int32_t key) {
   return {static_cast<int16_t>(key), static_cast<int8_t>(unitwidth(unr)), static_cast<int8_t>(unitheight(unr))};
 }
 
-static batfootslot footprint(int32_t unr) {
+// Asked for every anchor that every cover and distance lookup meets, so it
+// is kept inline, the measuring apart.
+[[gnu::always_inline]] static inline batfootslot footprint(int32_t unr) {
   if (unr < 0 || unr >= MAXUNITS || unittab[unr].mnr < 0) return measure(unr, 0);
   batfootslot &f = batfoot[unr];
   if (f.key != unittab[unr].mnr + 1) {
@@ -262,18 +264,30 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, 
     }
 }
 
+// The path search asks for the pieces of nearly every cell it weighs, so
+// the four cells are read straight from the grid, the empty ones costing a
+// look each: the cell itself, then left, above and above-left, the order of
+// the nearest anchor first.
 int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
-  if (!batcell(col, row)) return -1;
-  for (int32_t dr = 0; dr < 2; dr++)
-    for (int32_t dc = 0; dc < 2; dc++) {
-      const batsquare *s = batcell(col - dc, row - dr);
-      if (!s || s->terr < 0) continue;
-      const int32_t t = s->terr;
-      if (!hastemplate(t)) fatalexit("bad tis m");
-      if (blockingonly && (montab[unittab[t].mnr].spec & SPEC_WALKON)) continue;
-      const batfootslot f = footprint(t);
-      if (f.w > dc && f.h > dr) return t;
-    }
+  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return -1;
+  const batsquare *own = &battlefield[col * BATROWS + row];
+  const int32_t left = col >= 1 ? own[-BATROWS].terr : -1;
+  const int32_t up = row >= 1 ? own[-1].terr : -1;
+  const int32_t upleft = col >= 1 && row >= 1 ? own[-BATROWS - 1].terr : -1;
+  // The sign bit survives the and only when all four cells are empty.
+  if ((own->terr & left & up & upleft) < 0) return -1;
+  const int32_t tries[4] = {own->terr, left, up, upleft};
+  for (int32_t k = 0; k < 4; k++) {
+    const int32_t t = tries[k];
+    if (t < 0) continue;
+    if (!hastemplate(t)) fatalexit("bad tis m");
+    if (blockingonly && (montab[unittab[t].mnr].spec & SPEC_WALKON)) continue;
+    // Every footprint covers its own anchor.
+    if (k == 0) return t;
+    const batfootslot f = footprint(t);
+    const int32_t dc = k & 1, dr = k >> 1;
+    if (f.w > dc && f.h > dr) return t;
+  }
   return -1;
 }
 
@@ -520,6 +534,37 @@ int32_t samewallside(int32_t a, int32_t b) {
   return wallside(ca, ra, cb, rb);
 }
 
+// The anchor cells of the box from (c0, r0) to (c1, r1), cut to the grid, in
+// the order batunitcells gives them: row by row, by column within a row.
+static int32_t batunitcellsin(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *cells) {
+  c0 = std::max(c0, 0);
+  r0 = std::max(r0, 0);
+  c1 = std::min(c1, batwidth - 1);
+  r1 = std::min(r1, BATROWS - 1);
+  int32_t n = 0;
+  if (c0 > c1 || r0 > r1) return 0;
+  if (!rowslive) {
+    for (int32_t r = r0; r <= r1; r++)
+      for (int32_t c = c0; c <= c1; c++)
+        if (battlefield[c * BATROWS + r].unit >= 0) cells[n++] = c * BATROWS + r;
+    return n;
+  }
+  const int32_t w0 = c0 / 64, w1 = c1 / 64;
+  const uint64_t first = ~uint64_t{0} << (c0 % 64);
+  const uint64_t last = ~uint64_t{0} >> (63 - c1 % 64);
+  for (int32_t r = r0; r <= r1; r++)
+    for (int32_t w = w0; w <= w1; w++) {
+      uint64_t bits = anchorcols[r][w];
+      if (w == w0) bits &= first;
+      if (w == w1) bits &= last;
+      for (; bits != 0; bits &= bits - 1) {
+        const int32_t at = (w * 64 + std::countr_zero(bits)) * BATROWS + r;
+        if (battlefield[at].unit >= 0) cells[n++] = at;
+      }
+    }
+  return n;
+}
+
 static int32_t ownerof(int32_t unr) { return unr >= 0 && unr < MAXUNITS ? unittab[unr].owner : -1; }
 
 int32_t randomnearunit(int32_t u, int32_t range, int32_t mode, int32_t filter, uint64_t flags) {
@@ -540,7 +585,18 @@ int32_t randomnearunit(int32_t u, int32_t range, int32_t mode, int32_t filter, u
   int32_t rearcol = -1;
   // The anchors in row order, the order the candidates are drawn from.
   static int32_t anchors[MAXBATWIDTH * BATROWS];
-  const int32_t anchorn = batunitcells(anchors);
+  int32_t anchorn;
+  if (mode != NEARREARCOLUMN && range >= 0 && range < NEARANYRANGE && hasorigin) {
+    // A footprint within the range lies at most range cells off the
+    // origin's on either axis (range squared is the largest square not
+    // above range + range * range), so only the anchors of that box, widened
+    // by the widest footprint, can pass; they come in the same order.
+    const int32_t spread = range + MAXBATFOOTPRINT - 1;
+    anchorn = batunitcellsin(origin.col - spread, origin.row - spread, origin.col + origin.w - 1 + range,
+                             origin.row + origin.h - 1 + range, anchors);
+  } else {
+    anchorn = batunitcells(anchors);
+  }
   if (mode == NEARREARCOLUMN) {
     const bool defending = owner >= 0 && sameteam(owner, batdef);
     for (int32_t i = 0; i < anchorn; i++) {

@@ -79,6 +79,10 @@ bool alliedwith(int32_t a, int32_t b) {
 // The checksum's mixing step: two places left, xor the sign-filled top two bits.
 uint32_t mixcrc(uint32_t v) { return (v << 2) ^ static_cast<uint32_t>(static_cast<int32_t>(v) >> 30); }
 
+// The square's checksum for a debug line. The sum walks every unit and cell
+// and changes nothing, so it is worked out only when the line is printed.
+int32_t showncrc(int32_t x, int32_t y) { return debuglevel >= 1 ? static_cast<int32_t>(sqcrc(x, y)) : 0; }
+
 void runfor(int32_t ms) {
   if (batsteps.display) batsteps.display(ms);
 }
@@ -223,8 +227,7 @@ void turneffects(int32_t x, int32_t y, int32_t round) {
 void oneround(int32_t x, int32_t y, int32_t &winner) {
   const uint32_t r = rnddraw();
   if (batsteps.ranks) batsteps.ranks();
-  logdebug1("warturn %d (crc %d, rand %d)\n", batround, static_cast<int32_t>(sqcrc(x, y)),
-            static_cast<int32_t>(r % 1000));
+  logdebug1("warturn %d (crc %d, rand %d)\n", batround, showncrc(x, y), static_cast<int32_t>(r % 1000));
   battlelogtext(0, "Battle Round %d", batround);
   if (!humanturn) showmsg(-1, "%s", "");
 
@@ -504,7 +507,7 @@ int32_t fightthefight(int32_t x, int32_t y) {
   }
 
   if (!batstop) {
-    logdebug1("  preeof turn effects (crc %d)\n", static_cast<int32_t>(sqcrc(x, y)));
+    logdebug1("  preeof turn effects (crc %d)\n", showncrc(x, y));
     battlelogtext(0, "Battle Aftermath");
     if (winner == batatt || alliedwith(winner, batatt))
       batwinner = batatt;
@@ -529,14 +532,14 @@ int32_t fightthefight(int32_t x, int32_t y) {
       turneffects(x, y, n);
       runfor(batpace / 15);
     }
-    logdebug1("  preeof (crc %d)\n", static_cast<int32_t>(sqcrc(x, y)));
+    logdebug1("  preeof (crc %d)\n", showncrc(x, y));
     tagalong(x, y);
     for (int32_t u = 0; u <= unitlast; u++) resettempeffects(u);
     gainexperience(x, y);
     takebackphantasms(x, y);
     revertmirrors(x, y);
     followercheck();
-    logdebug1("  preeofam (crc %d)\n", static_cast<int32_t>(sqcrc(x, y)));
+    logdebug1("  preeofam (crc %d)\n", showncrc(x, y));
     if (dumpfights && batwinner == batdef && attstr >= 2 * defstr && batatt < MAXHUMANSLOTS)
       printf("misguessed battle  %d vs %d at %s\n", attstr, defstr, sqname(x, y));
   }
@@ -545,23 +548,23 @@ int32_t fightthefight(int32_t x, int32_t y) {
   endmonlookup();
   batpace = savedpace;
   if (batsteps.enchround) batsteps.enchround();
-  logdebug1("  preeofrc (crc %d)\n", static_cast<int32_t>(sqcrc(x, y)));
+  logdebug1("  preeofrc (crc %d)\n", showncrc(x, y));
   squares[x][y].spec &= ~SQ_INDOORS;
   aftermathround = AFTERMATHDONE;
   sinkships(x, y);
   removetempmen();
-  logdebug1("  preeofrt (crc %d)\n", static_cast<int32_t>(sqcrc(x, y)));
+  logdebug1("  preeofrt (crc %d)\n", showncrc(x, y));
   for (int32_t u = 0; u <= unitlast; u++) {
     if (batreplay && unittab[u].hp >= 1 && (unittab[u].flags & UST_SPLITCOPY))
       killunit(u);
     else if (!batreplay)
       unittab[u].flags &= ~UST_SPLITCOPY;
   }
-  logdebug1("  preeofct (crc %d)\n", static_cast<int32_t>(sqcrc(x, y)));
+  logdebug1("  preeofct (crc %d)\n", showncrc(x, y));
   clearbattleground();
   batstop = 0;
   infight = 0;
-  logdebug1("--- eof fight fight (crc %d) winner %d ---\n", static_cast<int32_t>(sqcrc(x, y)), batwinner);
+  logdebug1("--- eof fight fight (crc %d) winner %d ---\n", showncrc(x, y), batwinner);
   batshow = savedshow;
   batpace = savedpace;
   const int32_t took = msclock() - started;

@@ -255,26 +255,65 @@ void forgetsearches() {
   keptfieldcount = keptfieldnext = 0;
 }
 
+// The footprint sizes of the templates the search under way has met: a
+// search meets many units of few templates, and nothing changes shape
+// while it runs. A slot counts only when it carries the search's number.
+struct templatesize {
+  uint32_t search;
+  int32_t w, h;
+};
+templatesize templatesizes[MAXMONSTERS];
+uint32_t searchnumber = 0;
+
+void startsearch() {
+  if (++searchnumber == 0) {
+    memset(templatesizes, 0, sizeof templatesizes);
+    searchnumber = 1;
+  }
+}
+
+// batdist from the searching unit's footprint, anchored at (uc, ur) and uw
+// by uh cells, to the candidate v's, and the larger axis gap: the gaps
+// between the columns and between the rows of the two give both.
+int32_t candidatedist(int32_t uc, int32_t ur, int32_t uw, int32_t uh, int32_t v, int32_t &cheb) {
+  int32_t vc, vr;
+  if (!findbatsquare(v, vc, vr)) {
+    cheb = 9999;
+    return -1;
+  }
+  templatesize &z = templatesizes[unittab[v].mnr];
+  if (z.search != searchnumber) z = {searchnumber, unitwidth(v), unitheight(v)};
+  const int32_t gc = std::max({0, vc - (uc + uw - 1), uc - (vc + z.w - 1)});
+  const int32_t gr = std::max({0, vr - (ur + uh - 1), ur - (vr + z.h - 1)});
+  cheb = std::max(gc, gr);
+  return gc * gc + gr * gr;
+}
+
 // The candidates of a search, in row order and column order within the
 // rows; the number, or -1 when the unit is not on the field.
 int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int32_t objmode,
                           targetcandidate *out) {
   int32_t uc, ur;
   if (!findbatsquare(unr, uc, ur)) return -1;
-  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + unitwidth(unr) - 1 + range + 2);
-  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + unitheight(unr) - 1 + range + 2);
+  const int32_t uw = unitwidth(unr), uh = unitheight(unr);
+  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + uw - 1 + range + 2);
+  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + uh - 1 + range + 2);
   if (c0 > c1 || r0 > r1) return -1;
+  startsearch();
   const int64_t reach = int64_t{range} + int64_t{range} * range;
   const int32_t owner = ownerof(unr);
   // A whole-field area scores the same from every cell, so it is scored once.
   int32_t fieldscore = 0;
   bool fieldscored = false;
+  const bool ringareas = aoe >= 2 && aoe < AOEFIELDLIVING && aoe != AOEPICKLIVING && aoe != AOEPICKENEMIES &&
+                         aoe != AOEPICKFRIENDS;
   // Nothing moves during the search, so the cover of the cells, and of the
-  // rings around them that areas reach, is read once.
+  // rings around them that scored areas reach, is read once.
   static int32_t cover[MAXBATWIDTH * BATROWS];
   static uint64_t coveredcells[batcoverwords(MAXBATWIDTH) * BATROWS];
-  const int32_t cc0 = std::max(0, c0 - MAXAREARING), cc1 = std::min(batwidth - 1, c1 + MAXAREARING);
-  const int32_t cr0 = std::max(0, r0 - MAXAREARING), cr1 = std::min(BATROWS - 1, r1 + MAXAREARING);
+  const int32_t ring = ringareas ? MAXAREARING : 0;
+  const int32_t cc0 = std::max(0, c0 - ring), cc1 = std::min(batwidth - 1, c1 + ring);
+  const int32_t cr0 = std::max(0, r0 - ring), cr1 = std::min(BATROWS - 1, r1 + ring);
   batcoverrect(cc0, cr0, cc1, cr1, cover, coveredcells);
   const int32_t coverwidth = cc1 - cc0 + 1;
   const int32_t coverwords = batcoverwords(coverwidth);
@@ -282,8 +321,6 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
     if (col < cc0 || col > cc1 || row < cr0 || row > cr1) return -1;
     return cover[(row - cr0) * coverwidth + (col - cc0)];
   };
-  const bool ringareas = aoe >= 2 && aoe < AOEFIELDLIVING && aoe != AOEPICKLIVING && aoe != AOEPICKENEMIES &&
-                         aoe != AOEPICKFRIENDS;
   bool summed = false;
   // A unit covering several cells is met once per cell; its distance is
   // taken once.
@@ -323,7 +360,7 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
         if (rank >= 0 ? friends : !friends) continue;
         if (v != lastv) {
           lastv = v;
-          lastd = batdist(unr, v, &lasta);
+          lastd = candidatedist(uc, ur, uw, uh, v, lasta);
         }
         const int32_t d = lastd, a = lasta;
         if (d < 0 || d > reach) continue;

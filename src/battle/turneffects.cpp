@@ -128,7 +128,15 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   if (!hasmonster(unr)) return 0;
   unit &un = unittab[unr];
   const uint64_t spec = unitmonsterflags(unr);
-  const int32_t maxhp = getmaxhp(unr);
+  // The maximum is looked up only for a step that needs it: the fallen are
+  // below any maximum, and most of them neither regenerate nor decay. Until
+  // then only the hit points and the skipped round change, which the maximum
+  // does not read.
+  int32_t knownmax = 0;
+  const auto maximum = [&knownmax, unr]() {
+    if (knownmax == 0) knownmax = getmaxhp(unr);
+    return knownmax;
+  };
   int32_t shown = 0;
   const auto say = [&](const char *fmt, auto... args) {
     battlelogline(unr, BATLOG_NOUNIT, BATLOG_EVENT, fmt, args...);
@@ -137,10 +145,13 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   const bool lifeless = (spec & SPEC_LIFELESS) && abil(unr, FX_FALSELIFE) < 1;
 
   // Regeneration, also of the fallen while the battle is young or won.
-  // Regeneration is asked only of a unit it could heal.
-  const bool healable = un.hp < maxhp && un.x != UNITX_SWALLOWED && !(un.flags & UST_PETRIFIED);
-  const int32_t g = healable ? getregeneration(unr) : 0;
+  // Regeneration is asked only of a unit it could heal. Nothing has changed
+  // the unit since its attribute word was read.
+  const bool healable =
+      un.x != UNITX_SWALLOWED && !(un.flags & UST_PETRIFIED) && (un.hp <= 0 || un.hp < maximum());
+  const int32_t g = healable ? regenerationwith(unr, spec) : 0;
   if (g >= 1 && healable) {
+    const int32_t maxhp = maximum();
     int32_t w = g * maxhp / 100 + 1;
     if (un.flags & UST_DISEASED) w = (w + (batround & 1)) / 2;
     bool may = true;
@@ -164,7 +175,7 @@ int32_t doturneffects(int32_t unr, int32_t n) {
     if (spec & SPEC_UNAGING) {
       un.flags &= ~UST_DECAYING;
     } else {
-      const int32_t d = maxhp / 25 + 1;
+      const int32_t d = maximum() / 25 + 1;
       if (un.hp >= 1) say("%s takes %d point of damage from decay", fullunitname(unr), d);
       hit(unr, d);
     }

@@ -89,12 +89,12 @@ int32_t getcover(int32_t target, int32_t kind) {
   return cover;
 }
 
-// Why the target cannot be touched by the weapon at all.
-static bool immune(int32_t att, int32_t tgt, const weapon &w, uint64_t ws, int32_t dt, int64_t extra) {
+// Why the target, of the attributes spec and the movement bits mv, cannot
+// be touched by the weapon at all.
+static bool immune(int32_t att, int32_t tgt, const weapon &w, uint64_t ws, int32_t dt, int64_t extra, uint64_t spec,
+                   uint64_t mv) {
   const unit &t = unittab[tgt];
   const monster &m = montab[t.mnr];
-  const uint64_t spec = unitmonsterflags(tgt);
-  const uint64_t mv = gmt(tgt);
   if (att >= 0) {
     const bool friends = sameside(unittab[att].owner, t.owner);
     if ((ws & wspecbit("onlyenemy")) && friends) return true;
@@ -243,7 +243,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
     logdebug2("weaponhit damage roll %d (d%d)\n", v, size);
   }
 
-  if (immune(att, tgt, w, ws, dt, extra)) v = 0;
+  if (immune(att, tgt, w, ws, dt, extra, tspec, tmove)) v = 0;
 
   // Multipliers.
   if (v > 0 && (ws & wspecbit("holykill")) && (tspec & (SPEC_UNDEAD | SPEC_DEMONIC))) {

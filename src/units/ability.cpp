@@ -20,6 +20,18 @@ int32_t sightunit = -1;
 
 constexpr int32_t MAXFINDCANDIDATES = 1000;
 
+// The item slots of a unit that carries nothing, to compare a unit's slots
+// with at once.
+static constexpr std::array<int16_t, UNITITEMS> noitems = [] {
+  std::array<int16_t, UNITITEMS> slots{};
+  for (int16_t &slot : slots) slot = -1;
+  return slots;
+}();
+
+bool carriesnoitems(int32_t unr) {
+  return memcmp(unittab[unr].items, noitems.data(), sizeof unittab[unr].items) == 0;
+}
+
 int32_t getblessfx(int32_t player, int32_t id) {
   if (player < 0 || player >= MAXPLAYERS) return 0;
   for (const auto &pair : playertab[player].blessfx) {
@@ -69,8 +81,9 @@ int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_
   if (id <= 0 || unr < 0 || unr > unitlast) return 0;
   const unit &u = unittab[unr];
   if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
-  // Template and items.
-  int32_t v = itemsability(u, id, mode, monability(u.mnr, id), namebuf, namesize, itemout);
+  // Template and items; empty slots add nothing and name nothing.
+  int32_t v = monability(u.mnr, id);
+  if (!carriesnoitems(unr)) v = itemsability(u, id, mode, v, namebuf, namesize, itemout);
   // Blessings count once, in both modes. Most owners have no blessing of the
   // id, and then whether one would reach the unit does not matter.
   if (u.owner >= 0) {
@@ -83,18 +96,10 @@ int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_
   return e == 0 || v > e ? v : e;
 }
 
-// The item slots of a unit that carries nothing, to compare a unit's slots
-// with at once.
-static constexpr std::array<int16_t, UNITITEMS> noitems = [] {
-  std::array<int16_t, UNITITEMS> slots{};
-  for (int16_t &slot : slots) slot = -1;
-  return slots;
-}();
-
 int32_t runability(int32_t unr, int32_t id, int32_t mode, abilityrun &run) {
   if (unr < 0 || unr > unitlast) return 0;
   const unit &u = unittab[unr];
-  const bool plain = u.ufx[0] == 0 && memcmp(u.items, noitems.data(), sizeof u.items) == 0;
+  const bool plain = u.ufx[0] == 0 && carriesnoitems(unr);
   if (!plain) return unitability(unr, id, mode, nullptr, 0, nullptr);
   if (u.mnr == run.mnr && u.owner == run.owner) return run.value;
   const int32_t v = unitability(unr, id, mode, nullptr, 0, nullptr);

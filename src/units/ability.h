@@ -11,6 +11,10 @@ constexpr int32_t FXSUM = 1;   // the sum of all sources
 // The unit that gave the result of the last army, square or sight search, -1 none.
 extern int32_t sightunit;
 
+// True when no item slot of the unit holds anything. Most units carry
+// nothing, and then every walk over their slots can be left out.
+bool carriesnoitems(int32_t unr);
+
 // namebuf (with its size) receives the monster an item names, itemout the
 // contributing item; both may be null.
 int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize, int32_t *itemout);

@@ -100,7 +100,10 @@ int32_t getarmor(int32_t unr) {
   else if (bonus & BONUS_ARMOR1) a += 1;
   if (status & UST_ICE) a += 2;
   a += sumfx(unr, FX_PROTECTION);
-  if (issnowy(u.x, u.y) > 0) a += sumfx(unr, FX_ICEPROT);
+  // Whether the square is snowy is worked out from its climate, far dearer
+  // than the ability, and matters only to a unit with ice protection.
+  const int32_t iceprot = sumfx(unr, FX_ICEPROT);
+  if (iceprot != 0 && issnowy(u.x, u.y) > 0) a += iceprot;
   return a;
 }
 
@@ -208,7 +211,11 @@ int32_t poisonres(int32_t unr) { return resistance(unr, SPEC_POISONIMMUNE, fxid(
 
 int32_t getregeneration(int32_t unr) {
   if (!hastemplate(unr)) return 0;
-  const uint64_t attr = unitmonsterflags(unr);
+  return regenerationwith(unr, unitmonsterflags(unr));
+}
+
+int32_t regenerationwith(int32_t unr, uint64_t attr) {
+  if (!hastemplate(unr)) return 0;
   if ((attr & SPEC_NOHEAL) && sumfx(unr, FX_FALSELIFE) < 1) return 0;
   const bool regenerates = (attr & SPEC_REGENERATION) || (unitbonusflags(unr) & BONUS_REGENERATES);
   return (regenerates ? 5 : 0) + sumfx(unr, FX_VARREGEN);

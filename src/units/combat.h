@@ -42,6 +42,9 @@ int32_t coldres(int32_t unr);
 int32_t shockres(int32_t unr);
 int32_t poisonres(int32_t unr);
 int32_t getregeneration(int32_t unr);
+// getregeneration for a caller that holds the unit's attribute word
+// (unitmonsterflags) already.
+int32_t regenerationwith(int32_t unr, uint64_t attr);
 // 1 when the unit has a spell attack; fatal "iru" without template.
 int32_t iru(int32_t unr);
 // 1 when the unit has a ranged attack of range n or more, or with withspells

@@ -37,8 +37,15 @@ constexpr int32_t FX_STATUEOF = 153;  // extra ability: 1 + the unit the statue 
 static void plainunitname(int32_t unr, char *out) {
   const unit &u = unittab[unr];
   const char *name = montab[u.mnr].name;
-  if (unitbonusflags(unr) & BONUS_PRIMAL) snprintf(out, NAMEBUFFER_SIZE, "Primal %s", name);
-  else snprintf(out, NAMEBUFFER_SIZE, "%s", name);
+  if (unitbonusflags(unr) & BONUS_PRIMAL) {
+    snprintf(out, NAMEBUFFER_SIZE, "Primal %s", name);
+    return;
+  }
+  // Battle logs name units thousands of times: the plain name is copied,
+  // cut as snprintf would cut it, without a format.
+  const size_t n = strnlen(name, NAMEBUFFER_SIZE - 1);
+  memcpy(out, name, n);
+  out[n] = 0;
 }
 
 // The unit a statue shows, -1 when the unit is no statue.

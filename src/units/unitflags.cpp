@@ -1,5 +1,6 @@
 #include "units/unitflags.h"
 
+#include "classes/players.h"
 #include "units/ability.h"
 #include "units/items.h"
 #include "units/montab.h"
@@ -10,9 +11,10 @@ static bool hastemplate(int32_t unr) {
 }
 
 // The OR of one word of every item the unit carries.
-static uint64_t itemwords(const unit &u, uint64_t itemdef::*word) {
+static uint64_t itemwords(int32_t unr, uint64_t itemdef::*word) {
+  if (carriesnoitems(unr)) return 0;
   uint64_t w = 0;
-  for (int16_t item : u.items)
+  for (int16_t item : unittab[unr].items)
     if (item >= 0 && item < MAXITEMS) w |= itemtab[item].*word;
   return w;
 }
@@ -23,15 +25,34 @@ bool blessingeligible(int32_t unr, uint64_t holyword) {
   return monability(u.mnr, FX_DARKBLESS) > 0 || monability(u.mnr, FX_BLESSABLE) >= 1;
 }
 
+// The attribute bits the owner's blessings lend the blessed, each for the
+// first pair of its id with a value, read in one walk over the owner's list.
+static uint64_t attributeblessings(int32_t player) {
+  if (player < 0 || player >= MAXPLAYERS) return 0;
+  uint64_t bits = 0, seen = 0;
+  for (const auto &pair : playertab[player].blessfx) {
+    if (pair[0] == 0) break;
+    uint64_t bit = 0;
+    if (pair[0] == FX_PIERCERESBLESS) bit = SPEC_PIERCERES;
+    else if (pair[0] == FX_SLASHRESBLESS) bit = SPEC_SLASHRES;
+    else if (pair[0] == FX_ACUTESENSESBLESS) bit = SPEC_ACUTESENSES;
+    // Only the first pair of an id counts, as getblessfx reads it.
+    if (seen & bit) continue;
+    seen |= bit;
+    if (pair[1] != 0) bits |= bit;
+  }
+  return bits;
+}
+
 uint64_t unitstatusflags(int32_t unr) {
   if (unr < 0 || unr >= MAXUNITS) return 0;
-  return unittab[unr].flags | itemwords(unittab[unr], &itemdef::aff);
+  return unittab[unr].flags | itemwords(unr, &itemdef::aff);
 }
 
 uint64_t unitbonusflags(int32_t unr) {
   if (!hastemplate(unr)) return 0;
   const unit &u = unittab[unr];
-  uint64_t w = u.flags2 | itemwords(u, &itemdef::bonus);
+  uint64_t w = u.flags2 | itemwords(unr, &itemdef::bonus);
   // The owner's few blessings are asked before the template's long list.
   if (getblessfx(u.owner, FX_WINDGUIDEBLESS) != 0 && blessingeligible(unr, montab[u.mnr].spec)) w |= BONUS_WINDGUIDE;
   return w;
@@ -41,7 +62,7 @@ uint64_t unitmonsterflags(int32_t unr) {
   if (!hastemplate(unr)) return 0;
   const unit &u = unittab[unr];
   // The template's attributes and those its items lend.
-  uint64_t w = montab[u.mnr].spec | itemwords(u, &itemdef::spec);
+  uint64_t w = montab[u.mnr].spec | itemwords(unr, &itemdef::spec);
   // Bonus states that act as attributes.
   const uint64_t bonus = unitbonusflags(unr);
   if (bonus & BONUS_INVULNERABLE) w |= SPEC_INVUL;
@@ -59,13 +80,8 @@ uint64_t unitmonsterflags(int32_t unr) {
   if (status & UST_TREE) w |= SPEC_BLUNTRES | SPEC_PIERCERES;
   if (status & UST_GOLD) w |= SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
   // Blessings; a holy item makes its wearer holy for them.
-  const bool blessed = getblessfx(u.owner, FX_PIERCERESBLESS) != 0 || getblessfx(u.owner, FX_SLASHRESBLESS) != 0 ||
-                       getblessfx(u.owner, FX_ACUTESENSESBLESS) != 0;
-  if (blessed && blessingeligible(unr, w)) {
-    if (getblessfx(u.owner, FX_PIERCERESBLESS) != 0) w |= SPEC_PIERCERES;
-    if (getblessfx(u.owner, FX_SLASHRESBLESS) != 0) w |= SPEC_SLASHRES;
-    if (getblessfx(u.owner, FX_ACUTESENSESBLESS) != 0) w |= SPEC_ACUTESENSES;
-  }
+  const uint64_t blessed = attributeblessings(u.owner);
+  if (blessed != 0 && blessingeligible(unr, w)) w |= blessed;
   return w;
 }
 

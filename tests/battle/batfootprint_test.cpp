@@ -16,6 +16,7 @@
 #include "battle/targeting.h"
 #include "battle/weapon.h"
 #include "batworld.h"
+#include "classes/teams.h"
 #include "runtime/rng.h"
 #include "units/combat.h"
 #include "units/montab.h"
@@ -60,6 +61,63 @@ int32_t plainbatdist(int32_t a, int32_t b) {
           if (best < 0 || d < best) best = d;
         }
   return best;
+}
+
+// A random neighbour drawn from every anchor of the field in row order,
+// footprints measured cell by cell.
+int32_t plainrandomnear(int32_t u, int32_t range, int32_t mode, int32_t filter, uint64_t flags) {
+  const int32_t owner = u >= 0 && u < MAXUNITS ? unittab[u].owner : -1;
+  int32_t oc = batwidth / 2, orow = BATROWS / 2, ow = 1, oh = 1;
+  bool hasorigin = true;
+  if (u != RANDOMNEARNOBODY && range != NEARANYRANGE && !(u >= 0 && u < MAXUNITS && unittab[u].x == BURROWED1)) {
+    hasorigin = findbatsquare(u, oc, orow) != 0;
+    ow = unitwidth(u);
+    oh = unitheight(u);
+  }
+  auto rectdist = [&](int32_t c, int32_t r, int32_t w, int32_t h) {
+    int32_t best = -1;
+    for (int32_t ar = orow; ar < orow + oh; ar++)
+      for (int32_t ac = oc; ac < oc + ow; ac++)
+        for (int32_t br = r; br < r + h; br++)
+          for (int32_t bc = c; bc < c + w; bc++) {
+            const int32_t d = (ac - bc) * (ac - bc) + (ar - br) * (ar - br);
+            if (best < 0 || d < best) best = d;
+          }
+    return best;
+  };
+  auto sameside = [&](int32_t c, int32_t r) {
+    if (batsiege != 1 || ((batcell(oc, orow)->flags | batcell(c, r)->flags) & BSQ_COVER)) return true;
+    const int32_t half = batwidth / 2;
+    return !((oc < half && c > half) || (oc > half && c < half));
+  };
+  std::vector<int32_t> cells;
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++)
+      if (battlefield[c * BATROWS + r].unit >= 0) cells.push_back(c * BATROWS + r);
+  int32_t rearcol = -1;
+  if (mode == NEARREARCOLUMN)
+    for (const int32_t at : cells) {
+      const int32_t v = battlefield[at].unit;
+      if (v == u || unittab[v].hp < 0 || sameteam(unittab[v].owner, owner)) continue;
+      const bool defending = owner >= 0 && sameteam(owner, batdef);
+      if (rearcol < 0 || (defending ? at / BATROWS < rearcol : at / BATROWS > rearcol)) rearcol = at / BATROWS;
+    }
+  std::vector<int32_t> candidates;
+  for (const int32_t at : cells) {
+    const int32_t c = at / BATROWS, r = at % BATROWS, v = battlefield[at].unit;
+    if (v == u || unittab[v].hp < 0) continue;
+    if (filter > 0 && (unittab[v].owner == owner || sameteam(unittab[v].owner, owner))) continue;
+    if (filter == 2 && (unittab[v].flags & UST_TEMPORARY)) continue;
+    if (mode == NEARREARCOLUMN) {
+      if (c != rearcol) continue;
+    } else if (range < NEARANYRANGE) {
+      if (hasorigin && rectdist(c, r, unitwidth(v), unitheight(v)) > range + range * range) continue;
+      if (!(flags & bit(33)) && (!hasorigin || !sameside(c, r))) continue;
+    }
+    candidates.push_back(v);
+  }
+  if (candidates.empty()) return -1;
+  return candidates[static_cast<size_t>(rnd(static_cast<int32_t>(candidates.size())))];
 }
 
 // Target choice of living units scoring the area from every cell it tries.
@@ -306,6 +364,63 @@ TEST_F(BatFootprint, RepeatedSearchesOfAStillFieldDrawAsFreshOnes) {
     }
   }
   EXPECT_GT(found, 200);
+}
+
+// Random neighbours looked for only around the searching unit are those a
+// draw over every anchor of the field gives, with the same draws: on
+// crowded fields of every width, inside and outside a siege, with the index
+// of the anchors running and not.
+TEST_F(BatFootprint, RandomNeighboursMatchADrawOverTheWholeField) {
+  struct search {
+    int32_t range, mode, filter;
+    uint64_t flags;
+  };
+  const search searches[] = {
+      {0, 0, 0, 0},  {1, 0, 1, 0},         {2, 0, 2, 0},      {3, 0, 0, bit(33)}, {4, 0, 1, 0},
+      {6, 0, 2, 0},  {10, 0, 1, bit(33)},  {25, 0, 0, 0},     {70, 0, 1, 0},      {999, 0, 2, 0},
+      {NEARANYRANGE, 0, 1, 0}, {3, NEARREARCOLUMN, 1, 0}, {-2, 0, 0, 0},
+  };
+  struct fieldcase {
+    uint32_t seed;
+    int32_t width, count, siege;
+  };
+  const fieldcase fields[] = {{31, 40, 300, 0}, {32, 150, 900, 1}, {33, 200, 400, 1}, {34, 64, 2000, 0}};
+  int32_t found = 0;
+  for (const fieldcase &f : fields) {
+    crowd(f.seed, f.width, f.count);
+    batsiege = f.siege;
+    std::mt19937 gen(f.seed);
+    for (int32_t i = 0; i < f.width * BATROWS / 8; i++)
+      batcell(static_cast<int32_t>(gen() % f.width), static_cast<int32_t>(gen() % BATROWS))->flags |= BSQ_COVER;
+    for (size_t i = 0; i < units.size(); i += 5) {
+      if (i % 3 == 0) unittab[units[i]].flags |= UST_TEMPORARY;
+      if (i % 7 == 0) unittab[units[i]].hp = static_cast<int16_t>(i % 2 ? -1 : 0);
+    }
+    unittab[units[1]].x = BURROWED1;
+    std::vector<int32_t> askers = {RANDOMNEARNOBODY, units[1], soldier(0)};
+    for (size_t i = 0; i < units.size(); i += 13) askers.push_back(units[i]);
+    for (const bool indexed : {false, true}) {
+      if (indexed) indexbatunits();
+      for (const search &s : searches)
+        for (const int32_t u : askers) {
+          SCOPED_TRACE(testing::Message() << "seed " << f.seed << (indexed ? ", indexed" : "") << ", unit " << u
+                                          << ", range " << s.range << ", mode " << s.mode << ", filter " << s.filter);
+          const randstate before = rndstate();
+          const int32_t plain = plainrandomnear(u, s.range, s.mode, s.filter, s.flags);
+          const randstate after = rndstate();
+          setrndstate(before);
+          ASSERT_EQ(randomnearunit(u, s.range, s.mode, s.filter, s.flags), plain);
+          const randstate now = rndstate();
+          ASSERT_EQ(now.pos, after.pos);
+          ASSERT_EQ(now.rot, after.rot);
+          ASSERT_EQ(now.xr, after.xr);
+          if (plain >= 0) found++;
+        }
+      dropbatunits();
+    }
+    batsiege = 0;
+  }
+  EXPECT_GT(found, 500);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The battle log: its lines, their units and levels, relevance and style.
 #include "battle/batlog.h"
 
+#include <climits>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,47 @@ std::string debugof(F record) {
   return out;
 }
 
+// Records the format and arguments as a line of each kind and gives what
+// snprintf makes of them, cut as a line of the debug log is.
+template <typename... A>
+std::string asprinted(const char *fmt, A... args) {
+  battlelogline(1, 2, BATLOG_EVENT, fmt, args...);
+  battlelogtext(BATLOG_GENERAL, fmt, args...);
+  char want[BATLOGLINE_SIZE];
+  snprintf(want, sizeof want, fmt, args...);
+  return want;
+}
+
 }  // namespace
+
+TEST_F(BatLog, LinesReadAsTheirFormatsPrintThem) {
+  const std::string a(80, 'a'), b(80, 'b'), c(62, 'c');
+  const struct {
+    const char *name;
+    std::function<std::string()> record;
+  } cases[] = {
+      {"a name and a number", [] { return asprinted("%s takes %d points of damage", "Goblin the Elder", 7); }},
+      {"the extreme numbers", [] { return asprinted("%d %d %d %d", INT_MIN, INT_MAX, 0, -5); }},
+      {"a percent sign", [] { return asprinted("%d%% of %s", 40, "them"); }},
+      {"an empty name", [] { return asprinted("[%s]", ""); }},
+      {"cut in the middle of a name", [&] { return asprinted("%s and %s", a.c_str(), b.c_str()); }},
+      {"cut in the middle of a number", [&] { return asprinted("%s%d", std::string(97, 'x').c_str(), 12345); }},
+      {"just short of the cut of the log", [&] { return asprinted("%s%s", c.c_str(), "d"); }},
+      {"just over it", [&] { return asprinted("%s%s", c.c_str(), "de"); }},
+      {"widths, hex and characters", [] { return asprinted("%3d|%-5s|%x|%c", 7, "ab", 255, 'z'); }},
+      {"a wide number after a plain one", [] { return asprinted("%d and %5d", 1, 2); }},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    clearbattlelog();
+    std::string want;
+    const std::string out = debugof([&] { want = k.record(); });
+    ASSERT_EQ(batloglast, 1);
+    EXPECT_EQ(std::string(batlog[0].text), want.substr(0, BATLOGTEXT_SIZE - 1));
+    EXPECT_EQ(std::string(batlog[1].text), want.substr(0, BATLOGTEXT_SIZE - 1));
+    EXPECT_EQ(out, "bt1: " + want + " [unr 1][vic 2]\n" + "bt0: " + want + " [unr -1][vic -1]\n");
+  }
+}
 
 TEST_F(BatLog, LinesCarryTheirUnitsAndGoToTheDebugLog) {
   const std::string out = debugof([] {

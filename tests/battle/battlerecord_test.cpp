@@ -30,12 +30,16 @@
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "support/batmapfile.h"
+#include "support/unitfixture.h"
 #include "support/testdirs.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
 #include "units/ability.h"
+#include "units/fx.h"
+#include "units/items.h"
 #include "units/montab.h"
+#include "units/unitflags.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -194,10 +198,33 @@ class BattleRecord : public movefield {
     // The index ran through most of the fight and never disagreed.
     EXPECT_GT(indexedaudits, audits / 2);
     EXPECT_GT(batloglast, 20);
+    return leftprint(h);
+  }
+  // The print of the log, the units and the generator a fight left.
+  static uint64_t leftprint(uint64_t h) {
     for (int32_t i = 0; i <= batloglast; i++) h = fnv(h, batlog[i].text, strlen(batlog[i].text));
     h = fnv(h, unittab, sizeof(unit) * static_cast<size_t>(unitlast + 1));
     const randstate r = rndstate();
     return fnv(h, &r, sizeof r);
+  }
+  // Fights the battle from the seeds at the debug level, what it prints
+  // swallowed; the print of what it left.
+  static uint64_t foughtat(const recorded &b, int32_t level) {
+    seedrnd(b.seed);
+    srand(b.sysseed);
+    armies(*b.kind);
+    installbattlemoves();
+    installbattleactions();
+    batsteps.display = nullptr;
+    seedrnd(b.seed);
+    srand(b.sysseed);
+    clearbattlelog();
+    debuglevel = level;
+    testing::internal::CaptureStdout();
+    doallfights();
+    testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    return leftprint(1469598103934665603ull);
   }
 };
 
@@ -241,6 +268,17 @@ TEST_F(BattleRecord, SeededBattlesLeaveTheirRecordedPrints) {
   }
 }
 
+// The checksums of the debug lines are worked out only while the lines are
+// printed: a battle fought without them leaves the log, the units and the
+// draws it leaves with them.
+TEST_F(BattleRecord, BattlesFoughtWithoutTheDebugLogLeaveWhatTheyLeaveWithIt) {
+  for (const recorded &b : battles) {
+    SCOPED_TRACE(testing::Message() << b.kind->what << ", seed " << b.seed);
+    const uint64_t logged = foughtat(b, 1);
+    EXPECT_EQ(foughtat(b, 0), logged);
+  }
+}
+
 // The path searches keep whether a mover may stand at a cell from search to
 // search; every kept answer they are handed is held against a fresh test,
 // through the recorded battles (which must leave their prints still) and
@@ -264,6 +302,118 @@ TEST_F(BattleRecord, KeptStandingRoomAgreesWithAFreshTestWhereverItIsUsed) {
   standroomaudit = false;
   // The sieges did lean on the kept answers.
   EXPECT_GT(siegechecks, 1000);
+}
+
+// The whole walk over a unit's item slots, empty or not, and the owner's
+// blessings asked one id at a time: the lookups as they were before empty
+// slots were left out and the blessing list was read once.
+int32_t walkedability(int32_t unr, int32_t id, int32_t mode) {
+  if (id <= 0 || unr < 0 || unr > unitlast) return 0;
+  const unit &u = unittab[unr];
+  if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
+  int32_t v = monability(u.mnr, id), previous = -1;
+  for (int16_t item : u.items) {
+    if (item == -1) continue;
+    const bool repeat = item == previous;
+    previous = item;
+    if (repeat) continue;
+    const int32_t w = itemability(item, id, 0);
+    if (mode == FXSUM) v += w;
+    else if (w != 0) v = v == 0 || w > v ? w : v;
+  }
+  const int32_t bless = getblessfx(u.owner, id);
+  const bool reach = (unitbonusflags(unr) & BONUS_BLESSABLE) || (unitmonsterflags(unr) & SPEC_HOLY) ||
+                     monability(u.mnr, FX_DARKBLESS) > 0 || monability(u.mnr, FX_BLESSABLE) > 0;
+  if (u.owner >= 0 && bless != 0 && reach) v += bless;
+  const int32_t e = getextraability(unr, id);
+  if (mode == FXSUM) return v + e;
+  return e == 0 || v > e ? v : e;
+}
+
+uint64_t walkedblessbits(int32_t unr) {
+  const int32_t owner = unittab[unr].owner;
+  uint64_t bits = 0;
+  if (getblessfx(owner, FX_PIERCERESBLESS) != 0) bits |= SPEC_PIERCERES;
+  if (getblessfx(owner, FX_SLASHRESBLESS) != 0) bits |= SPEC_SLASHRES;
+  if (getblessfx(owner, FX_ACUTESENSESBLESS) != 0) bits |= SPEC_ACUTESENSES;
+  return bits;
+}
+
+roundsteps lookupsteps;
+int32_t lookupchecks = 0, lookupmisses = 0;
+
+// Every id the unit's template and items name, and a few the turn effects ask.
+void auditlookups(int32_t u) {
+  if (u < 0 || u > unitlast || unittab[u].mnr < 0) return;
+  std::vector<int32_t> ids = {20, 112, fxid("varregen"), fxid("falselife"), fxid("fireres"), fxid("digest")};
+  for (const fxpair &p : montab[unittab[u].mnr].fx) {
+    if (p.id == 0) break;
+    ids.push_back(p.id);
+  }
+  for (int16_t item : unittab[u].items)
+    if (item >= 0 && item < MAXITEMS)
+      for (const fxpair &p : itemtab[item].fx) {
+        if (p.id == 0) break;
+        ids.push_back(p.id);
+      }
+  for (const int32_t id : ids)
+    for (const int32_t mode : {FXSUM, FXBEST}) {
+      lookupchecks++;
+      if (unitability(u, id, mode, nullptr, 0, nullptr) != walkedability(u, id, mode)) lookupmisses++;
+    }
+  // The blessed whose body gives none of the blessings' bits carry exactly
+  // the bits of the owner's blessings.
+  const uint64_t blessbits = SPEC_PIERCERES | SPEC_SLASHRES | SPEC_ACUTESENSES;
+  const bool plainbody = !(montab[unittab[u].mnr].spec & blessbits) &&
+                         !(unitstatusflags(u) & (UST_TREE | UST_GOLD)) && !(unitbonusflags(u) & BONUS_HARDSKIN);
+  const uint64_t attr = unitmonsterflags(u);
+  if (plainbody && blessingeligible(u, attr)) {
+    lookupchecks++;
+    if ((attr & blessbits) != walkedblessbits(u)) lookupmisses++;
+  }
+}
+
+// Whole battles of units that carry items (some of them in one slot, some
+// in two, some in the last) for a blessed side: at every unit's turn effects
+// the lookups give what the whole walks give.
+TEST_F(BattleRecord, LookupsOfArmedAndBlessedUnitsAgreeWithTheWholeWalkThroughBattles) {
+  const int32_t guard = makeitem(1, {{20, 4}, {fxid("varregen"), 2}}, SPEC_HOLY, 0, 0);
+  const int32_t charm = makeitem(2, {{fxid("fireres"), 30}, {112, 1}}, 0, 0, BONUS_REGENERATES);
+  const int32_t bracer = makeitem(3, {{20, -2}}, SPEC_REGENERATION, 0, BONUS_BLESSABLE);
+  for (const battlekind *k : {&field, &siege}) {
+    SCOPED_TRACE(k->what);
+    seedrnd(41);
+    srand(19);
+    armies(*k);
+    for (auto &pair : playertab[0].blessfx) pair[0] = pair[1] = 0;
+    bless(0, FX_MORALE, 1);
+    bless(0, FX_SLASHRESBLESS, 1);
+    bless(0, 20, 3);
+    bless(1, FX_PIERCERESBLESS, 0);
+    for (int32_t u = 0; u <= unitlast; u++) {
+      int16_t *slots = unittab[u].items;
+      switch (u % 4) {
+        case 0: slots[0] = static_cast<int16_t>(guard); break;
+        case 1: slots[2] = slots[3] = static_cast<int16_t>(charm); break;
+        case 2: slots[UNITITEMS - 1] = static_cast<int16_t>(bracer); break;
+        default: break;
+      }
+    }
+    installbattlemoves();
+    installbattleactions();
+    batsteps.display = nullptr;
+    lookupsteps = batsteps;
+    batsteps.turneffects = [](int32_t u, int32_t n) {
+      auditlookups(u);
+      return lookupsteps.turneffects(u, n);
+    };
+    lookupchecks = lookupmisses = 0;
+    seedrnd(41);
+    srand(19);
+    doallfights();
+    EXPECT_EQ(lookupmisses, 0) << "of " << lookupchecks;
+    EXPECT_GT(lookupchecks, 1000);
+  }
 }
 
 }  // namespace

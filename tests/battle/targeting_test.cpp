@@ -1,5 +1,6 @@
 #include "battle/targeting.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,7 +19,9 @@
 #include "rndscript.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/combat.h"
 #include "units/montab.h"
+#include "units/movetype.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -169,6 +172,77 @@ TEST_F(Targeting, RandomTargetScoresAndTies) {
   EXPECT_EQ(randomtarget(a, 1, 5, 0, 0), front);
   montab[body(1, 1)].rank = 0;
   montab[body(1, 2)].rank = 0;
+}
+
+// The search as a walk over every cell of the window, asking each cell who
+// covers it and measuring each such unit anew: the candidates, in the
+// order of the walk, of plain blows (no area).
+std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t rank, int32_t range) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  int32_t uc, ur;
+  if (!findbatsquare(unr, uc, ur)) return found;
+  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + unitwidth(unr) - 1 + range + 2);
+  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + unitheight(unr) - 1 + range + 2);
+  for (int32_t r = r0; r <= r1; r++)
+    for (int32_t c = c0; c <= c1; c++) {
+      const int32_t v = getbatunit(c, r);
+      if (v < 0) continue;
+      const bool friends = aoefriends(unittab[unr].owner, unittab[v].owner);
+      if (rank >= 0 ? friends : !friends) continue;
+      int32_t a = 0;
+      const int32_t d = batdist(unr, v, &a);
+      if (d < 0 || d > range + range * range) continue;
+      int32_t score = 1000 - 3 * a;
+      if (rank == TARGETRANK_BACKFIRST) score += getrank(v) == -1 ? 400 : getrank(v) == 0 ? 200 : 0;
+      found.push_back({v, score});
+    }
+  return found;
+}
+
+// On a crowded field of bodies of every size the search picks whom the walk
+// over every cell picks, with the same draws, for every rank and reach.
+TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
+  emptyfield(40);
+  montab[body(1, 2)].rank = -1;
+  montab[body(2, 1)].rank = 1;
+  std::vector<int32_t> units;
+  seedrnd(77);
+  for (int32_t tries = 0; tries < 400; tries++) {
+    const int32_t w = 1 + rnd(3), h = 1 + rnd(3);
+    const int32_t col = rnd(40 - w + 1), row = rnd(BATROWS - h + 1);
+    bool free = true;
+    for (int32_t r = row; r < row + h; r++)
+      for (int32_t c = col; c < col + w; c++) free = free && getbatunit(c, r) < 0;
+    if (free) units.push_back(stand(soldier(rnd(2), body(w, h)), col, row));
+  }
+  ASSERT_GT(units.size(), 60u);
+  const struct {
+    int32_t rank, range;
+  } searches[] = {{1, 1}, {1, 4}, {1, 30}, {TARGETRANK_BACKFIRST, 6}, {TARGETRANK_ANY, 12}, {-TARGETRANK_ANY, 8}};
+  for (const auto &q : searches)
+    for (size_t i = 0; i < units.size(); i += 5) {
+      const int32_t u = units[i];
+      SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " unit " << u);
+      const bool wide = q.rank == TARGETRANK_BACKFIRST || q.rank == TARGETRANK_ANY || q.rank == -TARGETRANK_ANY;
+      seedrnd(static_cast<uint32_t>(1000 + i));
+      int32_t want = -1, best = 0;
+      for (const auto &[v, score] : walkcandidates(u, q.rank, q.range)) {
+        const int32_t drawn = score + rnd(wide ? 200 : 20);
+        if (drawn > best) {
+          best = drawn;
+          want = v;
+        }
+      }
+      const randstate after = rndstate();
+      seedrnd(static_cast<uint32_t>(1000 + i));
+      EXPECT_EQ(randomtarget(u, q.rank, q.range, 0, 0), want);
+      const randstate got = rndstate();
+      EXPECT_EQ(got.pos, after.pos);
+      EXPECT_EQ(got.rot, after.rot);
+      EXPECT_EQ(got.xr, after.xr);
+    }
+  montab[body(1, 2)].rank = 0;
+  montab[body(2, 1)].rank = 0;
 }
 
 TEST_F(Targeting, WeaponUsefulnessResults) {

@@ -1,5 +1,6 @@
 // Ability values of units: template, items, blessings and extra slots, and
 // the aggregates over armies, squares and the map.
+#include <cstdio>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "units/ability.h"
 #include "units/fx.h"
 #include "units/items.h"
+#include "units/montab.h"
+#include "units/unitflags.h"
 #include "units/unitstore.h"
 #include "worldgen/planes.h"
 
@@ -90,6 +93,93 @@ TEST_F(Ability, ItemsNameTheirBoundMonster) {
   EXPECT_EQ(unitability(u, ID + 2, FXBEST, name, sizeof name, &item), 0);
   EXPECT_STREQ(name, "");
   EXPECT_EQ(item, -1);
+}
+
+// The whole walk over a unit's item slots, empty or not, as unitability made
+// it for every unit before empty slots were left out; held against the
+// lookup as it is now.
+static int32_t walkedability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize,
+                             int32_t *itemout) {
+  if (namebuf && namesize > 0) namebuf[0] = 0;
+  if (itemout) *itemout = -1;
+  if (id <= 0 || unr < 0 || unr > unitlast) return 0;
+  const unit &u = unittab[unr];
+  if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
+  int32_t v = monability(u.mnr, id);
+  int32_t previous = -1;
+  for (int16_t item : u.items) {
+    if (item == -1) continue;
+    const bool repeat = item == previous;
+    previous = item;
+    if (repeat) continue;
+    const int32_t w = itemability(item, id, 0);
+    if (mode == FXBEST) {
+      if (w == 0) continue;
+      v = v == 0 || w > v ? w : v;
+    } else {
+      v += w;
+    }
+    if (namebuf && namesize > 0 && namebuf[0] == 0 && item < MAXITEMS)
+      snprintf(namebuf, static_cast<size_t>(namesize), "%s", itemtab[item].boundmon);
+    if (itemout && *itemout == -1) *itemout = item;
+  }
+  const unit &b = unittab[unr];
+  if (b.owner >= 0) {
+    const int32_t bless = getblessfx(b.owner, id);
+    const bool reach = (unitbonusflags(unr) & BONUS_BLESSABLE) || (unitmonsterflags(unr) & SPEC_HOLY) ||
+                       monability(b.mnr, FX_DARKBLESS) > 0 || monability(b.mnr, FX_BLESSABLE) > 0;
+    if (bless != 0 && reach) v += bless;
+  }
+  const int32_t e = getextraability(unr, id);
+  if (mode == FXSUM) return v + e;
+  return e == 0 || v > e ? v : e;
+}
+
+// Units that carry nothing skip the walk over their slots; any slot that
+// holds something, the last one too, must still be walked, and the answers,
+// names and items given out must be those of the whole walk.
+TEST_F(Ability, LeavingOutEmptySlotsKeepsEveryAnswer) {
+  makeitem(1, {{ID, 3}, {ID + 1, -2}}, SPEC_HOLY);
+  makeitem(2, {{ID, -1}}, 0, 0, BONUS_BLESSABLE);
+  snprintf(itemtab[1].boundmon, ITEMTEXT_SIZE, "Demon Lord");
+  snprintf(itemtab[2].boundmon, ITEMTEXT_SIZE, "Arch Devil");
+  bless(3, ID, 4);
+  bless(3, ID + 1, 6);
+  const struct {
+    const char *what;
+    int16_t items[UNITITEMS];
+    int32_t owner, extra;
+  } cases[] = {
+      {"nothing carried", {-1, -1, -1, -1, -1, -1, -1, -1}, 0, 0},
+      {"nothing carried, an extra", {-1, -1, -1, -1, -1, -1, -1, -1}, 0, 5},
+      {"nothing carried, a blessed owner", {-1, -1, -1, -1, -1, -1, -1, -1}, 3, 0},
+      {"the first slot", {1, -1, -1, -1, -1, -1, -1, -1}, 0, 0},
+      {"the last slot", {-1, -1, -1, -1, -1, -1, -1, 1}, 0, 0},
+      {"the last slot, a blessed owner", {-1, -1, -1, -1, -1, -1, -1, 1}, 3, 0},
+      {"a middle slot", {-1, -1, -1, 2, -1, -1, -1, -1}, 3, -4},
+      {"one item in two slots", {-1, 1, 1, -1, -1, -1, -1, -1}, 0, 0},
+      {"two items", {2, -1, -1, -1, -1, 1, -1, -1}, 3, 2},
+      {"item 0", {0, -1, -1, -1, -1, -1, -1, -1}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = unitwith(2, c.owner);
+    memcpy(unittab[u].items, c.items, sizeof c.items);
+    if (c.extra) setextraability(u, ID, c.extra);
+    for (const int32_t id : {ID, ID + 1, ID + 2})
+      for (const int32_t mode : {FXSUM, FXBEST}) {
+        SCOPED_TRACE(id * 10 + mode);
+        char name[48] = "old", want[48] = "old";
+        int32_t item = 7, wantitem = 7;
+        EXPECT_EQ(unitability(u, id, mode, name, sizeof name, &item),
+                  walkedability(u, id, mode, want, sizeof want, &wantitem));
+        EXPECT_STREQ(name, want);
+        EXPECT_EQ(item, wantitem);
+      }
+    bool empty = true;
+    for (const int16_t item : c.items) empty = empty && item == -1;
+    EXPECT_EQ(carriesnoitems(u), empty);
+  }
 }
 
 TEST_F(Ability, BlessingsCountOnceForTheBlessedOnly) {

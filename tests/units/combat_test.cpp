@@ -7,6 +7,7 @@
 #include "units/ability.h"
 #include "units/combat.h"
 #include "units/items.h"
+#include "units/unitflags.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -51,6 +52,29 @@ TEST_F(Combat, MaximumHitPoints) {
   setextraability(u, 20, -50);
   EXPECT_EQ(getmaxhp(u), 1);
   EXPECT_EQ(getmaxhp(-1), 0);
+}
+
+// Ice protection adds to the armour on a snowy square only, and a unit
+// without it gets nothing from the snow.
+TEST_F(Combat, IceProtectionCountsOnSnowOnly) {
+  const struct {
+    const char *what;
+    int16_t ground, temp;
+    int32_t iceprot, armor;
+  } cases[] = {
+      {"protected on snow", GR_SNOW, 40, 4, 3 + 4},
+      {"protected on hot grass", GR_GRASS, 60, 4, 3},
+      {"unprotected on snow", GR_SNOW, 40, 0, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = soldier();
+    montab[SOLDIER].armor = 3;
+    squares[3][3].ground = c.ground;
+    squares[3][3].temp = c.temp;
+    if (c.iceprot != 0) setextraability(u, fxid("iceprot"), c.iceprot);
+    EXPECT_EQ(getarmor(u), c.armor);
+  }
 }
 
 TEST_F(Combat, ArmourMoraleAndMagicResistance) {
@@ -175,6 +199,34 @@ TEST_F(Combat, ResistancesAndRegeneration) {
   EXPECT_EQ(getregeneration(u), 0);
   setmonability(SOLDIER, fxid("falselife"), 1);
   EXPECT_EQ(getregeneration(u), 8);
+}
+
+// A caller that holds the unit's attribute word gets the regeneration the
+// unit's own lookup gives, items' attributes and bonus states included.
+TEST_F(Combat, RegenerationFromAHeldAttributeWord) {
+  const struct {
+    const char *what;
+    uint64_t templ, itemspec, itembonus;
+    int32_t falselife, regen;
+  } cases[] = {
+      {"nothing", 0, 0, 0, 0, 2},
+      {"a regenerating template", SPEC_REGENERATION, 0, 0, 0, 7},
+      {"a regenerating item", 0, SPEC_REGENERATION, 0, 0, 7},
+      {"a regenerating state from an item", 0, 0, BONUS_REGENERATES, 0, 7},
+      {"an item that stops healing", SPEC_REGENERATION, SPEC_NOHEAL, 0, 0, 0},
+      {"false life against it", SPEC_REGENERATION, SPEC_NOHEAL, 0, 1, 7},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = soldier();
+    montab[SOLDIER].spec = c.templ;
+    setmonability(SOLDIER, fxid("varregen"), 2);
+    setmonability(SOLDIER, fxid("falselife"), c.falselife);
+    unittab[u].items[6] = static_cast<int16_t>(makeitem(3, {}, c.itemspec, 0, c.itembonus));
+    EXPECT_EQ(regenerationwith(u, unitmonsterflags(u)), c.regen);
+    EXPECT_EQ(getregeneration(u), c.regen);
+  }
+  EXPECT_EQ(regenerationwith(-1, SPEC_REGENERATION), 0);
 }
 
 // Weapons of a test: a bow of range 12 and a sword.

@@ -1,6 +1,7 @@
 // The derived flag words of a unit.
 #include <gtest/gtest.h>
 
+#include "classes/players.h"
 #include "support/unitfixture.h"
 #include "units/fx.h"
 #include "units/items.h"
@@ -113,4 +114,53 @@ TEST_F(Unitflags, FungusBeings) {
   montab[m].fx[0] = {FX_FUNGUSBODY, 1};
   EXPECT_EQ(hasab482or445(u), 1);
   EXPECT_EQ(hasab482or445(newunit(1, 1, 0, -1, tmpl("Giant Morel"))), 1);
+}
+
+// Each word is read from every slot: an item lends its bits wherever it is
+// carried, and a unit carrying nothing has only its own and its template's.
+TEST_F(Unitflags, AnItemInAnySlotLendsItsWords) {
+  const int32_t u = plainunit();
+  const int16_t item = static_cast<int16_t>(makeitem(5, {}, SPEC_UNDEAD, UST_BLIND, BONUS_CHAMPION));
+  unittab[u].flags = UST_CURSED;
+  unittab[u].flags2 = BONUS_REGENERATES;
+  EXPECT_EQ(unitstatusflags(u), UST_CURSED);
+  EXPECT_EQ(unitbonusflags(u), BONUS_REGENERATES);
+  EXPECT_EQ(unitmonsterflags(u) & SPEC_UNDEAD, 0u);
+  for (int32_t slot = 0; slot < UNITITEMS; slot++) {
+    SCOPED_TRACE(slot);
+    for (int16_t &s : unittab[u].items) s = -1;
+    unittab[u].items[slot] = item;
+    EXPECT_EQ(unitstatusflags(u), UST_CURSED | UST_BLIND);
+    EXPECT_EQ(unitbonusflags(u), BONUS_REGENERATES | BONUS_CHAMPION);
+    EXPECT_EQ(unitmonsterflags(u) & SPEC_UNDEAD, SPEC_UNDEAD);
+  }
+}
+
+// Each blessing lends its bit alone, and only the first pair of an id counts:
+// a later pair does not bring back a blessing of value 0.
+TEST_F(Unitflags, EachBlessingOfResistanceLendsItsOwnBit) {
+  const struct {
+    const char *what;
+    int32_t first, firstvalue, second, secondvalue;
+    uint64_t bits;
+  } cases[] = {
+      {"pierce", FX_PIERCERESBLESS, 1, 0, 0, SPEC_PIERCERES},
+      {"slash", FX_SLASHRESBLESS, 2, 0, 0, SPEC_SLASHRES},
+      {"senses", FX_ACUTESENSESBLESS, 1, 0, 0, SPEC_ACUTESENSES},
+      {"slash after morale", FX_MORALE, 1, FX_SLASHRESBLESS, 1, SPEC_SLASHRES},
+      {"pierce of value 0 first", FX_PIERCERESBLESS, 0, FX_PIERCERESBLESS, 1, 0},
+      {"pierce, then a second pierce", FX_PIERCERESBLESS, 3, FX_PIERCERESBLESS, 0, SPEC_PIERCERES},
+      {"senses and slash", FX_ACUTESENSESBLESS, -1, FX_SLASHRESBLESS, 1, SPEC_ACUTESENSES | SPEC_SLASHRES},
+      {"none", FX_MORALE, 1, 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto &pair : playertab[2].blessfx) pair[0] = pair[1] = 0;
+    bless(2, c.first, c.firstvalue);
+    if (c.second) bless(2, c.second, c.secondvalue);
+    const int32_t u = plainunit();
+    EXPECT_EQ(unitmonsterflags(u), 0u);
+    unittab[u].flags2 |= BONUS_BLESSABLE;
+    EXPECT_EQ(unitmonsterflags(u), c.bits);
+  }
 }
