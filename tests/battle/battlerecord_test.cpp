@@ -304,32 +304,7 @@ TEST_F(BattleRecord, KeptStandingRoomAgreesWithAFreshTestWhereverItIsUsed) {
   EXPECT_GT(siegechecks, 1000);
 }
 
-// The whole walk over a unit's item slots, empty or not, and the owner's
-// blessings asked one id at a time: the lookups as they were before empty
-// slots were left out and the blessing list was read once.
-int32_t walkedability(int32_t unr, int32_t id, int32_t mode) {
-  if (id <= 0 || unr < 0 || unr > unitlast) return 0;
-  const unit &u = unittab[unr];
-  if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
-  int32_t v = monability(u.mnr, id), previous = -1;
-  for (int16_t item : u.items) {
-    if (item == -1) continue;
-    const bool repeat = item == previous;
-    previous = item;
-    if (repeat) continue;
-    const int32_t w = itemability(item, id, 0);
-    if (mode == FXSUM) v += w;
-    else if (w != 0) v = v == 0 || w > v ? w : v;
-  }
-  const int32_t bless = getblessfx(u.owner, id);
-  const bool reach = (unitbonusflags(unr) & BONUS_BLESSABLE) || (unitmonsterflags(unr) & SPEC_HOLY) ||
-                     monability(u.mnr, FX_DARKBLESS) > 0 || monability(u.mnr, FX_BLESSABLE) > 0;
-  if (u.owner >= 0 && bless != 0 && reach) v += bless;
-  const int32_t e = getextraability(unr, id);
-  if (mode == FXSUM) return v + e;
-  return e == 0 || v > e ? v : e;
-}
-
+// The resistance bits of the owner's blessings, each asked on its own.
 uint64_t walkedblessbits(int32_t unr) {
   const int32_t owner = unittab[unr].owner;
   uint64_t bits = 0;

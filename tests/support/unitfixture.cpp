@@ -13,9 +13,12 @@
 #include "runtime/mem.h"
 #include "runtime/rng.h"
 #include "support/worldfixture.h"
+#include "units/ability.h"
 #include "units/followers.h"
+#include "units/fx.h"
 #include "units/items.h"
 #include "units/spritefile.h"
+#include "units/unitflags.h"
 #include "units/unitstore.h"
 #include "world/occupancy.h"
 #include "world/terrain.h"
@@ -175,4 +178,41 @@ void fixtureclass(int32_t cl, const char *name, std::initializer_list<std::pair<
     c.fx[k++][1] = value;
   }
   if (classlast < cl) classlast = cl;
+}
+
+int32_t walkedability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize,
+                             int32_t *itemout) {
+  if (namebuf && namesize > 0) namebuf[0] = 0;
+  if (itemout) *itemout = -1;
+  if (id <= 0 || unr < 0 || unr > unitlast) return 0;
+  const unit &u = unittab[unr];
+  if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
+  int32_t v = monability(u.mnr, id);
+  int32_t previous = -1;
+  for (int16_t item : u.items) {
+    if (item == -1) continue;
+    const bool repeat = item == previous;
+    previous = item;
+    if (repeat) continue;
+    const int32_t w = itemability(item, id, 0);
+    if (mode == FXBEST) {
+      if (w == 0) continue;
+      v = v == 0 || w > v ? w : v;
+    } else {
+      v += w;
+    }
+    if (namebuf && namesize > 0 && namebuf[0] == 0 && item < MAXITEMS)
+      snprintf(namebuf, static_cast<size_t>(namesize), "%s", itemtab[item].boundmon);
+    if (itemout && *itemout == -1) *itemout = item;
+  }
+  const unit &b = unittab[unr];
+  if (b.owner >= 0) {
+    const int32_t bless = getblessfx(b.owner, id);
+    const bool reach = (unitbonusflags(unr) & BONUS_BLESSABLE) || (unitmonsterflags(unr) & SPEC_HOLY) ||
+                       monability(b.mnr, FX_DARKBLESS) > 0 || monability(b.mnr, FX_BLESSABLE) > 0;
+    if (bless != 0 && reach) v += bless;
+  }
+  const int32_t e = getextraability(unr, id);
+  if (mode == FXSUM) return v + e;
+  return e == 0 || v > e ? v : e;
 }

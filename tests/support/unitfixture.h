@@ -46,3 +46,10 @@ int32_t putcom(int32_t x, int32_t y, int32_t p, int32_t mnr);
 // parameter pairs in order and nothing else, and counted among the classes
 // in use. The TearDown puts the table back and counts the classes again.
 void fixtureclass(int32_t cl, const char *name, std::initializer_list<std::pair<int32_t, int32_t>> fx);
+
+// The whole walk over a unit's item slots, empty or not, with the owner's
+// blessings asked one id at a time: unitability as it was before empty slots
+// were left out and the blessing list was read once, the reference the
+// lookup is held against.
+int32_t walkedability(int32_t unr, int32_t id, int32_t mode, char *namebuf = nullptr, int32_t namesize = 0,
+                      int32_t *itemout = nullptr);

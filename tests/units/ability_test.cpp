@@ -95,46 +95,6 @@ TEST_F(Ability, ItemsNameTheirBoundMonster) {
   EXPECT_EQ(item, -1);
 }
 
-// The whole walk over a unit's item slots, empty or not, as unitability made
-// it for every unit before empty slots were left out; held against the
-// lookup as it is now.
-static int32_t walkedability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize,
-                             int32_t *itemout) {
-  if (namebuf && namesize > 0) namebuf[0] = 0;
-  if (itemout) *itemout = -1;
-  if (id <= 0 || unr < 0 || unr > unitlast) return 0;
-  const unit &u = unittab[unr];
-  if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
-  int32_t v = monability(u.mnr, id);
-  int32_t previous = -1;
-  for (int16_t item : u.items) {
-    if (item == -1) continue;
-    const bool repeat = item == previous;
-    previous = item;
-    if (repeat) continue;
-    const int32_t w = itemability(item, id, 0);
-    if (mode == FXBEST) {
-      if (w == 0) continue;
-      v = v == 0 || w > v ? w : v;
-    } else {
-      v += w;
-    }
-    if (namebuf && namesize > 0 && namebuf[0] == 0 && item < MAXITEMS)
-      snprintf(namebuf, static_cast<size_t>(namesize), "%s", itemtab[item].boundmon);
-    if (itemout && *itemout == -1) *itemout = item;
-  }
-  const unit &b = unittab[unr];
-  if (b.owner >= 0) {
-    const int32_t bless = getblessfx(b.owner, id);
-    const bool reach = (unitbonusflags(unr) & BONUS_BLESSABLE) || (unitmonsterflags(unr) & SPEC_HOLY) ||
-                       monability(b.mnr, FX_DARKBLESS) > 0 || monability(b.mnr, FX_BLESSABLE) > 0;
-    if (bless != 0 && reach) v += bless;
-  }
-  const int32_t e = getextraability(unr, id);
-  if (mode == FXSUM) return v + e;
-  return e == 0 || v > e ? v : e;
-}
-
 // Units that carry nothing skip the walk over their slots; any slot that
 // holds something, the last one too, must still be walked, and the answers,
 // names and items given out must be those of the whole walk.
