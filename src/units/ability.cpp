@@ -1,6 +1,5 @@
 #include "units/ability.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -20,20 +19,12 @@ int32_t sightunit = -1;
 
 constexpr int32_t MAXFINDCANDIDATES = 1000;
 
-// The item slots of a unit that carries nothing, to compare a unit's slots
-// with at once.
-static constexpr std::array<int16_t, UNITITEMS> noitems = [] {
-  std::array<int16_t, UNITITEMS> slots{};
-  for (int16_t &slot : slots) slot = -1;
-  return slots;
-}();
-
-bool carriesnoitems(int32_t unr) {
-  return memcmp(unittab[unr].items, noitems.data(), sizeof unittab[unr].items) == 0;
+bool holdsblessings(int32_t player) {
+  return player >= 0 && player < MAXPLAYERS && playertab[player].blessfx[0][0] != 0;
 }
 
 int32_t getblessfx(int32_t player, int32_t id) {
-  if (player < 0 || player >= MAXPLAYERS) return 0;
+  if (!holdsblessings(player)) return 0;
   for (const auto &pair : playertab[player].blessfx) {
     if (pair[0] == 0) break;
     if (pair[0] == id) return pair[1];
@@ -74,6 +65,27 @@ static bool blessingsreach(int32_t unr) {
   return monability(mnr, FX_DARKBLESS) > 0 || monability(mnr, FX_BLESSABLE) > 0;
 }
 
+// unitability of a unit that has a template, once the outputs are emptied.
+static int32_t fullability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize,
+                           int32_t *itemout) {
+  const unit &u = unittab[unr];
+  // Template and items; empty slots add nothing and name nothing.
+  int32_t v = monability(u.mnr, id);
+  if (!carriesnoitems(unr)) v = itemsability(u, id, mode, v, namebuf, namesize, itemout);
+  // Blessings count once, in both modes. Most owners have no blessing of the
+  // id, and then whether one would reach the unit does not matter.
+  if (holdsblessings(u.owner)) {
+    const int32_t bless = getblessfx(u.owner, id);
+    if (bless != 0 && blessingsreach(unr)) v += bless;
+  }
+  // The unit's own extra slot: added to the sum, or the larger of the two.
+  // Most units have no extra slot, and then the template and items decide.
+  if (u.ufx[0] == 0) return v;
+  const int32_t e = getextraability(unr, id);
+  if (mode == FXSUM) return v + e;
+  return e == 0 || v > e ? v : e;
+}
+
 int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize, int32_t *itemout) {
   // The outputs start empty; bad numbers have no abilities.
   if (namebuf && namesize > 0) namebuf[0] = 0;
@@ -81,19 +93,11 @@ int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_
   if (id <= 0 || unr < 0 || unr > unitlast) return 0;
   const unit &u = unittab[unr];
   if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
-  // Template and items; empty slots add nothing and name nothing.
-  int32_t v = monability(u.mnr, id);
-  if (!carriesnoitems(unr)) v = itemsability(u, id, mode, v, namebuf, namesize, itemout);
-  // Blessings count once, in both modes. Most owners have no blessing of the
-  // id, and then whether one would reach the unit does not matter.
-  if (u.owner >= 0) {
-    const int32_t bless = getblessfx(u.owner, id);
-    if (bless != 0 && blessingsreach(unr)) v += bless;
-  }
-  // The unit's own extra slot: added to the sum, or the larger of the two.
-  const int32_t e = getextraability(unr, id);
-  if (mode == FXSUM) return v + e;
-  return e == 0 || v > e ? v : e;
+  // Most units carry nothing, have no extra slot and an owner without
+  // blessings, and then the template's value is the whole answer in both
+  // modes; battles ask it hundreds of thousands of times.
+  if (u.ufx[0] == 0 && carriesnoitems(unr) && !holdsblessings(u.owner)) return monability(u.mnr, id);
+  return fullability(unr, id, mode, namebuf, namesize, itemout);
 }
 
 int32_t runability(int32_t unr, int32_t id, int32_t mode, abilityrun &run) {

@@ -3,6 +3,9 @@
 // the same over an army, a square or the whole map.
 #pragma once
 #include <cstdint>
+#include <cstring>
+
+#include "units/unitstore.h"
 
 // Modes of unitability.
 constexpr int32_t FXBEST = 0;  // the best single value
@@ -12,8 +15,16 @@ constexpr int32_t FXSUM = 1;   // the sum of all sources
 extern int32_t sightunit;
 
 // True when no item slot of the unit holds anything. Most units carry
-// nothing, and then every walk over their slots can be left out.
-bool carriesnoitems(int32_t unr);
+// nothing, and then every walk over their slots can be left out. Asked
+// several times for every ability and flag word, so it is read here: every
+// empty slot is -1, all bits set, so the slots are empty exactly when the AND
+// of their bits is all ones.
+inline bool carriesnoitems(int32_t unr) {
+  static_assert(sizeof unittab[0].items == 2 * sizeof(uint64_t));
+  uint64_t halves[2];
+  memcpy(halves, unittab[unr].items, sizeof halves);
+  return (halves[0] & halves[1]) == ~uint64_t{0};
+}
 
 // namebuf (with its size) receives the monster an item names, itemout the
 // contributing item; both may be null.
@@ -32,6 +43,9 @@ struct abilityrun {
 int32_t runability(int32_t unr, int32_t id, int32_t mode, abilityrun &run);
 // The value of the first blessing pair with the id, 0 when absent.
 int32_t getblessfx(int32_t player, int32_t id);
+// Does the player hold any blessing at all; most hold none, and then no
+// blessing needs to be looked for nor whether one would reach a unit.
+bool holdsblessings(int32_t player);
 void setextraability(int32_t unr, int32_t id, int32_t value);
 int32_t getextraability(int32_t unr, int32_t id);
 int32_t comability(int32_t cnr, int32_t id, int32_t mode);

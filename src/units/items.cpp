@@ -304,7 +304,8 @@ void removeitem(int32_t unr, int32_t item) {
 }
 
 int32_t nthunititem(int32_t unr, int32_t type, int32_t n) {
-  if (unr < 0 || unr >= MAXUNITS) return -1;
+  // A battle asks every attacker for its weapon item; most carry nothing.
+  if (unr < 0 || unr >= MAXUNITS || carriesnoitems(unr)) return -1;
   for (int32_t s = 0; s < UNITITEMS; s++) {
     const int32_t item = unittab[unr].items[s];
     if (item < 0 || (type != -1 && slottype(unr, s) != type)) continue;

@@ -57,15 +57,6 @@ void resolvespritelabels(const uint8_t *spritefile, int64_t length) {
   monlast = monendrow("bad label") - 1;
 }
 
-int32_t monability(int32_t mnr, int32_t id) {
-  if (mnr < 0 || mnr >= MAXMONSTERS) return 0;
-  for (const fxpair &p : montab[mnr].fx) {
-    if (p.id == 0) break;
-    if (p.id == id) return p.value;
-  }
-  return 0;
-}
-
 void setmonability(int32_t mnr, int32_t id, int32_t value) {
   if (mnr < 0 || id <= 0 || mnr > monlast) return;
   fxpair *fx = montab[mnr].fx;

@@ -84,7 +84,16 @@ void applyspritelabels(const int32_t labels[]);
 // the tag when no row before MAXMONSTERS is one.
 int32_t monendrow(const char *tag);
 // The value of the first pair with the id in a template's list, 0 when absent.
-int32_t monability(int32_t mnr, int32_t id);
+// Battles ask it hundreds of thousands of times, of lists of a few pairs, so
+// it is read here, where the call costs more than the walk.
+inline int32_t monability(int32_t mnr, int32_t id) {
+  if (mnr < 0 || mnr >= MAXMONSTERS) return 0;
+  for (const fxpair &p : montab[mnr].fx) {
+    if (p.id == 0) break;
+    if (p.id == id) return p.value;
+  }
+  return 0;
+}
 void setmonability(int32_t mnr, int32_t id, int32_t value);
 // The template of a name; mode 0 the first match, mode 1 a random one.
 int32_t mn2n(const char *name, int32_t mode);

@@ -23,11 +23,16 @@ uint64_t gmtor(int32_t unr, const char *tag) {
   if (unr < 0) return 0;
   if (!hastemplate(unr)) fatalexit(tag);
   const unit &u = unittab[unr];
-  // The template's bits and its items'; a rooted unit cannot move.
+  // The template's bits and its items'; a rooted unit cannot move. Most
+  // units carry nothing, and then their own status word is the whole of it.
   uint64_t w = montab[u.mnr].move;
-  for (int16_t item : u.items)
-    if (item >= 0 && item < MAXITEMS) w |= itemtab[item].move;
-  if (unitstatusflags(unr) & UST_ROOTED) w |= MV_STATIONARY;
+  uint64_t status = u.flags;
+  if (!carriesnoitems(unr)) {
+    for (int16_t item : u.items)
+      if (item >= 0 && item < MAXITEMS) w |= itemtab[item].move;
+    status = unitstatusflags(unr);
+  }
+  if (status & UST_ROOTED) w |= MV_STATIONARY;
   // Bits derived from others.
   if (w & (MV_HUGE | MV_SNOW)) w |= MV_SNOWWALKER;
   if (w & (MV_HUGE | MV_MOUNTAIN)) w |= MV_MOUNTAINWALKER;

@@ -34,11 +34,8 @@ int32_t readspritelabels(const uint8_t *file, int64_t len, int32_t labels[SPRLAB
   return count;
 }
 
-struct sprsize {
-  int16_t w, h, drawnh;
-};
-static sprsize unitsprsizes[MAXUNITSPRITES];
-static int32_t unitsprcount;
+sprsize unitsprsizes[MAXUNITSPRITES];
+int32_t unitsprcount;
 
 void setunitspritesizes(const uint8_t *file, int64_t len) {
   unitsprcount = 0;
@@ -56,14 +53,6 @@ void setunitspritesizes(const uint8_t *file, int64_t len) {
     unitsprsizes[i] = {w, h, h};
   }
   unitsprcount = static_cast<int32_t>(n);
-}
-
-void cachedsprdim(int32_t spr, int32_t *width, int32_t *height, int32_t *drawnheight) {
-  sprsize s{0, 0, 0};
-  if (spr >= 0 && spr < unitsprcount) s = unitsprsizes[spr];
-  if (width) *width = s.w;
-  if (height) *height = s.h;
-  if (drawnheight) *drawnheight = s.drawnh;
 }
 
 void putspritepixel(uint8_t *px, uint16_t v, int32_t alpha) {

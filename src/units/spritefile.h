@@ -32,11 +32,26 @@ bool isspritefile(const uint8_t *file, int64_t len);
 // bytes do not begin with the sprite file magic.
 int32_t readspritelabels(const uint8_t *file, int64_t len, int32_t labels[SPRLABELS], const char *logfmt);
 
+// The size of each sprite of the unit sprite file, kept from its directory,
+// and the number of sprites it holds.
+struct sprsize {
+  int16_t w, h, drawnh;
+};
+extern sprsize unitsprsizes[MAXUNITSPRITES];
+extern int32_t unitsprcount;
+
 // Keeps the size of every sprite of the unit sprite file from its directory.
 void setunitspritesizes(const uint8_t *file, int64_t len);
 // Width, height and drawn height in pixels of a unit sprite; 0, 0, 0 for a
-// negative sprite or one the file does not hold.
-void cachedsprdim(int32_t spr, int32_t *width, int32_t *height, int32_t *drawnheight);
+// negative sprite or one the file does not hold. The footprint rules ask it
+// for every unit they place, so it is read here.
+inline void cachedsprdim(int32_t spr, int32_t *width, int32_t *height, int32_t *drawnheight) {
+  sprsize s{0, 0, 0};
+  if (spr >= 0 && spr < unitsprcount) s = unitsprsizes[spr];
+  if (width) *width = s.w;
+  if (height) *height = s.h;
+  if (drawnheight) *drawnheight = s.drawnh;
+}
 
 // Writes the RGBA of a 5-6-5 pixel. With alpha below 0 the pixel is opaque,
 // except 0 (transparent) and 0xF81F (a half-transparent shadow).

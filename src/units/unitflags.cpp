@@ -19,6 +19,23 @@ static uint64_t itemwords(int32_t unr, uint64_t itemdef::*word) {
   return w;
 }
 
+// The three words every item the unit carries lends, ORed in one walk.
+struct itemwordset {
+  uint64_t spec = 0, aff = 0, bonus = 0;
+};
+
+static itemwordset allitemwords(int32_t unr) {
+  itemwordset words;
+  if (carriesnoitems(unr)) return words;
+  for (int16_t item : unittab[unr].items) {
+    if (item < 0 || item >= MAXITEMS) continue;
+    words.spec |= itemtab[item].spec;
+    words.aff |= itemtab[item].aff;
+    words.bonus |= itemtab[item].bonus;
+  }
+  return words;
+}
+
 bool blessingeligible(int32_t unr, uint64_t holyword) {
   const unit &u = unittab[unr];
   if ((holyword & SPEC_HOLY) || (u.flags2 & BONUS_BLESSABLE)) return true;
@@ -54,17 +71,22 @@ uint64_t unitbonusflags(int32_t unr) {
   const unit &u = unittab[unr];
   uint64_t w = u.flags2 | itemwords(unr, &itemdef::bonus);
   // The owner's few blessings are asked before the template's long list.
-  if (getblessfx(u.owner, FX_WINDGUIDEBLESS) != 0 && blessingeligible(unr, montab[u.mnr].spec)) w |= BONUS_WINDGUIDE;
+  if (holdsblessings(u.owner) && getblessfx(u.owner, FX_WINDGUIDEBLESS) != 0 &&
+      blessingeligible(unr, montab[u.mnr].spec))
+    w |= BONUS_WINDGUIDE;
   return w;
 }
 
 uint64_t unitmonsterflags(int32_t unr) {
   if (!hastemplate(unr)) return 0;
   const unit &u = unittab[unr];
-  // The template's attributes and those its items lend.
-  uint64_t w = montab[u.mnr].spec | itemwords(unr, &itemdef::spec);
+  // The template's attributes and those its items lend, with the bonus and
+  // status words built from the same walk over the items. The wind guide of
+  // the full bonus word lends no attribute and is not asked.
+  const itemwordset items = allitemwords(unr);
+  uint64_t w = montab[u.mnr].spec | items.spec;
+  const uint64_t bonus = u.flags2 | items.bonus;
   // Bonus states that act as attributes.
-  const uint64_t bonus = unitbonusflags(unr);
   if (bonus & BONUS_INVULNERABLE) w |= SPEC_INVUL;
   if (bonus & BONUS_NONMAGINVUL) w |= SPEC_NONMAGINVUL;
   if (bonus & BONUS_FIREIMMUNE) w |= SPEC_FIREIMMUNE;
@@ -76,10 +98,11 @@ uint64_t unitmonsterflags(int32_t unr) {
   if (bonus & BONUS_HARDSKIN)
     w |= monability(u.mnr, FX_TROLL) > 0 ? SPEC_NONMAGINVUL : SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
   // Bodies of wood or gold.
-  const uint64_t status = unitstatusflags(unr);
+  const uint64_t status = u.flags | items.aff;
   if (status & UST_TREE) w |= SPEC_BLUNTRES | SPEC_PIERCERES;
   if (status & UST_GOLD) w |= SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
   // Blessings; a holy item makes its wearer holy for them.
+  if (!holdsblessings(u.owner)) return w;
   const uint64_t blessed = attributeblessings(u.owner);
   if (blessed != 0 && blessingeligible(unr, w)) w |= blessed;
   return w;

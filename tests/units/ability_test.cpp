@@ -251,6 +251,46 @@ TEST_F(Ability, ExtraSlots) {
   EXPECT_EQ(getextraability(u, 12), 0);
 }
 
+// Units without extra slots and owners without blessings are answered from
+// the template and items alone; a freed first slot, a list that ends at once,
+// owners holding only other blessings and numbers past the players must give
+// what the whole walk gives.
+TEST_F(Ability, UnitsWithoutExtrasOrBlessingsKeepEveryAnswer) {
+  bless(4, ID + 5, 3);
+  bless(5, ID, 6);
+  const struct {
+    const char *what;
+    int16_t ufx[MAXUFX];
+    int32_t owner;
+  } cases[] = {
+      {"no extra slot", {0, 0, 0, 0}, 0},
+      {"an extra slot", {ID, 0, 0, 0}, 0},
+      {"a freed slot before the extra", {-1, ID, 0, 0}, 0},
+      {"only a freed slot", {-1, 0, 0, 0}, 4},
+      {"an extra after the end", {0, ID, 0, 0}, 5},
+      {"another id's extra", {ID + 1, 0, 0, 0}, 5},
+      {"other blessings only", {0, 0, 0, 0}, 4},
+      {"a blessing of the id", {0, 0, 0, 0}, 5},
+      {"nobody's", {ID, 0, 0, 0}, -1},
+      {"past the players", {0, 0, 0, 0}, MAXPLAYERS},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = unitwith(2, 0);
+    unittab[u].owner = static_cast<int16_t>(c.owner);
+    unittab[u].flags2 = BONUS_BLESSABLE;
+    for (int32_t i = 0; i < MAXUFX; i++) {
+      unittab[u].ufx[i] = c.ufx[i];
+      unittab[u].ufxval[i] = c.ufx[i] > 0 ? -3 - i : 0;
+    }
+    for (const int32_t id : {ID, ID + 1, ID + 5})
+      for (const int32_t mode : {FXSUM, FXBEST}) {
+        SCOPED_TRACE(id * 10 + mode);
+        EXPECT_EQ(unitability(u, id, mode, nullptr, 0, nullptr), walkedability(u, id, mode));
+      }
+  }
+}
+
 TEST_F(Ability, ArmySumAndBest) {
   const int32_t leader = tmpl("Baron");
   const int32_t c = newcom(1, 1, 0, leader);

@@ -1,11 +1,15 @@
 // Movement words of units and armies, and the room a unit takes in battle.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "support/unitfixture.h"
 #include "units/ability.h"
 #include "units/fx.h"
 #include "units/items.h"
+#include "units/montab.h"
 #include "units/movetype.h"
+#include "units/unitflags.h"
 #include "units/unitstore.h"
 
 using Movetype = unitworld;
@@ -182,5 +186,54 @@ TEST_F(Movetype, TemplatesOfTheTableHaveTheirBodies) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(unitsquares(newunit(1, 1, 0, -1, tmpl(c.name))), c.squares);
+  }
+}
+
+// gmt as it was before units that carry nothing left out the walk over their
+// slots and owners without blessings were passed over: every slot walked,
+// the full status word asked, the blessing always looked for.
+static uint64_t walkedgmt(int32_t unr) {
+  const unit &u = unittab[unr];
+  uint64_t w = montab[u.mnr].move;
+  for (int16_t item : u.items)
+    if (item >= 0 && item < MAXITEMS) w |= itemtab[item].move;
+  if (unitstatusflags(unr) & UST_ROOTED) w |= MV_STATIONARY;
+  if (w & (MV_HUGE | MV_SNOW)) w |= MV_SNOWWALKER;
+  if (w & (MV_HUGE | MV_MOUNTAIN)) w |= MV_MOUNTAINWALKER;
+  if (w & (MV_FLYING | MV_FLOAT | MV_TELEPORT)) w |= MV_TERRAINFREE;
+  if (getblessfx(u.owner, FX_FASTBLESS) != 0 && blessingeligible(unr, montab[u.mnr].spec)) w |= MV_FAST;
+  return w;
+}
+
+TEST_F(Movetype, LeavingOutEmptySlotsAndUnblessedOwnersKeepsTheWord) {
+  const int16_t rooting = static_cast<int16_t>(makeitem(1, {}, 0, UST_ROOTED));
+  const int16_t flying = static_cast<int16_t>(makeitem(2, {}, 0, 0, BONUS_BLESSABLE, MV_FLYING | MV_SNOW));
+  makeitem(0, {}, SPEC_HOLY, 0, 0, MV_MOUNTAIN);
+  bless(1, FX_MORALE, 1);
+  bless(2, FX_FASTBLESS, 1);
+  const struct {
+    const char *what;
+    int16_t items[UNITITEMS];
+    uint64_t move, flags, flags2;
+    int32_t owner;
+  } cases[] = {
+      {"plain", {-1, -1, -1, -1, -1, -1, -1, -1}, MV_SWAMP, 0, 0, 0},
+      {"rooted", {-1, -1, -1, -1, -1, -1, -1, -1}, MV_HUGE, UST_ROOTED, 0, 1},
+      {"rooted by an item", {-1, -1, -1, -1, -1, -1, -1, rooting}, 0, 0, 0, 0},
+      {"an item lends flight", {-1, -1, flying, flying, -1, -1, -1, -1}, 0, 0, 0, 1},
+      {"swift feet for the eligible", {-1, -1, -1, -1, -1, -1, -1, -1}, MV_FLOAT, 0, BONUS_BLESSABLE, 2},
+      {"swift feet, not eligible", {-1, -1, -1, -1, -1, -1, -1, -1}, MV_FLOAT, 0, 0, 2},
+      {"swift feet through an item", {flying, -1, -1, -1, -1, -1, -1, -1}, 0, 0, 0, 2},
+      {"item 0", {0, -1, -1, -1, -1, -1, -1, -1}, MV_TELEPORT, 0, 0, 2},
+      {"nobody's", {rooting, -1, -1, -1, -1, -1, -1, -1}, MV_MOUNTAIN, 0, BONUS_BLESSABLE, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = mover(10, c.move, -1, c.owner < 0 ? 0 : c.owner);
+    unittab[u].owner = static_cast<int16_t>(c.owner);
+    unittab[u].flags = c.flags;
+    unittab[u].flags2 = c.flags2;
+    memcpy(unittab[u].items, c.items, sizeof c.items);
+    EXPECT_EQ(gmt(u), walkedgmt(u));
   }
 }

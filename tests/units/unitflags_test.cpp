@@ -1,10 +1,14 @@
 // The derived flag words of a unit.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "classes/players.h"
 #include "support/unitfixture.h"
+#include "units/ability.h"
 #include "units/fx.h"
 #include "units/items.h"
+#include "units/montab.h"
 #include "units/unitflags.h"
 #include "units/unitstore.h"
 
@@ -162,5 +166,130 @@ TEST_F(Unitflags, EachBlessingOfResistanceLendsItsOwnBit) {
     EXPECT_EQ(unitmonsterflags(u), 0u);
     unittab[u].flags2 |= BONUS_BLESSABLE;
     EXPECT_EQ(unitmonsterflags(u), c.bits);
+  }
+}
+
+// The flag words as they were built before one walk over the items served
+// all three and owners without blessings were passed over: each word on its
+// own, the items walked for each, the blessing list always read. The words
+// are held against it.
+namespace walked {
+
+static bool templated(int32_t unr) {
+  return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
+}
+
+static uint64_t items(int32_t unr, uint64_t itemdef::*word) {
+  uint64_t w = 0;
+  for (int16_t item : unittab[unr].items)
+    if (item >= 0 && item < MAXITEMS) w |= itemtab[item].*word;
+  return w;
+}
+
+static uint64_t attributeblessings(int32_t player) {
+  if (player < 0 || player >= MAXPLAYERS) return 0;
+  uint64_t bits = 0;
+  if (getblessfx(player, FX_PIERCERESBLESS) != 0) bits |= SPEC_PIERCERES;
+  if (getblessfx(player, FX_SLASHRESBLESS) != 0) bits |= SPEC_SLASHRES;
+  if (getblessfx(player, FX_ACUTESENSESBLESS) != 0) bits |= SPEC_ACUTESENSES;
+  return bits;
+}
+
+static uint64_t status(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS) return 0;
+  return unittab[unr].flags | items(unr, &itemdef::aff);
+}
+
+static uint64_t bonus(int32_t unr) {
+  if (!templated(unr)) return 0;
+  const unit &u = unittab[unr];
+  uint64_t w = u.flags2 | items(unr, &itemdef::bonus);
+  if (getblessfx(u.owner, FX_WINDGUIDEBLESS) != 0 && blessingeligible(unr, montab[u.mnr].spec)) w |= BONUS_WINDGUIDE;
+  return w;
+}
+
+static uint64_t attributes(int32_t unr) {
+  if (!templated(unr)) return 0;
+  const unit &u = unittab[unr];
+  uint64_t w = montab[u.mnr].spec | items(unr, &itemdef::spec);
+  const uint64_t b = bonus(unr);
+  if (b & BONUS_INVULNERABLE) w |= SPEC_INVUL;
+  if (b & BONUS_NONMAGINVUL) w |= SPEC_NONMAGINVUL;
+  if (b & BONUS_FIREIMMUNE) w |= SPEC_FIREIMMUNE;
+  if (b & BONUS_COLDIMMUNE) w |= SPEC_COLDIMMUNE;
+  if (b & BONUS_POISONIMMUNE) w |= SPEC_POISONIMMUNE;
+  if (b & BONUS_SHOCKIMMUNE) w |= SPEC_SHOCKIMMUNE;
+  if (b & BONUS_ETHEREAL) w |= SPEC_ETHEREAL;
+  if (b & BONUS_HARDSKIN)
+    w |= monability(u.mnr, FX_TROLL) > 0 ? SPEC_NONMAGINVUL : SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  const uint64_t s = status(unr);
+  if (s & UST_TREE) w |= SPEC_BLUNTRES | SPEC_PIERCERES;
+  if (s & UST_GOLD) w |= SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  const uint64_t blessed = attributeblessings(u.owner);
+  if (blessed != 0 && blessingeligible(unr, w)) w |= blessed;
+  return w;
+}
+
+}  // namespace walked
+
+// Units of every kind the words depend on: items lending each word in any
+// slot, the unit's own states, owners with and without blessings (of other
+// ids too), templates that take blessings, trolls, and numbers without a
+// template or owner.
+TEST_F(Unitflags, OneWalkOverTheItemsKeepsEveryWord) {
+  const int16_t holy = static_cast<int16_t>(makeitem(1, {}, SPEC_HOLY));
+  const int16_t lending = static_cast<int16_t>(makeitem(2, {}, SPEC_STEALTH, UST_GOLD, BONUS_HARDSKIN | BONUS_ETHEREAL));
+  const int16_t blessable = static_cast<int16_t>(makeitem(3, {}, 0, UST_TREE | UST_ROOTED, BONUS_BLESSABLE));
+  bless(1, FX_MORALE, 2);  // blessings, none of them lending a word
+  bless(2, FX_WINDGUIDEBLESS, 1);
+  bless(2, FX_PIERCERESBLESS, 1);
+  bless(3, FX_SLASHRESBLESS, 0);
+  bless(3, FX_ACUTESENSESBLESS, 2);
+  bless(3, FX_WINDGUIDEBLESS, 0);
+  const struct {
+    const char *what;
+    int16_t items[UNITITEMS];
+    uint64_t flags, flags2, spec;
+    int32_t owner;
+    int32_t ability;  // an ability of the template, 0 none
+  } cases[] = {
+      {"plain", {-1, -1, -1, -1, -1, -1, -1, -1}, 0, 0, 0, 0, 0},
+      {"own states", {-1, -1, -1, -1, -1, -1, -1, -1}, UST_GOLD | UST_CURSED, BONUS_FIREIMMUNE | BONUS_INVULNERABLE, SPEC_HUMAN, 0, 0},
+      {"other blessings", {-1, -1, -1, -1, -1, -1, -1, -1}, UST_TREE, BONUS_BLESSABLE, 0, 1, 0},
+      {"blessed, not eligible", {-1, -1, -1, -1, -1, -1, -1, -1}, 0, 0, 0, 2, 0},
+      {"blessed, eligible", {-1, -1, -1, -1, -1, -1, -1, -1}, 0, BONUS_BLESSABLE, 0, 2, 0},
+      {"blessed, holy template", {-1, -1, -1, -1, -1, -1, -1, -1}, 0, 0, SPEC_HOLY, 2, 0},
+      {"blessed, dark blessings", {-1, -1, -1, -1, -1, -1, -1, -1}, 0, 0, 0, 3, FX_DARKBLESS},
+      {"blessed, blessable template", {-1, -1, -1, -1, -1, -1, -1, -1}, 0, 0, 0, 2, FX_BLESSABLE},
+      {"a holy item", {-1, -1, -1, -1, -1, -1, -1, holy}, 0, 0, 0, 2, 0},
+      {"a blessable item", {blessable, -1, -1, -1, -1, -1, -1, -1}, 0, 0, 0, 3, 0},
+      {"lending items", {-1, -1, lending, lending, -1, holy, -1, -1}, UST_CURSED, BONUS_REGENERATES, 0, 2, 0},
+      {"a troll's skin", {-1, -1, -1, lending, -1, -1, -1, -1}, 0, 0, 0, 0, FX_TROLL},
+      {"a hardened skin of its own", {-1, -1, -1, -1, -1, -1, -1, -1}, 0, BONUS_HARDSKIN, 0, 3, FX_TROLL},
+      {"item 0", {0, -1, -1, -1, -1, -1, -1, -1}, 0, 0, 0, 2, 0},
+      {"nobody's", {holy, -1, -1, -1, -1, -1, -1, -1}, 0, BONUS_BLESSABLE, 0, -1, 0},
+  };
+  makeitem(0, {}, SPEC_LUCKY, 0, BONUS_SHOCKIMMUNE);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = plainunit();
+    const int32_t m = unittab[u].mnr;
+    montab[m].spec = c.spec;
+    if (c.ability) setmonability(m, c.ability, 1);
+    unittab[u].owner = static_cast<int16_t>(c.owner);
+    unittab[u].flags = c.flags;
+    unittab[u].flags2 = c.flags2;
+    memcpy(unittab[u].items, c.items, sizeof c.items);
+    for (const int32_t unr : {u, -1}) {
+      EXPECT_EQ(unitstatusflags(unr), walked::status(unr));
+      EXPECT_EQ(unitbonusflags(unr), walked::bonus(unr));
+      EXPECT_EQ(unitmonsterflags(unr), walked::attributes(unr));
+    }
+    // Without a template nothing is lent but the unit's own states.
+    unittab[u].mnr = -1;
+    EXPECT_EQ(unitstatusflags(u), walked::status(u));
+    EXPECT_EQ(unitbonusflags(u), walked::bonus(u));
+    EXPECT_EQ(unitmonsterflags(u), walked::attributes(u));
+    unittab[u].mnr = static_cast<int16_t>(m);
   }
 }
