@@ -17,22 +17,103 @@ constexpr int8_t UNTESTED = -1;
 constexpr int32_t WORDBITS = 64;
 constexpr int32_t ROWWORDS = MAXBATWIDTH / WORDBITS;
 
-// Steps to the destination of every cell, column by column like the grid;
-// a cell found to have no room is marked so that its neighbours do not ask
-// again.
-int16_t batpathcost[MAXBATWIDTH * BATROWS];
-// Whether the mover may stand on a cell, tested once per search: the wave
-// asks again and again about the same cells and the answer cannot change
-// while it runs.
-int8_t batpathroom[MAXBATWIDTH * BATROWS];
-// The cells whose cost changed since they last spread to their neighbours,
-// one bit per cell, row by row. Neighbours only ever get cheaper, so a cell
-// that spread with its present cost would change nothing by spreading again;
-// the sweeps pass over it without looking.
-uint64_t batpathpending[BATROWS][ROWWORDS];
+// The cells whose room a wave's searches tested afresh (a piece lies near),
+// with the answers: the only ones that may differ for another mover of the
+// same kind. Each cell is tested at most once between two emptyings of the
+// wave's room tests.
+struct freshtest {
+  int32_t at;
+  int8_t room;
+};
 
-// The mover whose tests batpathroom holds for a held field, and the width
-// they were made on; -1 when they belong to no one.
+// A cost a wave wrote, with the sweep that wrote it, each cell's writes
+// chained from the newest: they give the costs as the wave left them after
+// any earlier sweep. A wave with more writes is not kept.
+struct costwrite {
+  int16_t sweep;
+  int16_t cost;
+  int32_t older;  // the cell's previous write, -1 none
+};
+constexpr int32_t MAXCOSTWRITES = 1 << 18;
+
+// What a wave holds cell by cell.
+struct wavecells {
+  // Steps to the destination of every cell, column by column like the
+  // grid; a cell found to have no room is marked so that its neighbours do
+  // not ask again.
+  int16_t cost[MAXBATWIDTH * BATROWS];
+  // Whether the mover may stand on a cell, tested once per search: the wave
+  // asks again and again about the same cells and the answer cannot change
+  // while it runs.
+  int8_t room[MAXBATWIDTH * BATROWS];
+  // The cells whose cost changed since they last spread to their
+  // neighbours, one bit per cell, row by row. Neighbours only ever get
+  // cheaper, so a cell that spread with its present cost would change
+  // nothing by spreading again; the sweeps pass over it without looking.
+  uint64_t pending[BATROWS][ROWWORDS];
+  // The newest write of each cell; read only for a cell whose cost the wave
+  // wrote.
+  int32_t newest[MAXBATWIDTH * BATROWS];
+  int32_t changes[PATHMAXWAVES];  // the costs each sweep wrote
+  // How many of the fresh tests had been made when each sweep ended: a
+  // mover the wave reached in a sweep reads only costs those tests led to.
+  int32_t freshafter[PATHMAXWAVES];
+  freshtest fresh[MAXBATWIDTH * BATROWS];
+  costwrite writes[MAXCOSTWRITES];
+};
+
+// A wave kept for the next search of a mover of the same kind to the same
+// cell. Its costs do not depend on where the mover stands: a search stops
+// after the first sweep that reaches it or changes nothing, so a mover the
+// wave reached in an earlier sweep reads the costs as they were after that
+// sweep, and one it has not reached yet lets it sweep on from where it
+// stopped.
+struct keptwave {
+  bool valid;
+  int32_t kind, col, row, width;
+  int32_t sweeps;          // sweeps done
+  int32_t c0, c1, r0, r1;  // the window of the last sweep
+  int32_t freshcount, writecount;
+  uint32_t used;  // when a search last used it, to replace the longest unused
+};
+
+// Several waves are kept: the movers of a side head for a few cells at a
+// time, and a single kept wave would mostly be replaced before the next
+// mover to its cell came.
+constexpr int32_t KEPTWAVES = 8;
+wavecells wavegrid[KEPTWAVES];
+keptwave keptwaves[KEPTWAVES];
+uint32_t waveclock = 0;
+
+// The wave of the present search, or of the last one when none runs, and
+// its parts.
+int32_t curwave = 0;
+keptwave *wave = &keptwaves[0];
+int16_t *batpathcost = wavegrid[0].cost;
+int8_t *batpathroom = wavegrid[0].room;
+uint64_t (*batpathpending)[ROWWORDS] = wavegrid[0].pending;
+int32_t *newestwrite = wavegrid[0].newest;
+int32_t *wavechanges = wavegrid[0].changes;
+freshtest *freshtests = wavegrid[0].fresh;
+costwrite *costwrites = wavegrid[0].writes;
+int32_t cursweep = 0;
+
+void usewave(int32_t w) {
+  curwave = w;
+  wave = &keptwaves[w];
+  wave->used = ++waveclock;
+  wavecells &g = wavegrid[w];
+  batpathcost = g.cost;
+  batpathroom = g.room;
+  batpathpending = g.pending;
+  newestwrite = g.newest;
+  wavechanges = g.changes;
+  freshtests = g.fresh;
+  costwrites = g.writes;
+}
+
+// The mover whose tests the present wave's room holds for a held field, and
+// the width they were made on; -1 when they belong to no one.
 int32_t roomholder = -1;
 int32_t roomtestedfor = -1;
 int32_t roomtestedwidth = 0;
@@ -53,48 +134,6 @@ int32_t keptwidth[ROOMKINDS];
 uint32_t roomgeneration = 1;
 bool roomkept = false;
 
-// The cells whose room was tested afresh (a piece lies near) since
-// batpathroom was last emptied, with the answers: the only ones that may
-// differ for another mover of the same kind. Each cell is tested at most
-// once between two emptyings.
-struct freshtest {
-  int32_t at;
-  int8_t room;
-};
-freshtest freshtests[MAXBATWIDTH * BATROWS];
-int32_t freshtestcount = 0;
-
-// Every cost a wave wrote, with the sweep that wrote it, each cell's writes
-// chained from the newest: they give the costs as the wave left them after
-// any earlier sweep. A wave with more writes is not kept.
-struct costwrite {
-  int16_t sweep;
-  int16_t cost;
-  int32_t older;  // the cell's previous write, -1 none
-};
-constexpr int32_t MAXCOSTWRITES = 1 << 18;
-costwrite costwrites[MAXCOSTWRITES];
-int32_t costwritecount = 0;
-// The newest write of each cell; read only for a cell whose cost the wave
-// wrote.
-int32_t newestwrite[MAXBATWIDTH * BATROWS];
-int32_t cursweep = 0;
-
-// The wave batpathcost holds, kept for the next search of a mover of the
-// same kind to the same cell. Its costs do not depend on where the mover
-// stands: a search stops after the first sweep that reaches it or changes
-// nothing, so a mover the wave reached in an earlier sweep reads the costs
-// as they were after that sweep, and one it has not reached yet lets it
-// sweep on from where it stopped.
-struct keptwave {
-  bool valid;
-  int32_t kind, col, row, width;
-  int32_t sweeps;          // sweeps done
-  int32_t c0, c1, r0, r1;  // the window of the last sweep
-};
-keptwave wave = {};
-int32_t wavechanges[PATHMAXWAVES];  // the costs each sweep wrote
-
 int16_t &costat(int32_t col, int32_t row) { return batpathcost[col * BATROWS + row]; }
 
 // The slot of the mover's kind, -1 for a footprint larger than any kept.
@@ -113,6 +152,18 @@ bool piecenear(const dangermover &m, int32_t col, int32_t row) {
       const batsquare *s = batcell(c, r);
       if (s && s->terr >= 0) return true;
     }
+  return false;
+}
+
+// Whether the footprint at the anchor leaves the grid or, for a mover that
+// does not pass obstacles, holds rock or an obstacle: it has no room then,
+// whatever the pieces near it.
+bool solidunder(const dangermover &m, int32_t col, int32_t row) {
+  if (row + m.h > BATROWS || col + m.w > batwidth) return true;
+  if (m.passes) return false;
+  for (int32_t c = col; c < col + m.w; c++)
+    for (int32_t r = row; r < row + m.h; r++)
+      if (batcell(c, r)->flags & (BSQ_ROCK | BSQ_BLOCKED)) return true;
   return false;
 }
 
@@ -143,7 +194,8 @@ int32_t keptstandroom(const searchroom &s, int32_t col, int32_t row, bool &fresh
   if (!s.kept) return canstandindanger(s.m, col, row);
   int8_t &known = s.kept[col * BATROWS + row];
   if (known == UNTESTED) {
-    known = piecenear(s.m, col, row) ? NEARPIECE : static_cast<int8_t>(canstandindanger(s.m, col, row));
+    known = piecenear(s.m, col, row) && !solidunder(s.m, col, row) ? NEARPIECE
+                                                                   : static_cast<int8_t>(canstandindanger(s.m, col, row));
   } else if (standroomaudit && known != NEARPIECE) {
     standroomchecks++;
     if (known != canstandindanger(s.m, col, row)) standroommisses++;
@@ -158,35 +210,36 @@ bool roomat(const searchroom &s, int32_t col, int32_t row) {
   if (known == UNTESTED) {
     bool fresh;
     known = static_cast<int8_t>(keptstandroom(s, col, row, fresh));
-    if (fresh) freshtests[freshtestcount++] = {at, known};
+    if (fresh) freshtests[wave->freshcount++] = {at, known};
   }
   return known != 0;
 }
 
 // Records a cost the present sweep writes, first the cell's first one.
 void logcost(int32_t at, int16_t cost, bool first) {
-  if (costwritecount >= MAXCOSTWRITES) {
-    wave.valid = false;
+  if (wave->writecount >= MAXCOSTWRITES) {
+    wave->valid = false;
     return;
   }
-  costwrites[costwritecount] = {static_cast<int16_t>(cursweep), cost, first ? -1 : newestwrite[at]};
-  newestwrite[at] = costwritecount++;
+  costwrites[wave->writecount] = {static_cast<int16_t>(cursweep), cost, first ? -1 : newestwrite[at]};
+  newestwrite[at] = wave->writecount++;
 }
 
 // The cell's cost after the sweep, negative when it had none yet; after the
 // last sweep it is the cost the wave holds.
 int16_t costafter(int32_t at, int32_t sweep) {
-  if (sweep >= wave.sweeps - 1 || batpathcost[at] < 0) return batpathcost[at];
+  if (sweep >= wave->sweeps - 1 || batpathcost[at] < 0) return batpathcost[at];
   for (int32_t i = newestwrite[at]; i >= 0; i = costwrites[i].older)
     if (costwrites[i].sweep <= sweep) return costwrites[i].cost;
   return UNVISITED;
 }
 
-// The sweep that first gave the cell a cost, -1 none.
-int32_t firstreached(int32_t at) {
-  if (batpathcost[at] < 0) return -1;
+// The sweep of the wave w that first gave the cell a cost, -1 none.
+int32_t firstreached(int32_t w, int32_t at) {
+  const wavecells &g = wavegrid[w];
+  if (g.cost[at] < 0) return -1;
   int32_t first = -1;
-  for (int32_t i = newestwrite[at]; i >= 0; i = costwrites[i].older) first = costwrites[i].sweep;
+  for (int32_t i = g.newest[at]; i >= 0; i = g.writes[i].older) first = g.writes[i].sweep;
   return first;
 }
 
@@ -215,15 +268,22 @@ int32_t relax(const searchroom &s, int32_t col, int32_t row, int16_t next) {
   return 1;
 }
 
-// The eight neighbours of a cell. What a neighbour gets depends only on its
-// own cost and the cell's, so the order they are taken in changes nothing.
-constexpr int32_t AROUND[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+// The eight neighbours of a cell, with how far each lies in the grid. What
+// a neighbour gets depends only on its own cost and the cell's, so the
+// order they are taken in changes nothing.
+struct neighbour {
+  int32_t dc, dr, step;
+};
+constexpr neighbour AROUND[8] = {{-1, -1, -BATROWS - 1}, {0, -1, -1},          {1, -1, BATROWS - 1},
+                                 {-1, 0, -BATROWS},      {1, 0, BATROWS},      {-1, 1, -BATROWS + 1},
+                                 {0, 1, 1},              {1, 1, BATROWS + 1}};
 
 // One sweep over the window, row by row and each row from left to right;
 // the number of costs it wrote. A cell that becomes pending ahead of the
 // sweep spreads in the same sweep, one behind it in the next.
 int32_t sweep(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
   int32_t changes = 0;
+  int16_t *const cost = batpathcost;
   for (int32_t r = r0; r <= r1; r++) {
     uint64_t *pending = batpathpending[r];
     for (int32_t from = c0; from <= c1;) {
@@ -238,15 +298,28 @@ int32_t sweep(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r
       pending[w] &= ~(uint64_t{1} << (c % WORDBITS));
       from = c + 1;
       const int32_t at = c * BATROWS + r;
-      const int16_t next = static_cast<int16_t>(batpathcost[at] + 1);
+      const int16_t next = static_cast<int16_t>(cost[at] + 1);
       if (c > 0 && c < batwidth - 1 && r > 0 && r < BATROWS - 1) {
-        for (const auto &d : AROUND)
-          if (mightlower(batpathcost[at + d[0] * BATROWS + d[1]], next)) changes += relax(s, c + d[0], r + d[1], next);
+        // Inside the field every neighbour is on the grid: relax without
+        // looking up the cell again.
+        for (const neighbour &d : AROUND) {
+          const int32_t there = at + d.step;
+          const int16_t was = cost[there];
+          if (!mightlower(was, next)) continue;
+          if (was == UNVISITED && !roomat(s, c + d.dc, r + d.dr)) {
+            cost[there] = NOROOM;
+            continue;
+          }
+          cost[there] = next;
+          setpending(c + d.dc, r + d.dr);
+          logcost(there, next, was == UNVISITED);
+          changes++;
+        }
         continue;
       }
       // On the field's edge only the neighbours on the grid.
-      for (const auto &d : AROUND) {
-        const int32_t nc = c + d[0], nr = r + d[1];
+      for (const neighbour &d : AROUND) {
+        const int32_t nc = c + d.dc, nr = r + d.dr;
         if (batcell(nc, nr) && mightlower(costat(nc, nr), next)) changes += relax(s, nc, nr, next);
       }
     }
@@ -260,26 +333,28 @@ int32_t sweep(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r
 // counts them.
 int32_t spreadwave(const searchroom &room, int32_t x0, int32_t y0) {
   for (;;) {
-    if (wave.sweeps >= PATHMAXWAVES) return PATHMAXWAVES;
-    if (wave.sweeps > 0) {
-      if (wave.c0 > 0) wave.c0--;
-      if (wave.r0 > 0) wave.r0--;
-      if (wave.c1 < batwidth - 1) wave.c1++;
-      if (wave.r1 < BATROWS - 1) wave.r1++;
+    if (wave->sweeps >= PATHMAXWAVES) return PATHMAXWAVES;
+    if (wave->sweeps > 0) {
+      if (wave->c0 > 0) wave->c0--;
+      if (wave->r0 > 0) wave->r0--;
+      if (wave->c1 < batwidth - 1) wave->c1++;
+      if (wave->r1 < BATROWS - 1) wave->r1++;
     }
-    cursweep = wave.sweeps;
-    const int32_t changes = sweep(room, wave.c0, wave.c1, wave.r0, wave.r1);
-    wavechanges[wave.sweeps++] = changes;
-    if (changes == 0 || costat(x0, y0) >= 0) return wave.sweeps - 1;
+    cursweep = wave->sweeps;
+    const int32_t changes = sweep(room, wave->c0, wave->c1, wave->r0, wave->r1);
+    wavegrid[curwave].freshafter[wave->sweeps] = wave->freshcount;
+    wavechanges[wave->sweeps++] = changes;
+    if (changes == 0 || costat(x0, y0) >= 0) return wave->sweeps - 1;
   }
 }
 
-// Whether every cell the kept wave tested afresh gives the mover the same
-// answer as it gave the mover of the wave; the other answers came from what
-// is kept for the kind.
-bool sameroom(const searchroom &room) {
-  for (int32_t i = 0; i < freshtestcount; i++) {
-    const freshtest &t = freshtests[i];
+// Whether the first count cells the wave w tested afresh give the mover the
+// same answers as they gave the mover of the wave; the other answers came
+// from what is kept for the kind.
+bool sameroom(const searchroom &room, int32_t w, int32_t count) {
+  const freshtest *tests = wavegrid[w].fresh;
+  for (int32_t i = 0; i < count; i++) {
+    const freshtest &t = tests[i];
     if (canstandindanger(room.m, t.at / BATROWS, t.at % BATROWS) != t.room) return false;
   }
   return true;
@@ -313,33 +388,62 @@ int32_t pathresult(int32_t u, int32_t x0, int32_t y0, int32_t stop, int32_t wave
   return cost;
 }
 
-// The search of u on the kept wave, when it holds one of u's kind to the
-// cell and every answer it was built on holds for u; false when it does not.
-bool searchkeptwave(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy, int32_t &result) {
-  int32_t x0, y0;
-  if (!wave.valid || !roomkept || col != wave.col || row != wave.row || batwidth != wave.width ||
-      !findbatsquare(u, x0, y0))
-    return false;
-  const searchroom room = searchroomof(u);
-  if (!room.kept || roomkind(room.m) != wave.kind || !canstandindanger(room.m, col, row) || !sameroom(room))
-    return false;
-  roomtestedfor = roomholder == u ? u : -1;
+// The kept wave of the kind to the cell, -1 none.
+int32_t keptwaveto(int32_t kind, int32_t col, int32_t row) {
+  for (int32_t w = 0; w < KEPTWAVES; w++) {
+    const keptwave &k = keptwaves[w];
+    if (k.valid && k.kind == kind && k.col == col && k.row == row && k.width == batwidth) return w;
+  }
+  return -1;
+}
+
+// The search of u from its anchor on a kept wave, when one holds u's kind to
+// the cell and every answer it was built on holds for u; false when none
+// does. found is the wave of u's kind to the cell that could not serve, -1
+// none.
+bool searchkeptwave(int32_t u, const searchroom &room, int32_t x0, int32_t y0, int32_t col, int32_t row,
+                    int32_t &dx, int32_t &dy, int32_t &result, int32_t &found) {
+  found = -1;
+  if (!room.kept) return false;
+  found = keptwaveto(roomkind(room.m), col, row);
+  if (found < 0 || !canstandindanger(room.m, col, row)) return false;
+  // A mover the wave reached reads only the costs of the sweeps up to the
+  // one that reached it, so only the tests made by then must still hold.
+  const int32_t first = firstreached(found, x0 * BATROWS + y0);
+  const int32_t tests = keptwaves[found].freshcount;
+  const int32_t needed = first >= 0 ? wavegrid[found].freshafter[first] : tests;
+  if (!sameroom(room, found, needed)) return false;
+  usewave(found);
+  // The room tests serve the held mover's next search only when all of
+  // them were found to hold for it.
+  roomtestedfor = roomholder == u && needed == tests ? u : -1;
   roomtestedwidth = batwidth;
-  const int32_t last = wave.sweeps - 1;
-  const int32_t first = firstreached(x0 * BATROWS + y0);
+  const int32_t last = wave->sweeps - 1;
   int32_t stop = first, waves = first;
   // Not reached yet: the wave stopped changing, gave up, or sweeps on.
   if (first < 0) {
     stop = waves = last;
-    if (wavechanges[last] != 0 && wave.sweeps >= PATHMAXWAVES) {
+    if (wavechanges[last] != 0 && wave->sweeps >= PATHMAXWAVES) {
       waves = PATHMAXWAVES;
     } else if (wavechanges[last] != 0) {
       waves = spreadwave(room, x0, y0);
-      stop = wave.sweeps - 1;
+      stop = wave->sweeps - 1;
     }
   }
   result = pathresult(u, x0, y0, stop, waves, dx, dy);
   return true;
+}
+
+// The wave a fresh search spreads in: the one to the same cell that could
+// not serve, else one kept for nothing, else the one longest unused.
+int32_t wavetoreplace(int32_t found) {
+  if (found >= 0) return found;
+  int32_t oldest = 0;
+  for (int32_t w = 0; w < KEPTWAVES; w++) {
+    if (!keptwaves[w].valid) return w;
+    if (keptwaves[w].used < keptwaves[oldest].used) oldest = w;
+  }
+  return oldest;
 }
 
 }  // namespace
@@ -355,31 +459,39 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
       costat(col, row) >= 0)
     return PATH_UNREACHABLE;
   exhaustedfor = -1;
-  int32_t kept;
-  if (searchkeptwave(u, col, row, dx, dy, kept)) return kept;
-  // Only the columns in use are ever read, so only they are reset.
-  const size_t cells = static_cast<size_t>(std::max(0, std::min(batwidth, MAXBATWIDTH))) * BATROWS;
-  std::memset(batpathcost, 0xff, cells * sizeof batpathcost[0]);
-  wave.valid = false;
   int32_t x0, y0;
   if (batwidth < 1 || !findbatsquare(u, x0, y0)) return PATH_NOTONFIELD;
   const searchroom room = searchroomof(u);
+  int32_t kept, found;
+  if (searchkeptwave(u, room, x0, y0, col, row, dx, dy, kept, found)) return kept;
   if (!canstandindanger(room.m, col, row)) return PATH_NOROOM;
-  if (roomholder != u || roomtestedfor != u || roomtestedwidth != batwidth) {
+  // The held mover's room tests, made on the wave of its last search, serve
+  // the new one too.
+  const int32_t last = curwave;
+  const bool sameholder = roomholder == u && roomtestedfor == u && roomtestedwidth == batwidth;
+  usewave(wavetoreplace(found));
+  // Only the columns in use are ever read, so only they are reset.
+  const size_t cells = static_cast<size_t>(std::min(batwidth, MAXBATWIDTH)) * BATROWS;
+  std::memset(batpathcost, 0xff, cells * sizeof batpathcost[0]);
+  if (!sameholder) {
     std::memset(batpathroom, UNTESTED, cells);
-    freshtestcount = 0;
+    wave->freshcount = 0;
     roomtestedfor = roomholder == u ? u : -1;
     roomtestedwidth = batwidth;
+  } else if (last != curwave) {
+    std::memcpy(batpathroom, wavegrid[last].room, cells);
+    wave->freshcount = keptwaves[last].freshcount;
+    std::memcpy(freshtests, wavegrid[last].fresh, static_cast<size_t>(wave->freshcount) * sizeof(freshtest));
   }
-  std::memset(batpathpending, 0, sizeof batpathpending);
-  wave = {room.kept != nullptr, roomkind(room.m), col, row, batwidth, 0, col, col, row, row};
-  costwritecount = 0;
+  std::memset(batpathpending, 0, sizeof(uint64_t) * BATROWS * ROWWORDS);
+  const int32_t fresh = wave->freshcount;
+  *wave = {room.kept != nullptr, roomkind(room.m), col, row, batwidth, 0, col, col, row, row, fresh, 0, waveclock};
   cursweep = 0;
   costat(col, row) = 0;
   logcost(col * BATROWS + row, 0, true);
   setpending(col, row);
   const int32_t waves = spreadwave(room, x0, y0);
-  return pathresult(u, x0, y0, wave.sweeps - 1, waves, dx, dy);
+  return pathresult(u, x0, y0, wave->sweeps - 1, waves, dx, dy);
 }
 
 bool standroomaudit = false;
@@ -388,7 +500,8 @@ int32_t standroomchecks = 0, standroommisses = 0;
 // A new generation leaves every kind's answers behind; should the count
 // wrap, no kind may still claim the new one.
 void batgroundchanged() {
-  wave.valid = false;
+  for (keptwave &k : keptwaves) k.valid = false;
+  batterrchanged();
   if (++roomgeneration == 0) {
     std::memset(keptgeneration, 0, sizeof keptgeneration);
     roomgeneration = 1;

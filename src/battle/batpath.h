@@ -33,9 +33,9 @@ struct heldroom {
 // The round starts the keeping afresh; every write of a cell's ground, rock
 // or obstacle flag or piece while it runs calls batgroundchanged, and
 // clearing the grid or ending the fight stops it. While it runs, the last
-// wave also serves the next search of a mover of the same kind to the same
-// cell, until the ground changes or a cell near a piece that the wave
-// tested would answer that mover otherwise.
+// few waves also serve the next searches of movers of the same kind to the
+// same cells, until the ground changes or a cell near a piece that the wave
+// tested before it reached the mover would answer that mover otherwise.
 void keepstandroom();
 void batgroundchanged();
 void forgetstandroom();

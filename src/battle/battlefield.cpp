@@ -14,6 +14,7 @@
 #include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/checker.h"
+#include "units/mnrhook.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/unitstore.h"
@@ -65,12 +66,12 @@ static int32_t batfootlast = -1;  // the highest unit measured since the cache w
 // The index of the anchors: each unit's cell (c * BATROWS + r) while the
 // index runs, -1 none; the units given a cell since the index started, so
 // that starting it again resets only them.
-static int32_t anchorat[MAXUNITS];
+int32_t batanchorat[MAXUNITS];
 static int32_t anchored[MAXUNITS];
 static uint8_t anchorlisted[MAXUNITS];
 static int32_t anchoredlast = -1;
-static bool anchorslive = false;
-static bool anchorsready = false;  // anchorat holds -1 for every unit not listed
+bool batanchorslive = false;
+static bool anchorsready = false;  // batanchorat holds -1 for every unit not listed
 // The rows of each column where a unit is anchored, one bit a row, kept
 // with the index (and on, should a unit be found standing twice) while
 // rowslive.
@@ -80,9 +81,49 @@ constexpr int32_t COLWORDS = (MAXBATWIDTH + 63) / 64;
 static uint64_t anchorcols[BATROWS][COLWORDS];
 static bool rowslive = false;
 static_assert(BATROWS <= 32);
+// The cover of every cell, kept while the rows are: what searchbatunit
+// answers for it; and by rows, whether some unit covers the cell, the bit
+// of column c being bit c % 64 of word c / 64 (one word spare, so that a
+// rectangle's words are read two at a time up to the last column).
+int32_t batcover[BATROWS * MAXBATWIDTH];
+static uint64_t coverbits[BATROWS][COLWORDS + 1];
+bool batcoverlive = false;
+uint32_t batcoverchanges = 0;
+
+static void setcover(int32_t c, int32_t r, int32_t u) {
+  batcover[r * MAXBATWIDTH + c] = u;
+  const uint64_t b = uint64_t{1} << (c % 64);
+  if (u >= 0) coverbits[r][c / 64] |= b;
+  else coverbits[r][c / 64] &= ~b;
+}
+
+// getbatterr's answers, a cell and a way of asking (any piece, blocking
+// only) at a time, each taken while its stamp is the current one; kept
+// while the index runs.
+struct terrkeptslot {
+  uint32_t stamp[2];
+  int32_t piece[2];
+};
+static terrkeptslot terrkept[MAXBATWIDTH * BATROWS];
+static uint32_t terrstamp = 1;  // never 0, the stamp of a slot never taken
+static bool terrkeeping = false;
+
+void batterrchanged() {
+  // Should the stamp wrap, no slot may still claim the new one.
+  if (++terrstamp == 0) {
+    memset(terrkept, 0, sizeof terrkept);
+    terrstamp = 1;
+  }
+}
+
+// Stops the index and everything kept with it, until it is started again.
+static void stopbatunits() {
+  batanchorslive = rowslive = batcoverlive = terrkeeping = false;
+  batcoverchanges++;
+}
 
 static void anchor(int32_t u, int32_t cell) {
-  anchorat[u] = cell;
+  batanchorat[u] = cell;
   if (!anchorlisted[u]) {
     anchorlisted[u] = 1;
     anchored[++anchoredlast] = u;
@@ -90,21 +131,69 @@ static void anchor(int32_t u, int32_t cell) {
 }
 
 void dropbatunits() {
-  anchorslive = rowslive = false;
+  stopbatunits();
   forgetstandroom();
+}
+
+// Sets the cover of the cells whose answer an anchor at the cell takes part
+// in: those up to MAXBATFOOTPRINT - 1 cells right of and below it.
+static void recover(int32_t at) {
+  const int32_t col = at / BATROWS, row = at % BATROWS;
+  const int32_t c1 = std::min(col + MAXBATFOOTPRINT, batwidth), r1 = std::min(row + MAXBATFOOTPRINT, BATROWS);
+  for (int32_t c = col; c < c1; c++)
+    for (int32_t r = row; r < r1; r++) setcover(c, r, searchbatunit(c, r));
+}
+
+// setunitmnr tells of every new template: an anchored unit's may bring a
+// new footprint.
+static void coverunitchanged(int32_t unr) {
+  // A piece's template decides whether it blocks and how far it reaches.
+  batterrchanged();
+  if (!batcoverlive) return;
+  batcoverchanges++;
+  // A unit the index does not know leaves the cover to the search.
+  if (!batanchorslive || unr < 0 || unr >= MAXUNITS) {
+    batcoverlive = false;
+    return;
+  }
+  if (batanchorat[unr] >= 0) recover(batanchorat[unr]);
+}
+
+// Paints the cover of the whole grid from the anchors: each anchor over its
+// footprint, in row order and column order within a row, so that the last
+// to paint a cell is the nearest anchor up and left of it, the one
+// searchbatunit tries first.
+static void paintcover() {
+  for (int32_t r = 0; r < BATROWS; r++) {
+    std::fill(batcover + r * MAXBATWIDTH, batcover + r * MAXBATWIDTH + batwidth, -1);
+    std::fill(coverbits[r], coverbits[r] + COLWORDS + 1, 0);
+  }
+  const int32_t words = (batwidth + 63) / 64;
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t w = 0; w < words; w++)
+      for (uint64_t bits = anchorcols[r][w]; bits != 0; bits &= bits - 1) {
+        const int32_t c = w * 64 + std::countr_zero(bits);
+        const int32_t u = battlefield[c * BATROWS + r].unit;
+        const batfootslot f = footprint(u);
+        const int32_t h = std::min<int32_t>({f.h, MAXBATFOOTPRINT, BATROWS - r});
+        const int32_t wd = std::min<int32_t>({f.w, MAXBATFOOTPRINT, batwidth - c});
+        for (int32_t dc = 0; dc < wd; dc++)
+          for (int32_t dr = 0; dr < h; dr++) setcover(c + dc, r + dr, u);
+      }
 }
 
 void indexbatunits() {
   if (!anchorsready) {
-    std::fill(anchorat, anchorat + MAXUNITS, -1);
+    std::fill(batanchorat, batanchorat + MAXUNITS, -1);
     anchorsready = true;
   }
   for (int32_t i = 0; i <= anchoredlast; i++) {
-    anchorat[anchored[i]] = -1;
+    batanchorat[anchored[i]] = -1;
     anchorlisted[anchored[i]] = 0;
   }
   anchoredlast = -1;
-  anchorslive = rowslive = true;
+  batanchorslive = rowslive = true;
+  batcoverchanges++;
   const int32_t words = (batwidth + 63) / 64;
   for (int32_t r = 0; r < BATROWS; r++) std::fill(anchorcols[r], anchorcols[r] + words, 0);
   for (int32_t c = 0; c < batwidth; c++) {
@@ -116,14 +205,19 @@ void indexbatunits() {
       }
     anchorrows[c] = m;
   }
+  paintcover();
+  batcoverlive = true;
+  batterrchanged();
+  terrkeeping = true;
+  unitmnrhook = coverunitchanged;
   const int32_t cells = batwidth * BATROWS;
   for (int32_t i = 0; i < cells; i++) {
     const int32_t u = battlefield[i].unit;
     if (u < 0) continue;
     // A unit number beyond the table or a unit standing twice is left to
     // the search.
-    if (u >= MAXUNITS || anchorat[u] >= 0) {
-      anchorslive = false;
+    if (u >= MAXUNITS || batanchorat[u] >= 0) {
+      batanchorslive = false;
       return;
     }
     anchor(u, i);
@@ -134,6 +228,7 @@ void setbatunit(batsquare *cell, int32_t u) {
   const int32_t old = cell->unit;
   cell->unit = u;
   const int32_t at = static_cast<int32_t>(cell - battlefield);
+  batcoverchanges++;
   if (rowslive) {
     const int32_t c = at / BATROWS, r = at % BATROWS;
     const uint64_t colbit = uint64_t{1} << (c % 64);
@@ -144,12 +239,13 @@ void setbatunit(batsquare *cell, int32_t u) {
       anchorrows[c] &= ~(1u << r);
       anchorcols[r][c / 64] &= ~colbit;
     }
+    if (batcoverlive) recover(at);
   }
-  if (!anchorslive) return;
-  if (old >= 0 && old < MAXUNITS && anchorat[old] == at) anchorat[old] = -1;
+  if (!batanchorslive) return;
+  if (old >= 0 && old < MAXUNITS && batanchorat[old] == at) batanchorat[old] = -1;
   if (u < 0) return;
-  if (u >= MAXUNITS || (anchorat[u] >= 0 && anchorat[u] != at && battlefield[anchorat[u]].unit == u)) {
-    anchorslive = false;
+  if (u >= MAXUNITS || (batanchorat[u] >= 0 && batanchorat[u] != at && battlefield[batanchorat[u]].unit == u)) {
+    batanchorslive = false;
     return;
   }
   anchor(u, at);
@@ -176,7 +272,7 @@ static bool hastemplate(int32_t unr) {
   return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
 }
 
-int32_t getbatunit(int32_t col, int32_t row) {
+int32_t searchbatunit(int32_t col, int32_t row) {
   const batsquare *own = batcell(col, row);
   if (!own) return -1;
   // Every footprint covers its own anchor.
@@ -220,6 +316,21 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, 
   if (c0 > c1 || r0 > r1) return;
   const int32_t w = c1 - c0 + 1;
   const int32_t words = batcoverwords(w);
+  if (batcoverlive) {
+    const int32_t shift = c0 % 64;
+    const uint64_t lastmask = w % 64 ? (uint64_t{1} << (w % 64)) - 1 : ~uint64_t{0};
+    for (int32_t r = r0; r <= r1; r++) {
+      std::copy(batcover + r * MAXBATWIDTH + c0, batcover + r * MAXBATWIDTH + c1 + 1, out + (r - r0) * w);
+      if (!covered) continue;
+      // The row's bits from column c0 on, a word at a time.
+      const uint64_t *from = coverbits[r] + c0 / 64;
+      uint64_t *to = covered + (r - r0) * words;
+      for (int32_t k = 0; k < words; k++)
+        to[k] = shift ? (from[k] >> shift) | (from[k + 1] << (64 - shift)) : from[k];
+      to[words - 1] &= lastmask;
+    }
+    return;
+  }
   for (int32_t i = 0; i < w * (r1 - r0 + 1); i++) {
     out[i] = -1;
     nearest[i] = MAXBATFOOTPRINT * MAXBATFOOTPRINT;
@@ -268,8 +379,7 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, 
 // the four cells are read straight from the grid, the empty ones costing a
 // look each: the cell itself, then left, above and above-left, the order of
 // the nearest anchor first.
-int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
-  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return -1;
+static int32_t searchbatterr(int32_t col, int32_t row, int32_t blockingonly) {
   const batsquare *own = &battlefield[col * BATROWS + row];
   const int32_t left = col >= 1 ? own[-BATROWS].terr : -1;
   const int32_t up = row >= 1 ? own[-1].terr : -1;
@@ -287,6 +397,51 @@ int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
     const batfootslot f = footprint(t);
     const int32_t dc = k & 1, dr = k >> 1;
     if (f.w > dc && f.h > dr) return t;
+  }
+  return -1;
+}
+
+int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
+  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return -1;
+  if (!terrkeeping) return searchbatterr(col, row, blockingonly);
+  terrkeptslot &k = terrkept[col * BATROWS + row];
+  const int32_t way = blockingonly ? 1 : 0;
+  if (k.stamp[way] != terrstamp) {
+    k.piece[way] = searchbatterr(col, row, blockingonly);
+    k.stamp[way] = terrstamp;
+  }
+  return k.piece[way];
+}
+
+// The same four tries as getbatterr, each piece weighed once for both
+// answers: a piece units may stand on can only be the covering one.
+int32_t getbatterrs(int32_t col, int32_t row, int32_t &any) {
+  any = -1;
+  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return -1;
+  // While getbatterr keeps its answers, the two kept ones are cheaper.
+  if (terrkeeping) {
+    any = getbatterr(col, row, 0);
+    return getbatterr(col, row, 1);
+  }
+  const batsquare *own = &battlefield[col * BATROWS + row];
+  const int32_t left = col >= 1 ? own[-BATROWS].terr : -1;
+  const int32_t up = row >= 1 ? own[-1].terr : -1;
+  const int32_t upleft = col >= 1 && row >= 1 ? own[-BATROWS - 1].terr : -1;
+  if ((own->terr & left & up & upleft) < 0) return -1;
+  const int32_t tries[4] = {own->terr, left, up, upleft};
+  for (int32_t k = 0; k < 4; k++) {
+    const int32_t t = tries[k];
+    if (t < 0) continue;
+    if (!hastemplate(t)) fatalexit("bad tis m");
+    const bool walkon = (montab[unittab[t].mnr].spec & SPEC_WALKON) != 0;
+    if (any >= 0 && walkon) continue;
+    if (k > 0) {
+      const batfootslot f = footprint(t);
+      const int32_t dc = k & 1, dr = k >> 1;
+      if (f.w <= dc || f.h <= dr) continue;
+    }
+    if (any < 0) any = t;
+    if (!walkon) return t;
   }
   return -1;
 }
@@ -312,11 +467,11 @@ static bool scanbattlefield(int32_t unr, int32_t batsquare::*layer, int32_t &col
   return true;
 }
 
-int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row) {
+int32_t searchbatanchor(int32_t unr, int32_t &col, int32_t &row) {
   col = row = -1;
   if (unr < 0) return 0;
-  if (anchorslive && unr < MAXUNITS) {
-    const int32_t at = anchorat[unr];
+  if (batanchorslive && unr < MAXUNITS) {
+    const int32_t at = batanchorat[unr];
     if (at < 0) return 0;
     if (at < batwidth * BATROWS && battlefield[at].unit == unr) {
       col = at / BATROWS;
@@ -325,7 +480,7 @@ int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row) {
     }
     // The cell was written behind the index's back: the search decides
     // until the index is started again.
-    anchorslive = rowslive = false;
+    stopbatunits();
   }
   batposslot &slot = batposcache[unr & (BATPOSCACHE - 1)];
   const batsquare *cached = batcell(slot.col, slot.row);
@@ -339,7 +494,7 @@ int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row) {
   return 1;
 }
 
-bool batunitsindexed() { return anchorslive; }
+bool batunitsindexed() { return batanchorslive; }
 
 int32_t batunitcells(int32_t *cells) {
   int32_t n = 0;
@@ -377,7 +532,27 @@ uint32_t batcoverablerows(int32_t col) {
 }
 
 bool batunitsagree() {
-  if (!anchorslive) return true;
+  // The cover against the search of the grid itself, the index left aside.
+  if (batcoverlive) {
+    const bool rows = rowslive;
+    rowslive = false;
+    bool same = true;
+    for (int32_t r = 0; r < BATROWS && same; r++)
+      for (int32_t c = 0; c < batwidth && same; c++) {
+        const int32_t u = batcover[r * MAXBATWIDTH + c];
+        same = u == searchbatunit(c, r) && (coverbits[r][c / 64] >> (c % 64) & 1) == (u >= 0 ? 1u : 0u);
+      }
+    rowslive = rows;
+    if (!same) return false;
+  }
+  // And so the kept answers of getbatterr.
+  if (terrkeeping)
+    for (int32_t at = 0; at < batwidth * BATROWS; at++)
+      for (int32_t way = 0; way < 2; way++)
+        if (terrkept[at].stamp[way] == terrstamp &&
+            terrkept[at].piece[way] != searchbatterr(at / BATROWS, at % BATROWS, way))
+          return false;
+  if (!batanchorslive) return true;
   // The first cell in row order of every unit, as the search finds it.
   static int32_t first[MAXUNITS];
   std::fill(first, first + MAXUNITS, -1);
@@ -387,7 +562,7 @@ bool batunitsagree() {
       if (u >= 0 && u < MAXUNITS && first[u] < 0) first[u] = c * BATROWS + r;
     }
   for (int32_t u = 0; u < MAXUNITS; u++)
-    if (first[u] != anchorat[u]) return false;
+    if (first[u] != batanchorat[u]) return false;
   for (int32_t c = 0; c < batwidth; c++) {
     uint32_t m = 0;
     for (int32_t r = 0; r < BATROWS; r++)
@@ -404,7 +579,7 @@ bool batunitsagree() {
 // holds the unit; a unit stands in one cell of the grid at most.
 static int32_t terrfound[MAXUNITS];
 
-int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row) {
+int32_t searchbatsquare(int32_t unr, int32_t &col, int32_t &row) {
   if (findbatunit(unr, col, row)) return 1;
   if (unr >= 0 && unr < MAXUNITS) {
     const int32_t at = terrfound[unr] - 1;
@@ -506,6 +681,20 @@ static int32_t rectdist(const batrect &a, const batrect &b, int32_t *cheb) {
         }
   if (cheb) *cheb = bestcheb;
   return best;
+}
+
+int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h) {
+  batrect r;
+  if (!unitrect(unr, r)) {
+    col = row = -1;
+    w = h = 0;
+    return 0;
+  }
+  col = r.col;
+  row = r.row;
+  w = r.w;
+  h = r.h;
+  return 1;
 }
 
 int32_t batdist(int32_t a, int32_t b, int32_t *cheb) {
@@ -662,7 +851,7 @@ void checkbattleground() {
         }
         // A unit the index does not know where it stands was put there
         // behind its back: the search decides from here on.
-        if (anchorslive && anchorat[s.unit] != c * BATROWS + r) anchorslive = rowslive = false;
+        if (batanchorslive && batanchorat[s.unit] != c * BATROWS + r) stopbatunits();
       }
       if (s.terr >= 0) {
         if (s.terr >= MAXUNITS) fatalexit("bad tunr on battleground");

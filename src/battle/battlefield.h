@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "units/fx.h"
+#include "units/limits.h"
 
 constexpr int32_t BATROWS = 20;
 constexpr int32_t MAXBATWIDTH = 1536;
@@ -106,8 +107,11 @@ void clearbattleground();
 // the columns before are cleared.
 void clearbattlecolumns(int32_t width);
 
-// The unit whose footprint covers the cell, -1 none.
-int32_t getbatunit(int32_t col, int32_t row);
+// The unit whose footprint covers the cell, -1 none (defined below).
+inline int32_t getbatunit(int32_t col, int32_t row);
+// The same worked out from the anchors up to MAXBATFOOTPRINT - 1 cells up
+// and left of the cell, the nearest first.
+int32_t searchbatunit(int32_t col, int32_t row);
 // getbatunit of every cell of the rectangle from (c0, r0) to (c1, r1), cut
 // to the grid, into out row by row (the cut rectangle's width per row).
 // When given, covered receives which of them some unit covers, row by row
@@ -119,12 +123,23 @@ constexpr int32_t batcoverwords(int32_t width) { return (width + 63) / 64; }
 // passes over the pieces units may stand on. Fatal "bad tis m" for a
 // terrain unit without template.
 int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly);
+// While the index runs, getbatterr keeps its answers; they read only the
+// cells' pieces and the pieces' templates. Every write of a cell's piece in
+// the fight calls batgroundchanged, which calls this to leave the kept
+// answers behind; a new template of any unit does the same.
+void batterrchanged();
+// getbatterr of the cell without and with blockingonly in one look: the
+// covering piece into any, the covering blocking piece returned.
+int32_t getbatterrs(int32_t col, int32_t row, int32_t &any);
 // The anchor of a unit in the unit layer, through the position cache: 1 and
-// the cell, or 0 with -1, -1.
-int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row);
+// the cell, or 0 with -1, -1 (defined below, the index answering inline).
+inline int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row);
 // The same, falling back to the terrain layer, where the cell a unit was
 // last found at is tried before a search.
-int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row);
+inline int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row);
+// findbatunit and findbatsquare without the inline answer of the index.
+int32_t searchbatanchor(int32_t unr, int32_t &col, int32_t &row);
+int32_t searchbatsquare(int32_t unr, int32_t &col, int32_t &row);
 // While a fight runs, findbatunit answers from an index of every unit's
 // anchor instead of searching the grid. Every write of a cell's unit in the
 // fight goes through setbatunit, which keeps the index; indexbatunits reads
@@ -132,6 +147,10 @@ int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row);
 // dropbatunits stops it, and so does clearing the grid: builders and tests
 // write cells directly. A unit found standing twice stops the index until it
 // is started again, so that the search decides as it always did.
+// Along with the index runs the cover of every cell, getbatunit's answer,
+// kept by setbatunit and by every template change of an anchored unit
+// (setunitmnr tells the battle), since a new template may bring a new
+// footprint.
 void indexbatunits();
 void dropbatunits();
 // The cell's unit becomes u (-1 none), the index following.
@@ -150,11 +169,20 @@ uint32_t batcoverablerows(int32_t col);
 // them); how many.
 int32_t batunitcells(int32_t *cells);
 // Whether the running index names for every unit the cell a search of the
-// grid finds; true when it is not running.
+// grid finds, and the kept cover of every cell is the unit a search finds
+// covering it; true when it is not running.
 bool batunitsagree();
+// Changes whenever the cover of some cell may have changed: a cell's unit
+// written through setbatunit, an anchored unit's new template, the index
+// started or stopped. An answer worked out from the cover stays good while
+// the count and the cells it read through other ways stay as they were.
+extern uint32_t batcoverchanges;
 // A water cell (ground 11 to 13) that no living terrain unit covers but kelp.
 bool openwater(int32_t col, int32_t row);
 
+// The unit's anchor and the size of its footprint as the cover lookups
+// measure it: 1, or 0 (with -1, -1 and no size) when it is not on the grid.
+int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h);
 // The smallest squared distance between the two footprints; cheb, when
 // given, receives the larger axis distance of the first closest pair. -1
 // (cheb 9999) when either is not on the grid.
@@ -185,3 +213,44 @@ void checkbattleground();
 // player (-1), or every unit and terrain unit (-2), the burrowed ones last;
 // order 1 shuffles, 2 sorts by key upward, 3 and 4 downward.
 void cbl(int32_t player, int32_t order);
+
+// The index's state, for the inline answers below: each unit's anchor cell
+// (c * BATROWS + r, -1 none) while batanchorslive; each cell's cover while
+// batcoverlive, stored row by row (r * MAXBATWIDTH + c), so that a row of a
+// rectangle is one copy.
+extern int32_t batanchorat[MAXUNITS];
+extern bool batanchorslive;
+extern int32_t batcover[BATROWS * MAXBATWIDTH];
+extern bool batcoverlive;
+
+// Nearly every rule asks who covers a cell and where a unit stands, so the
+// kept answers are read inline and only the searches are called.
+inline int32_t getbatunit(int32_t col, int32_t row) {
+  if (!batcoverlive) return searchbatunit(col, row);
+  if (static_cast<uint32_t>(col) >= static_cast<uint32_t>(batwidth) || static_cast<uint32_t>(row) >= BATROWS) return -1;
+  return batcover[row * MAXBATWIDTH + col];
+}
+
+// The index's anchor of the unit when it still holds the unit, else -1.
+inline int32_t indexedanchor(int32_t unr) {
+  if (!batanchorslive || static_cast<uint32_t>(unr) >= static_cast<uint32_t>(MAXUNITS)) return -1;
+  const int32_t at = batanchorat[unr];
+  if (at < 0 || at >= batwidth * BATROWS || battlefield[at].unit != unr) return -1;
+  return at;
+}
+
+inline int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row) {
+  const int32_t at = indexedanchor(unr);
+  if (at < 0) return searchbatanchor(unr, col, row);
+  col = at / BATROWS;
+  row = at % BATROWS;
+  return 1;
+}
+
+inline int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row) {
+  const int32_t at = indexedanchor(unr);
+  if (at < 0) return searchbatsquare(unr, col, row);
+  col = at / BATROWS;
+  row = at % BATROWS;
+  return 1;
+}

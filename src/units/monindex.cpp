@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "units/mnrhook.h"
 #include "units/unitstore.h"
 
 // Each template's units as a list linked through the units, kept in unit
@@ -49,9 +50,12 @@ static void linkunit(int32_t unr, int32_t m) {
   monof[unr] = m + 1;
 }
 
+void (*unitmnrhook)(int32_t unr) = nullptr;
+
 void setunitmnr(int32_t unr, int32_t mnr) {
   if (unr < 0 || unr >= MAXUNITS) return;
   unittab[unr].mnr = static_cast<int16_t>(mnr);
+  if (unitmnrhook) unitmnrhook(unr);
   // The list the index holds the unit in decides, not the record: a record
   // written wholesale just before (cleared, copied) still leaves its old list.
   const int32_t stored = unittab[unr].mnr;

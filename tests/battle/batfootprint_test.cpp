@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/aoe.h"
+#include "battle/batpath.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/targeting.h"
@@ -421,6 +422,137 @@ TEST_F(BatFootprint, RandomNeighboursMatchADrawOverTheWholeField) {
     batsiege = 0;
   }
   EXPECT_GT(found, 500);
+}
+
+// The first cell in row order whose unit layer holds the unit, -1 none.
+int32_t plainanchor(int32_t u) {
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++)
+      if (battlefield[c * BATROWS + r].unit == u) return c * BATROWS + r;
+  return -1;
+}
+
+// The cover the running index keeps, against the templates read cell by
+// cell, after each of many changes a fight makes to a crowded field: units
+// stepping to cells without an anchor, falling, arriving and taking a
+// template of another footprint (or none). Where units stand, the covered
+// rectangle and the index's own check follow too.
+TEST_F(BatFootprint, KeptCoverFollowsStepsFallsArrivalsAndNewTemplates) {
+  struct fieldcase {
+    uint32_t seed;
+    int32_t width, count, changes;
+  };
+  const fieldcase cases[] = {{41, 40, 120, 300}, {42, 32, 700, 300}, {43, 90, 900, 200}};
+  const int32_t templates[] = {body(1, 1), body(2, 2), body(3, 3), body(3, 1), body(1, 3), body(2, 3), -1};
+  static int32_t cover[MAXBATWIDTH * BATROWS];
+  for (const fieldcase &f : cases) {
+    crowd(f.seed, f.width, f.count);
+    indexbatunits();
+    std::mt19937 gen(f.seed);
+    auto freecell = [&] {
+      for (;;) {
+        batsquare *s = batcell(static_cast<int32_t>(gen() % f.width), static_cast<int32_t>(gen() % BATROWS));
+        if (s->unit < 0) return s;
+      }
+    };
+    for (int32_t k = 0; k < f.changes; k++) {
+      const int32_t u = units[gen() % units.size()];
+      int32_t col, row;
+      const bool standing = findbatunit(u, col, row) != 0;
+      const uint32_t changesbefore = batcoverchanges;
+      const int32_t kind = static_cast<int32_t>(gen() % 4);
+      SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", change " << k << " (" << kind << ") of unit " << u);
+      if (kind == 0 && standing) {
+        setbatunit(batcell(col, row), -1);
+        setbatunit(freecell(), u);
+      } else if (kind == 1 && standing) {
+        setbatunit(batcell(col, row), -1);
+      } else if (kind == 2 && !standing) {
+        setbatunit(freecell(), u);
+      } else {
+        setunitmnr(u, templates[gen() % std::size(templates)]);
+      }
+      // Whatever changed, the count of changes moved for those who keep answers.
+      EXPECT_NE(batcoverchanges, changesbefore);
+      ASSERT_TRUE(batcoverlive);
+      for (int32_t c = -2; c < batwidth + 2; c++)
+        for (int32_t r = -2; r < BATROWS + 2; r++) ASSERT_EQ(getbatunit(c, r), plainbatunit(c, r)) << c << "," << r;
+      const int32_t at = plainanchor(u);
+      ASSERT_EQ(findbatunit(u, col, row), at >= 0 ? 1 : 0);
+      EXPECT_EQ(col, at >= 0 ? at / BATROWS : -1);
+      EXPECT_EQ(row, at >= 0 ? at % BATROWS : -1);
+      if (k % 25 == 0) {
+        ASSERT_TRUE(batunitsagree());
+        batcoverrect(-1, -1, f.width, BATROWS, cover);
+        for (int32_t r = 0; r < BATROWS; r++)
+          for (int32_t c = 0; c < f.width; c++) ASSERT_EQ(cover[r * f.width + c], plainbatunit(c, r));
+        batcoverrect(3, 2, f.width - 5, 15, cover);
+        expectcoveredbits(3, 2, f.width - 5, 15, cover);
+      }
+    }
+    dropbatunits();
+    EXPECT_FALSE(batcoverlive);
+  }
+}
+
+// A unit found anchored twice stops the index of the anchors; the cover,
+// kept with the rows, still answers as the templates do, and hands the
+// answers to the search once it can no longer tell where a unit with a new
+// template stands.
+TEST_F(BatFootprint, KeptCoverOfAUnitStandingTwice) {
+  crowd(51, 40, 60);
+  indexbatunits();
+  const int32_t u = stand(soldier(0, body(2, 2)), 0, 0);
+  dropbatunits();
+  indexbatunits();
+  int32_t at = BATROWS;
+  while (battlefield[at].unit >= 0) at++;
+  setbatunit(&battlefield[at], u);
+  EXPECT_FALSE(batunitsindexed());
+  EXPECT_TRUE(batcoverlive);
+  expectsamecover();
+  setunitmnr(u, body(3, 3));
+  EXPECT_FALSE(batcoverlive);
+  expectsamecover();
+  dropbatunits();
+}
+
+// The pieces' answers kept while the index runs, against the templates read
+// cell by cell, after each change a fight makes to the pieces: one falls,
+// one is put down (each telling batgroundchanged, as the fight does), one
+// takes another template; each time after every cell was asked both ways,
+// so that stale answers would be handed out.
+TEST_F(BatFootprint, KeptPieceAnswersFollowFallsNewPiecesAndNewTemplates) {
+  const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
+  struct fieldcase {
+    uint32_t seed;
+    int32_t width, count, changes;
+  };
+  const fieldcase cases[] = {{61, 40, 200, 120}, {62, 64, 800, 120}};
+  for (const fieldcase &f : cases) {
+    crowd(f.seed, f.width, f.count);
+    indexbatunits();
+    std::mt19937 gen(f.seed);
+    for (int32_t k = 0; k < f.changes; k++) {
+      expectsamecover();
+      const int32_t kind = static_cast<int32_t>(gen() % 3);
+      SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", change " << k << " (" << kind << ")");
+      const int32_t at = static_cast<int32_t>(gen() % static_cast<uint32_t>(f.width * BATROWS));
+      batsquare &s = battlefield[at];
+      if (kind == 0 && s.terr >= 0) {
+        s.terr = -1;
+        batgroundchanged();
+      } else if (kind == 1 && s.terr < 0) {
+        pieces.push_back(piece(kinds[gen() % 4], at / BATROWS, at % BATROWS));
+        batgroundchanged();
+      } else {
+        setunitmnr(pieces[gen() % pieces.size()], kinds[gen() % 4]);
+      }
+    }
+    expectsamecover();
+    EXPECT_TRUE(batunitsagree());
+    dropbatunits();
+  }
 }
 
 }  // namespace

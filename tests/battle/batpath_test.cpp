@@ -388,15 +388,17 @@ void moveto(int32_t u, int32_t col, int32_t row) {
 // which a cell the wave tested has changed (a piece burning, the mover
 // itself lying in the terrain layer) or of another kind searches afresh.
 // Every search must give what a fresh one gives, draws and debug line
-// included. The footmen wait at (3,17), (9,9), (14,3) and (2,10), the gap
-// of the wall at column 20 is at row 2, and the destination is (30,10).
+// included. The footmen wait at (3,17), (9,9), (14,3) and (2,10), and one
+// past the wall at (28,12); the gap of the wall at column 20 is at row 2,
+// and the destination is (30,10).
 TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
   enum change { NONE, BURNGAP, WALLGAP, MOVEFIRST, FLYOVER, RIVER };
   struct step {
-    int32_t mover;  // the index into the movers, 4 the flyer
+    int32_t mover;  // the index into the movers, 4 the flyer, 5 the footman past the wall
     int32_t col, row;
     change before;
     bool aside = true;  // a failed search is followed by one to the cell beside
+    int32_t thencol = -1, thenrow = -1;  // a cell the held mover then searches
   };
   const struct {
     const char *what;
@@ -421,6 +423,18 @@ TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
       {"a mover lying in the wall's gap", true, {{0, 30, 10, NONE}, {1, 30, 10, NONE}, {0, 30, 10, NONE}}},
       {"other destinations between", false,
        {{0, 30, 10, NONE}, {1, 31, 12, NONE}, {2, 30, 10, NONE}, {3, 31, 12, NONE}}},
+      {"kinds and destinations interleaved", false,
+       {{0, 30, 10, NONE}, {4, 30, 10, NONE}, {1, 31, 12, NONE}, {4, 31, 12, NONE}, {2, 30, 10, NONE},
+        {4, 30, 10, NONE}, {3, 31, 12, NONE}, {0, 31, 12, NONE}, {1, 30, 10, BURNGAP}, {4, 31, 12, NONE}}},
+      {"more destinations than are kept, then the first again", false,
+       {{1, 30, 10, NONE}, {0, 30, 11, NONE}, {2, 30, 12, NONE}, {3, 30, 13, NONE}, {1, 30, 14, NONE},
+        {0, 30, 15, NONE}, {2, 30, 16, NONE}, {3, 30, 17, NONE}, {1, 31, 10, NONE}, {0, 31, 11, NONE},
+        {2, 30, 10, NONE}, {3, 30, 17, NONE}, {0, 30, 10, NONE}}},
+      {"a piece burns past where the wave met a mover, which then looks elsewhere",
+       false,
+       {{0, 30, 10, NONE}, {5, 30, 10, BURNGAP, true, 5, 10}, {1, 30, 10, NONE}, {5, 30, 10, BURNGAP, true, 5, 10}}},
+      {"a held mover's other cells between two searches to one", false,
+       {{1, 30, 10, WALLGAP, true}, {0, 30, 10, NONE, true}, {2, 30, 10, NONE}, {1, 31, 12, NONE}}},
   };
   for (const bool logged : {false, true})
     for (const auto &c : cases) {
@@ -430,7 +444,7 @@ TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
       // The gap holds a piece units may stand on.
       const int32_t gappiece = piece(WALKPIECE, 20, 2);
       const int32_t movers[] = {at(0, FOOTMAN, 3, 17), at(0, FOOTMAN, 9, 9), at(0, FOOTMAN, 14, 3),
-                                at(0, FOOTMAN, 2, 10), at(0, FLYER, 4, 4)};
+                                at(0, FOOTMAN, 2, 10), at(0, FLYER, 4, 4), at(0, FOOTMAN, 28, 12)};
       if (c.selfinwall) {
         batcell(20, 2)->terr = movers[0];
         batcell(20, 3)->flags &= ~BSQ_ROCK;
@@ -462,6 +476,7 @@ TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
         // makes it.
         if (expectfresh(movers[s.mover], s.col, s.row, logged) < 0 && s.aside)
           expectfresh(movers[s.mover], s.col + 1, s.row, logged);
+        if (s.thencol >= 0) expectfresh(movers[s.mover], s.thencol, s.thenrow, logged);
       }
       forgetstandroom();
       dropbatunits();
@@ -474,61 +489,65 @@ TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
 TEST_F(BatPath, KeptWavesAgreeWithFreshOnesThroughAFight) {
   ASSERT_GE(indexedmn2n("Stone Wall", 1), 0);
   int32_t reached = 0, failed = 0;
-  for (const uint32_t seed : {51u, 52u, 53u, 54u}) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 gen(seed);
-    emptyfield(40);
-    const auto anycol = [&gen] { return static_cast<int32_t>(gen() % 40); };
-    const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
-    for (int32_t i = 0; i < 70; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
-    for (int32_t i = 0; i < 30; i++) batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
-    wallwithgap(20, seed % 2 ? -1 : anyrow());
-    std::vector<int32_t> pieces;
-    for (int32_t i = 0; i < 20; i++) {
-      const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
-      const int32_t c = anycol(), r = anyrow();
-      if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
-    }
-    std::vector<int32_t> movers;
-    const int32_t kinds[] = {FOOTMAN, FOOTMAN, FOOTMAN, TRAMPLER, FLYER};
-    for (int32_t i = 0; i < 12; i++) {
-      int32_t c = anycol(), r = anyrow();
-      while (getbatunit(c, r) >= 0) c = anycol(), r = anyrow();
-      movers.push_back(at(0, kinds[i % 5], c, r));
-    }
-    const struct {
-      int32_t col, row;
-    } dests[] = {{anycol(), anyrow()}, {anycol(), anyrow()}, {anycol(), anyrow()}};
-    indexbatunits();
-    keepstandroom();
-    for (int32_t i = 0; i < 150; i++) {
-      SCOPED_TRACE(testing::Message() << "search " << i);
-      const int32_t u = movers[gen() % movers.size()];
-      const auto &d = dests[gen() % 3];
-      const bool held = gen() % 2 != 0, logged = gen() % 4 == 0;
-      {
-        const heldroom still(held ? u : -1);
-        (expectfresh(u, d.col, d.row, logged) >= 0 ? reached : failed)++;
-        if (held) expectfresh(u, anycol(), anyrow(), logged);
+  // A few destinations, and more of them than there are waves kept.
+  for (const int32_t destinations : {3, 13})
+    for (const uint32_t seed : {51u, 52u, 53u, 54u}) {
+      SCOPED_TRACE(testing::Message() << destinations << " destinations, seed " << seed);
+      std::mt19937 gen(seed);
+      emptyfield(40);
+      const auto anycol = [&gen] { return static_cast<int32_t>(gen() % 40); };
+      const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
+      for (int32_t i = 0; i < 70; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
+      for (int32_t i = 0; i < 30; i++) batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
+      wallwithgap(20, seed % 2 ? -1 : anyrow());
+      std::vector<int32_t> pieces;
+      for (int32_t i = 0; i < 20; i++) {
+        const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
+        const int32_t c = anycol(), r = anyrow();
+        if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
       }
-      // What the fight changes between two moves: a unit steps, a piece
-      // burns or falls without telling the searches, walls go up and down.
-      const int32_t c = anycol(), r = anyrow();
-      if (gen() % 2 && getbatunit(c, r) < 0) moveto(u, c, r);
-      const int32_t p = pieces[gen() % pieces.size()];
-      switch (gen() % 6) {
-        case 0: unittab[p].flags ^= UST_BURNING; break;
-        case 1: unittab[p].hp = unittab[p].hp > 0 ? 0 : 10; break;
-        case 2: placeterrunit("Stone Wall", anycol(), anyrow(), 0, 0, 0, 0); break;
-        case 3: removefrombattlefield(p); break;
-        default: break;
+      std::vector<int32_t> movers;
+      const int32_t kinds[] = {FOOTMAN, FOOTMAN, FOOTMAN, TRAMPLER, FLYER};
+      for (int32_t i = 0; i < 12; i++) {
+        int32_t c = anycol(), r = anyrow();
+        while (getbatunit(c, r) >= 0) c = anycol(), r = anyrow();
+        movers.push_back(at(0, kinds[i % 5], c, r));
       }
+      struct cell {
+        int32_t col, row;
+      };
+      std::vector<cell> dests;
+      for (int32_t i = 0; i < destinations; i++) dests.push_back({anycol(), anyrow()});
+      indexbatunits();
+      keepstandroom();
+      for (int32_t i = 0; i < 150; i++) {
+        SCOPED_TRACE(testing::Message() << "search " << i);
+        const int32_t u = movers[gen() % movers.size()];
+        const cell &d = dests[gen() % dests.size()];
+        const bool held = gen() % 2 != 0, logged = gen() % 4 == 0;
+        {
+          const heldroom still(held ? u : -1);
+          (expectfresh(u, d.col, d.row, logged) >= 0 ? reached : failed)++;
+          if (held) expectfresh(u, anycol(), anyrow(), logged);
+        }
+        // What the fight changes between two moves: a unit steps, a piece
+        // burns or falls without telling the searches, walls go up and down.
+        const int32_t c = anycol(), r = anyrow();
+        if (gen() % 2 && getbatunit(c, r) < 0) moveto(u, c, r);
+        const int32_t p = pieces[gen() % pieces.size()];
+        switch (gen() % 6) {
+          case 0: unittab[p].flags ^= UST_BURNING; break;
+          case 1: unittab[p].hp = unittab[p].hp > 0 ? 0 : 10; break;
+          case 2: placeterrunit("Stone Wall", anycol(), anyrow(), 0, 0, 0, 0); break;
+          case 3: removefrombattlefield(p); break;
+          default: break;
+        }
+      }
+      forgetstandroom();
+      dropbatunits();
     }
-    forgetstandroom();
-    dropbatunits();
-  }
-  EXPECT_GT(reached, 150);
-  EXPECT_GT(failed, 30);
+  EXPECT_GT(reached, 300);
+  EXPECT_GT(failed, 60);
 }
 
 }  // namespace
