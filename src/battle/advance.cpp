@@ -48,15 +48,44 @@ int32_t occupant(int32_t c, int32_t r) {
   return v >= 0 ? v : getbatterr(c, r, 0);
 }
 
-// Calls f(c, r) for every cell of the ring just outside the footprint.
+// Calls f(c, r) for every cell of the ring just outside the footprint, until
+// f answers true; true when it did.
 template <typename F>
-void forring(int32_t x, int32_t y, int32_t w, int32_t h, F f) {
+bool forring(int32_t x, int32_t y, int32_t w, int32_t h, F f) {
   for (int32_t c = x - 1; c <= x + w; c++)
     for (int32_t r = y - 1; r <= y + h; r++) {
       if (c >= x && c < x + w && r >= y && r < y + h) continue;
-      if (ongrid(c, r)) f(c, r);
+      if (ongrid(c, r) && f(c, r)) return true;
     }
+  return false;
 }
+
+// Who covers each cell of a small rectangle of the grid (getbatunit), read
+// in one go: the rings of the cells a contact step weighs overlap, so the
+// same few cells are asked about over and over while nothing moves.
+class coverwindow {
+ public:
+  static constexpr int32_t SIDE = MAXBATFOOTPRINT + 4;  // a footprint, a ring and a step each way
+  coverwindow() = default;
+  // Reads the rectangle from (c0, r0) to (c1, r1), cut to the grid.
+  void read(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+    done = true;
+    left = std::max(c0, 0);
+    top = std::max(r0, 0);
+    width = std::min(c1, batwidth - 1) - left + 1;
+    if (width < 1 || std::min(r1, BATROWS - 1) < top) return;
+    if (width > SIDE || std::min(r1, BATROWS - 1) - top + 1 > SIDE) fatalexit("cover window too large");
+    batcoverrect(c0, r0, c1, r1, cells);
+  }
+  // The unit covering a cell of the rectangle that lies on the grid.
+  int32_t at(int32_t c, int32_t r) const { return cells[(r - top) * width + (c - left)]; }
+  bool isread() const { return done; }
+
+ private:
+  bool done = false;
+  int32_t left = 0, top = 0, width = 0;
+  int32_t cells[SIDE * SIDE];
+};
 
 // The footprints of the templates met in one search, looked up once each:
 // a unit's size follows from its template alone.
@@ -149,26 +178,24 @@ int32_t advancerank(int32_t u) {
   return r;
 }
 
+// The search ends at the first enemy that holds the unit: which one it is
+// does not matter, and most units that ask stand in contact.
 int32_t inzoc(int32_t u) {
   int32_t x, y;
   if (!findbatsquare(u, x, y)) return -1;
-  int32_t found = 0;
-  forring(x, y, unitwidth(u), unitheight(u), [&](int32_t c, int32_t r) {
+  const bool held = forring(x, y, unitwidth(u), unitheight(u), [&](int32_t c, int32_t r) {
     const int32_t v = occupant(c, r);
-    if (found || v < 0 || v == u || allied(u, v)) return;
-    if (!(unitmonsterflags(v) & SPEC_NOZOC)) found = 1;
+    if (v < 0 || v == u || allied(u, v)) return false;
+    return (unitmonsterflags(v) & SPEC_NOZOC) == 0;
   });
-  return found;
+  return held ? 1 : 0;
 }
 
 int32_t surrounded(int32_t u) {
   int32_t x, y;
   if (!findbatsquare(u, x, y)) return 0;
-  int32_t open = 0;
-  forring(x, y, unitwidth(u), unitheight(u), [&](int32_t c, int32_t r) {
-    if (occupant(c, r) < 0) open++;
-  });
-  return open == 0 ? 1 : 0;
+  const bool open = forring(x, y, unitwidth(u), unitheight(u), [](int32_t c, int32_t r) { return occupant(c, r) < 0; });
+  return open ? 0 : 1;
 }
 
 int32_t blockedahead(int32_t player, int32_t col, int32_t row, int32_t dir) {
@@ -320,15 +347,38 @@ int32_t sidearchers(int32_t player, int32_t &ranged, int32_t &longrange) {
   return total;
 }
 
+// cru of both sides by rank, rear (-1) to front (1), in one walk of the
+// anchors: the round's six counts would otherwise walk the grid six times.
+static void rankcounts(int32_t att[3], int32_t def[3]) {
+  for (int32_t k = 0; k < 3; k++) att[k] = def[k] = 0;
+  for (int32_t c = 0; c < batwidth; c++)
+    for (uint32_t rows = batunitrows(c); rows != 0; rows &= rows - 1) {
+      const int32_t u = battlefield[c * BATROWS + std::countr_zero(rows)].unit;
+      if (u < 0 || unittab[u].hp < 1) continue;
+      const bool a = onsideof(u, batatt), d = onsideof(u, batdef);
+      if (!a && !d) continue;
+      const int32_t rk = getrank(u);
+      if (rk < -1 || rk > 1 || isim(u)) continue;
+      if (a) att[rk + 1]++;
+      if (d) def[rk + 1]++;
+    }
+}
+
 void countranks() {
   keepstandroom();
   if (batround <= FIRSTROUND) std::fill(battarget, battarget + MAXUNITS, -1);
-  cru(batatt, -1, -1);
-  attbackcount = cru(batatt, -1, 0);
-  attcount = cru(batatt, -1, 1);
-  cru(batdef, -1, -1);
-  defbackcount = cru(batdef, -1, 0);
-  defcount = cru(batdef, -1, 1);
+  int32_t att[3], def[3];
+  rankcounts(att, def);
+  const auto logged = [](int32_t player, int32_t high, int32_t n) {
+    logdebug2("cru: p%d %d-%d = %d\n", player, -1, high, n);
+    return n;
+  };
+  logged(batatt, -1, att[0]);
+  attbackcount = logged(batatt, 0, att[0] + att[1]);
+  attcount = logged(batatt, 1, att[0] + att[1] + att[2]);
+  logged(batdef, -1, def[0]);
+  defbackcount = logged(batdef, 0, def[0] + def[1]);
+  defcount = logged(batdef, 1, def[0] + def[1] + def[2]);
   defminx = attminx = 9999;
   defmaxx = attmaxx = -1;
   for (int32_t c = 0; c < batwidth; c++)
@@ -511,24 +561,27 @@ bool advancedecision(movestate &m) {
   return true;
 }
 
-// Enemies on the ring around the footprint anchored at (c, r), one per cell.
-int32_t enemiesaround(int32_t u, int32_t c, int32_t r) {
-  int32_t n = 0;
-  forring(c, r, unitwidth(u), unitheight(u), [&](int32_t cc, int32_t rr) {
-    const int32_t v = getbatunit(cc, rr);
-    if (v >= 0 && v != u && !allied(u, v)) n++;
+// Whether an enemy covers a cell of the ring around u's footprint (w x h)
+// anchored at (c, r), read from a window that holds the ring.
+bool enemyaround(int32_t u, int32_t c, int32_t r, int32_t w, int32_t h, const coverwindow &cover) {
+  return forring(c, r, w, h, [&](int32_t cc, int32_t rr) {
+    const int32_t v = cover.at(cc, rr);
+    return v >= 0 && v != u && !allied(u, v);
   });
-  return n;
 }
 
-// Steps onto a free cell next to an enemy.
+// Steps onto a free cell next to an enemy. Nothing moves until the step, so
+// the rings of all the cells it weighs are read in one go.
 void contactmove(movestate &m) {
   const int32_t u = m.u;
+  const int32_t w = unitwidth(u), h = unitheight(u);
+  coverwindow cover;
   for (int32_t c = m.x - 1; c <= m.x + 1; c++)
     for (int32_t r = m.y - 1; r <= m.y + 1; r++) {
       const batsquare *s = batcell(c, r);
       if (!s || s->unit >= 0 || !canstandat(u, c, r, STAND_EMPTY)) continue;
-      if (enemiesaround(u, c, r) < 1) continue;
+      if (!cover.isread()) cover.read(m.x - 2, m.y - 2, m.x + w + 1, m.y + h + 1);
+      if (!enemyaround(u, c, r, w, h, cover)) continue;
       if (willdrown(u, c, r) && !(batround > KILLERMOVEROUND && rnd(100) > 89)) continue;
       logdebug2("fightkillermove for %s  %d,%d -> %d,%d(ws%d)\n", unitname(u), c - m.x, r - m.y, c, r,
                 openwater(c, r) ? 1 : 0);

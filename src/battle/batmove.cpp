@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "battle/advance.h"
 #include "battle/batlog.h"
@@ -272,6 +273,15 @@ int32_t siegebur(int32_t u) {
   return 1;
 }
 
+// Whether any of the cell's offsets is set, the four read at once: most
+// cells of a field have none, and the settling passes over all of them.
+static bool sliding(const batsquare &s) {
+  static_assert(sizeof s.anim == sizeof(uint64_t));
+  uint64_t offsets;
+  std::memcpy(&offsets, s.anim, sizeof offsets);
+  return offsets != 0;
+}
+
 void settlebatanim(int32_t steps) {
   if (steps < 0) steps = SETTLEFOREVER;
   const int32_t cells = batwidth * BATROWS;
@@ -280,21 +290,23 @@ void settlebatanim(int32_t steps) {
   // 0, and then it is 0.
   if (!batsteps.display) {
     const int64_t take = int64_t{SLIDESTEP} * steps;
-    for (int32_t i = 0; i < cells; i++)
+    for (int32_t i = 0; i < cells; i++) {
+      if (!sliding(battlefield[i])) continue;
       for (int16_t &a : battlefield[i].anim) {
         if (a == 0) continue;
         a = static_cast<int16_t>(std::abs(a) <= take ? 0 : a > 0 ? a - take : a + take);
       }
+    }
     return;
   }
   for (int32_t k = 0; k < steps; k++) {
     bool any = false;
-    for (int32_t i = 0; i < cells; i++)
-      for (int16_t &a : battlefield[i].anim) {
-        if (a == 0) continue;
-        any = true;
-        a = static_cast<int16_t>(std::abs(a) <= SLIDESTEP ? 0 : a > 0 ? a - SLIDESTEP : a + SLIDESTEP);
-      }
+    for (int32_t i = 0; i < cells; i++) {
+      if (!sliding(battlefield[i])) continue;
+      any = true;
+      for (int16_t &a : battlefield[i].anim)
+        if (a != 0) a = static_cast<int16_t>(std::abs(a) <= SLIDESTEP ? 0 : a > 0 ? a - SLIDESTEP : a + SLIDESTEP);
+    }
     if (!any) return;
     runfor(batpace / 400);
   }

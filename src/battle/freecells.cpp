@@ -47,8 +47,8 @@ struct pushallowance {
   int32_t ally, enemy;
 };
 
-static pushallowance allowancefor(int32_t u, int32_t mode) {
-  const int32_t s = unitsquares(u);
+// s is the mover's size in cells.
+static pushallowance allowancefor(int32_t u, int32_t mode, int32_t s) {
   switch (mode) {
     case 1: return {true, s - 1, 0};
     case 2:
@@ -89,8 +89,9 @@ int32_t canstandat(int32_t u, int32_t col, int32_t row, int32_t mode) {
     if (v >= 0 && v != u) return 0;
   }
   if (row + h > BATROWS || col + w > batwidth) return 0;
-  const pushallowance push = allowancefor(u, mode);
-  const int32_t size = unitsquares(u);
+  // The size is the footprint's, already at hand.
+  const int32_t size = w * h;
+  const pushallowance push = allowancefor(u, mode, size);
   int32_t danger = 0;
   for (int32_t r = row; r < row + h; r++)
     for (int32_t c = col; c < col + w; c++) {
@@ -126,18 +127,44 @@ dangermover dangermoverof(int32_t u) {
   return m;
 }
 
+// Whether a piece is anchored where it could cover the cell: at the cell or
+// a cell left, up or up-left of it (getbatterr finds none otherwise).
+static bool piecemaycover(int32_t c, int32_t r) {
+  const batsquare *own = &battlefield[c * BATROWS + r];
+  const int32_t left = c >= 1 ? own[-BATROWS].terr : -1;
+  const int32_t up = r >= 1 ? own[-1].terr : -1;
+  const int32_t upleft = c >= 1 && r >= 1 ? own[-BATROWS - 1].terr : -1;
+  // The sign bit survives the and only when all four are empty.
+  return (own->terr & left & up & upleft) >= 0;
+}
+
 // The cells' dangers add up over the footprint and each cell must be free of
-// blocking pieces and rock; the order of the tests cannot change the answer,
-// as none of them changes anything.
+// blocking pieces and of rock, unless a mover that passes obstacles stands
+// over a piece of a wall there; the order of the tests cannot change the
+// answer, as none of them changes anything. So for a mover that does not
+// pass obstacles the cells' rock and obstacle flags, which settle many cells
+// of a wall at once, are read before the pieces.
 int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row) {
   if (!batcell(col, row)) return 0;
   if (row + m.h > BATROWS || col + m.w > batwidth) return 0;
+  if (!m.passes)
+    for (int32_t r = row; r < row + m.h; r++)
+      for (int32_t c = col; c < col + m.w; c++)
+        if (battlefield[c * BATROWS + r].flags & (BSQ_ROCK | BSQ_BLOCKED)) return 0;
   int32_t danger = 0;
   for (int32_t r = row; r < row + m.h; r++)
     for (int32_t c = col; c < col + m.w; c++) {
       const batsquare *s = batcell(c, r);
+      // The covering piece t blocks unless units may stand on it; then a
+      // blocking piece further off may still cover the cell: v.
+      int32_t t = -1, v = -1;
+      if (piecemaycover(c, r)) v = getbatterrs(c, r, t);
+      if (v >= 0 && v != m.u) {
+        if (!(m.passes && sumability(v, FX_WALLPART) > 0)) return 0;
+      } else if (s->flags & BSQ_ROCK) {
+        return 0;
+      }
       // openwater, read through the piece covering the cell.
-      const int32_t t = getbatterr(c, r, 0);
       if (m.drowns && s->ground >= BGR_WATER && s->ground <= BGR_RIVER &&
           (t < 0 || unittab[t].hp <= 0 || unitability(t, FX_WATERPLANT, FXSUM, nullptr, 0, nullptr) > 0))
         danger += 1;
@@ -148,15 +175,6 @@ int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row) {
         if (burning) danger += 100;
       }
       if (danger >= m.w * m.h) return 0;
-      // The covering piece blocks unless units may stand on it; then a
-      // blocking piece further off may still cover the cell.
-      const int32_t v = t >= 0 && (montab[unittab[t].mnr].spec & SPEC_WALKON) ? getbatterr(c, r, 1) : t;
-      if (v >= 0 && v != m.u) {
-        if (sumability(v, FX_WALLPART) > 0 && m.passes) continue;
-        return 0;
-      }
-      if (s->flags & BSQ_ROCK) return 0;
-      if ((s->flags & BSQ_BLOCKED) && !m.passes) return 0;
     }
   return 1;
 }

@@ -3,6 +3,7 @@
 #include "battle/advance.h"
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,13 @@
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/fightloop.h"
+#include "battle/freecells.h"
 #include "movefield.h"
 #include "rndscript.h"
 #include "runtime/rng.h"
 #include "units/montab.h"
+#include "units/movetype.h"
+#include "units/unitflags.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -533,3 +537,124 @@ TEST_F(Advance, FixedTargetsNearFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ring tests as they were first written, one lookup per cell of the
+// ring, kept as the reference of the faster ones.
+bool referenceongrid(int32_t c, int32_t r) { return batcell(c, r) != nullptr; }
+
+int32_t referenceoccupant(int32_t c, int32_t r) {
+  const int32_t v = getbatunit(c, r);
+  return v >= 0 ? v : getbatterr(c, r, 0);
+}
+
+template <typename F>
+void referenceforring(int32_t x, int32_t y, int32_t w, int32_t h, F f) {
+  for (int32_t c = x - 1; c <= x + w; c++)
+    for (int32_t r = y - 1; r <= y + h; r++) {
+      if (c >= x && c < x + w && r >= y && r < y + h) continue;
+      if (referenceongrid(c, r)) f(c, r);
+    }
+}
+
+int32_t referenceinzoc(int32_t u) {
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return -1;
+  int32_t found = 0;
+  referenceforring(x, y, unitwidth(u), unitheight(u), [&](int32_t c, int32_t r) {
+    const int32_t v = referenceoccupant(c, r);
+    if (found || v < 0 || v == u || allied(u, v)) return;
+    if (!(unitmonsterflags(v) & SPEC_NOZOC)) found = 1;
+  });
+  return found;
+}
+
+int32_t referencesurrounded(int32_t u) {
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return 0;
+  int32_t open = 0;
+  referenceforring(x, y, unitwidth(u), unitheight(u), [&](int32_t c, int32_t r) {
+    if (referenceoccupant(c, r) < 0) open++;
+  });
+  return open == 0 ? 1 : 0;
+}
+
+// The round's counts as six walks of cru, with their debug lines.
+void referencecounts(int32_t counts[4]) {
+  cru(batatt, -1, -1);
+  counts[0] = cru(batatt, -1, 0);
+  counts[1] = cru(batatt, -1, 1);
+  cru(batdef, -1, -1);
+  counts[2] = cru(batdef, -1, 0);
+  counts[3] = cru(batdef, -1, 1);
+}
+
+}  // namespace
+
+// Crowded fields of both sides, an ally and a stranger, bodies of every
+// size, pieces, units without a zone, the dead and the immobile, thinned and
+// shuffled between the looks as a fight would: the round's counts (and their
+// debug lines) and the zone and ring tests answer as the cell-by-cell walks.
+TEST_F(Advance, CountsAndRingTestsAnswerAsTheWalksOfEveryCell) {
+  ally(0, 2);
+  const int32_t shapes[] = {FOOTMAN, SPEARMAN, ARCHER, TRAMPLER, GIANT, BLINKER};
+  montab[SPEARMAN].spec |= SPEC_NOZOC;
+  montab[BLINKER].move |= MV_IMMOBILE;
+  int32_t zoc = 0, clear = 0, closed = 0;
+  for (uint32_t seed : {3u, 5u, 8u, 13u}) {
+    std::mt19937 gen(seed);
+    emptyfield(MINBATWIDTH);
+    unitlast = -1;
+    for (int32_t i = 0; i < 24; i++)
+      piece(gen() % 3 ? WALLPIECE : WALKPIECE, static_cast<int32_t>(gen() % MINBATWIDTH),
+            static_cast<int32_t>(gen() % BATROWS));
+    std::vector<int32_t> units;
+    for (int32_t i = 0; i < 700; i++) {
+      const int32_t u = soldier(static_cast<int32_t>(gen() % 4), shapes[gen() % 6]);
+      const int32_t c = static_cast<int32_t>(gen() % MINBATWIDTH), r = static_cast<int32_t>(gen() % BATROWS);
+      if (!unitfitsat(u, c, r)) continue;
+      stand(u, c, r);
+      if (gen() % 9 == 0) unittab[u].hp = 0;
+      units.push_back(u);
+    }
+    for (int32_t pass = 0; pass < 3; pass++) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", pass " << pass);
+      if (pass == 1) indexbatunits();
+      int32_t want[4];
+      const std::string wantlog = logof([&] { referencecounts(want); });
+      const std::string log = logof([] { countranks(); });
+      EXPECT_EQ(log, wantlog);
+      EXPECT_EQ(attbackcount, want[0]);
+      EXPECT_EQ(attcount, want[1]);
+      EXPECT_EQ(defbackcount, want[2]);
+      EXPECT_EQ(defcount, want[3]);
+      for (int32_t u : units) {
+        SCOPED_TRACE(testing::Message() << "unit " << u << " at " << where(u));
+        const int32_t z = referenceinzoc(u), s = referencesurrounded(u);
+        ASSERT_EQ(inzoc(u), z);
+        ASSERT_EQ(surrounded(u), s);
+        zoc += z == 1;
+        clear += z == 0;
+        closed += s;
+      }
+      // Some fall and some step aside before the next look.
+      for (int32_t u : units) {
+        int32_t c, r;
+        if (!findbatunit(u, c, r)) continue;
+        const uint32_t roll = gen() % 6;
+        if (roll == 0) setbatunit(batcell(c, r), -1);
+        if (roll == 1 && unitfitsat(u, c + 1, r)) {
+          setbatunit(batcell(c, r), -1);
+          setbatunit(batcell(c + 1, r), u);
+        }
+      }
+    }
+    dropbatunits();
+  }
+  montab[SPEARMAN].spec &= ~SPEC_NOZOC;
+  montab[BLINKER].move &= ~MV_IMMOBILE;
+  EXPECT_GT(zoc, 100);
+  EXPECT_GT(clear, 100);
+  EXPECT_GT(closed, 10);
+}

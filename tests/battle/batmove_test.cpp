@@ -2,6 +2,8 @@
 // surfacing, and the sliding offsets running out.
 #include "battle/batmove.h"
 
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,71 @@ TEST_F(BatMove, SettlingTakesFourOffEveryOffsetAndStopsWhenNoneIsLeft) {
   settlebatanim(-1);
   EXPECT_EQ(batcell(7, 7)->anim[0], 0);
   EXPECT_EQ(batcell(5, 5)->anim[0], 0);
+}
+
+// The settling as it was first written, every offset of every cell looked
+// at, kept as the reference of the one that passes over still cells; the
+// frames it would show.
+int32_t referencesettle(int32_t steps, bool shown) {
+  if (steps < 0) steps = SETTLEFOREVER;
+  const int32_t cells = batwidth * BATROWS;
+  if (!shown) {
+    const int64_t take = int64_t{SLIDESTEP} * steps;
+    for (int32_t i = 0; i < cells; i++)
+      for (int16_t &a : battlefield[i].anim) {
+        if (a == 0) continue;
+        a = static_cast<int16_t>(std::abs(a) <= take ? 0 : a > 0 ? a - take : a + take);
+      }
+    return 0;
+  }
+  int32_t shownframes = 0;
+  for (int32_t k = 0; k < steps; k++) {
+    bool any = false;
+    for (int32_t i = 0; i < cells; i++)
+      for (int16_t &a : battlefield[i].anim) {
+        if (a == 0) continue;
+        any = true;
+        a = static_cast<int16_t>(std::abs(a) <= SLIDESTEP ? 0 : a > 0 ? a - SLIDESTEP : a + SLIDESTEP);
+      }
+    if (!any) return shownframes;
+    shownframes++;
+  }
+  return shownframes;
+}
+
+// Offsets scattered over single slots of cells and whole cells, shown and
+// not shown, a step, a few and to the end: the same offsets and frames as
+// the reference.
+TEST_F(BatMove, SettlingMatchesTheWalkOfEveryOffset) {
+  static int32_t frames;
+  for (uint32_t seed : {1u, 2u, 3u})
+    for (bool shown : {false, true})
+      for (int32_t steps : {1, 3, 40, -1}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (shown ? ", shown" : ", not shown") << ", steps "
+                                        << steps);
+        std::mt19937 gen(seed);
+        emptyfield(40);
+        for (int32_t i = 0; i < 30; i++) {
+          batsquare &s = battlefield[gen() % (40 * BATROWS)];
+          const int16_t v = static_cast<int16_t>(static_cast<int32_t>(gen() % 2001) - 1000);
+          if (gen() % 2)
+            s.anim[gen() % 4] = v;
+          else
+            for (int16_t &a : s.anim) a = static_cast<int16_t>(v / 2 + static_cast<int32_t>(gen() % 7) - 3);
+        }
+        batsquare want[40 * BATROWS];
+        std::copy(battlefield, battlefield + 40 * BATROWS, want);
+        const int32_t wantframes = referencesettle(steps, shown);
+        std::swap_ranges(battlefield, battlefield + 40 * BATROWS, want);
+        frames = 0;
+        batsteps.display = nullptr;
+        if (shown) batsteps.display = [](int32_t) { frames++; };
+        settlebatanim(steps);
+        batsteps.display = nullptr;
+        EXPECT_EQ(frames, wantframes);
+        for (int32_t i = 0; i < 40 * BATROWS; i++)
+          for (int32_t k = 0; k < 4; k++) ASSERT_EQ(battlefield[i].anim[k], want[i].anim[k]) << i << " " << k;
+      }
 }
 
 }  // namespace

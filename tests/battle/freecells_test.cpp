@@ -370,3 +370,35 @@ TEST_F(FreeCells, AGatheredMoverStandsWhereCanstandatSaysInDanger) {
   EXPECT_GT(stood, 1000);
   EXPECT_GT(refused, 1000);
 }
+
+// The danger test reads both pieces of a cell in one look: over fields of
+// overlapping pieces of every size, some of them ones units may stand on,
+// the look answers as the two lookups.
+TEST_F(FreeCells, BothPiecesOfACellInOneLookAnswerAsTwoLookups) {
+  const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
+  const monster savedbig = montab[BIGPIECE];
+  int32_t walkonly = 0, both = 0;
+  for (uint32_t seed : {21u, 22u, 23u, 24u}) {
+    std::mt19937 gen(seed);
+    emptyfield(36);
+    // Large pieces units may stand on in half the fields.
+    if (seed % 2) montab[BIGPIECE].spec |= SPEC_WALKON;
+    for (int32_t i = 0; i < 160; i++) {
+      const int32_t col = static_cast<int32_t>(gen() % 36), row = static_cast<int32_t>(gen() % BATROWS);
+      if (batcell(col, row)->terr < 0) piece(kinds[gen() % 4], col, row);
+    }
+    for (int32_t c = -1; c <= batwidth; c++)
+      for (int32_t r = -1; r <= BATROWS; r++) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << c << "," << r);
+        int32_t any = -2;
+        const int32_t blocking = getbatterrs(c, r, any);
+        ASSERT_EQ(any, getbatterr(c, r, 0));
+        ASSERT_EQ(blocking, getbatterr(c, r, 1));
+        walkonly += any >= 0 && blocking < 0;
+        both += any >= 0 && blocking >= 0 && any != blocking;
+      }
+    montab[BIGPIECE] = savedbig;
+  }
+  EXPECT_GT(walkonly, 20);
+  EXPECT_GT(both, 20);
+}
