@@ -158,6 +158,24 @@ static bool piecechoosable(int32_t owner, int32_t t) {
 
 namespace {
 
+// Whether the searching unit counts each player as a friend, asked of
+// aoefriends the first time a cell of that player's is met: a search meets
+// every cell's owner, but only a few players.
+struct sidetable {
+  int32_t owner;
+  int8_t friendof[MAXPLAYERS];  // 1 friends, 0 not, -1 not asked yet
+
+  void start(int32_t searcher) {
+    owner = searcher;
+    memset(friendof, -1, sizeof friendof);
+  }
+  bool friends(int32_t o) {
+    if (o < 0 || o >= MAXPLAYERS) return aoefriends(owner, o);
+    if (friendof[o] < 0) friendof[o] = aoefriends(owner, o) ? 1 : 0;
+    return friendof[o] != 0;
+  }
+};
+
 // A candidate of a target search, in the order the search visits them, with
 // its score before the draw that every candidate gets.
 struct targetcandidate {
@@ -187,12 +205,12 @@ struct areasums {
   }
 
   // The cover of the window; a beam leaves out its own caster.
-  void build(int32_t unr, bool beam, int32_t wc0, int32_t wr0, int32_t wc1, int32_t wr1, const int32_t *cover) {
+  void build(int32_t unr, bool beam, int32_t wc0, int32_t wr0, int32_t wc1, int32_t wr1, const int32_t *cover,
+             sidetable &sides) {
     c0 = wc0;
     r0 = wr0;
     c1 = wc1;
     r1 = wr1;
-    const int32_t owner = ownerof(unr);
     const int32_t w = c1 - c0 + 1, stride = w + 1;
     for (int32_t c = 0; c <= w; c++) friends[c] = enemies[c] = broken[c] = 0;
     for (int32_t r = 0; r <= r1 - r0; r++) {
@@ -202,7 +220,7 @@ struct areasums {
       for (int32_t c = 0; c < w; c++) {
         const int32_t v = cover[r * w + c];
         if (v >= 0 && !hastemplate(v)) b++;
-        else if (v >= 0 && !(beam && v == unr)) (aoefriends(owner, ownerof(v)) ? f : e)++;
+        else if (v >= 0 && !(beam && v == unr)) (sides.friends(unittab[v].owner) ? f : e)++;
         friends[k + c + 1] = friends[k - stride + c + 1] + f;
         enemies[k + c + 1] = enemies[k - stride + c + 1] + e;
         broken[k + c + 1] = broken[k - stride + c + 1] + b;
@@ -249,42 +267,52 @@ keptsearch kept[KEPTSEARCHES];
 targetcandidate keptcandidates[KEPTSEARCHES][MAXCANDIDATES];
 int32_t keptnext = 0;
 
+// What the unit aiming last brings to its aim while the battlefield stands
+// still: a unit that finds nothing useful aims again with the same weapon,
+// and neither its reach nor its sight can change in between. Its sight is
+// asked only when a search needs it.
+struct keptaimer {
+  int32_t unr = -1, kind = 0, wnr = -1;
+  int32_t rangebonus = 0;
+  int32_t blind = -1;  // -1 not asked yet
+};
+keptaimer aimer;
+
 void forgetsearches() {
   for (keptsearch &k : kept) k.n = -1;
   keptnext = 0;
   keptfieldcount = keptfieldnext = 0;
+  aimer = keptaimer{};
 }
 
-// The footprint sizes of the templates the search under way has met: a
-// search meets many units of few templates, and nothing changes shape
-// while it runs. A slot counts only when it carries the search's number.
-struct templatesize {
-  uint32_t search;
-  int32_t w, h;
-};
-templatesize templatesizes[MAXMONSTERS];
-uint32_t searchnumber = 0;
+// The range bonus of the unit with the weapon, kept for the next aim while
+// the battlefield stands still.
+int32_t aimingbonus(int32_t unr, int32_t kind, int32_t wnr) {
+  if (stilldepth == 0) return rangebonus(unr, kind, wnr);
+  if (aimer.unr != unr || aimer.kind != kind || aimer.wnr != wnr)
+    aimer = {unr, kind, wnr, rangebonus(unr, kind, wnr), -1};
+  return aimer.rangebonus;
+}
 
-void startsearch() {
-  if (++searchnumber == 0) {
-    memset(templatesizes, 0, sizeof templatesizes);
-    searchnumber = 1;
-  }
+// The blindness of the unit aiming, kept like its range bonus.
+int32_t aimingblindness(int32_t unr) {
+  if (stilldepth == 0 || aimer.unr != unr) return blindlevel(unr);
+  if (aimer.blind < 0) aimer.blind = blindlevel(unr);
+  return aimer.blind;
 }
 
 // batdist from the searching unit's footprint, anchored at (uc, ur) and uw
 // by uh cells, to the candidate v's, and the larger axis gap: the gaps
-// between the columns and between the rows of the two give both.
+// between the columns and between the rows of the two give both. The
+// candidate is measured as the cover that met it measures it.
 int32_t candidatedist(int32_t uc, int32_t ur, int32_t uw, int32_t uh, int32_t v, int32_t &cheb) {
-  int32_t vc, vr;
-  if (!findbatsquare(v, vc, vr)) {
+  int32_t vc, vr, vw, vh;
+  if (!batunitrect(v, vc, vr, vw, vh)) {
     cheb = 9999;
     return -1;
   }
-  templatesize &z = templatesizes[unittab[v].mnr];
-  if (z.search != searchnumber) z = {searchnumber, unitwidth(v), unitheight(v)};
-  const int32_t gc = std::max({0, vc - (uc + uw - 1), uc - (vc + z.w - 1)});
-  const int32_t gr = std::max({0, vr - (ur + uh - 1), ur - (vr + z.h - 1)});
+  const int32_t gc = std::max({0, vc - (uc + uw - 1), uc - (vc + vw - 1)});
+  const int32_t gr = std::max({0, vr - (ur + uh - 1), ur - (vr + vh - 1)});
   cheb = std::max(gc, gr);
   return gc * gc + gr * gr;
 }
@@ -299,9 +327,10 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
   const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + uw - 1 + range + 2);
   const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + uh - 1 + range + 2);
   if (c0 > c1 || r0 > r1) return -1;
-  startsearch();
   const int64_t reach = int64_t{range} + int64_t{range} * range;
   const int32_t owner = ownerof(unr);
+  static sidetable sides;
+  sides.start(owner);
   // A whole-field area scores the same from every cell, so it is scored once.
   int32_t fieldscore = 0;
   bool fieldscored = false;
@@ -356,7 +385,7 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
           if (v < 0) continue;
         }
         if (!hastemplate(v)) fatalexit("rt: bad m");
-        const bool friends = aoefriends(owner, ownerof(v));
+        const bool friends = sides.friends(unittab[v].owner);
         if (rank >= 0 ? friends : !friends) continue;
         if (v != lastv) {
           lastv = v;
@@ -376,7 +405,7 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
           } else if (!ringareas) {
             s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
           } else {
-            if (!summed) areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, cc0, cr0, cc1, cr1, cover);
+            if (!summed) areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, cc0, cr0, cc1, cr1, cover, sides);
             summed = true;
             s = ringscore(unr, c, r, aoe, covered);
           }
@@ -693,7 +722,7 @@ int32_t gettargetsq(int32_t unr, int32_t spell, int32_t wnr, int32_t kind, int64
   int32_t uc, ur;
   if (!findbatsquare(unr, uc, ur)) return 0;
   const weapon &w = weapontab[wnr];
-  aimrequest q{unr, spell, wnr, kind, damage, w.range + rangebonus(unr, kind, wnr), w.aoe, 0};
+  aimrequest q{unr, spell, wnr, kind, damage, w.range + aimingbonus(unr, kind, wnr), w.aoe, 0};
   if (kind == KIND_ASSASSIN) q.range = ASSASSINRANGE;
   if (q.aoe == AOEFIELDALL && (w.wspec & wspecbit("onlyenemy"))) q.aoe = AOEPICKENEMIES;
   if (q.aoe == AOEPICKENEMIES && (w.wspec & WSPEC_NOTTERRAIN)) q.aoe = AOEPICKLIVING;
@@ -711,7 +740,7 @@ int32_t gettargetsq(int32_t unr, int32_t spell, int32_t wnr, int32_t kind, int64
     }
   }
   // A sure strike is not thrown off by blindness either.
-  if (q.range > 0 && blindlevel(unr) > 1 && rnd(100) < BLINDCHANCE && onfield(col, row) &&
+  if (q.range > 0 && aimingblindness(unr) > 1 && rnd(100) < BLINDCHANCE && onfield(col, row) &&
       getbatunit(col, row) != unr && !(w.wspec & WSPEC_SURESTRIKE))
     blindaim(q, col, row);
   if ((w.wspec & wspecbit("scatter")) && onfield(col, row)) scatter(uc, col, row);

@@ -175,9 +175,10 @@ TEST_F(Targeting, RandomTargetScoresAndTies) {
 }
 
 // The search as a walk over every cell of the window, asking each cell who
-// covers it and measuring each such unit anew: the candidates, in the
-// order of the walk, of plain blows (no area).
-std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t rank, int32_t range) {
+// covers it, whether that unit is a friend and how far it stands, each time
+// anew: the candidates, in the order of the walk, of plain blows and of
+// areas scored cell by cell.
+std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe = 0) {
   std::vector<std::pair<int32_t, int32_t>> found;
   int32_t uc, ur;
   if (!findbatsquare(unr, uc, ur)) return found;
@@ -193,6 +194,11 @@ std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t ran
       const int32_t d = batdist(unr, v, &a);
       if (d < 0 || d > range + range * range) continue;
       int32_t score = 1000 - 3 * a;
+      if (aoe >= 2) {
+        int32_t s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+        if (rank < 0) s = -s;
+        score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
+      }
       if (rank == TARGETRANK_BACKFIRST) score += getrank(v) == -1 ? 400 : getrank(v) == 0 ? 200 : 0;
       found.push_back({v, score});
     }
@@ -200,49 +206,160 @@ std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t ran
 }
 
 // On a crowded field of bodies of every size the search picks whom the walk
-// over every cell picks, with the same draws, for every rank and reach.
+// over every cell picks, with the same draws, for every rank, reach and kind
+// of area, whether the sides are single players or allied teams.
 TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
-  emptyfield(40);
-  montab[body(1, 2)].rank = -1;
-  montab[body(2, 1)].rank = 1;
-  std::vector<int32_t> units;
-  seedrnd(77);
-  for (int32_t tries = 0; tries < 400; tries++) {
-    const int32_t w = 1 + rnd(3), h = 1 + rnd(3);
-    const int32_t col = rnd(40 - w + 1), row = rnd(BATROWS - h + 1);
-    bool free = true;
-    for (int32_t r = row; r < row + h; r++)
-      for (int32_t c = col; c < col + w; c++) free = free && getbatunit(c, r) < 0;
-    if (free) units.push_back(stand(soldier(rnd(2), body(w, h)), col, row));
-  }
-  ASSERT_GT(units.size(), 60u);
+  struct sides {
+    const char *name;
+    int32_t players;
+    int32_t teams[4];
+  };
+  const sides setups[] = {
+      {"two players without teams", 2, {0, 0}},
+      {"four players, two allied and two alone", 4, {0, 3, 0, 3}},
+      {"three players in one team", 3, {5, 5, 5}},
+  };
   const struct {
-    int32_t rank, range;
-  } searches[] = {{1, 1}, {1, 4}, {1, 30}, {TARGETRANK_BACKFIRST, 6}, {TARGETRANK_ANY, 12}, {-TARGETRANK_ANY, 8}};
-  for (const auto &q : searches)
-    for (size_t i = 0; i < units.size(); i += 5) {
-      const int32_t u = units[i];
-      SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " unit " << u);
-      const bool wide = q.rank == TARGETRANK_BACKFIRST || q.rank == TARGETRANK_ANY || q.rank == -TARGETRANK_ANY;
-      seedrnd(static_cast<uint32_t>(1000 + i));
-      int32_t want = -1, best = 0;
-      for (const auto &[v, score] : walkcandidates(u, q.rank, q.range)) {
-        const int32_t drawn = score + rnd(wide ? 200 : 20);
-        if (drawn > best) {
-          best = drawn;
-          want = v;
+    int32_t rank, range, aoe;
+  } searches[] = {{1, 1, 0},
+                  {1, 4, 0},
+                  {1, 30, 0},
+                  {TARGETRANK_BACKFIRST, 6, 0},
+                  {TARGETRANK_ANY, 12, 0},
+                  {-TARGETRANK_ANY, 8, 0},
+                  {1, 5, 9},
+                  {TARGETRANK_ANY, 10, 25},
+                  {-TARGETRANK_ANY, 6, 40},
+                  {1, 7, AOEBEAM + 6},
+                  {TARGETRANK_ANY, 9, AOEFIELDALL}};
+  for (const sides &setup : setups) {
+    SCOPED_TRACE(setup.name);
+    emptyfield(40);
+    for (int32_t p = 0; p < setup.players; p++) playertab[p].team = setup.teams[p];
+    montab[body(1, 2)].rank = -1;
+    montab[body(2, 1)].rank = 1;
+    std::vector<int32_t> units;
+    seedrnd(77);
+    for (int32_t tries = 0; tries < 400; tries++) {
+      const int32_t w = 1 + rnd(3), h = 1 + rnd(3);
+      const int32_t col = rnd(40 - w + 1), row = rnd(BATROWS - h + 1);
+      bool free = true;
+      for (int32_t r = row; r < row + h; r++)
+        for (int32_t c = col; c < col + w; c++) free = free && getbatunit(c, r) < 0;
+      if (free) units.push_back(stand(soldier(rnd(setup.players), body(w, h)), col, row));
+    }
+    ASSERT_GT(units.size(), 60u);
+    for (const auto &q : searches)
+      for (size_t i = 0; i < units.size(); i += 5) {
+        const int32_t u = units[i];
+        SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " area " << q.aoe << " unit "
+                                        << u);
+        const bool wide = q.rank == TARGETRANK_BACKFIRST || q.rank == TARGETRANK_ANY || q.rank == -TARGETRANK_ANY;
+        seedrnd(static_cast<uint32_t>(1000 + i));
+        int32_t want = -1, best = 0;
+        for (const auto &[v, score] : walkcandidates(u, q.rank, q.range, q.aoe)) {
+          const int32_t drawn = score + rnd(wide ? 200 : 20);
+          if (drawn > best) {
+            best = drawn;
+            want = v;
+          }
+        }
+        const randstate after = rndstate();
+        seedrnd(static_cast<uint32_t>(1000 + i));
+        EXPECT_EQ(randomtarget(u, q.rank, q.range, q.aoe, 0), want);
+        const randstate got = rndstate();
+        EXPECT_EQ(got.pos, after.pos);
+        EXPECT_EQ(got.rot, after.rot);
+        EXPECT_EQ(got.xr, after.xr);
+      }
+    montab[body(1, 2)].rank = 0;
+    montab[body(2, 1)].rank = 0;
+    for (int32_t p = 0; p < setup.players; p++) playertab[p].team = 0;
+  }
+}
+
+// Aims repeated while the field stands still keep what the aiming unit
+// brings to them; they land where fresh aims land, with the same draws,
+// whether the aimer changes between them or aims again and again, blind or
+// seeing, with a spell range or a shot's.
+TEST_F(Targeting, AimsWhileTheFieldStandsStillLandAsFreshAims) {
+  emptyfield(40);
+  const int32_t archer = stand(soldier(0), 10, 8);
+  const int32_t blind = stand(soldier(0), 12, 12);
+  const int32_t caster = stand(soldier(1), 30, 9);
+  unittab[blind].flags |= UST_BLIND;
+  for (int32_t i = 0; i < 6; i++) {
+    stand(soldier(1), 18 + i, 4 + 2 * i);
+    stand(soldier(0), 24 + i, 3 + 2 * i);
+  }
+  weapontab[WPN].range = 9;
+  weapontab[WPN].trgrank = 1;
+  struct aimcall {
+    int32_t unr, kind;
+  };
+  const std::vector<std::vector<aimcall>> sequences = {
+      {{archer, 2}, {archer, 2}, {archer, 2}},
+      {{blind, 2}, {blind, 2}, {archer, 2}, {blind, 2}},
+      {{caster, 3}, {caster, 2}, {caster, 3}, {archer, 3}, {caster, 3}},
+  };
+  struct landing {
+    int32_t useful, col, row;
+  };
+  for (size_t k = 0; k < sequences.size(); k++)
+    for (uint32_t seed = 1; seed <= 12; seed++) {
+      SCOPED_TRACE(testing::Message() << "sequence " << k << " seed " << seed);
+      std::vector<landing> fresh, still;
+      seedrnd(seed);
+      for (const aimcall &a : sequences[k]) {
+        landing l{};
+        l.useful = gettargetsq(a.unr, -1, WPN, a.kind, 0, l.col, l.row);
+        fresh.push_back(l);
+      }
+      const randstate freshstate = rndstate();
+      seedrnd(seed);
+      {
+        const stillfield kept;
+        for (const aimcall &a : sequences[k]) {
+          landing l{};
+          l.useful = gettargetsq(a.unr, -1, WPN, a.kind, 0, l.col, l.row);
+          still.push_back(l);
         }
       }
-      const randstate after = rndstate();
-      seedrnd(static_cast<uint32_t>(1000 + i));
-      EXPECT_EQ(randomtarget(u, q.rank, q.range, 0, 0), want);
-      const randstate got = rndstate();
-      EXPECT_EQ(got.pos, after.pos);
-      EXPECT_EQ(got.rot, after.rot);
-      EXPECT_EQ(got.xr, after.xr);
+      const randstate stillstate = rndstate();
+      for (size_t i = 0; i < fresh.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "aim " << i);
+        EXPECT_EQ(still[i].useful, fresh[i].useful);
+        EXPECT_EQ(still[i].col, fresh[i].col);
+        EXPECT_EQ(still[i].row, fresh[i].row);
+      }
+      EXPECT_EQ(stillstate.pos, freshstate.pos);
+      EXPECT_EQ(stillstate.rot, freshstate.rot);
+      EXPECT_EQ(stillstate.xr, freshstate.xr);
     }
-  montab[body(1, 2)].rank = 0;
-  montab[body(2, 1)].rank = 0;
+  // Blindness found in one still field is not carried into the next.
+  {
+    const stillfield kept;
+    int32_t col, row;
+    gettargetsq(archer, -1, WPN, 2, 0, col, row);
+  }
+  unittab[archer].flags |= UST_BLIND;
+  std::vector<int32_t> cols;
+  for (uint32_t seed = 1; seed <= 20; seed++) {
+    seedrnd(seed);
+    const stillfield kept;
+    int32_t col, row;
+    gettargetsq(archer, -1, WPN, 2, 0, col, row);
+    cols.push_back(col * 100 + row);
+  }
+  unittab[archer].flags &= ~UST_BLIND;
+  std::vector<int32_t> seeing;
+  for (uint32_t seed = 1; seed <= 20; seed++) {
+    seedrnd(seed);
+    int32_t col, row;
+    gettargetsq(archer, -1, WPN, 2, 0, col, row);
+    seeing.push_back(col * 100 + row);
+  }
+  EXPECT_NE(cols, seeing);
 }
 
 TEST_F(Targeting, WeaponUsefulnessResults) {
