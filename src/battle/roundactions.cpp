@@ -65,6 +65,20 @@ constexpr int32_t SIEGEROUND = FIRSTROUND + 1;
 
 int32_t abil(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
 
+// Does the unit hold the abilities of its template and nothing more: no
+// items, no extra abilities, and an owner with no blessing of them. Its
+// sum of each of them is then the template's value.
+template <size_t N>
+bool templateonly(int32_t u, const int32_t (&ids)[N]) {
+  if (u < 0 || u > unitlast) return false;
+  const unit &un = unittab[u];
+  if (un.mnr < 0 || un.mnr >= MAXMONSTERS || un.ufx[0] != 0 || !carriesnoitems(u)) return false;
+  if (un.owner >= 0)
+    for (const int32_t id : ids)
+      if (getblessfx(un.owner, id) != 0) return false;
+  return true;
+}
+
 bool hasmonster(int32_t unr) {
   return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
 }
@@ -99,11 +113,13 @@ int32_t extraability(int32_t u, int32_t id, int32_t *&slot) {
   return -1;
 }
 
-bool in(int32_t k, std::initializer_list<int32_t> kinds) {
-  return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+// Is k one of the values.
+template <int32_t... values>
+bool in(int32_t k) {
+  return ((k == values) || ...);
 }
 
-bool rangedreachkind(int32_t k) { return in(k, {2, 3, 5, 6, 7, 11, 14, 15, 18, 19, 21, 22}); }
+bool rangedreachkind(int32_t k) { return in<2, 3, 5, 6, 7, 11, 14, 15, 18, 19, 21, 22>(k); }
 
 // The chance a value below percent of one draw gives.
 bool chance(int32_t percent) { return rnd(100) < percent; }
@@ -254,19 +270,22 @@ void planslots(int32_t u, int32_t dist, bool closecombat, bool zapping, bool rel
   p.zapping = zapping;
   p.attackerside = unittab[u].owner == batatt || sameowner(unittab[u].owner, batatt);
   p.prepared = -1;
-  for (int32_t s = 0; s < MAXMONATTACKS && p.prepared < 0; s++) {
-    int32_t k, w;
+  // The slots up to the first without an attack, read once for both walks
+  // below: planning changes neither the unit's template nor its items.
+  int32_t kinds[MAXMONATTACKS], weapons[MAXMONATTACKS];
+  int32_t slots = 0;
+  for (; slots < MAXMONATTACKS; slots++) {
     int64_t v;
-    unitattack(u, s, k, w, v);
-    if (k <= 0 || w < 0) break;
-    if (k == 15 && getreload(u, s) >= PREPAREDSPELL) p.prepared = s;
+    unitattack(u, slots, kinds[slots], weapons[slots], v);
+    if (kinds[slots] <= 0 || weapons[slots] < 0) break;
   }
+  for (int32_t s = 0; s < slots && p.prepared < 0; s++)
+    if (kinds[s] == 15 && getreload(u, s) >= PREPAREDSPELL) p.prepared = s;
   const bool quick = (unitmonsterflags(u) & SPEC_QUICKCASTER) != 0;
   bool charged = false;
-  for (int32_t s = 0; s < MAXMONATTACKS; s++) {
-    int64_t v;
-    unitattack(u, s, p.kind, p.weapon, v);
-    if (p.kind <= 0 || p.weapon < 0) break;
+  for (int32_t s = 0; s < slots; s++) {
+    p.kind = kinds[s];
+    p.weapon = weapons[s];
     p.slot = s;
     const int32_t c = slotcode(p);
     const bool spell = isspellkind(p.kind);
@@ -287,7 +306,7 @@ void planslots(int32_t u, int32_t dist, bool closecombat, bool zapping, bool rel
     }
     b[BATINITIATIVE + s] = static_cast<uint8_t>(init);
     if (p.cls < 0) p.cls = slotclass(p.kind);
-    if (in(p.kind, {15, 22, 23})) p.singlefound = true;
+    if (in<15, 22, 23>(p.kind)) p.singlefound = true;
     if (releaser && !charged) {
       int32_t *charges = nullptr;
       extraability(u, FX_CHARGES, charges);
@@ -350,20 +369,25 @@ int32_t planningdist(int32_t u) {
   const int32_t r0 = std::max(0, y - reach), r1 = std::min(BATROWS - 1, y + h - 1 + PLANRINGS);
   const int32_t c0 = std::max(0, x - reach), c1 = std::min(batwidth - 1, x + w - 1 + PLANRINGS);
   const uint32_t span = r0 > r1 ? 0 : (2u << r1) - (1u << r0);
-  bool near = false;
-  for (int32_t c = c0; c <= c1 && !near; c++)
-    for (uint32_t rows = batunitrows(c) & span; rows != 0 && !near; rows &= rows - 1) {
+  // The look ends at the first enemy in the first ring; an enemy no nearer
+  // than the second ring leaves the first ring empty, which then need not
+  // be searched. Units of the unit's own owner are its allies.
+  const int32_t owner = unittab[u].owner;
+  const bool ownerside = owner >= 0 && owner < MAXPLAYERS;
+  int32_t nearest = PLANRINGS + 1;
+  for (int32_t c = c0; c <= c1 && nearest > 1; c++)
+    for (uint32_t rows = batunitrows(c) & span; rows != 0 && nearest > 1; rows &= rows - 1) {
       const int32_t r = std::countr_zero(rows);
       const int32_t v = battlefield[c * BATROWS + r].unit;
-      if (v < 0 || v == u || allied(u, v)) continue;
-      near = std::max(gapbetween(x, x + w - 1, c, c + unitwidth(v) - 1),
-                      gapbetween(y, y + h - 1, r, r + unitheight(v) - 1)) <= PLANRINGS;
+      if (v < 0 || v == u || (ownerside && unittab[v].owner == owner) || allied(u, v)) continue;
+      nearest = std::min(nearest, std::max(gapbetween(x, x + w - 1, c, c + unitwidth(v) - 1),
+                                           gapbetween(y, y + h - 1, r, r + unitheight(v) - 1)));
     }
-  if (!near) return FAR;
+  if (nearest > PLANRINGS) return FAR;
   // The rings outward, as nearestenemy searches them: no ring nearer than
   // the one it starts from holds an enemy.
   int32_t dist = FAR;
-  for (int32_t ring = 1; ring <= PLANRINGS; ring++)
+  for (int32_t ring = std::max(1, nearest); ring <= PLANRINGS; ring++)
     if (nearestinring(u, x, y, dist, ring, 1) >= 0) return dist;
   // An enemy that near yet met in no ring lies under another footprint:
   // the whole search decides.
@@ -407,30 +431,30 @@ int32_t slotclass(int32_t kind) {
 int32_t slotcode(const slotplan &p) {
   const int32_t k = p.kind;
   const bool adjacent = p.dist < ADJACENTDIST;
-  int32_t c = p.prevusable && in(p.prevkind, {17, 18, 19, 21}) ? -19 : 1;
+  int32_t c = p.prevusable && in<17, 18, 19, 21>(p.prevkind) ? -19 : 1;
   // Melee weapons wait for an enemy within reach.
-  if (in(k, {1, 4, 8}) && p.dist > 2 && (p.dist > 4 || !validweapon(p.weapon) || weapontab[p.weapon].range < 2))
+  if (in<1, 4, 8>(k) && p.dist > 2 && (p.dist > 4 || !validweapon(p.weapon) || weapontab[p.weapon].range < 2))
     c = -1;
   // A unit keeps to the way of fighting of its first usable slot.
-  if (k == 1 && in(p.cls, {1, 2, 3})) c = -2;
-  if (k == 8 && in(p.cls, {0, 1, 2})) c = -7;
-  if (in(k, {2, 7, 11}) && in(p.cls, {0, 2, 3})) c = -3;
+  if (k == 1 && in<1, 2, 3>(p.cls)) c = -2;
+  if (k == 8 && in<0, 1, 2>(p.cls)) c = -7;
+  if (in<2, 7, 11>(k) && in<0, 2, 3>(p.cls)) c = -3;
   if (k == 2 && adjacent) c = -6;
-  if (in(k, {2, 3, 14, 15}) && p.berserk) c = -20;
+  if (in<2, 3, 14, 15>(k) && p.berserk) c = -20;
   if (k == 7 && adjacent && !chance(26)) c = -4;
-  if (in(k, {11, 22}) && adjacent && !chance(51)) c = -4;
-  if (k == 3 && in(p.cls, {0, 1, 3})) c = -5;
-  if (in(k, {3, 14, 15}) && adjacent && p.closecombat) c = -9;
+  if (in<11, 22>(k) && adjacent && !chance(51)) c = -4;
+  if (k == 3 && in<0, 1, 3>(p.cls)) c = -5;
+  if (in<3, 14, 15>(k) && adjacent && p.closecombat) c = -9;
   // Weapons of the rounds before the battle.
   if (k == 10 && batround >= SIEGEROUND) c = -10;
   if (k == 12 && batround >= SIEGEROUND) c = -11;
   if (k == 13 && (batround == PREBATTLEROUND || batround >= 0)) c = -13;
   if (k == 13 && !batsiege) c = -14;
   // Slots used only now and then.
-  if (in(k, {14, 17, 21}) && chance(50)) c = -16;
+  if (in<14, 17, 21>(k) && chance(50)) c = -16;
   if (k == 15 && p.slot == 0 && p.prepared != 0 && chance(50)) c = -17;
-  if (in(k, {18, 19}) && adjacent && chance(50)) c = -16;
-  if (in(k, {15, 22, 23}) && p.slot != p.prepared && (p.prepared >= 0 || p.singlefound)) c = -18;
+  if (in<18, 19>(k) && adjacent && chance(50)) c = -16;
+  if (in<15, 22, 23>(k) && p.slot != p.prepared && (p.prepared >= 0 || p.singlefound)) c = -18;
   // The rounds before the battle: siege weapons, then the pre-battle strikes.
   if (batround >= SIEGEROUND && batround <= -1 && k != 13) c = -15;
   if (batround == PREBATTLEROUND) {
@@ -465,16 +489,30 @@ namespace {
 
 // How frightening a unit is, taken once per morale pass: the pass only ever
 // panics or frightens units, which changes neither their fear abilities nor
-// their attributes.
+// their attributes, nor any template. The fear ability of the units that
+// hold only their template's is looked up once per template.
 struct fearpass {
+  static constexpr int32_t ids[] = {FX_FEAR};
   uint32_t pass = 0;
   uint32_t seen[MAXUNITS] = {};
   int32_t value[MAXUNITS] = {};
+  uint32_t templateseen[MAXMONSTERS] = {};
+  int32_t templatefear[MAXMONSTERS] = {};
+
+  int32_t fearability(int32_t v) {
+    if (!templateonly(v, ids)) return abil(v, FX_FEAR);
+    const int32_t m = unittab[v].mnr;
+    if (templateseen[m] != pass) {
+      templateseen[m] = pass;
+      templatefear[m] = monability(m, FX_FEAR);
+    }
+    return templatefear[m];
+  }
 
   int32_t of(int32_t v) {
     if (seen[v] != pass) {
       seen[v] = pass;
-      int32_t f = abil(v, FX_FEAR);
+      int32_t f = fearability(v);
       if (f == 0) f = (unitmonsterflags(v) & SPEC_FRIGHTENING) ? 1 : 0;
       value[v] = f;
     }
@@ -511,6 +549,7 @@ frightcells frights;
 void battlemorale() {
   if (++fears.pass == 0) {
     std::fill(fears.seen, fears.seen + MAXUNITS, 0);
+    std::fill(fears.templateseen, fears.templateseen + MAXMONSTERS, 0);
     fears.pass = 1;
   }
   frights.mark();
@@ -568,15 +607,60 @@ void battlemorale() {
   }
 }
 
+namespace {
+
+// The four abilities that give a unit an aura, in the order of aurakind.
+constexpr int32_t AURAS = 4;
+constexpr int32_t auraids[AURAS] = {FX_COMBUSTION, FX_CONFUSION, FX_AWAKENTREES, FX_AWAKENFUNGUS};
+enum aurakind { AURA_BURN, AURA_CONFUSE, AURA_TREES, AURA_FUNGI };
+// The template's value stands for unitability's only for real ability ids.
+static_assert(FX_COMBUSTION > 0 && FX_CONFUSION > 0 && FX_AWAKENTREES > 0 && FX_AWAKENFUNGUS > 0 && FX_FEAR > 0);
+
+// The aura abilities of the units in one aura pass. A unit that holds only
+// its template's abilities has the template's values, looked up once per
+// template and pass: a pass changes units' templates and items, which each
+// unit's own look sees, but no template.
+struct aurapass {
+  uint32_t pass = 0;
+  uint32_t seen[MAXMONSTERS] = {};
+  int32_t value[MAXMONSTERS][AURAS] = {};
+
+  void begin() {
+    if (++pass == 0) {
+      std::fill(seen, seen + MAXMONSTERS, 0);
+      pass = 1;
+    }
+  }
+
+  void of(int32_t a, int32_t (&out)[AURAS]) {
+    if (!templateonly(a, auraids)) {
+      for (int32_t k = 0; k < AURAS; k++) out[k] = abil(a, auraids[k]);
+      return;
+    }
+    const int32_t m = unittab[a].mnr;
+    if (seen[m] != pass) {
+      seen[m] = pass;
+      for (int32_t k = 0; k < AURAS; k++) value[m][k] = monability(m, auraids[k]);
+    }
+    std::copy(value[m], value[m] + AURAS, out);
+  }
+};
+aurapass aurasof;
+
+}  // namespace
+
 void battleauras() {
+  aurasof.begin();
   for (int32_t a = 0; a <= unitlast; a++) {
     const unit &ua = unittab[a];
     if (ua.hp < 1 || ua.x != batx || ua.y != baty) continue;
-    const int32_t burn = abil(a, FX_COMBUSTION);
+    int32_t held[AURAS];
+    aurasof.of(a, held);
+    const int32_t burn = held[AURA_BURN];
     const bool fought = batround >= 0;
-    const int32_t confuse = fought ? abil(a, FX_CONFUSION) : 0;
-    const int32_t trees = fought ? abil(a, FX_AWAKENTREES) : 0;
-    const int32_t fungi = fought ? abil(a, FX_AWAKENFUNGUS) : 0;
+    const int32_t confuse = fought ? held[AURA_CONFUSE] : 0;
+    const int32_t trees = fought ? held[AURA_TREES] : 0;
+    const int32_t fungi = fought ? held[AURA_FUNGI] : 0;
     if (burn < 1 && confuse < 1 && trees < 1 && fungi < 1) continue;
     int32_t ac, ar;
     if (!findbatunit(a, ac, ar)) continue;
@@ -687,20 +771,42 @@ int32_t buildphaselist(int32_t *list, int32_t size) {
   return n;
 }
 
+namespace {
+
+// Does any of the unit's attack slots act in the phase: its initiative
+// bytes are read eight at a time, and a word holds the phase where the word
+// xored with the phase in every byte has a zero byte.
+bool actsinphase(const uint8_t *b, int32_t phase) {
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  const uint64_t wanted = ones * static_cast<uint8_t>(phase);
+  for (int32_t s = 0; s < MAXMONATTACKS; s += 8) {
+    uint64_t w;
+    memcpy(&w, b + BATINITIATIVE + s, sizeof w);
+    w ^= wanted;
+    if ((w - ones) & ~w & highs) return true;
+  }
+  return false;
+}
+static_assert(MAXMONATTACKS % 8 == 0);
+
+}  // namespace
+
 void initiativephase(int32_t phase) {
   static int32_t list[MAXBATTLELIST];
   const int32_t n = buildphaselist(list, MAXBATTLELIST);
   for (int32_t i = n - 1; i >= 0; i--) {
     const int32_t u = list[i];
     uint8_t *b = batbytes(u);
-    for (int32_t s = 0; s < MAXMONATTACKS; s++) {
-      if (b[BATINITIATIVE + s] != phase) continue;
-      if (b[BATROUNDMARK] == 0) escape(u);
-      logdebug1("unr %d attack, init %d, a %d\n", u, phase, s);
-      doattack(u, s, -1);
-      if (b[BATROUNDMARK] == 0) release(u);
-      b[BATROUNDMARK]++;
-    }
+    // Most units have no slot in a given phase.
+    if (actsinphase(b, phase))
+      for (int32_t s = 0; s < MAXMONATTACKS; s++) {
+        if (b[BATINITIATIVE + s] != phase) continue;
+        if (b[BATROUNDMARK] == 0) escape(u);
+        logdebug1("unr %d attack, init %d, a %d\n", u, phase, s);
+        doattack(u, s, -1);
+        if (b[BATROUNDMARK] == 0) release(u);
+        b[BATROUNDMARK]++;
+      }
     if (phase != 0) continue;
     // Exhaustion wears on the units that fought this round.
     if (b[BATROUNDMARK] != 0 && (unitstatusflags(u) & UST_EXHAUSTED) && hasmonster(u)) {

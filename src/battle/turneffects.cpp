@@ -145,12 +145,13 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   const bool lifeless = (spec & SPEC_LIFELESS) && abil(unr, FX_FALSELIFE) < 1;
 
   // Regeneration, also of the fallen while the battle is young or won.
-  // Regeneration is asked only of a unit it could heal. Nothing has changed
-  // the unit since its attribute word was read.
-  const bool healable =
-      un.x != UNITX_SWALLOWED && !(un.flags & UST_PETRIFIED) && (un.hp <= 0 || un.hp < maximum());
-  const int32_t g = healable ? regenerationwith(unr, spec) : 0;
-  if (g >= 1 && healable) {
+  // Nothing has changed the unit since its attribute word was read. Most
+  // units do not regenerate, so the rate is asked before the maximum that
+  // tells whether a living unit has hit points to regain: both only read
+  // the unit.
+  const bool mayheal = un.x != UNITX_SWALLOWED && !(un.flags & UST_PETRIFIED);
+  const int32_t g = mayheal ? regenerationwith(unr, spec) : 0;
+  if (g >= 1 && (un.hp <= 0 || un.hp < maximum())) {
     const int32_t maxhp = maximum();
     int32_t w = g * maxhp / 100 + 1;
     if (un.flags & UST_DISEASED) w = (w + (batround & 1)) / 2;

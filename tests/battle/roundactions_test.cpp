@@ -26,6 +26,7 @@
 #include "units/combat.h"
 #include "units/items.h"
 #include "units/montab.h"
+#include "units/movetype.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -730,3 +731,187 @@ TEST_F(RoundActions, TheWeaponsStruckByNumberKeepTheirRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gap between two spans of cells, 0 where they overlap.
+int32_t spansapart(int32_t lo, int32_t hi, int32_t vlo, int32_t vhi) { return std::max({0, vlo - hi, lo - vhi}); }
+
+// The planning distance as it was worked out before the first ring was left
+// out for units whose nearest enemy lies two rings off: any enemy anchored
+// within the rings, then the rings outward from the first.
+int32_t planningdistbefore(int32_t u) {
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return FAR;
+  const int32_t w = unitwidth(u), h = unitheight(u);
+  const int32_t reach = PLANRINGS + MAXBATFOOTPRINT - 1;
+  const int32_t r0 = std::max(0, y - reach), r1 = std::min(BATROWS - 1, y + h - 1 + PLANRINGS);
+  const int32_t c0 = std::max(0, x - reach), c1 = std::min(batwidth - 1, x + w - 1 + PLANRINGS);
+  bool near = false;
+  for (int32_t c = c0; c <= c1 && !near; c++)
+    for (int32_t r = r0; r <= r1 && !near; r++) {
+      const int32_t v = battlefield[c * BATROWS + r].unit;
+      if (v < 0 || v == u || allied(u, v)) continue;
+      near = std::max(spansapart(x, x + w - 1, c, c + unitwidth(v) - 1),
+                      spansapart(y, y + h - 1, r, r + unitheight(v) - 1)) <= PLANRINGS;
+    }
+  if (!near) return FAR;
+  int32_t dist = FAR;
+  for (int32_t ring = 1; ring <= PLANRINGS; ring++)
+    if (nearestinring(u, x, y, dist, ring, 1) >= 0) return dist;
+  nearestenemy(u, dist);
+  return dist;
+}
+
+}  // namespace
+
+TEST_F(RoundActions, PlanningDistanceAsTheRingsFromTheFirstFoundIt) {
+  const struct {
+    const char *what;
+    int32_t width, units, owners;
+    bool overlap, indexed;
+  } cases[] = {
+      {"a sparse field", 40, 12, 3, false, false},
+      {"a crowded field", 32, 90, 3, false, false},
+      {"a crowded field with its index", 32, 90, 3, false, true},
+      {"two armies face to face", 24, 80, 2, false, true},
+      {"overlapping bodies", 32, 70, 3, true, false},
+      {"overlapping bodies with the index", 32, 70, 3, true, true},
+  };
+  // Player 2 is player 0's teammate, player 3 nobody's: allies that are
+  // not of one owner and owners of no side.
+  playertab[2].team = playertab[0].team;
+  int32_t secondring = 0, compared = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t seed = 1; seed <= 16; seed++) {
+      SCOPED_TRACE(seed);
+      seedrnd(static_cast<uint32_t>(seed + 100));
+      unitlast = comlast = -1;
+      emptyfield(c.width);
+      std::vector<int32_t> placed;
+      for (int32_t i = 0; i < c.units; i++) {
+        const int32_t u = soldier(rnd(c.owners), body(1 + rnd(3), 1 + rnd(3)));
+        const int32_t col = rnd(c.width), row = rnd(BATROWS);
+        const bool fits = c.overlap ? batcell(col, row)->unit < 0 : unitfitsat(u, col, row) != 0;
+        if (fits) placed.push_back(stand(u, col, row));
+      }
+      if (c.indexed) indexbatunits();
+      for (const int32_t u : placed) {
+        const int32_t before = planningdistbefore(u);
+        EXPECT_EQ(planningdist(u), before) << "unit " << u;
+        if (before >= 4 && before < FAR) secondring++;
+        compared++;
+      }
+      dropbatunits();
+    }
+  }
+  // Many units have their nearest enemy two rings off.
+  EXPECT_GT(secondring, compared / 20);
+}
+
+TEST_F(RoundActions, EachPhaseRunsTheSlotsOfItsInitiative) {
+  // The slots' initiatives of one unit; 0xff is no attack this round, 11 is
+  // held back for zapping, 0x83 differs from phase 3 in its top bit only.
+  struct phasecase {
+    const char *what;
+    std::vector<std::pair<int32_t, uint8_t>> slots;
+  };
+  const phasecase cases[] = {
+      {"no slot attacks", {}},
+      {"the first slot", {{0, 3}}},
+      {"the last slot of the first half", {{7, 3}}},
+      {"the first slot of the second half", {{8, 3}}},
+      {"the last slot in the last phase", {{15, 0}}},
+      {"two slots in one phase, one in another", {{2, 10}, {9, 10}, {4, 5}}},
+      {"a byte one bit from the phase", {{1, 0x83}, {12, 3}}},
+      {"held back for zapping", {{5, INIT_ZAP}}},
+      {"every slot", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10},
+                      {11, 10}, {12, 1}, {13, 0}, {14, 2}, {15, 9}}},
+  };
+  for (const phasecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    const int32_t u = stand(soldier(0, FIGHTER), 10, 5);
+    uint8_t *b = batbytes(u);
+    memset(b + BATINITIATIVE, 0xff, MAXMONATTACKS);
+    for (const auto &[slot, init] : c.slots) b[BATINITIATIVE + slot] = init;
+    b[BATROUNDMARK] = 0;
+    // Each attack made counts on the round mark; phase 0 marks an idle unit
+    // as done.
+    int32_t made = 0;
+    for (int32_t phase = 10; phase >= 0; phase--) {
+      SCOPED_TRACE(phase);
+      int32_t want = 0;
+      for (int32_t s = 0; s < MAXMONATTACKS; s++) want += b[BATINITIATIVE + s] == phase ? 1 : 0;
+      initiativephase(phase);
+      made += want;
+      EXPECT_EQ(b[BATROUNDMARK], phase == 0 && made == 0 ? 1 : made);
+    }
+    killunit(u);
+  }
+}
+
+TEST_F(RoundActions, AurasAndFearComeFromEverySource) {
+  // Two units of one template: the first looked at holds the template's
+  // abilities only, the second also those of the source. An enemy beside
+  // each tells whose aura or fear reaches it.
+  enum source { TEMPLATE, ITEM, EXTRA, BLESSING, UNREACHED, NONE };
+  struct sourcecase {
+    const char *what;
+    source from;
+    bool plain, sourced;  // whether the enemy of each unit is struck
+  };
+  const sourcecase cases[] = {
+      {"the template", TEMPLATE, true, true},
+      {"an item", ITEM, false, true},
+      {"an extra ability", EXTRA, false, true},
+      {"a blessing of a blessable unit", BLESSING, false, true},
+      {"a blessing that does not reach", UNREACHED, false, false},
+      {"nothing", NONE, false, false},
+  };
+  const int32_t AURAITEM = 7;
+  const struct {
+    const char *ability;
+    int32_t id;
+    bool fear;
+  } kinds[] = {{"combustionaura", fxid("combustionaura"), false}, {"fear", fxid("fear"), true}};
+  for (const auto &k : kinds)
+    for (const sourcecase &c : cases) {
+      SCOPED_TRACE(k.ability);
+      SCOPED_TRACE(c.what);
+      emptyfield(40);
+      clearbattlelog();
+      batround = 0;
+      std::fill(std::begin(montab[AWAKENER].fx), std::end(montab[AWAKENER].fx), fxpair{0, 0});
+      const int32_t id = k.id;
+      if (c.from == TEMPLATE) giveability(AWAKENER, id, 1);
+      makeitem(AURAITEM, {{id, 1}});
+      playertab[1].blessfx[0][0] = 0;
+      if (c.from == BLESSING || c.from == UNREACHED) bless(1, id, 1);
+      montab[FIGHTER].hp = montab[SCARECROW].hp = 500;
+      montab[FIGHTER].mor = montab[SCARECROW].mor = 1;
+      const int32_t plain = stand(soldier(1, AWAKENER), 10, 5);
+      const int32_t sourced = stand(soldier(1, AWAKENER), 30, 5);
+      if (c.from == ITEM) unittab[sourced].items[0] = static_cast<int16_t>(AURAITEM);
+      if (c.from == EXTRA) setextraability(sourced, id, 1);
+      if (c.from == BLESSING) unittab[sourced].flags2 |= BONUS_BLESSABLE;
+      const int32_t near1 = stand(soldier(0, SCARECROW), 11, 5);
+      const int32_t near2 = stand(soldier(0, FIGHTER), 31, 5);
+      for (const int32_t u : {near1, near2}) {
+        unittab[u].hp = 500;
+        unittab[u].flags = 0;
+      }
+      if (k.fear) {
+        battlemorale();
+        EXPECT_EQ((unittab[near1].flags & (UST_AFRAID | UST_PANICKED)) != 0, c.plain);
+        EXPECT_EQ((unittab[near2].flags & (UST_AFRAID | UST_PANICKED)) != 0, c.sourced);
+      } else {
+        battleauras();
+        EXPECT_EQ(logged("Test Scarecrow is being immolated by Test Awakener"), c.plain);
+        EXPECT_EQ(logged("Test Fighter is being immolated by Test Awakener"), c.sourced);
+      }
+      for (const int32_t u : {plain, sourced, near1, near2}) killunit(u);
+      playertab[1].blessfx[0][0] = 0;
+    }
+}

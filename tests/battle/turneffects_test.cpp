@@ -169,6 +169,47 @@ TEST_F(TurnEffects, TheFallenRegenerateEarlyOrForTheWinners) {
   }
 }
 
+TEST_F(TurnEffects, OnlyTheWoundedAndTheFallenRegenerate) {
+  // Regeneration 10 of 40 hit points heals 5 a round; the rate is asked of
+  // every unit, the maximum only of those that regenerate.
+  struct healcase {
+    const char *what;
+    int32_t hp, rate;
+    uint64_t flags;
+    bool swallowed;
+    int32_t after;
+    bool says;
+  };
+  const healcase cases[] = {
+      {"whole", 40, 10, 0, false, 40, false},
+      {"wounded", 30, 10, 0, false, 35, true},
+      {"wounded without regeneration", 30, 0, 0, false, 30, false},
+      {"petrified", 30, 10, UST_PETRIFIED, false, 30, false},
+      {"swallowed", 30, 10, 0, true, 30, false},
+      {"decaying without regeneration", 30, 0, UST_DECAYING, false, 28, false},
+      {"decaying and regenerating", 30, 10, UST_DECAYING, false, 33, true},
+  };
+  for (const healcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    batround = 0;
+    const int32_t u = c.rate > 0 ? captive(5, {{fxid("varregen"), c.rate}}, c.flags) : captive(5, {}, c.flags);
+    unittab[u].hp = static_cast<int16_t>(c.hp);
+    if (c.swallowed) {
+      removefrombattlefield(u);
+      unittab[u].x = UNITX_SWALLOWED;
+      unittab[u].y = -1;
+    }
+    // The petrified stay so: the draw of their ending is scripted to miss.
+    scriptdraws({{100, 10, 99}});
+    doturneffects(u, 0);
+    EXPECT_EQ(unittab[u].hp, c.after);
+    EXPECT_EQ(logged("Test Captive regenerates 5 HP"), c.says);
+    killunit(u);
+  }
+}
+
 TEST_F(TurnEffects, ConfusionEndsOrChangesSides) {
   struct confusecase {
     const char *what;
