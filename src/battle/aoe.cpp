@@ -88,17 +88,31 @@ int32_t bestbeamdir(int32_t owner, int32_t col, int32_t row, int32_t length) {
   return best;
 }
 
+// The unit layer of the whole field, row by row.
+static int32_t fieldunits[MAXBATWIDTH * BATROWS];
+
+// Whether the code picks a cell of the owner o.
+static bool picks(int32_t owner, int32_t code, int32_t o) {
+  if (code == AOEPICKFRIENDS) return aoefriends(owner, o);
+  if (code == AOEPICKLIVING) return !aoefriends(owner, o) && o != PL_TERRAIN;
+  return !aoefriends(owner, o);
+}
+
 // Cells whose unit, or terrain piece where no unit stands, the code picks.
 static void pickoccupied(int32_t owner, int32_t code, int32_t level) {
+  // The units of every cell are read in one pass over the anchors rather
+  // than by a footprint search per cell, and the answer for each player
+  // slot is worked out once.
+  if (batwidth > 0) batcoverrect(0, 0, batwidth - 1, BATROWS - 1, fieldunits);
+  bool slotpicked[MAXPLAYERS];
+  for (int32_t o = 0; o < MAXPLAYERS; o++) slotpicked[o] = picks(owner, code, o);
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
-      const int32_t u = occupant(c, r);
+      int32_t u = fieldunits[r * batwidth + c];
+      if (u < 0) u = getbatterr(c, r, 0);
       if (u < 0) continue;
       const int32_t o = ownerof(u);
-      const bool take = code == AOEPICKFRIENDS ? aoefriends(owner, o)
-                        : code == AOEPICKLIVING ? !aoefriends(owner, o) && o != PL_TERRAIN
-                                                : !aoefriends(owner, o);
-      if (take) addaoe(c, r, level);
+      if (o >= 0 && o < MAXPLAYERS ? slotpicked[o] : picks(owner, code, o)) addaoe(c, r, level);
     }
 }
 

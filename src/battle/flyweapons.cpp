@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
@@ -40,9 +41,18 @@ int32_t basespeed(int32_t mode) {
   return FLYFASTSPEED;
 }
 
+// Every record below this one is in use, so the search for the lowest free
+// record starts here: a volley of many cells launches each projectile
+// without walking past the ones it has launched. Records leave the table
+// only through freeflywep and clearflyweps, which move the mark down.
+int32_t freefrom = 0;
+
 int32_t freerecord() {
   const int32_t top = std::min(flyweplast + 1, MAXFLYWEPS - 1);
-  for (int32_t i = 0; i <= top; i++)
+  for (int32_t i = freefrom; i <= top; i++)
+    if (flyweps[i].weapon == FLYFREE) return i;
+  // A record freed by hand below the mark is still found when nothing above is.
+  for (int32_t i = 0; i < freefrom && i <= top; i++)
     if (flyweps[i].weapon == FLYFREE) return i;
   return -1;
 }
@@ -56,6 +66,7 @@ void footcentre(int32_t col, int32_t row, int32_t &hx, int32_t &hy) {
 
 void freeflywep(int32_t i) {
   flyweps[i].weapon = FLYFREE;
+  freefrom = std::min(freefrom, i);
   while (flyweplast >= 0 && flyweps[flyweplast].weapon == FLYFREE) flyweplast--;
 }
 
@@ -124,36 +135,60 @@ void bringto(int32_t i, int32_t step) {
   flybase[i] = step;
 }
 
+// The arrivals of a lazy run still to come, as keys of the step they are due
+// on and the record, in a heap whose top is the earliest: the plain run
+// resolves a step's arrivals in record order, and so does taking the keys
+// smallest first. A record added on the current step above the record
+// arriving gets a key of the current step above the arriving record's, so
+// it still arrives on this step, as the plain run's walk would reach it.
+// Each record in flight has one key: it is pushed when the run starts or
+// the record is added and taken when the record arrives.
+constexpr int32_t FLYKEYBITS = 16;  // MAXFLYWEPS fits below
+static_assert(MAXFLYWEPS <= (1 << FLYKEYBITS));
+int64_t flykeys[MAXFLYWEPS];
+int32_t flykeycount = 0;
+
+void pushdue(int32_t i) {
+  if (flykeycount >= MAXFLYWEPS) return;
+  flykeys[flykeycount++] = (int64_t{flydue[i]} << FLYKEYBITS) | i;
+  std::push_heap(flykeys, flykeys + flykeycount, std::greater<int64_t>());
+}
+
 // A record added while a lazy run goes on.
 void noteadded(int32_t i) {
   if (!lazyrun) return;
   flybase[i] = i > lazyat ? lazystep - 1 : lazystep;
   flydue[i] = dueafter(flyweps[i], flybase[i]);
+  pushdue(i);
 }
 
 // runflyweps with nothing drawn and no display: the steps of the plain run
-// that move no record to its target are taken at once.
+// that move no record to its target are taken at once, and the records due
+// on a step are found from the heap of keys instead of walks of the table.
 void lazyflyweps(int32_t last) {
+  flykeycount = 0;
   for (int32_t i = 0; i <= flyweplast; i++)
     if (flyweps[i].weapon != FLYFREE) {
       flybase[i] = 0;
       flydue[i] = dueafter(flyweps[i], 0);
+      pushdue(i);
     }
   lazyrun = true;
-  while (flyweplast >= 0) {
-    int32_t next = last + 1;
-    for (int32_t i = 0; i <= flyweplast; i++)
-      if (flyweps[i].weapon != FLYFREE) next = std::min(next, flydue[i]);
-    if (next > last) break;
-    lazystep = next;
-    for (int32_t i = 0; i <= flyweplast; i++) {
-      if (flyweps[i].weapon == FLYFREE || flydue[i] != next) continue;
-      lazyat = i;
-      bringto(i, next);
-      arrive(i);
-    }
-    lazyat = -1;
+  while (flykeycount > 0) {
+    const int64_t key = flykeys[0];
+    const int32_t step = static_cast<int32_t>(key >> FLYKEYBITS);
+    const int32_t i = static_cast<int32_t>(key & ((1 << FLYKEYBITS) - 1));
+    if (step > last) break;
+    std::pop_heap(flykeys, flykeys + flykeycount, std::greater<int64_t>());
+    flykeycount--;
+    if (flyweps[i].weapon == FLYFREE || flydue[i] != step) continue;
+    lazystep = step;
+    lazyat = i;
+    bringto(i, step);
+    arrive(i);
   }
+  lazyat = -1;
+  flykeycount = 0;
   lazyrun = false;
   for (int32_t i = 0; i <= flyweplast; i++)
     if (flyweps[i].weapon != FLYFREE) bringto(i, last);
@@ -172,6 +207,8 @@ void clearvolley() {
 void clearflyweps() {
   for (flywep &f : flyweps) f.weapon = FLYFREE;
   flyweplast = -1;
+  freefrom = 0;
+  flykeycount = 0;
 }
 
 int32_t flydistance(int32_t sx, int32_t sy, int32_t tx, int32_t ty) {
@@ -193,6 +230,7 @@ int32_t addflywep(int32_t attacker, int32_t weapon, int64_t value, int32_t kind,
   }
   if (col < 0 || row < 0) return -1;
   flyweplast = std::max(flyweplast, i);
+  freefrom = i + 1;
   flywep &f = flyweps[i];
   f.attacker = attacker;
   f.weapon = weapon;
@@ -234,6 +272,7 @@ int32_t addflyonunits(int32_t caster, int32_t victim) {
     return -1;
   }
   flyweplast = std::max(flyweplast, i);
+  freefrom = i + 1;
   flywep &f = flyweps[i];
   f = {caster, FLYDRAIN, 0, 0, 0, 0, 0, 0, FLYDRAINMODE, FLYDRAINLOOK, 0, 0, -1};
   f.startx = 2 * cc + unitwidth(caster);

@@ -9,6 +9,7 @@
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/dressing.h"
+#include "battle/fightloop.h"
 #include "battle/joinfight.h"
 #include "battle/weaponattack.h"
 #include "classes/players.h"
@@ -285,6 +286,19 @@ static void immortaldeath(int32_t unr) {
   resettempeffects(unr);
 }
 
+// Whether some unit is inside the dying unit or is a mirror image it made.
+// One walk answers for both of the walks that release them: when it finds
+// nobody, the release of swallowed units changes nothing and the images'
+// walk finds nobody either, so both are passed over.
+static bool holdsorimages(int32_t unr) {
+  for (int32_t m = 0; m <= unitlast; m++) {
+    const unit &s = unittab[m];
+    if (s.x == UNITX_SWALLOWED && s.y == unr) return true;
+    if (m != unr && s.hp > 0 && s.bat[BATMAKER] == unr) return true;
+  }
+  return false;
+}
+
 // Leader links that point at nothing are cut after a commander died outside
 // a battle.
 static void checkleaderlinks() {
@@ -415,9 +429,11 @@ void hit(int32_t unr, int32_t d) {
   const int32_t k = rnd(w * h);
   const int32_t ex = col + k % w, ey = row + k / w;
   const int32_t wascom = unitcom(unr);
-  unswallow(unr, u.x, u.y, 0, col, row);
-  for (int32_t m = 0; m <= unitlast; m++)
-    if (m != unr && unittab[m].hp > 0 && unittab[m].bat[BATMAKER] == unr) removemirrorimage(m, unr);
+  if (holdsorimages(unr)) {
+    unswallow(unr, u.x, u.y, 0, col, row);
+    for (int32_t m = 0; m <= unitlast; m++)
+      if (m != unr && unittab[m].hp > 0 && unittab[m].bat[BATMAKER] == unr) removemirrorimage(m, unr);
+  }
   u.bat[BATDEATHCOL] = col;
   u.bat[BATDEATHROW] = row;
   if (infight) {
@@ -519,12 +535,15 @@ void removefrombattlefield(int32_t unr) {
   int32_t col, row;
   if (findbatunit(unr, col, row)) setbatunit(batcell(col, row), -1);
   const bool walkon = unr < MAXUNITS && hastemplate(unr) && (montab[unittab[unr].mnr].spec & SPEC_WALKON);
-  for (int32_t i = 0; i < batwidth * BATROWS; i++)
-    if (battlefield[i].terr == unr) {
-      battlefield[i].terr = -1;
-      if (!walkon) battlefield[i].flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
-      batgroundchanged();
-    }
+  // Most units are in no cell of the terrain layer; the walk that finds out
+  // is kept to one comparison a cell, its end fixed before it starts.
+  batsquare *const end = battlefield + batwidth * BATROWS;
+  for (batsquare *s = battlefield; s != end; s++) {
+    if (s->terr != unr) continue;
+    s->terr = -1;
+    if (!walkon) s->flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
+    batgroundchanged();
+  }
 }
 
 void resettempeffects(int32_t unr) {

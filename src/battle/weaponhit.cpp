@@ -79,14 +79,19 @@ static bool sameside(int32_t a, int32_t b) {
   return playertab[a].team > 0 && playertab[a].team == playertab[b].team;
 }
 
-int32_t getcover(int32_t target, int32_t kind) {
-  int32_t col, row;
-  if (!findbatsquare(target, col, row)) return 0;
+// getcover of a target found on the cell (col, row).
+static int32_t coverat(int32_t col, int32_t row, int32_t kind) {
   int32_t cover = 0;
   if (const int32_t u = getbatunit(col, row); u >= 0) cover += ab(u, FX_COVER);
   if (const int32_t t = getbatterr(col, row, 0); t >= 0) cover += ab(t, FX_COVER);
   if (cover > 0 && ismeleekind(kind)) cover = 1;
   return cover;
+}
+
+int32_t getcover(int32_t target, int32_t kind) {
+  int32_t col, row;
+  if (!findbatsquare(target, col, row)) return 0;
+  return coverat(col, row, kind);
 }
 
 // Why the target, of the attributes spec and the movement bits mv, cannot
@@ -201,7 +206,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
 
   // Where the target stands, how far the attacker is and what covers it.
   int32_t col, row;
-  findbatsquare(tgt, col, row);
+  const bool found = findbatsquare(tgt, col, row);
   int32_t dist = -1;
   if (kind == KIND_ASSASSIN) {
     dist = 1;
@@ -209,7 +214,8 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
   } else if (att >= 0) {
     dist = batdist(att, tgt);
   }
-  const int32_t cover = getcover(tgt, kind);
+  // The target's cell, found above, serves the cover too.
+  const int32_t cover = found ? coverat(col, row, kind) : 0;
   const bool strfree = isspellkind(kind);
 
   // Effects ignore armour and strength; a physical or enslaving blow marks the striker.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -148,6 +149,60 @@ TEST_F(Aoe, SidesPickTheirCells) {
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, want);
+  }
+}
+
+// The side codes read the unit layer of the whole field at once: the cells
+// and their order must be those of asking each cell for its unit, then for
+// its terrain piece, whatever the footprints and wherever they overlap.
+TEST_F(Aoe, SidesPickAsTheCellByCellWalk) {
+  // The walk the side codes made before, kept as the reference.
+  const auto walk = [](int32_t owner, int32_t code) {
+    cells out;
+    for (int32_t r = 0; r < BATROWS; r++)
+      for (int32_t c = 0; c < batwidth; c++) {
+        int32_t u = getbatunit(c, r);
+        if (u < 0) u = getbatterr(c, r, 0);
+        if (u < 0) continue;
+        const int32_t o = unittab[u].owner;
+        const bool take = code == AOEPICKFRIENDS ? aoefriends(owner, o)
+                          : code == AOEPICKLIVING ? !aoefriends(owner, o) && o != PL_TERRAIN
+                                                  : !aoefriends(owner, o);
+        if (take) out.push_back({c, r});
+      }
+    return out;
+  };
+  struct fieldcase {
+    uint32_t seed;
+    int32_t width, units, pieces;
+  };
+  const fieldcase fields[] = {{1, 32, 12, 0}, {2, 40, 60, 10}, {3, 70, 150, 30}, {4, 130, 300, 60}};
+  const int32_t pieces[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
+  for (const fieldcase &f : fields) {
+    SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", width " << f.width);
+    std::mt19937 gen(f.seed);
+    emptyfield(f.width);
+    playertab[2].team = playertab[0].team = 3;
+    // Bodies of every size, some overlapping, some reaching past the edges.
+    int32_t attacker = -1;
+    for (int32_t i = 0; i < f.units; i++) {
+      const int32_t w = 1 + static_cast<int32_t>(gen() % 3), h = 1 + static_cast<int32_t>(gen() % 3);
+      const int32_t u = soldier(static_cast<int32_t>(gen() % 3), body(w, h));
+      stand(u, static_cast<int32_t>(gen() % static_cast<uint32_t>(f.width)), static_cast<int32_t>(gen() % BATROWS));
+      if (attacker < 0) attacker = u;
+    }
+    for (int32_t i = 0; i < f.pieces; i++) {
+      const int32_t t = piece(pieces[gen() % 4], static_cast<int32_t>(gen() % static_cast<uint32_t>(f.width)),
+                              static_cast<int32_t>(gen() % BATROWS));
+      if (gen() % 2) unittab[t].owner = PL_TERRAIN;
+    }
+    for (const int32_t code : {AOEPICKFRIENDS, AOEPICKENEMIES, AOEPICKLIVING, AOEFIELDFRIENDS}) {
+      SCOPED_TRACE(code);
+      const cells want = walk(unittab[attacker].owner, code == AOEFIELDFRIENDS ? AOEPICKFRIENDS : code);
+      calcaoe(attacker, 3, 3, code, LV);
+      EXPECT_EQ(listof(LV), want);
+      EXPECT_FALSE(want.empty());
+    }
   }
 }
 

@@ -130,6 +130,45 @@ TEST_F(FlyWeapons, AFullTableDropsTheLaunch) {
   EXPECT_EQ(flyweplast, -1);
 }
 
+// A launch takes the lowest free record, however the arrivals before it
+// left the table: each launch is held against a search of the whole table
+// from its start, the way records were always found.
+TEST_F(FlyWeapons, LaunchesTakeTheLowestFreeRecord) {
+  const auto lowestfree = [] {
+    const int32_t top = std::min(flyweplast + 1, MAXFLYWEPS - 1);
+    for (int32_t i = 0; i <= top; i++)
+      if (flyweps[i].weapon == FLYFREE) return i;
+    return -1;
+  };
+  struct launchcase {
+    uint32_t seed;
+    int32_t rounds, most;  // rounds of launches and runs; the most launches a round
+    bool drawer;           // a shown battle with a drawer steps one at a time
+  };
+  const launchcase cases[] = {{21, 30, 8, false}, {22, 40, 60, false}, {23, 12, 400, false}, {24, 20, 30, true}};
+  for (const launchcase &k : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << k.seed);
+    std::mt19937 gen(k.seed);
+    clearflyweps();
+    batshow = k.drawer ? 1 : 0;
+    for (int32_t round = 0; round < k.rounds; round++) {
+      missile(static_cast<int32_t>(gen() % FLYMODES));
+      const int32_t launches = 1 + static_cast<int32_t>(gen() % static_cast<uint32_t>(k.most));
+      for (int32_t n = 0; n < launches; n++) {
+        const int32_t want = lowestfree();
+        const int32_t tcol = static_cast<int32_t>(gen() % 40), trow = static_cast<int32_t>(gen() % BATROWS);
+        ASSERT_EQ(addflywep(-1, ARROW, 1, 2, 0, 0, tcol, trow, 0), want) << "round " << round << ", launch " << n;
+      }
+      const int32_t steps[] = {1, 3, 40, 100, 700, -1};
+      runflyweps(steps[gen() % 6]);
+    }
+    runflyweps(-1);
+    EXPECT_EQ(flyweplast, -1);
+    EXPECT_EQ(lowestfree(), 0);
+  }
+  batshow = 0;
+}
+
 TEST_F(FlyWeapons, ArrivalsInRecordOrderSpareWhatTheVolleyStruck) {
   missile(1);
   weapontab[ARROW].wspec = WSPEC_SURESTRIKE | wspecbit("nostr");
@@ -283,7 +322,8 @@ TEST_F(FlyWeapons, StepsTakenAtOnceArriveAsStepByStep) {
   };
   const runcase cases[] = {{1, 1, -1, 0, true},   {2, 5, 1, 0, true},    {3, 12, 7, 0, true},
                            {4, 40, 100, 0, true}, {5, 40, -1, 0, true},  {6, 80, 250, 0, true},
-                           {7, 40, -1, 1, false}, {8, 80, 250, 1, true}, {9, 40, 100, 1, false}};
+                           {7, 40, -1, 1, false}, {8, 80, 250, 1, true}, {9, 40, 100, 1, false},
+                           {10, 700, 300, 0, true},  {11, 300, -1, 0, true}};
   for (const runcase &k : cases) {
     SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.records << " records, " << k.steps
                                     << " steps, shown " << int{k.shown});

@@ -489,6 +489,71 @@ TEST_F(Hit, UnswallowFreesOrDigests) {
   EXPECT_EQ(unittab[inside].hp, UNIT_REMOVED);
 }
 
+// A death releases what the dying unit swallowed and removes the images it
+// made, whichever of the two it has, and leaves alone the units that other
+// swallowers hold and the images of other makers.
+TEST_F(Hit, ADeathReleasesOnlyWhatTheDyingUnitHolds) {
+  struct holdcase {
+    const char *name;
+    bool swallowed, image, deadimage, others;
+  };
+  const holdcase cases[] = {
+      {"a swallowed unit only", true, false, false, false},
+      {"an image only", false, true, false, false},
+      {"both", true, true, false, true},
+      {"only what others hold", false, false, false, true},
+      {"a swallowed unit and a fallen image", true, false, true, false},
+      {"nothing at all", false, false, false, false},
+  };
+  for (const holdcase &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The units of the cases before stay, held by makers and swallowers gone.
+    clearbattlelog();
+    batwinner = -1;
+    const int32_t beast = victim(3, 3);
+    const int32_t otherbeast = victim(20, 3);
+    const auto inside = [](int32_t swallower) {
+      const int32_t m = soldier(0, VICTIM);
+      unittab[m].hp = 30;
+      unittab[m].x = -4;
+      unittab[m].y = swallower;
+      return m;
+    };
+    const auto imageof = [](int32_t maker, int32_t col, int32_t hp) {
+      const int32_t i = stand(soldier(1, VICTIM), col, 8);
+      unittab[i].hp = static_cast<int16_t>(hp);
+      unittab[i].bat[BATMAKER] = maker;
+      return i;
+    };
+    const int32_t meal = c.swallowed ? inside(beast) : -1;
+    const int32_t image = c.image ? imageof(beast, 12, 40) : -1;
+    const int32_t fallen = c.deadimage ? imageof(beast, 13, 0) : -1;
+    const int32_t othermeal = c.others ? inside(otherbeast) : -1;
+    const int32_t otherimage = c.others ? imageof(otherbeast, 14, 40) : -1;
+    scriptdraws({NOAFFLICTION});
+    hit(beast, 300);
+    if (meal >= 0) {
+      EXPECT_EQ(unittab[meal].x, BATX);
+      EXPECT_TRUE(logged("Test Victim made it out of the Test Victim alive"));
+    } else {
+      EXPECT_FALSE(logged("Test Victim made it out of the Test Victim alive"));
+    }
+    if (image >= 0) {
+      EXPECT_EQ(unittab[image].hp, UNIT_REMOVED);
+    }
+    if (fallen >= 0) {
+      EXPECT_EQ(unittab[fallen].hp, 0);
+      EXPECT_EQ(getbatunit(13, 8), fallen);
+    }
+    if (othermeal >= 0) {
+      EXPECT_EQ(unittab[othermeal].x, -4);
+      EXPECT_EQ(unittab[othermeal].y, otherbeast);
+      EXPECT_EQ(unittab[otherimage].hp, 40);
+      EXPECT_EQ(getbatunit(14, 8), otherimage);
+    }
+  }
+}
+
 using HitDeath = Hit;
 
 TEST_F(HitDeath, CorruptLinksAndTablesAreFatal) {
