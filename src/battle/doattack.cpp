@@ -87,6 +87,17 @@ void volley(int32_t unr, int32_t w, int64_t value, int32_t kind, int32_t tx, int
   runflyweps(VOLLEYSTEPS);
 }
 
+// Aims the spell until a try finds something worth it, at most tries
+// times; the usefulness of the last try.
+int32_t aimspell(int32_t unr, int32_t s, int32_t tries, int64_t v, int32_t &tx, int32_t &ty, int32_t &tried) {
+  int32_t useful = 0;
+  for (tried = 0; tried < tries; tried++) {
+    useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+    if (useful > 0) break;
+  }
+  return useful;
+}
+
 // Spell casting of a spell slot (path p, slot value v) or of an item spell;
 // the pacing time it leaves.
 int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, int64_t v) {
@@ -96,37 +107,49 @@ int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, i
   int32_t s = -1, useful = 0, tx = -1, ty = -1;
   bool fresh = true;
   const bool fromslot = itemspell < 0;
-  if (fromslot && getreload(unr, slot) >= PREPAREDSPELL) {
-    s = getreload(unr, slot) - PREPAREDSPELL;
-    fresh = false;
-    useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
-    logdebug1("Continuing on spell %s, useful %d\n", spelltab[s].name, useful);
-  } else if (fromslot) {
-    const stillfield still;
-    for (int32_t t = 0; t < SPELLTRIES; t++) {
-      s = randommemspell(unr, path);
-      if (s < 0) break;
-      useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
-      if (useful > 0) break;
-    }
-  } else {
-    s = itemspell;
-    useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
-  }
   int32_t casts = 1;
-  if (s >= 0) {
-    casts = std::max(1, level - spelltab[s].level + 1);
-    logdebug1("nofspells %d (%d %d)\n", casts, level, spelltab[s].level);
+  int32_t firstuseful = 0, firsttx = -1, firstty = -1, firsttries = 0;
+  {
+    // Nothing on the field changes from the choice of the spell to the aim
+    // of its first cast, so the targets found while choosing serve that aim
+    // as well; its draws are made all the same.
+    const stillfield still;
+    if (fromslot && getreload(unr, slot) >= PREPAREDSPELL) {
+      s = getreload(unr, slot) - PREPAREDSPELL;
+      fresh = false;
+      useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+      logdebug1("Continuing on spell %s, useful %d\n", spelltab[s].name, useful);
+    } else if (fromslot) {
+      for (int32_t t = 0; t < SPELLTRIES; t++) {
+        s = randommemspell(unr, path);
+        if (s < 0) break;
+        useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+        if (useful > 0) break;
+      }
+    } else {
+      s = itemspell;
+      useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+    }
+    if (s >= 0) {
+      casts = std::max(1, level - spelltab[s].level + 1);
+      logdebug1("nofspells %d (%d %d)\n", casts, level, spelltab[s].level);
+      logdebug1("gettargetsq for spell %s\n", spelltab[s].name);
+      firstuseful = aimspell(unr, s, SPELLTRIES, v, firsttx, firstty, firsttries);
+    }
   }
   for (int32_t c = 0; c < casts; c++) {
     useful = 0;
     if (s >= 0) {
-      logdebug1("gettargetsq for spell %s\n", spelltab[s].name);
-      const stillfield still;
       int32_t t = 0;
-      for (; t < SPELLTRIES; t++) {
-        useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
-        if (useful > 0) break;
+      if (c == 0) {
+        useful = firstuseful;
+        tx = firsttx;
+        ty = firstty;
+        t = firsttries;
+      } else {
+        logdebug1("gettargetsq for spell %s\n", spelltab[s].name);
+        const stillfield still;
+        useful = aimspell(unr, s, SPELLTRIES, v, tx, ty, t);
       }
       logdebug1("  useful %d (tries %d)\n", useful, t);
     }

@@ -263,8 +263,6 @@ int32_t doweaponattack(int32_t att, int32_t wnr, int64_t damage, int32_t kind, i
                        int32_t forcedaoe, int32_t level, int32_t hits) {
   if (wnr < 0 || wnr >= MAXWEAPONS) return 0;
   const weapon &w = weapontab[wnr];
-  int32_t range = w.range + (att >= 0 ? rangebonus(att, kind, wnr) : 0);
-  if (kind == KIND_ASSASSIN || kind == KIND_EFFECT) range = FAROFFRANGE;
   const int32_t area = forcedaoe == -1 ? w.aoe : forcedaoe;
   const int32_t owner = att >= 0 ? unittab[att].owner : -1;
 
@@ -285,6 +283,13 @@ int32_t doweaponattack(int32_t att, int32_t wnr, int64_t damage, int32_t kind, i
               unitname(att), att, unitname(tgt), tgt, col, row, w.name, absdist, forcedaoe, w.look);
   }
 
+  // Only a blow that weakens with distance needs the reach, so only such a
+  // blow works it out, before the blow changes anything.
+  const bool rangepen = (w.wspec & wspecbit("rangepen")) && tgt >= 0 && att >= 0;
+  const int32_t range = !rangepen                                        ? 0
+                        : kind == KIND_ASSASSIN || kind == KIND_EFFECT ? FAROFFRANGE
+                                                                       : w.range + rangebonus(att, kind, wnr);
+
   // A lucky strike doubles a plain blow once.
   int64_t dmg = damage;
   if (att >= 0 && (unittab[att].flags2 & BONUS_LUCKYSTRIKE) && dmg >= 1 && dmg <= 99 && w.dmgtype >= DT_SLASH &&
@@ -293,7 +298,7 @@ int32_t doweaponattack(int32_t att, int32_t wnr, int64_t damage, int32_t kind, i
     unittab[att].flags2 &= ~BONUS_LUCKYSTRIKE;
     battlelogtext(BATLOG_RESULT, "Lucky strike doubling damage");
   }
-  if ((w.wspec & wspecbit("rangepen")) && tgt >= 0 && att >= 0) {
+  if (rangepen) {
     const int32_t half = (range + 1) / 2;
     if (batdist(att, tgt) > half * half) dmg = (dmg + 1) / 2;
   }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "batworld.h"
+#include "battle/advance.h"
+#include "battle/aoe.h"
 #include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
@@ -26,8 +28,12 @@
 #include "rndscript.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/sound.h"
+#include "units/ability.h"
+#include "units/combat.h"
 #include "units/items.h"
 #include "units/montab.h"
+#include "units/names.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -311,6 +317,281 @@ TEST_F(DoAttack, ACasterCastsItsMemorisedSpellAtEachLevelAbove) {
   doattack(me, 0, -1);
   EXPECT_TRUE(logged("Test Caster casts no spell"));
   EXPECT_NE(unittab[me].flags2 & bit(35), 0u);
+}
+
+// Spell casting as it was when the choice of the spell and the aim of its
+// first cast searched for targets each on its own: the reference that the
+// casting must agree with, draw for draw and line for line.
+namespace reference {
+
+int32_t sndparam(int32_t w, int32_t key) {
+  if (w < 0 || w >= MAXWEAPONS) return 0;
+  const weapon &wp = weapontab[w];
+  for (int32_t i = 0; i + 1 < WEAPONSNDPARAMS && wp.sndparams[i] != 0; i += 2)
+    if (wp.sndparams[i] == key) return wp.sndparams[i + 1];
+  return 0;
+}
+
+void display(int32_t ms) {
+  if (batsteps.display) batsteps.display(ms);
+}
+
+bool slowlaunch(int32_t a) { return (a >= AOEWANDER && a <= 7999) || (a >= AOEBOUNCE && a <= 9900); }
+
+void volley(int32_t unr, int32_t w, int64_t value, int32_t kind, int32_t tx, int32_t ty, int32_t aoe,
+            int32_t areaarg) {
+  clearvolley();
+  if (tx < 0 || ty < 0) return;
+  int32_t col, row;
+  findbatunit(unr, col, row);
+  const bool valid = w >= 0 && w < MAXWEAPONS;
+  if (valid && (weapontab[w].flymode & ~1) == 6) {
+    addflywep(unr, w, value, kind, col, row, tx, ty, -1);
+  } else {
+    calcaoe(unr, tx, ty, aoe, 0);
+    const int32_t n = getaoe(0);
+    for (int32_t i = 0; i <= n; i++) {
+      addflywep(unr, w, value, kind, col, row, aoelist[0][i].col, aoelist[0][i].row, areaarg);
+      if (slowlaunch(aoe)) runflyweps(200);
+    }
+  }
+  if (valid) playfx(weapontab[w].flysound, sndparam(w, SNDKEY_VOLUME) + sndparam(w, SNDKEY_EXTRAVOLUME));
+  runflyweps(100);
+}
+
+int32_t abil(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
+
+int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, int64_t v) {
+  unit &un = unittab[unr];
+  int32_t pace = batpace;
+  const int32_t level = pathlevelbonus(unr, path) + static_cast<int32_t>(v);
+  int32_t s = -1, useful = 0, tx = -1, ty = -1;
+  bool fresh = true;
+  const bool fromslot = itemspell < 0;
+  if (fromslot && getreload(unr, slot) >= PREPAREDSPELL) {
+    s = getreload(unr, slot) - PREPAREDSPELL;
+    fresh = false;
+    useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+    logdebug1("Continuing on spell %s, useful %d\n", spelltab[s].name, useful);
+  } else if (fromslot) {
+    const stillfield still;
+    for (int32_t t = 0; t < SPELLTRIES; t++) {
+      s = randommemspell(unr, path);
+      if (s < 0) break;
+      useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+      if (useful > 0) break;
+    }
+  } else {
+    s = itemspell;
+    useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+  }
+  int32_t casts = 1;
+  if (s >= 0) {
+    casts = std::max(1, level - spelltab[s].level + 1);
+    logdebug1("nofspells %d (%d %d)\n", casts, level, spelltab[s].level);
+  }
+  for (int32_t c = 0; c < casts; c++) {
+    useful = 0;
+    if (s >= 0) {
+      logdebug1("gettargetsq for spell %s\n", spelltab[s].name);
+      const stillfield still;
+      int32_t t = 0;
+      for (; t < SPELLTRIES; t++) {
+        useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+        if (useful > 0) break;
+      }
+      logdebug1("  useful %d (tries %d)\n", useful, t);
+    }
+    if (useful <= 0) {
+      logdebug1("spellattack path %d, level %d, no useful spell found\n", path, level);
+      battlelogline(unr, BATLOG_NOUNIT, BATLOG_SPELLS, "%s casts no spell", fullunitname(unr));
+      un.flags2 |= FLAGS2_NOSPELL;
+      pace = batpace / 5;
+      if (s < 0) break;
+      continue;
+    }
+    if (fresh && fromslot && (spelltab[s].spec & SPELL_TWOROUNDS)) {
+      battlelogline(unr, BATLOG_NOUNIT, BATLOG_SPELLS, "%s prepares to cast %s", fullunitname(unr),
+                    spelltab[s].name);
+      setreload(unr, slot, static_cast<int16_t>(PREPAREDSPELL + s));
+      un.flags2 &= ~FLAGS2_NOSPELL;
+      break;
+    }
+    un.flags2 &= ~FLAGS2_NOSPELL;
+    const int32_t w = spelltab[s].wnr;
+    const int32_t a = weapontab[w].aoe;
+    int32_t k = a <= -2 ? -a : 1;
+    logdebug1("spellattack path %d, level %d, spl %d, nratt %d at %d,%d\n", path, level, s, k, tx, ty);
+    const bool payer =
+        abil(unr, fxid("defiler")) > 0 || (abil(unr, fxid("scourgedefiler")) > 0 && spelltab[s].path == PATH_SCOURGE);
+    if (payer && !payspelllifeforce(unr, s)) {
+      battlelogline(unr, BATLOG_NOUNIT, BATLOG_SPELLS, "%s failed to cast spell, not enough lifeforce",
+                    fullunitname(unr));
+      k = 0;
+    } else {
+      battlelogline(unr, BATLOG_SPELL, BATLOG_SPELLS, "%s casts %s", fullunitname(unr), spelltab[s].name);
+    }
+    display(pace);
+    attackanim[unr] = ATTACKPOSE;
+    if (k > 1) volleyrepeat = 1;
+    const int64_t value = spelltab[s].aiflags;
+    for (int32_t vn = 0; vn < k; vn++) {
+      if (vn > 0) {
+        const stillfield still;
+        int32_t t = 0;
+        for (; t < VOLLEYRETRIES; t++) {
+          useful = gettargetsq(unr, s, -1, 3, value, tx, ty);
+          if (useful > 0) break;
+        }
+        logdebug1("  xspell useful %d (tries %d)\n", useful, t);
+      }
+      volley(unr, w, value, 3, tx, ty, a, a != 0 ? 1 : 0);
+    }
+    runflyweps(-1);
+    if (fromslot) setreload(unr, slot, 0);
+    volleyrepeat = 0;
+  }
+  return pace * 2;
+}
+
+// doattack of a caster, by the reference casting.
+void castattack(int32_t unr, int32_t slot, int32_t itemspell) {
+  if (unittab[unr].hp < 1) return;
+  const unit &un = unittab[unr];
+  const char *why = nullptr;
+  if (incapacitated(unr)) why = "%s is incapacitated";
+  if (!why && (un.flags & UST_CONFUSED) && rnd(100) <= 49) why = "%s is confused";
+  if (!why && (un.flags & UST_SLIMED) && rnd(100) <= 49) why = "%s is slimed";
+  int32_t col, row;
+  if (!why && !findbatunit(unr, col, row)) why = "%s is not on the battlefield";
+  if (why) {
+    battlelogline(unr, BATLOG_NOUNIT, BATLOG_EVENT, why, fullunitname(unr));
+    return;
+  }
+  int32_t kind = 3, w = -1;
+  int64_t value = 1;
+  if (itemspell < 0) unitattack(unr, slot, kind, w, value);
+  else w = spelltab[itemspell].path;
+  display(w < 0 ? 0 : castspells(unr, slot, itemspell, w, value));
+}
+
+}  // namespace reference
+
+uint64_t fnv(uint64_t h, const void *p, size_t n) {
+  const uint8_t *b = static_cast<const uint8_t *>(p);
+  for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+
+// The first spell of the path with all the bits, -1 none.
+int32_t spellwith(int32_t path, uint32_t bits) {
+  for (int32_t s = 0; s < MAXSPELLS && spelltab[s].path != SPELLEND; s++)
+    if (spelltab[s].path == path && (spelltab[s].spec & bits) == bits) return s;
+  return -1;
+}
+
+// The first line where the texts part.
+std::string firstdifference(const std::string &a, const std::string &b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
+  const size_t from = a.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t start = from == std::string::npos ? 0 : from + 1;
+  return "at \"" + a.substr(start, a.find('\n', start) - start) + "\" against \"" +
+         b.substr(start, b.find('\n', start) - start) + "\"";
+}
+
+struct castcase {
+  const char *what;
+  int32_t path, level;
+  uint32_t seed;
+  int32_t foes, friends;
+  bool prepared;    // the slot holds a prepared two-round spell of the path
+  bool itemspells;  // the caster also casts every spell of its memory as an item spell
+};
+
+class CastingSharesItsTargets : public DoAttack {
+ protected:
+  // A caster of the path and level among wounded friends and foes of
+  // every footprint; the caster.
+  int32_t arrange(const castcase &k) {
+    memset(unittab, 0, sizeof unittab);
+    unitlast = comlast = -1;
+    montab[CASTER].weapons[0] = {3, k.path, k.level};
+    montab[CASTER].weapons[1] = {0, 0, 0};
+    emptyfield(40);
+    memset(battlesummons, 0, sizeof(int16_t) * MAXMONSTERS);
+    memset(attackanim, 0, sizeof(int16_t) * MAXUNITS);
+    seedrnd(k.seed);
+    const int32_t caster = stand(soldier(0, CASTER), 12, 6);
+    for (int32_t i = 0; i < k.foes; i++) {
+      const int32_t u = stand(soldier(1, i % 4 == 3 ? body(2, 2) : TARGET), 15 + 3 * (i % 5), 1 + 4 * (i / 5));
+      unittab[u].hp = static_cast<int16_t>(5 + rnd(60));
+    }
+    for (int32_t i = 0; i < k.friends; i++) {
+      const int32_t u = stand(soldier(0, i % 3 == 2 ? body(1, 2) : TARGET), 2 + 3 * (i % 3), 1 + 4 * (i / 3));
+      unittab[u].hp = static_cast<int16_t>(1 + rnd(40));
+    }
+    if (k.prepared) {
+      const int32_t s = spellwith(k.path, SPELL_TWOROUNDS);
+      if (s >= 0) setreload(caster, 0, static_cast<int16_t>(PREPAREDSPELL + s));
+    }
+    clearflyweps();
+    clearbattlelog();
+    return caster;
+  }
+  // Three turns of the caster's slot and its memory cast as item spells, by
+  // the casting given; the print of the log, the units, the field and the
+  // generator it leaves, and the debug lines.
+  uint64_t turns(const castcase &k, void (*attack)(int32_t, int32_t, int32_t), std::string &debug) {
+    const int32_t me = arrange(k);
+    int16_t memory[MAXMEMSPELLS];
+    memcpy(memory, unittab[me].memspells, sizeof memory);
+    debug = debugof([&] {
+      for (int32_t turn = 0; turn < 3; turn++) attack(me, 0, -1);
+      for (int32_t i = 0; k.itemspells && i < MAXMEMSPELLS && memory[i] >= 0; i++) attack(me, -1, memory[i]);
+    });
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t i = 0; i <= batloglast; i++) h = fnv(h, batlog[i].text, strlen(batlog[i].text));
+    h = fnv(h, unittab, sizeof(unit) * static_cast<size_t>(unitlast + 1));
+    h = fnv(h, battlefield, sizeof battlefield);
+    const randstate r = rndstate();
+    return fnv(h, &r, sizeof r);
+  }
+};
+
+TEST_F(CastingSharesItsTargets, CastsAsTheSeparateSearchesDid) {
+  const castcase cases[] = {
+      {"one level, few foes", 1, 1, 11, 3, 2, false, false},
+      {"high level, many casts", 1, 4, 12, 9, 4, false, true},
+      {"no foes at all", 1, 3, 13, 0, 5, false, true},
+      {"no friends", 2, 3, 14, 10, 0, false, true},
+      {"another path", 3, 3, 15, 7, 3, false, true},
+      {"a prepared spell", 3, 4, 16, 8, 3, true, false},
+      {"crowded field", 5, 4, 17, 15, 9, false, true},
+      {"a lone caster", 6, 2, 18, 0, 0, false, true},
+  };
+  int32_t casts = 0, continued = 0;
+  for (const castcase &k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int32_t path = k.path; path < SPELLPATHNAMES; path += 7) {
+      SCOPED_TRACE(testing::Message() << "path " << path);
+      castcase c = k;
+      c.path = path;
+      std::string before, now;
+      const uint64_t old = turns(c, reference::castattack, before);
+      const uint64_t fresh = turns(c, doattack, now);
+      EXPECT_EQ(fresh, old);
+      EXPECT_TRUE(now == before) << firstdifference(now, before);
+      if (now.find("Continuing on spell") != std::string::npos) continued++;
+      for (int32_t i = 0; i <= batloglast; i++)
+        if (strstr(batlog[i].text, " casts ") && !strstr(batlog[i].text, "casts no spell")) casts++;
+    }
+  }
+  // The table reaches real casting, not just casters with nothing to do,
+  // and prepared spells cast on.
+  EXPECT_GT(casts, 20);
+  EXPECT_GT(continued, 0);
+  memset(battlesummons, 0, sizeof(int16_t) * MAXMONSTERS);
 }
 
 }  // namespace

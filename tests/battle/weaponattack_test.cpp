@@ -314,11 +314,15 @@ TEST_F(WeaponAttack, RangePenaltyHalvesFarBlows) {
     bool rangepen;
     int32_t col;
     const char *line;
+    int32_t kind = 2;
   };
   const rangecase cases[] = {
       {"near", true, 11, "  level 0, dmg 9, scenery 0"},
       {"far with the penalty", true, 12, "  level 0, dmg 5, scenery 0"},
       {"far without it", false, 12, "  level 0, dmg 9, scenery 0"},
+      // Assassins and effects reach across the field, so nothing is far.
+      {"far for an assassin", true, 12, "  level 0, dmg 9, scenery 0", KIND_ASSASSIN},
+      {"far for an effect", true, 12, "  level 0, dmg 9, scenery 0", KIND_EFFECT},
   };
   for (const rangecase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,7 +330,7 @@ TEST_F(WeaponAttack, RangePenaltyHalvesFarBlows) {
     batcell(11, 5)->unit = -1;
     stand(tgt, c.col, 5);
     weapontab[WPN].wspec = wspecbit("nostr") | (c.rangepen ? wspecbit("rangepen") : 0);
-    EXPECT_TRUE(contains(debugof([&] { doweaponattack(att, WPN, 9, 2, c.col, 5, -1, 0, 0); }), c.line));
+    EXPECT_TRUE(contains(debugof([&] { doweaponattack(att, WPN, 9, c.kind, c.col, 5, -1, 0, 0); }), c.line));
   }
 }
 
