@@ -14,7 +14,6 @@
 #include "runtime/rng.h"
 #include "units/ability.h"
 #include "units/checker.h"
-#include "units/mnrhook.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/unitstore.h"
@@ -413,37 +412,11 @@ int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
   return k.piece[way];
 }
 
-// The same four tries as getbatterr, each piece weighed once for both
-// answers: a piece units may stand on can only be the covering one.
+// No piece covers the cell, so none blocks it either; while getbatterr
+// keeps its answers, both come from there.
 int32_t getbatterrs(int32_t col, int32_t row, int32_t &any) {
-  any = -1;
-  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return -1;
-  // While getbatterr keeps its answers, the two kept ones are cheaper.
-  if (terrkeeping) {
-    any = getbatterr(col, row, 0);
-    return getbatterr(col, row, 1);
-  }
-  const batsquare *own = &battlefield[col * BATROWS + row];
-  const int32_t left = col >= 1 ? own[-BATROWS].terr : -1;
-  const int32_t up = row >= 1 ? own[-1].terr : -1;
-  const int32_t upleft = col >= 1 && row >= 1 ? own[-BATROWS - 1].terr : -1;
-  if ((own->terr & left & up & upleft) < 0) return -1;
-  const int32_t tries[4] = {own->terr, left, up, upleft};
-  for (int32_t k = 0; k < 4; k++) {
-    const int32_t t = tries[k];
-    if (t < 0) continue;
-    if (!hastemplate(t)) fatalexit("bad tis m");
-    const bool walkon = (montab[unittab[t].mnr].spec & SPEC_WALKON) != 0;
-    if (any >= 0 && walkon) continue;
-    if (k > 0) {
-      const batfootslot f = footprint(t);
-      const int32_t dc = k & 1, dr = k >> 1;
-      if (f.w <= dc || f.h <= dr) continue;
-    }
-    if (any < 0) any = t;
-    if (!walkon) return t;
-  }
-  return -1;
+  any = getbatterr(col, row, 0);
+  return any < 0 ? -1 : getbatterr(col, row, 1);
 }
 
 // The first cell in row order whose layer holds the unit. The cells are

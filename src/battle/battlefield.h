@@ -128,8 +128,8 @@ int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly);
 // the fight calls batgroundchanged, which calls this to leave the kept
 // answers behind; a new template of any unit does the same.
 void batterrchanged();
-// getbatterr of the cell without and with blockingonly in one look: the
-// covering piece into any, the covering blocking piece returned.
+// getbatterr of the cell without and with blockingonly: the covering piece
+// into any, the covering blocking piece returned.
 int32_t getbatterrs(int32_t col, int32_t row, int32_t &any);
 // The anchor of a unit in the unit layer, through the position cache: 1 and
 // the cell, or 0 with -1, -1 (defined below, the index answering inline).

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "units/mnrhook.h"
 #include "units/unitstore.h"
 
 // Each template's units as a list linked through the units, kept in unit

@@ -195,6 +195,11 @@ void rebuildcomindex();
 // of the table (a record elsewhere is only written).
 void setunitmnr(int32_t unr, int32_t mnr);
 void setunitmnr(unit &u, int32_t mnr);
+// Who is told of a unit's new template: setunitmnr calls the hook with the
+// unit of the table each time it writes the template, after the write. The
+// battle installs it to follow the footprints of the units on its grid.
+// Unset, nobody is told.
+extern void (*unitmnrhook)(int32_t unr);
 // Builds the template index anew from the whole unit table; whatever writes
 // unit records wholesale (clears, copies, loads) calls it afterwards.
 void rebuildmonindex();
