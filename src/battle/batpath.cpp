@@ -300,21 +300,9 @@ int32_t sweep(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r
       const int32_t at = c * BATROWS + r;
       const int16_t next = static_cast<int16_t>(cost[at] + 1);
       if (c > 0 && c < batwidth - 1 && r > 0 && r < BATROWS - 1) {
-        // Inside the field every neighbour is on the grid: relax without
-        // looking up the cell again.
-        for (const neighbour &d : AROUND) {
-          const int32_t there = at + d.step;
-          const int16_t was = cost[there];
-          if (!mightlower(was, next)) continue;
-          if (was == UNVISITED && !roomat(s, c + d.dc, r + d.dr)) {
-            cost[there] = NOROOM;
-            continue;
-          }
-          cost[there] = next;
-          setpending(c + d.dc, r + d.dr);
-          logcost(there, next, was == UNVISITED);
-          changes++;
-        }
+        // Inside the field every neighbour is on the grid.
+        for (const neighbour &d : AROUND)
+          if (mightlower(cost[at + d.step], next)) changes += relax(s, c + d.dc, r + d.dr, next);
         continue;
       }
       // On the field's edge only the neighbours on the grid.

@@ -87,7 +87,6 @@ static_assert(BATROWS <= 32);
 int32_t batcover[BATROWS * MAXBATWIDTH];
 static uint64_t coverbits[BATROWS][COLWORDS + 1];
 bool batcoverlive = false;
-uint32_t batcoverchanges = 0;
 
 static void setcover(int32_t c, int32_t r, int32_t u) {
   batcover[r * MAXBATWIDTH + c] = u;
@@ -118,7 +117,6 @@ void batterrchanged() {
 // Stops the index and everything kept with it, until it is started again.
 static void stopbatunits() {
   batanchorslive = rowslive = batcoverlive = terrkeeping = false;
-  batcoverchanges++;
 }
 
 static void anchor(int32_t u, int32_t cell) {
@@ -149,7 +147,6 @@ static void coverunitchanged(int32_t unr) {
   // A piece's template decides whether it blocks and how far it reaches.
   batterrchanged();
   if (!batcoverlive) return;
-  batcoverchanges++;
   // A unit the index does not know leaves the cover to the search.
   if (!batanchorslive || unr < 0 || unr >= MAXUNITS) {
     batcoverlive = false;
@@ -192,7 +189,6 @@ void indexbatunits() {
   }
   anchoredlast = -1;
   batanchorslive = rowslive = true;
-  batcoverchanges++;
   const int32_t words = (batwidth + 63) / 64;
   for (int32_t r = 0; r < BATROWS; r++) std::fill(anchorcols[r], anchorcols[r] + words, 0);
   for (int32_t c = 0; c < batwidth; c++) {
@@ -227,7 +223,6 @@ void setbatunit(batsquare *cell, int32_t u) {
   const int32_t old = cell->unit;
   cell->unit = u;
   const int32_t at = static_cast<int32_t>(cell - battlefield);
-  batcoverchanges++;
   if (rowslive) {
     const int32_t c = at / BATROWS, r = at % BATROWS;
     const uint64_t colbit = uint64_t{1} << (c % 64);

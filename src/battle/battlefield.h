@@ -172,11 +172,6 @@ int32_t batunitcells(int32_t *cells);
 // grid finds, and the kept cover of every cell is the unit a search finds
 // covering it; true when it is not running.
 bool batunitsagree();
-// Changes whenever the cover of some cell may have changed: a cell's unit
-// written through setbatunit, an anchored unit's new template, the index
-// started or stopped. An answer worked out from the cover stays good while
-// the count and the cells it read through other ways stay as they were.
-extern uint32_t batcoverchanges;
 // A water cell (ground 11 to 13) that no living terrain unit covers but kelp.
 bool openwater(int32_t col, int32_t row);
 

@@ -459,7 +459,6 @@ TEST_F(BatFootprint, KeptCoverFollowsStepsFallsArrivalsAndNewTemplates) {
       const int32_t u = units[gen() % units.size()];
       int32_t col, row;
       const bool standing = findbatunit(u, col, row) != 0;
-      const uint32_t changesbefore = batcoverchanges;
       const int32_t kind = static_cast<int32_t>(gen() % 4);
       SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", change " << k << " (" << kind << ") of unit " << u);
       if (kind == 0 && standing) {
@@ -472,8 +471,6 @@ TEST_F(BatFootprint, KeptCoverFollowsStepsFallsArrivalsAndNewTemplates) {
       } else {
         setunitmnr(u, templates[gen() % std::size(templates)]);
       }
-      // Whatever changed, the count of changes moved for those who keep answers.
-      EXPECT_NE(batcoverchanges, changesbefore);
       ASSERT_TRUE(batcoverlive);
       for (int32_t c = -2; c < batwidth + 2; c++)
         for (int32_t r = -2; r < BATROWS + 2; r++) ASSERT_EQ(getbatunit(c, r), plainbatunit(c, r)) << c << "," << r;
