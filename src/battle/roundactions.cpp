@@ -65,20 +65,6 @@ constexpr int32_t SIEGEROUND = FIRSTROUND + 1;
 
 int32_t abil(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
 
-// Does the unit hold the abilities of its template and nothing more: no
-// items, no extra abilities, and an owner with no blessing of them. Its
-// sum of each of them is then the template's value.
-template <size_t N>
-bool templateonly(int32_t u, const int32_t (&ids)[N]) {
-  if (u < 0 || u > unitlast) return false;
-  const unit &un = unittab[u];
-  if (un.mnr < 0 || un.mnr >= MAXMONSTERS || un.ufx[0] != 0 || !carriesnoitems(u)) return false;
-  if (un.owner >= 0)
-    for (const int32_t id : ids)
-      if (getblessfx(un.owner, id) != 0) return false;
-  return true;
-}
-
 bool hasmonster(int32_t unr) {
   return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
 }
@@ -489,30 +475,16 @@ namespace {
 
 // How frightening a unit is, taken once per morale pass: the pass only ever
 // panics or frightens units, which changes neither their fear abilities nor
-// their attributes, nor any template. The fear ability of the units that
-// hold only their template's is looked up once per template.
+// their attributes.
 struct fearpass {
-  static constexpr int32_t ids[] = {FX_FEAR};
   uint32_t pass = 0;
   uint32_t seen[MAXUNITS] = {};
   int32_t value[MAXUNITS] = {};
-  uint32_t templateseen[MAXMONSTERS] = {};
-  int32_t templatefear[MAXMONSTERS] = {};
-
-  int32_t fearability(int32_t v) {
-    if (!templateonly(v, ids)) return abil(v, FX_FEAR);
-    const int32_t m = unittab[v].mnr;
-    if (templateseen[m] != pass) {
-      templateseen[m] = pass;
-      templatefear[m] = monability(m, FX_FEAR);
-    }
-    return templatefear[m];
-  }
 
   int32_t of(int32_t v) {
     if (seen[v] != pass) {
       seen[v] = pass;
-      int32_t f = fearability(v);
+      int32_t f = abil(v, FX_FEAR);
       if (f == 0) f = (unitmonsterflags(v) & SPEC_FRIGHTENING) ? 1 : 0;
       value[v] = f;
     }
@@ -549,7 +521,6 @@ frightcells frights;
 void battlemorale() {
   if (++fears.pass == 0) {
     std::fill(fears.seen, fears.seen + MAXUNITS, 0);
-    std::fill(fears.templateseen, fears.templateseen + MAXMONSTERS, 0);
     fears.pass = 1;
   }
   frights.mark();
@@ -607,60 +578,15 @@ void battlemorale() {
   }
 }
 
-namespace {
-
-// The four abilities that give a unit an aura, in the order of aurakind.
-constexpr int32_t AURAS = 4;
-constexpr int32_t auraids[AURAS] = {FX_COMBUSTION, FX_CONFUSION, FX_AWAKENTREES, FX_AWAKENFUNGUS};
-enum aurakind { AURA_BURN, AURA_CONFUSE, AURA_TREES, AURA_FUNGI };
-// The template's value stands for unitability's only for real ability ids.
-static_assert(FX_COMBUSTION > 0 && FX_CONFUSION > 0 && FX_AWAKENTREES > 0 && FX_AWAKENFUNGUS > 0 && FX_FEAR > 0);
-
-// The aura abilities of the units in one aura pass. A unit that holds only
-// its template's abilities has the template's values, looked up once per
-// template and pass: a pass changes units' templates and items, which each
-// unit's own look sees, but no template.
-struct aurapass {
-  uint32_t pass = 0;
-  uint32_t seen[MAXMONSTERS] = {};
-  int32_t value[MAXMONSTERS][AURAS] = {};
-
-  void begin() {
-    if (++pass == 0) {
-      std::fill(seen, seen + MAXMONSTERS, 0);
-      pass = 1;
-    }
-  }
-
-  void of(int32_t a, int32_t (&out)[AURAS]) {
-    if (!templateonly(a, auraids)) {
-      for (int32_t k = 0; k < AURAS; k++) out[k] = abil(a, auraids[k]);
-      return;
-    }
-    const int32_t m = unittab[a].mnr;
-    if (seen[m] != pass) {
-      seen[m] = pass;
-      for (int32_t k = 0; k < AURAS; k++) value[m][k] = monability(m, auraids[k]);
-    }
-    std::copy(value[m], value[m] + AURAS, out);
-  }
-};
-aurapass aurasof;
-
-}  // namespace
-
 void battleauras() {
-  aurasof.begin();
   for (int32_t a = 0; a <= unitlast; a++) {
     const unit &ua = unittab[a];
     if (ua.hp < 1 || ua.x != batx || ua.y != baty) continue;
-    int32_t held[AURAS];
-    aurasof.of(a, held);
-    const int32_t burn = held[AURA_BURN];
+    const int32_t burn = abil(a, FX_COMBUSTION);
     const bool fought = batround >= 0;
-    const int32_t confuse = fought ? held[AURA_CONFUSE] : 0;
-    const int32_t trees = fought ? held[AURA_TREES] : 0;
-    const int32_t fungi = fought ? held[AURA_FUNGI] : 0;
+    const int32_t confuse = fought ? abil(a, FX_CONFUSION) : 0;
+    const int32_t trees = fought ? abil(a, FX_AWAKENTREES) : 0;
+    const int32_t fungi = fought ? abil(a, FX_AWAKENFUNGUS) : 0;
     if (burn < 1 && confuse < 1 && trees < 1 && fungi < 1) continue;
     int32_t ac, ar;
     if (!findbatunit(a, ac, ar)) continue;
