@@ -550,4 +550,163 @@ TEST_F(BatPath, KeptWavesAgreeWithFreshOnesThroughAFight) {
   EXPECT_GT(failed, 60);
 }
 
+// The searches spread their waves in grids earlier waves left behind: what a
+// wave left on a wide field, or the room tests a held mover carries from one
+// wave to the next, must never show through on the fields after it, wider or
+// narrower. Every search gives what a fresh one gives.
+TEST_F(BatPath, SearchesOnFieldsOfChangingWidthsFindWhatFreshOnesFind) {
+  int32_t reached = 0, failed = 0;
+  std::mt19937 gen(61u);
+  for (const int32_t width : {150, 40, 300, 24, 150, 3})
+    for (const bool kept : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << (kept ? ", kept" : ""));
+      emptyfield(width);
+      const auto anycol = [&gen, width] { return static_cast<int32_t>(gen() % static_cast<uint32_t>(width)); };
+      const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
+      for (int32_t i = 0; i < width * 3; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
+      // Walls split the wider fields but for a gap, closed now and then.
+      if (width > 20)
+        for (int32_t col = width / 4; col < width; col += width / 4) wallwithgap(col, gen() % 3 ? anyrow() : -1);
+      std::vector<int32_t> movers;
+      const int32_t kinds[] = {FOOTMAN, TRAMPLER, FLYER, FOOTMAN, GIANT};
+      for (int32_t i = 0; i < 8; i++) {
+        int32_t c = anycol(), r = anyrow();
+        while (getbatunit(c, r) >= 0) c = anycol(), r = anyrow();
+        movers.push_back(at(0, kinds[i % 5], c, r));
+      }
+      indexbatunits();
+      if (kept) keepstandroom();
+      for (int32_t i = 0; i < 40; i++) {
+        SCOPED_TRACE(testing::Message() << "search " << i);
+        const int32_t u = movers[gen() % movers.size()];
+        const bool held = gen() % 2 != 0, logged = gen() % 4 == 0;
+        const heldroom still(held ? u : -1);
+        // A held mover looks for several cells in turn, as the fight makes
+        // it when its way is barred.
+        for (int32_t n = held ? 3 : 1; n > 0; n--)
+          (expectfresh(u, anycol(), anyrow(), logged) >= 0 ? reached : failed)++;
+      }
+      forgetstandroom();
+      dropbatunits();
+    }
+  EXPECT_GT(reached, 200);
+  EXPECT_GT(failed, 50);
+}
+
 }  // namespace
+
+namespace {
+
+// The wave as its rules state it, cell by cell: every cell of the window
+// spreads to its neighbours on the grid in row order, a cost written in a
+// sweep feeding the rest of it; the search stops after the sweep that reaches
+// the mover or changes nothing. The debug line and first step as batpath
+// gives them, drawn from the game generator.
+struct plainwave {
+  int32_t cost = PATH_UNREACHABLE, dx = 0, dy = 0;
+  std::string line;
+};
+
+plainwave sweepplainly(int32_t u, int32_t col, int32_t row) {
+  plainwave out;
+  int32_t x0, y0;
+  if (!findbatsquare(u, x0, y0)) return out;
+  const dangermover m = dangermoverof(u);
+  std::vector<int32_t> cost(static_cast<size_t>(batwidth) * BATROWS, -1);  // -2 no room
+  auto at = [&](int32_t c, int32_t r) -> int32_t & { return cost[static_cast<size_t>(c) * BATROWS + r]; };
+  at(col, row) = 0;
+  int32_t c0 = col, c1 = col, r0 = row, r1 = row, sweeps = 0, changes = 0;
+  for (;;) {
+    if (sweeps > 0) {
+      c0 = std::max(c0 - 1, 0);
+      r0 = std::max(r0 - 1, 0);
+      c1 = std::min(c1 + 1, batwidth - 1);
+      r1 = std::min(r1 + 1, BATROWS - 1);
+    }
+    changes = 0;
+    for (int32_t r = r0; r <= r1; r++)
+      for (int32_t c = c0; c <= c1; c++) {
+        if (at(c, r) < 0) continue;
+        const int32_t next = at(c, r) + 1;
+        for (int32_t nr = r - 1; nr <= r + 1; nr++)
+          for (int32_t nc = c - 1; nc <= c + 1; nc++) {
+            if ((nc == c && nr == r) || !batcell(nc, nr)) continue;
+            int32_t &there = at(nc, nr);
+            if (there == -2 || (there >= 0 && there <= next)) continue;
+            if (there == -1 && !canstandindanger(m, nc, nr)) {
+              there = -2;
+              continue;
+            }
+            there = next;
+            changes++;
+          }
+      }
+    sweeps++;
+    if (changes == 0 || at(x0, y0) >= 0) break;
+  }
+  char line[80];
+  std::snprintf(line, sizeof line, "  pathfinding: k%d, a%d, cost%d\n", sweeps - 1, changes, std::max(at(x0, y0), -1));
+  out.line = line;
+  if (at(x0, y0) < 0) return out;
+  out.cost = at(x0, y0);
+  int32_t best = -1;
+  for (int32_t r = y0 - 1; r <= y0 + 1; r++)
+    for (int32_t c = x0 - 1; c <= x0 + 1; c++) {
+      if (!batcell(c, r) || at(c, r) < 0) continue;
+      const int32_t v = at(c, r);
+      if (best >= 0 && v == best && rnd(100) >= 50) continue;
+      if (best >= 0 && v > best) continue;
+      best = v;
+      out.dx = c - x0;
+      out.dy = r - y0;
+    }
+  return out;
+}
+
+}  // namespace
+
+// Scattered rock and obstacles, movers of several footprints and ways of
+// moving, destinations in the open, by the edges and in corners: each search
+// finds what the plain wave finds, with the same debug line and draws.
+TEST_F(BatPath, SearchesFindWhatThePlainWaveFinds) {
+  std::mt19937 gen(20261215);
+  for (int32_t field = 0; field < 12; field++) {
+    SCOPED_TRACE("field " + std::to_string(field));
+    const int32_t width = field % 3 == 0 ? 24 : 60;
+    emptyfield(width);
+    std::uniform_int_distribution<int32_t> colof(0, width - 1), rowof(0, BATROWS - 1), pct(0, 99);
+    for (int32_t c = 0; c < width; c++)
+      for (int32_t r = 0; r < BATROWS; r++) {
+        const int32_t p = pct(gen);
+        if (p < 12 + field) flag(c, r, BSQ_ROCK);
+        else if (p < 16 + field) flag(c, r, BSQ_BLOCKED);
+      }
+    const int32_t kinds[] = {FOOTMAN, FLYER, TRAMPLER, GIANT};
+    for (int32_t search = 0; search < 40; search++) {
+      forgetstandroom();
+      const int32_t mnr = kinds[search % 4];
+      const int32_t u = soldier(search % 2, mnr);
+      stand(u, colof(gen), rowof(gen));
+      int32_t col = colof(gen), row = rowof(gen);
+      if (search % 5 == 0) col = search % 2 ? 0 : width - 1;
+      if (search % 7 == 0) row = search % 2 ? 0 : BATROWS - 1;
+      if (!canstandindanger(dangermoverof(u), col, row)) continue;
+      SCOPED_TRACE("search " + std::to_string(search));
+      const randstate before = rndstate();
+      const plainwave want = sweepplainly(u, col, row);
+      const randstate after = rndstate();
+      setrndstate(before);
+      int32_t dx = 9, dy = 9, cost = 0;
+      const std::string log = logof([&] { cost = batpath(u, col, row, dx, dy); });
+      EXPECT_EQ(cost, want.cost);
+      EXPECT_NE(log.find(want.line), std::string::npos) << log << want.line;
+      if (want.cost >= 0) {
+        EXPECT_EQ(dx, want.dx);
+        EXPECT_EQ(dy, want.dy);
+      }
+      EXPECT_EQ(rndstate().pos, after.pos);
+      EXPECT_EQ(rndstate().rot, after.rot);
+      removefrombattlefield(u);
+    }
+  }
+}
