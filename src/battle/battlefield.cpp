@@ -95,28 +95,65 @@ static void setcover(int32_t c, int32_t r, int32_t u) {
   else coverbits[r][c / 64] &= ~b;
 }
 
-// getbatterr's answers, a cell and a way of asking (any piece, blocking
-// only) at a time, each taken while its stamp is the current one; kept
-// while the index runs.
-struct terrkeptslot {
-  uint32_t stamp[2];
-  int32_t piece[2];
-};
-static terrkeptslot terrkept[MAXBATWIDTH * BATROWS];
-static uint32_t terrstamp = 1;  // never 0, the stamp of a slot never taken
-static bool terrkeeping = false;
+batterrslot batterrkept[MAXBATWIDTH * BATROWS];
+uint32_t batterrstamp = 1;  // never 0, the stamp of a slot never taken
+bool batterrkeeping = false;
+
+// The piece layer by units: the first cell in row order whose piece each
+// unit is, -1 none. Pieces change a few times a battle while the units off
+// the unit layer are looked for by the thousand, so while getbatterr keeps
+// its answers the whole grid is read once after each change, at the first
+// question, and answers until the next one (the same stamp tells).
+static int32_t pieceat[MAXUNITS];
+static int32_t pieced[MAXBATWIDTH * BATROWS];  // the units given a cell, so that reading again resets only them
+static int32_t piecedlast = -1;
+static uint32_t piecestamp = 0;  // the batterrstamp the index was read at, 0 never
+static bool piecesready = false;  // pieceat holds -1 for every unit not in pieced
 
 void batterrchanged() {
   // Should the stamp wrap, no slot may still claim the new one.
-  if (++terrstamp == 0) {
-    memset(terrkept, 0, sizeof terrkept);
-    terrstamp = 1;
+  if (++batterrstamp == 0) {
+    memset(batterrkept, 0, sizeof batterrkept);
+    batterrstamp = 1;
+    piecestamp = 0;
   }
+}
+
+// Whether pieceat answers, reading the grid when a piece changed since.
+static bool piecesindexed() {
+  if (!batterrkeeping) return false;
+  if (piecestamp == batterrstamp) return true;
+  if (!piecesready) {
+    std::fill(pieceat, pieceat + MAXUNITS, -1);
+    piecesready = true;
+  }
+  for (int32_t i = 0; i <= piecedlast; i++) pieceat[pieced[i]] = -1;
+  piecedlast = -1;
+  // Read in the order the cells are stored, a cell of a lower row takes
+  // the unit's place from one found in an earlier column.
+  const int32_t cells = batwidth * BATROWS;
+  for (int32_t i = 0; i < cells; i++) {
+    const int32_t t = battlefield[i].terr;
+    if (t < 0 || t >= MAXUNITS) continue;
+    int32_t &at = pieceat[t];
+    if (at < 0) {
+      at = i;
+      pieced[++piecedlast] = t;
+    } else if (i % BATROWS < at % BATROWS) {
+      at = i;
+    }
+  }
+  piecestamp = batterrstamp;
+  return true;
+}
+
+bool batpieceabsent(int32_t unr) {
+  return unr >= 0 && unr < MAXUNITS && piecesindexed() && pieceat[unr] < 0;
 }
 
 // Stops the index and everything kept with it, until it is started again.
 static void stopbatunits() {
-  batanchorslive = rowslive = batcoverlive = terrkeeping = false;
+  batanchorslive = rowslive = batcoverlive = batterrkeeping = false;
 }
 
 static void anchor(int32_t u, int32_t cell) {
@@ -132,13 +169,29 @@ void dropbatunits() {
   forgetstandroom();
 }
 
-// Sets the cover of the cells whose answer an anchor at the cell takes part
-// in: those up to MAXBATFOOTPRINT - 1 cells right of and below it.
-static void recover(int32_t at) {
+// Sets the cover of the cells whose answer an anchor at the cell may take
+// part in: those up to w - 1 cells right of and h - 1 below it, w and h at
+// most MAXBATFOOTPRINT, as far as the search looks.
+static void recover(int32_t at, int32_t w = MAXBATFOOTPRINT, int32_t h = MAXBATFOOTPRINT) {
   const int32_t col = at / BATROWS, row = at % BATROWS;
-  const int32_t c1 = std::min(col + MAXBATFOOTPRINT, batwidth), r1 = std::min(row + MAXBATFOOTPRINT, BATROWS);
+  const int32_t c1 = std::min(col + w, batwidth), r1 = std::min(row + h, BATROWS);
   for (int32_t c = col; c < c1; c++)
     for (int32_t r = row; r < r1; r++) setcover(c, r, searchbatunit(c, r));
+}
+
+// A new unit at an anchor changes the cover of its own cell and of those
+// that the footprint of the unit that was there or the one that is now
+// reaches: only there does the anchor's unit decide the search's answer.
+static void recoverswap(int32_t at, int32_t was, int32_t now) {
+  int32_t w = 1, h = 1;
+  for (const int32_t v : {was, now}) {
+    if (v < 0) continue;
+    if (v >= MAXUNITS) return recover(at);
+    const batfootslot f = footprint(v);
+    w = std::max<int32_t>(w, f.w);
+    h = std::max<int32_t>(h, f.h);
+  }
+  recover(at, std::min(w, MAXBATFOOTPRINT), std::min(h, MAXBATFOOTPRINT));
 }
 
 // setunitmnr tells of every new template: an anchored unit's may bring a
@@ -188,35 +241,32 @@ void indexbatunits() {
     anchorlisted[anchored[i]] = 0;
   }
   anchoredlast = -1;
-  batanchorslive = rowslive = true;
+  rowslive = true;
+  // A unit number beyond the table or a unit standing twice leaves the
+  // anchors to the search; the rows are read on.
+  bool anchoring = true;
   const int32_t words = (batwidth + 63) / 64;
   for (int32_t r = 0; r < BATROWS; r++) std::fill(anchorcols[r], anchorcols[r] + words, 0);
   for (int32_t c = 0; c < batwidth; c++) {
     uint32_t m = 0;
-    for (int32_t r = 0; r < BATROWS; r++)
-      if (battlefield[c * BATROWS + r].unit >= 0) {
-        m |= 1u << r;
-        anchorcols[r][c / 64] |= uint64_t{1} << (c % 64);
-      }
+    const batsquare *column = &battlefield[c * BATROWS];
+    for (int32_t r = 0; r < BATROWS; r++) {
+      const int32_t u = column[r].unit;
+      if (u < 0) continue;
+      m |= 1u << r;
+      anchorcols[r][c / 64] |= uint64_t{1} << (c % 64);
+      if (!anchoring) continue;
+      if (u >= MAXUNITS || batanchorat[u] >= 0) anchoring = false;
+      else anchor(u, c * BATROWS + r);
+    }
     anchorrows[c] = m;
   }
+  batanchorslive = anchoring;
   paintcover();
   batcoverlive = true;
   batterrchanged();
-  terrkeeping = true;
+  batterrkeeping = true;
   unitmnrhook = coverunitchanged;
-  const int32_t cells = batwidth * BATROWS;
-  for (int32_t i = 0; i < cells; i++) {
-    const int32_t u = battlefield[i].unit;
-    if (u < 0) continue;
-    // A unit number beyond the table or a unit standing twice is left to
-    // the search.
-    if (u >= MAXUNITS || batanchorat[u] >= 0) {
-      batanchorslive = false;
-      return;
-    }
-    anchor(u, i);
-  }
 }
 
 void setbatunit(batsquare *cell, int32_t u) {
@@ -233,7 +283,7 @@ void setbatunit(batsquare *cell, int32_t u) {
       anchorrows[c] &= ~(1u << r);
       anchorcols[r][c / 64] &= ~colbit;
     }
-    if (batcoverlive) recover(at);
+    if (batcoverlive) recoverswap(at, old, u);
   }
   if (!batanchorslive) return;
   if (old >= 0 && old < MAXUNITS && batanchorat[old] == at) batanchorat[old] = -1;
@@ -395,23 +445,13 @@ static int32_t searchbatterr(int32_t col, int32_t row, int32_t blockingonly) {
   return -1;
 }
 
-int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
-  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return -1;
-  if (!terrkeeping) return searchbatterr(col, row, blockingonly);
-  terrkeptslot &k = terrkept[col * BATROWS + row];
+int32_t workoutbatterr(int32_t col, int32_t row, int32_t blockingonly) {
+  if (!batterrkeeping) return searchbatterr(col, row, blockingonly);
+  batterrslot &k = batterrkept[col * BATROWS + row];
   const int32_t way = blockingonly ? 1 : 0;
-  if (k.stamp[way] != terrstamp) {
-    k.piece[way] = searchbatterr(col, row, blockingonly);
-    k.stamp[way] = terrstamp;
-  }
+  k.piece[way] = searchbatterr(col, row, blockingonly);
+  k.stamp[way] = batterrstamp;
   return k.piece[way];
-}
-
-// No piece covers the cell, so none blocks it either; while getbatterr
-// keeps its answers, both come from there.
-int32_t getbatterrs(int32_t col, int32_t row, int32_t &any) {
-  any = getbatterr(col, row, 0);
-  return any < 0 ? -1 : getbatterr(col, row, 1);
 }
 
 // The first cell in row order whose layer holds the unit. The cells are
@@ -493,7 +533,11 @@ uint32_t batunitrows(int32_t col) {
 
 uint32_t batcoverablerows(int32_t col) {
   uint32_t m = 0;
-  for (int32_t c = std::max(0, col - (MAXBATFOOTPRINT - 1)); c <= col; c++) m |= batunitrows(c);
+  const int32_t c0 = std::max(0, col - (MAXBATFOOTPRINT - 1)), c1 = std::min(col, batwidth - 1);
+  if (rowslive)
+    for (int32_t c = c0; c <= c1; c++) m |= anchorrows[c];
+  else
+    for (int32_t c = c0; c <= c1; c++) m |= batunitrows(c);
   uint32_t reach = m;
   for (int32_t d = 1; d < MAXBATFOOTPRINT; d++) reach |= m << d;
   return reach & ((1u << BATROWS) - 1);
@@ -514,15 +558,26 @@ bool batunitsagree() {
     if (!same) return false;
   }
   // And so the kept answers of getbatterr.
-  if (terrkeeping)
+  if (batterrkeeping)
     for (int32_t at = 0; at < batwidth * BATROWS; at++)
       for (int32_t way = 0; way < 2; way++)
-        if (terrkept[at].stamp[way] == terrstamp &&
-            terrkept[at].piece[way] != searchbatterr(at / BATROWS, at % BATROWS, way))
+        if (batterrkept[at].stamp[way] == batterrstamp &&
+            batterrkept[at].piece[way] != searchbatterr(at / BATROWS, at % BATROWS, way))
           return false;
-  if (!batanchorslive) return true;
-  // The first cell in row order of every unit, as the search finds it.
+  // The first cell in row order of every unit, as the search finds it, in
+  // the piece layer while its index answers, then in the unit layer.
   static int32_t first[MAXUNITS];
+  if (piecestamp == batterrstamp && batterrkeeping) {
+    std::fill(first, first + MAXUNITS, -1);
+    for (int32_t r = 0; r < BATROWS; r++)
+      for (int32_t c = 0; c < batwidth; c++) {
+        const int32_t t = battlefield[c * BATROWS + r].terr;
+        if (t >= 0 && t < MAXUNITS && first[t] < 0) first[t] = c * BATROWS + r;
+      }
+    for (int32_t u = 0; u < MAXUNITS; u++)
+      if (first[u] != pieceat[u]) return false;
+  }
+  if (!batanchorslive) return true;
   std::fill(first, first + MAXUNITS, -1);
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
@@ -556,6 +611,17 @@ int32_t searchbatsquare(int32_t unr, int32_t &col, int32_t &row) {
       row = at % BATROWS;
       return 1;
     }
+  }
+  if (unr >= 0 && unr < MAXUNITS && piecesindexed()) {
+    const int32_t at = pieceat[unr];
+    if (at >= 0) {
+      col = at / BATROWS;
+      row = at % BATROWS;
+      terrfound[unr] = at + 1;
+      return 1;
+    }
+    col = row = -1;
+    return 0;
   }
   if (unr >= 0 && scanbattlefield(unr, &batsquare::terr, col, row)) {
     if (unr < MAXUNITS) terrfound[unr] = col * BATROWS + row + 1;
@@ -614,7 +680,8 @@ struct batrect {
   int32_t col, row, w, h;
 };
 
-static bool unitrect(int32_t unr, batrect &r) {
+// Asked for both units of every distance, so it is kept inline.
+[[gnu::always_inline]] static inline bool unitrect(int32_t unr, batrect &r) {
   if (!findbatsquare(unr, r.col, r.row)) return false;
   const batfootslot f = footprint(unr);
   r.w = f.w;
@@ -624,17 +691,9 @@ static bool unitrect(int32_t unr, batrect &r) {
 
 // The smallest squared distance between two footprints, pairs taken over
 // a's rows, a's columns, b's rows and b's columns; cheb gets the larger
-// axis distance of the first pair that reached it.
-static int32_t rectdist(const batrect &a, const batrect &b, int32_t *cheb) {
-  // The nearest pairs are those the gaps between the columns and between
-  // the rows separate, so the sum of the squared gaps is the distance and
-  // the larger gap the axis distance of each of them.
-  if (a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0) {
-    const int32_t gc = std::max({0, b.col - (a.col + a.w - 1), a.col - (b.col + b.w - 1)});
-    const int32_t gr = std::max({0, b.row - (a.row + a.h - 1), a.row - (b.row + b.h - 1)});
-    if (cheb) *cheb = std::max(gc, gr);
-    return gc * gc + gr * gr;
-  }
+// axis distance of the first pair that reached it. Cell by cell, for
+// footprints without cells.
+[[gnu::noinline]] static int32_t rectdistcells(const batrect &a, const batrect &b, int32_t *cheb) {
   int32_t best = -1, bestcheb = 9999;
   for (int32_t ar = a.row; ar < a.row + a.h; ar++)
     for (int32_t ac = a.col; ac < a.col + a.w; ac++)
@@ -649,6 +708,18 @@ static int32_t rectdist(const batrect &a, const batrect &b, int32_t *cheb) {
         }
   if (cheb) *cheb = bestcheb;
   return best;
+}
+
+// The same for every footprint. The nearest pairs are those the gaps
+// between the columns and between the rows separate, so the sum of the
+// squared gaps is the distance and the larger gap the axis distance of each
+// of them.
+[[gnu::always_inline]] static inline int32_t rectdist(const batrect &a, const batrect &b, int32_t *cheb) {
+  if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0) return rectdistcells(a, b, cheb);
+  const int32_t gc = std::max({0, b.col - (a.col + a.w - 1), a.col - (b.col + b.w - 1)});
+  const int32_t gr = std::max({0, b.row - (a.row + a.h - 1), a.row - (b.row + b.h - 1)});
+  if (cheb) *cheb = std::max(gc, gr);
+  return gc * gc + gr * gr;
 }
 
 int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h) {
@@ -774,7 +845,8 @@ int32_t randomnearunit(int32_t u, int32_t range, int32_t mode, int32_t filter, u
     } else if (range < NEARANYRANGE) {
       // Out of an origin off the grid every distance passes and no wall
       // side does.
-      batrect target = {c, r, unitwidth(v), unitheight(v)};
+      const batfootslot f = footprint(v);
+      const batrect target = {c, r, f.w, f.h};
       if (hasorigin && rectdist(origin, target, nullptr) > range + range * range) continue;
       if (!(flags & bit(33)) && (!hasorigin || !wallside(origin.col, origin.row, c, r))) continue;
     }
@@ -809,6 +881,8 @@ void checkbattleground() {
   for (int32_t c = 0; c < batwidth; c++)
     for (int32_t r = 0; r < BATROWS; r++) {
       const batsquare &s = battlefield[c * BATROWS + r];
+      // The sign survives the and only in a cell with neither.
+      if ((s.unit & s.terr) < 0) continue;
       if (s.unit >= 0) {
         if (s.unit >= MAXUNITS) fatalexit("bad unr on battleground");
         if (seen[s.unit]++ == 0) {
@@ -869,7 +943,8 @@ void cbl(int32_t player, int32_t order) {
   const int32_t listed = battlelast;
   for (int32_t u = 0; u <= unitlast; u++) {
     const int32_t x = unittab[u].x;
-    if ((x != BURROWED1 && x != BURROWED2) || !listsfor(player, u)) continue;
+    static_assert(BURROWED2 == BURROWED1 + 1);
+    if (static_cast<uint32_t>(x) - static_cast<uint32_t>(BURROWED1) > 1u || !listsfor(player, u)) continue;
     bool already = false;
     for (int32_t i = 0; i <= listed && !already; i++) already = battlelist[i] == u;
     if (!already) addtobattlelist(u, x);

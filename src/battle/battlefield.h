@@ -97,7 +97,8 @@ extern int32_t battlelast;  // the last entry, -1 when empty
 // The cell, or null off the columns in use and the 20 rows. Asked for
 // nearly every cell of nearly every rule, so it is inlined.
 inline batsquare *batcell(int32_t col, int32_t row) {
-  if (col < 0 || row < 0 || col >= batwidth || row >= BATROWS) return nullptr;
+  if (static_cast<uint32_t>(col) >= static_cast<uint32_t>(batwidth) || static_cast<uint32_t>(row) >= BATROWS)
+    return nullptr;
   return &battlefield[col * BATROWS + row];
 }
 // Zeroes every cell of the whole grid, then marks its unit, terrain unit and
@@ -121,16 +122,22 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, 
 constexpr int32_t batcoverwords(int32_t width) { return (width + 63) / 64; }
 // The terrain unit covering the cell, up to 2 x 2 of them; blockingonly
 // passes over the pieces units may stand on. Fatal "bad tis m" for a
-// terrain unit without template.
-int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly);
+// terrain unit without template (defined below).
+inline int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly);
 // While the index runs, getbatterr keeps its answers; they read only the
 // cells' pieces and the pieces' templates. Every write of a cell's piece in
 // the fight calls batgroundchanged, which calls this to leave the kept
 // answers behind; a new template of any unit does the same.
 void batterrchanged();
+// True when no cell's piece is the unit, as far as the index knows: false
+// when some cell's is, and while the index does not run.
+bool batpieceabsent(int32_t unr);
 // getbatterr of the cell without and with blockingonly: the covering piece
-// into any, the covering blocking piece returned.
-int32_t getbatterrs(int32_t col, int32_t row, int32_t &any);
+// into any, the covering blocking piece returned (defined below).
+inline int32_t getbatterrs(int32_t col, int32_t row, int32_t &any);
+// getbatterr of a cell on the grid worked out from the pieces, and kept
+// while the index runs.
+int32_t workoutbatterr(int32_t col, int32_t row, int32_t blockingonly);
 // The anchor of a unit in the unit layer, through the position cache: 1 and
 // the cell, or 0 with -1, -1 (defined below, the index answering inline).
 inline int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row);
@@ -169,8 +176,9 @@ uint32_t batcoverablerows(int32_t col);
 // them); how many.
 int32_t batunitcells(int32_t *cells);
 // Whether the running index names for every unit the cell a search of the
-// grid finds, and the kept cover of every cell is the unit a search finds
-// covering it; true when it is not running.
+// grid finds, in the unit layer and, while it answers, in the piece layer,
+// and the kept cover of every cell is the unit a search finds covering it;
+// true when it is not running.
 bool batunitsagree();
 // A water cell (ground 11 to 13) that no living terrain unit covers but kelp.
 bool openwater(int32_t col, int32_t row);
@@ -218,8 +226,20 @@ extern bool batanchorslive;
 extern int32_t batcover[BATROWS * MAXBATWIDTH];
 extern bool batcoverlive;
 
-// Nearly every rule asks who covers a cell and where a unit stands, so the
-// kept answers are read inline and only the searches are called.
+// getbatterr's kept answers while batterrkeeping: each cell's piece one way
+// of asking (any piece, blocking only) at a time, taken while its stamp is
+// batterrstamp.
+struct batterrslot {
+  uint32_t stamp[2];
+  int32_t piece[2];
+};
+extern batterrslot batterrkept[MAXBATWIDTH * BATROWS];
+extern uint32_t batterrstamp;
+extern bool batterrkeeping;
+
+// Nearly every rule asks who covers a cell and where a unit stands, and
+// the path search which piece covers it, so the kept answers are read
+// inline and only the searches are called.
 inline int32_t getbatunit(int32_t col, int32_t row) {
   if (!batcoverlive) return searchbatunit(col, row);
   if (static_cast<uint32_t>(col) >= static_cast<uint32_t>(batwidth) || static_cast<uint32_t>(row) >= BATROWS) return -1;
@@ -230,7 +250,7 @@ inline int32_t getbatunit(int32_t col, int32_t row) {
 inline int32_t indexedanchor(int32_t unr) {
   if (!batanchorslive || static_cast<uint32_t>(unr) >= static_cast<uint32_t>(MAXUNITS)) return -1;
   const int32_t at = batanchorat[unr];
-  if (at < 0 || at >= batwidth * BATROWS || battlefield[at].unit != unr) return -1;
+  if (static_cast<uint32_t>(at) >= static_cast<uint32_t>(batwidth * BATROWS) || battlefield[at].unit != unr) return -1;
   return at;
 }
 
@@ -248,4 +268,20 @@ inline int32_t findbatsquare(int32_t unr, int32_t &col, int32_t &row) {
   col = at / BATROWS;
   row = at % BATROWS;
   return 1;
+}
+
+inline int32_t getbatterr(int32_t col, int32_t row, int32_t blockingonly) {
+  if (static_cast<uint32_t>(col) >= static_cast<uint32_t>(batwidth) || static_cast<uint32_t>(row) >= BATROWS) return -1;
+  if (batterrkeeping) {
+    const batterrslot &k = batterrkept[col * BATROWS + row];
+    const int32_t way = blockingonly ? 1 : 0;
+    if (k.stamp[way] == batterrstamp) return k.piece[way];
+  }
+  return workoutbatterr(col, row, blockingonly);
+}
+
+// No piece covers the cell, so none blocks it either.
+inline int32_t getbatterrs(int32_t col, int32_t row, int32_t &any) {
+  any = getbatterr(col, row, 0);
+  return any < 0 ? -1 : getbatterr(col, row, 1);
 }

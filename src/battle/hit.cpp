@@ -535,6 +535,7 @@ void removefrombattlefield(int32_t unr) {
   int32_t col, row;
   if (findbatunit(unr, col, row)) setbatunit(batcell(col, row), -1);
   const bool walkon = unr < MAXUNITS && hastemplate(unr) && (montab[unittab[unr].mnr].spec & SPEC_WALKON);
+  if (batpieceabsent(unr)) return;
   // Most units are in no cell of the terrain layer; the walk that finds out
   // is kept to one comparison a cell, its end fixed before it starts.
   batsquare *const end = battlefield + batwidth * BATROWS;

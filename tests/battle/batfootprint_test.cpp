@@ -459,7 +459,7 @@ TEST_F(BatFootprint, KeptCoverFollowsStepsFallsArrivalsAndNewTemplates) {
       const int32_t u = units[gen() % units.size()];
       int32_t col, row;
       const bool standing = findbatunit(u, col, row) != 0;
-      const int32_t kind = static_cast<int32_t>(gen() % 4);
+      const int32_t kind = static_cast<int32_t>(gen() % 5);
       SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", change " << k << " (" << kind << ") of unit " << u);
       if (kind == 0 && standing) {
         setbatunit(batcell(col, row), -1);
@@ -468,6 +468,12 @@ TEST_F(BatFootprint, KeptCoverFollowsStepsFallsArrivalsAndNewTemplates) {
         setbatunit(batcell(col, row), -1);
       } else if (kind == 2 && !standing) {
         setbatunit(freecell(), u);
+      } else if (kind == 3 && !standing) {
+        // It takes the cell of another, whose footprint may be larger or smaller.
+        batsquare *s;
+        do s = batcell(static_cast<int32_t>(gen() % f.width), static_cast<int32_t>(gen() % BATROWS));
+        while (s->unit < 0);
+        setbatunit(s, u);
       } else {
         setunitmnr(u, templates[gen() % std::size(templates)]);
       }
@@ -514,11 +520,23 @@ TEST_F(BatFootprint, KeptCoverOfAUnitStandingTwice) {
   dropbatunits();
 }
 
+// Where a unit stands as the fight first looked for it: the first cell in
+// row order holding it in the unit layer, else in the piece layer; -1 none.
+int32_t plainsquare(int32_t u) {
+  if (u < 0) return -1;
+  for (const auto layer : {&batsquare::unit, &batsquare::terr})
+    for (int32_t r = 0; r < BATROWS; r++)
+      for (int32_t c = 0; c < batwidth; c++)
+        if (battlefield[c * BATROWS + r].*layer == u) return c * BATROWS + r;
+  return -1;
+}
+
 // The pieces' answers kept while the index runs, against the templates read
 // cell by cell, after each change a fight makes to the pieces: one falls,
-// one is put down (each telling batgroundchanged, as the fight does), one
-// takes another template; each time after every cell was asked both ways,
-// so that stale answers would be handed out.
+// one is put down, one moves to another cell (each telling batgroundchanged,
+// as the fight does), one takes another template; each time after every
+// cell was asked both ways and every unit and piece was looked for, so that
+// stale answers would be handed out.
 TEST_F(BatFootprint, KeptPieceAnswersFollowFallsNewPiecesAndNewTemplates) {
   const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
   struct fieldcase {
@@ -532,7 +550,21 @@ TEST_F(BatFootprint, KeptPieceAnswersFollowFallsNewPiecesAndNewTemplates) {
     std::mt19937 gen(f.seed);
     for (int32_t k = 0; k < f.changes; k++) {
       expectsamecover();
-      const int32_t kind = static_cast<int32_t>(gen() % 3);
+      // Units and pieces, and numbers of units on neither layer.
+      std::vector<int32_t> sought = units;
+      sought.insert(sought.end(), pieces.begin(), pieces.end());
+      sought.insert(sought.end(), {-1, unitlast, MAXUNITS - 1});
+      for (const int32_t u : sought) {
+        const int32_t at = plainsquare(u);
+        int32_t col, row;
+        ASSERT_EQ(findbatsquare(u, col, row), at >= 0 ? 1 : 0) << "unit " << u;
+        ASSERT_EQ(col, at >= 0 ? at / BATROWS : -1) << "unit " << u;
+        ASSERT_EQ(row, at >= 0 ? at % BATROWS : -1) << "unit " << u;
+        bool held = false;
+        for (int32_t i = 0; i < batwidth * BATROWS; i++) held = held || battlefield[i].terr == u;
+        ASSERT_EQ(batpieceabsent(u), u >= 0 && !held) << "unit " << u;
+      }
+      const int32_t kind = static_cast<int32_t>(gen() % 4);
       SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", change " << k << " (" << kind << ")");
       const int32_t at = static_cast<int32_t>(gen() % static_cast<uint32_t>(f.width * BATROWS));
       batsquare &s = battlefield[at];
@@ -542,6 +574,13 @@ TEST_F(BatFootprint, KeptPieceAnswersFollowFallsNewPiecesAndNewTemplates) {
       } else if (kind == 1 && s.terr < 0) {
         pieces.push_back(piece(kinds[gen() % 4], at / BATROWS, at % BATROWS));
         batgroundchanged();
+      } else if (kind == 3 && s.terr < 0) {
+        // A piece moves here from its cell, as a ship's parts sail.
+        const int32_t p = pieces[gen() % pieces.size()];
+        for (int32_t i = 0; i < batwidth * BATROWS; i++)
+          if (battlefield[i].terr == p) battlefield[i].terr = -1;
+        s.terr = p;
+        batgroundchanged();
       } else {
         setunitmnr(pieces[gen() % pieces.size()], kinds[gen() % 4]);
       }
@@ -549,6 +588,8 @@ TEST_F(BatFootprint, KeptPieceAnswersFollowFallsNewPiecesAndNewTemplates) {
     expectsamecover();
     EXPECT_TRUE(batunitsagree());
     dropbatunits();
+    // Without the index nobody is known to be absent.
+    EXPECT_FALSE(batpieceabsent(MAXUNITS - 1));
   }
 }
 
