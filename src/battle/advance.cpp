@@ -227,6 +227,20 @@ int32_t getfixedtarg(int32_t u) {
   return -1;
 }
 
+void coverablespan(int32_t c0, int32_t c1, uint32_t *out) {
+  // A footprint reaches MAXBATFOOTPRINT - 1 cells right and down of its
+  // anchor: the anchors of a column and the two before it, spread down.
+  static_assert(MAXBATFOOTPRINT == 3);
+  uint32_t before2 = batunitrows(c0 - 2), before1 = batunitrows(c0 - 1);
+  for (int32_t c = c0; c <= c1; c++) {
+    const uint32_t here = batunitrows(c);
+    const uint32_t m = before2 | before1 | here;
+    out[c - c0] = (m | m << 1 | m << 2) & ((1u << BATROWS) - 1);
+    before2 = before1;
+    before1 = here;
+  }
+}
+
 // nearestinring with the sizes of the templates met kept in memo. The
 // squared distance of two footprints is the sum of the squared gaps between
 // their columns and between their rows.
@@ -264,12 +278,19 @@ static int32_t ringsearch(int32_t u, int32_t col, int32_t row, int32_t &dist, in
   if (right >= 0 && right < batwidth)
     for (uint32_t rows = batcoverablerows(right) & span; rows != 0; rows &= rows - 1)
       look(right, std::countr_zero(rows));
-  if (bottom >= 0 && bottom < BATROWS)
+  // The columns between the corners are met twice, in the bottom row and
+  // then in the top row, so which of their rows may be covered is worked out
+  // once for both, walking the anchors' columns once.
+  const bool hasbottom = bottom >= 0 && bottom < BATROWS, hastop = top >= 0 && top < BATROWS;
+  if (!hasbottom && !hastop) return best;
+  uint32_t inner[MAXBATWIDTH];
+  coverablespan(cleft, cright, inner);
+  if (hasbottom)
     for (int32_t c = cleft; c <= cright; c++)
-      if (batcoverablerows(c) >> bottom & 1) look(c, bottom);
-  if (top >= 0 && top < BATROWS)
+      if (inner[c - cleft] >> bottom & 1) look(c, bottom);
+  if (hastop)
     for (int32_t c = cleft; c <= cright; c++)
-      if (batcoverablerows(c) >> top & 1) look(c, top);
+      if (inner[c - cleft] >> top & 1) look(c, top);
   return best;
 }
 
@@ -294,7 +315,14 @@ static int32_t firstenemyring(int32_t u, int32_t x, int32_t y, footprints &memo)
   const auto column = [&](int32_t c) {
     const int32_t colleast = spangap(x, x + w - 1, c, c + reach);
     if (best >= 0 && colleast >= best) return false;
-    for (uint32_t rows = batunitrows(c); rows != 0; rows &= rows - 1) {
+    // Once a ring is found, only the rows whose anchors could lie nearer
+    // than it are looked at; the test below still decides.
+    uint32_t span = (1u << BATROWS) - 1;
+    if (best > 0) {
+      const int32_t lo = std::max(0, y - reach - best + 1), hi = std::min(BATROWS - 1, y + h - 2 + best);
+      span = lo > hi ? 0 : (2u << hi) - (1u << lo);
+    }
+    for (uint32_t rows = batunitrows(c) & span; rows != 0; rows &= rows - 1) {
       const int32_t r = std::countr_zero(rows);
       const int32_t v = battlefield[c * BATROWS + r].unit;
       if (v < 0 || v == u) continue;
@@ -571,7 +599,10 @@ bool enemyaround(int32_t u, int32_t c, int32_t r, int32_t w, int32_t h, const co
 }
 
 // Steps onto a free cell next to an enemy. Nothing moves until the step, so
-// the rings of all the cells it weighs are read in one go.
+// the rings of all the cells it weighs are read in one go. Most cells have
+// no enemy around, which the window answers far more cheaply than whether
+// the unit may stand there; neither question changes anything, so the
+// cheaper one is asked first.
 void contactmove(movestate &m) {
   const int32_t u = m.u;
   const int32_t w = unitwidth(u), h = unitheight(u);
@@ -579,13 +610,15 @@ void contactmove(movestate &m) {
   for (int32_t c = m.x - 1; c <= m.x + 1; c++)
     for (int32_t r = m.y - 1; r <= m.y + 1; r++) {
       const batsquare *s = batcell(c, r);
-      if (!s || s->unit >= 0 || !canstandat(u, c, r, STAND_EMPTY)) continue;
+      if (!s || s->unit >= 0) continue;
       if (!cover.isread()) cover.read(m.x - 2, m.y - 2, m.x + w + 1, m.y + h + 1);
-      if (!enemyaround(u, c, r, w, h, cover)) continue;
+      if (!enemyaround(u, c, r, w, h, cover) || !canstandat(u, c, r, STAND_EMPTY)) continue;
       if (willdrown(u, c, r) && !(batround > KILLERMOVEROUND && rnd(100) > 89)) continue;
-      logdebug2("fightkillermove for %s  %d,%d -> %d,%d(ws%d)\n", unitname(u), c - m.x, r - m.y, c, r,
-                openwater(c, r) ? 1 : 0);
-      logdebug2("%s(%d) got killer move %d,%d\n", unitname(u), u, c, r);
+      if (debuglevel >= 2) {
+        logdebug2("fightkillermove for %s  %d,%d -> %d,%d(ws%d)\n", unitname(u), c - m.x, r - m.y, c, r,
+                  openwater(c, r) ? 1 : 0);
+        logdebug2("%s(%d) got killer move %d,%d\n", unitname(u), u, c, r);
+      }
       m.moved = fightmove(u, c, r, STAND_ALLIES, 1) != 0;
       return;
     }
@@ -634,7 +667,9 @@ void flyingapproach(movestate &m) {
 int32_t searchpath(int32_t u, int32_t t, int32_t &dx, int32_t &dy) {
   const heldroom still(u);
   int32_t cost = pathtounit(u, t, dx, dy);
-  logdebug2("pathfinding %s(%d) -> %s = %d,%d (dist %d)\n", unitname(u), u, unitname(t), dx, dy, cost);
+  // The names are made only for a log that prints them.
+  if (debuglevel >= 2)
+    logdebug2("pathfinding %s(%d) -> %s = %d,%d (dist %d)\n", unitname(u), u, unitname(t), dx, dy, cost);
   if (cost >= 0) return cost;
   int32_t tx, ty;
   findbatsquare(t, tx, ty);
@@ -653,8 +688,9 @@ int32_t searchpath(int32_t u, int32_t t, int32_t &dx, int32_t &dy) {
     const alternative &a = alts[k];
     if (!a.tried) continue;
     const int32_t c = batpath(u, a.col, a.row, dx, dy);
-    logdebug2("alternative path%d %s(%d) -> %s (%d,%d) = %d,%d (dist %d)\n", k + 1, unitname(u), u, unitname(t),
-              a.col, a.row, dx, dy, c);
+    if (debuglevel >= 2)
+      logdebug2("alternative path%d %s(%d) -> %s (%d,%d) = %d,%d (dist %d)\n", k + 1, unitname(u), u, unitname(t),
+                a.col, a.row, dx, dy, c);
     if (c >= a.least) cost = c;
   }
   return cost;
@@ -684,7 +720,7 @@ void pathmove(movestate &m) {
       (above->flags & BSQ_BLOCKED) && (below->flags & BSQ_BLOCKED) && batsqfreefor(c2, r, u) &&
       batsqfreefor(c2, r + 1, u)) {
     mode = STAND_PUSH2;
-    logdebug2("pathfinding: squezze into opening move by %s\n", unitname(u));
+    if (debuglevel >= 2) logdebug2("pathfinding: squezze into opening move by %s\n", unitname(u));
   }
   m.moved = fightmove(u, c, r, mode, 1) != 0;
 }

@@ -60,6 +60,9 @@ int32_t nearestenemy(int32_t u, int32_t &dist);
 // The nearest enemy on the ring at distance ring around the footprint
 // anchored at (col, row); all 0 passes over gates. -1 when none.
 int32_t nearestinring(int32_t u, int32_t col, int32_t row, int32_t &dist, int32_t ring, int32_t all);
+// batcoverablerows of the columns c0..c1 (on the grid) into out, walking the
+// anchors' columns once instead of three times each.
+void coverablespan(int32_t c0, int32_t c1, uint32_t *out);
 // The player's team on the grid: the total, with the spell casters not yet
 // out of spells in ranged and the other long-range shooters in longrange.
 int32_t sidearchers(int32_t player, int32_t &ranged, int32_t &longrange);

@@ -78,7 +78,7 @@ int32_t limitedspeed(int32_t u, int32_t x, int32_t y, int32_t dir, int32_t limit
     const int32_t v = getbatunit(x + k * dir, y);
     if (v < 0 || v == u) continue;
     if (isim(v) || (montab[unittab[v].mnr].move & (MV_BATTLESLOW | MV_BATTLESLOW2))) continue;
-    logdebug2("%s limit speed %d -> %d\n", unitname(u), limit, k);
+    if (debuglevel >= 2) logdebug2("%s limit speed %d -> %d\n", unitname(u), limit, k);
     return k;
   }
   return limit;
@@ -100,7 +100,7 @@ int32_t fightmove(int32_t u, int32_t col, int32_t row, int32_t mode, int32_t sli
     for (int32_t r = row; r < row + unitheight(u); r++) {
       const int32_t v = getbatunit(c, r);
       if (v < 0 || v == u) continue;
-      logdebug2("displacing %s at %d,%d\n", unitname(v), c, r);
+      if (debuglevel >= 2) logdebug2("displacing %s at %d,%d\n", unitname(v), c, r);
       if (n >= MAXDISPLACED) fatalexit("too many displaced");
       moved[n++] = {v, c, r};
       liftoff(v);
@@ -192,7 +192,7 @@ int32_t flymove(int32_t u) {
 }
 
 int32_t tunnelmove(int32_t u) {
-  logdebug2("tunnelmove %s\n", unitname(u));
+  if (debuglevel >= 2) logdebug2("tunnelmove %s\n", unitname(u));
   if (advancerank(u) <= 0) return 0;
   unit &un = unittab[u];
   if (un.x != BURROWED2) {
@@ -206,7 +206,7 @@ int32_t tunnelmove(int32_t u) {
     battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s burrows", unitname(u));
     return 1;
   }
-  logdebug2("tunnelmove-7 %s\n", unitname(u));
+  if (debuglevel >= 2) logdebug2("tunnelmove-7 %s\n", unitname(u));
   for (int32_t q = 0; q < SURFACETRIES; q++) {
     const int32_t t = randomnearunit(u, NEARANYRANGE, 9, 1, LOBBING);
     if (t < 0) return 0;
@@ -234,10 +234,10 @@ int32_t tunnelmove(int32_t u) {
 }
 
 int32_t siegebur(int32_t u) {
-  logdebug2("siegebur %s (r%d)\n", unitname(u), batround);
+  if (debuglevel >= 2) logdebug2("siegebur %s (r%d)\n", unitname(u), batround);
   unit &un = unittab[u];
   if (un.x == BURROWED1) {
-    logdebug2("siegebur-8 %s\n", unitname(u));
+    if (debuglevel >= 2) logdebug2("siegebur-8 %s\n", unitname(u));
     for (int32_t q = 0; q < SURFACETRIES; q++) {
       const int32_t t = randomnearunit(u, NEARANYRANGE, 9, 1, LOBBING);
       int32_t c, r;
@@ -246,7 +246,7 @@ int32_t siegebur(int32_t u) {
         c = batwidth / 4 + (batwidth > 3 ? rnd(batwidth / 2) : 0);
         r = rnd(BATROWS - 2) + 1;
       } else if (!findbatsquare(t, c, r)) {
-        logdebug2("  siege nobatpos for %s (q%d)\n", unitname(t), q);
+        if (debuglevel >= 2) logdebug2("  siege nobatpos for %s (q%d)\n", unitname(t), q);
         continue;
       }
       // The spread widens once half the tries have failed.

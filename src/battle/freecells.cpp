@@ -138,44 +138,55 @@ static bool piecemaycover(int32_t c, int32_t r) {
   return (own->terr & left & up & upleft) >= 0;
 }
 
+// One cell of a footprint on the grid for canstandindanger: false when it
+// bars the mover, else its danger is added.
+static inline bool roomincell(const dangermover &m, int32_t c, int32_t r, int32_t &danger) {
+  const batsquare *s = &battlefield[c * BATROWS + r];
+  // The covering piece t blocks unless units may stand on it; then a
+  // blocking piece further off may still cover the cell: v.
+  int32_t t = -1, v = -1;
+  if (piecemaycover(c, r)) v = getbatterrs(c, r, t);
+  if (v >= 0 && v != m.u) {
+    if (!(m.passes && sumability(v, FX_WALLPART) > 0)) return false;
+  } else if (s->flags & BSQ_ROCK) {
+    return false;
+  }
+  // openwater, read through the piece covering the cell.
+  if (m.drowns && s->ground >= BGR_WATER && s->ground <= BGR_RIVER &&
+      (t < 0 || unittab[t].hp <= 0 || unitability(t, FX_WATERPLANT, FXSUM, nullptr, 0, nullptr) > 0))
+    danger += 1;
+  if (m.burns) {
+    const int16_t ground = s->ground;
+    const bool burning = (t >= 0 && (unitstatusflags(t) & UST_BURNING)) ||
+                         ((ground == BGR_LAVA || ground == BGR_FLAMES) && (t < 0 || unittab[t].hp <= 0));
+    if (burning) danger += 100;
+  }
+  return danger < m.w * m.h;
+}
+
 // The cells' dangers add up over the footprint and each cell must be free of
 // blocking pieces and of rock, unless a mover that passes obstacles stands
 // over a piece of a wall there; the order of the tests cannot change the
 // answer, as none of them changes anything. So for a mover that does not
 // pass obstacles the cells' rock and obstacle flags, which settle many cells
-// of a wall at once, are read before the pieces.
+// of a wall at once, are read before the pieces. The path searches ask this
+// millions of times, mostly for bodies of one cell, which need no walk of a
+// footprint.
 int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row) {
   if (!batcell(col, row)) return 0;
+  int32_t danger = 0;
+  if (m.w == 1 && m.h == 1) {
+    if (!m.passes && (battlefield[col * BATROWS + row].flags & (BSQ_ROCK | BSQ_BLOCKED))) return 0;
+    return roomincell(m, col, row, danger) ? 1 : 0;
+  }
   if (row + m.h > BATROWS || col + m.w > batwidth) return 0;
   if (!m.passes)
     for (int32_t r = row; r < row + m.h; r++)
       for (int32_t c = col; c < col + m.w; c++)
         if (battlefield[c * BATROWS + r].flags & (BSQ_ROCK | BSQ_BLOCKED)) return 0;
-  int32_t danger = 0;
   for (int32_t r = row; r < row + m.h; r++)
-    for (int32_t c = col; c < col + m.w; c++) {
-      const batsquare *s = batcell(c, r);
-      // The covering piece t blocks unless units may stand on it; then a
-      // blocking piece further off may still cover the cell: v.
-      int32_t t = -1, v = -1;
-      if (piecemaycover(c, r)) v = getbatterrs(c, r, t);
-      if (v >= 0 && v != m.u) {
-        if (!(m.passes && sumability(v, FX_WALLPART) > 0)) return 0;
-      } else if (s->flags & BSQ_ROCK) {
-        return 0;
-      }
-      // openwater, read through the piece covering the cell.
-      if (m.drowns && s->ground >= BGR_WATER && s->ground <= BGR_RIVER &&
-          (t < 0 || unittab[t].hp <= 0 || unitability(t, FX_WATERPLANT, FXSUM, nullptr, 0, nullptr) > 0))
-        danger += 1;
-      if (m.burns) {
-        const int16_t ground = s->ground;
-        const bool burning = (t >= 0 && (unitstatusflags(t) & UST_BURNING)) ||
-                             ((ground == BGR_LAVA || ground == BGR_FLAMES) && (t < 0 || unittab[t].hp <= 0));
-        if (burning) danger += 100;
-      }
-      if (danger >= m.w * m.h) return 0;
-    }
+    for (int32_t c = col; c < col + m.w; c++)
+      if (!roomincell(m, c, r, danger)) return 0;
   return 1;
 }
 
@@ -192,7 +203,7 @@ void displacehere(int32_t u, int32_t col, int32_t row) {
     for (int32_t r = row; r < row + h; r++) {
       const int32_t v = getbatunit(c, r);
       if (v < 0 || v == u) continue;
-      logdebug1("%s displacinghere %s at %d,%d\n", unitname(u), unitname(v), c, r);
+      if (debuglevel >= 1) logdebug1("%s displacinghere %s at %d,%d\n", unitname(u), unitname(v), c, r);
       if (n >= MAXDISPLACED) fatalexit("too many displaced");
       moved[n++] = {v, c, r};
       int32_t vc, vr;

@@ -2,6 +2,7 @@
 // searches the decisions read.
 #include "battle/advance.h"
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -580,6 +581,51 @@ int32_t referencesurrounded(int32_t u) {
   return open == 0 ? 1 : 0;
 }
 
+// The enemy nearest by squared distance among those covering the cells of
+// one ring, every cell of it asked in turn: the left and right columns top
+// to bottom, then the bottom and the top row left to right between them.
+int32_t referenceinring(int32_t u, int32_t col, int32_t row, int32_t &dist, int32_t ring, int32_t all) {
+  const int32_t w = unitwidth(u), h = unitheight(u);
+  const int32_t left = col - ring, right = col + w - 1 + ring, top = row - ring, bottom = row + h - 1 + ring;
+  int32_t ux, uy;
+  const bool placed = findbatsquare(u, ux, uy) != 0;
+  int32_t best = -1;
+  dist = FAR;
+  auto look = [&](int32_t c, int32_t r) {
+    if (!referenceongrid(c, r)) return;
+    const int32_t v = getbatunit(c, r);
+    if (v < 0 || v == u || allied(u, v)) return;
+    if (!all && ab(v, FX_GATEWING) > 0) return;
+    int32_t vx, vy;
+    if (!placed || !findbatsquare(v, vx, vy)) return;
+    const int32_t vw = unitwidth(v), vh = unitheight(v);
+    const int32_t gx = std::max({0, vx - (ux + w - 1), ux - (vx + vw - 1)});
+    const int32_t gy = std::max({0, vy - (uy + h - 1), uy - (vy + vh - 1)});
+    if (gx * gx + gy * gy < dist) {
+      dist = gx * gx + gy * gy;
+      best = v;
+    }
+  };
+  for (int32_t r = top; r <= bottom; r++) look(left, r);
+  for (int32_t r = top; r <= bottom; r++) look(right, r);
+  for (int32_t c = left + 1; c < right; c++) look(c, bottom);
+  for (int32_t c = left + 1; c < right; c++) look(c, top);
+  return best;
+}
+
+// The nearest enemy found ring by ring from the first ring outward.
+int32_t referencenearest(int32_t u, int32_t &dist) {
+  dist = FAR;
+  int32_t x, y;
+  if (!findbatsquare(u, x, y)) return -1;
+  for (int32_t ring = 1; ring < batwidth; ring++) {
+    const int32_t v = referenceinring(u, x, y, dist, ring, 1);
+    if (v >= 0) return v;
+  }
+  dist = FAR;
+  return -1;
+}
+
 // The round's counts as six walks of cru, with their debug lines.
 void referencecounts(int32_t counts[4]) {
   cru(batatt, -1, -1);
@@ -601,7 +647,8 @@ TEST_F(Advance, CountsAndRingTestsAnswerAsTheWalksOfEveryCell) {
   const int32_t shapes[] = {FOOTMAN, SPEARMAN, ARCHER, TRAMPLER, GIANT, BLINKER};
   montab[SPEARMAN].spec |= SPEC_NOZOC;
   montab[BLINKER].move |= MV_IMMOBILE;
-  int32_t zoc = 0, clear = 0, closed = 0;
+  giveability(FOOTMAN, FX_GATEWING, 1);
+  int32_t zoc = 0, clear = 0, closed = 0, found = 0, inring = 0;
   for (uint32_t seed : {3u, 5u, 8u, 13u}) {
     std::mt19937 gen(seed);
     emptyfield(MINBATWIDTH);
@@ -634,6 +681,20 @@ TEST_F(Advance, CountsAndRingTestsAnswerAsTheWalksOfEveryCell) {
         const int32_t z = referenceinzoc(u), s = referencesurrounded(u);
         ASSERT_EQ(inzoc(u), z);
         ASSERT_EQ(surrounded(u), s);
+        int32_t d = 0, wantd = 0;
+        const int32_t near = nearestenemy(u, d);
+        ASSERT_EQ(near, referencenearest(u, wantd));
+        ASSERT_EQ(d, wantd);
+        found += near >= 0;
+        int32_t x, y;
+        if (!findbatsquare(u, x, y)) continue;
+        for (int32_t ring = 1; ring <= 4; ring++)
+          for (int32_t all : {0, 1}) {
+            const int32_t v = nearestinring(u, x, y, d, ring, all);
+            ASSERT_EQ(v, referenceinring(u, x, y, wantd, ring, all)) << "ring " << ring << " all " << all;
+            ASSERT_EQ(d, wantd);
+            inring += v >= 0;
+          }
         zoc += z == 1;
         clear += z == 0;
         closed += s;
@@ -657,4 +718,38 @@ TEST_F(Advance, CountsAndRingTestsAnswerAsTheWalksOfEveryCell) {
   EXPECT_GT(zoc, 100);
   EXPECT_GT(clear, 100);
   EXPECT_GT(closed, 10);
+  EXPECT_GT(found, 100);
+  EXPECT_GT(inring, 1000);
+}
+
+// Which rows of a span of columns a footprint may cover answers as the
+// column-by-column lookup, at the field's edges and over anchors of every
+// size.
+// Which rows of a span of columns a footprint may cover answers as the
+// column-by-column lookup, at the field's edges and over anchors of every
+// size.
+TEST_F(Advance, CoverableRowsOfASpanAnswerAsEachColumn) {
+  const int32_t shapes[] = {FOOTMAN, TRAMPLER, GIANT};
+  for (uint32_t seed : {2u, 7u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 gen(seed);
+    emptyfield(MINBATWIDTH);
+    unitlast = -1;
+    for (int32_t i = 0; i < 60; i++) {
+      const int32_t u = soldier(static_cast<int32_t>(gen() % 2), shapes[gen() % 3]);
+      const int32_t c = static_cast<int32_t>(gen() % MINBATWIDTH), r = static_cast<int32_t>(gen() % BATROWS);
+      if (unitfitsat(u, c, r)) stand(u, c, r);
+    }
+    for (bool indexed : {false, true}) {
+      if (indexed) indexbatunits();
+      for (int32_t c0 = 0; c0 < MINBATWIDTH; c0 += 5)
+        for (int32_t c1 : {c0, c0 + 1, c0 + 4, MINBATWIDTH - 1}) {
+          if (c1 >= MINBATWIDTH) continue;
+          uint32_t got[MINBATWIDTH];
+          coverablespan(c0, c1, got);
+          for (int32_t c = c0; c <= c1; c++) ASSERT_EQ(got[c - c0], batcoverablerows(c)) << c0 << ".." << c1 << " at " << c;
+        }
+    }
+    dropbatunits();
+  }
 }
