@@ -185,23 +185,32 @@ constexpr int32_t MAXCANDIDATES = MAXBATWIDTH * BATROWS;
 
 // The friends, enemies and template-less units of every cell of a window of
 // the cover, summed from the window's top-left corner, so that an area's
-// score takes four lookups per kind instead of a walk over its cells.
+// score takes four lookups instead of a walk over its cells. The three
+// counts share one word, 16 bits each: a window holds at most
+// MAXBATWIDTH * BATROWS cells, so no count spills into the next, and the
+// four lookups of a rectangle leave each count its own (never negative)
+// sum however the word borrows in between.
 constexpr int32_t AREASUMS = (MAXBATWIDTH + 1) * (BATROWS + 1);
+constexpr uint64_t AREAFRIEND = 1, AREAENEMY = uint64_t{1} << 16, AREABROKEN = uint64_t{1} << 32;
+static_assert(MAXBATWIDTH * BATROWS < (1 << 16));
+int32_t areafriends(uint64_t sum) { return static_cast<int32_t>(sum & 0xffff); }
+int32_t areaenemies(uint64_t sum) { return static_cast<int32_t>((sum >> 16) & 0xffff); }
+int32_t areabroken(uint64_t sum) { return static_cast<int32_t>((sum >> 32) & 0xffff); }
 struct areasums {
   int32_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;
-  int32_t friends[AREASUMS], enemies[AREASUMS], broken[AREASUMS];
+  uint64_t counts[AREASUMS];
 
-  int32_t at(const int32_t *t, int32_t c, int32_t r) const { return t[(r - r0) * (c1 - c0 + 2) + (c - c0)]; }
+  uint64_t at(int32_t c, int32_t r) const { return counts[(r - r0) * (c1 - c0 + 2) + (c - c0)]; }
 
-  // The sum of the table over the cells from (ca, ra) to (cb, rb), cut to
-  // the window: the cells outside it hold nobody.
-  int32_t sum(const int32_t *t, int32_t ca, int32_t ra, int32_t cb, int32_t rb) const {
+  // The counts over the cells from (ca, ra) to (cb, rb), cut to the
+  // window: the cells outside it hold nobody.
+  uint64_t sum(int32_t ca, int32_t ra, int32_t cb, int32_t rb) const {
     ca = std::max(ca, c0);
     ra = std::max(ra, r0);
     cb = std::min(cb, c1);
     rb = std::min(rb, r1);
     if (ca > cb || ra > rb) return 0;
-    return at(t, cb + 1, rb + 1) - at(t, ca, rb + 1) - at(t, cb + 1, ra) + at(t, ca, ra);
+    return at(cb + 1, rb + 1) - at(ca, rb + 1) - at(cb + 1, ra) + at(ca, ra);
   }
 
   // The cover of the window; a beam leaves out its own caster.
@@ -212,18 +221,16 @@ struct areasums {
     c1 = wc1;
     r1 = wr1;
     const int32_t w = c1 - c0 + 1, stride = w + 1;
-    for (int32_t c = 0; c <= w; c++) friends[c] = enemies[c] = broken[c] = 0;
+    for (int32_t c = 0; c <= w; c++) counts[c] = 0;
     for (int32_t r = 0; r <= r1 - r0; r++) {
-      int32_t f = 0, e = 0, b = 0;
+      uint64_t run = 0;
       const int32_t k = (r + 1) * stride;
-      friends[k] = enemies[k] = broken[k] = 0;
+      counts[k] = 0;
       for (int32_t c = 0; c < w; c++) {
         const int32_t v = cover[r * w + c];
-        if (v >= 0 && !hastemplate(v)) b++;
-        else if (v >= 0 && !(beam && v == unr)) (sides.friends(unittab[v].owner) ? f : e)++;
-        friends[k + c + 1] = friends[k - stride + c + 1] + f;
-        enemies[k + c + 1] = enemies[k - stride + c + 1] + e;
-        broken[k + c + 1] = broken[k - stride + c + 1] + b;
+        if (v >= 0 && !hastemplate(v)) run += AREABROKEN;
+        else if (v >= 0 && !(beam && v == unr)) run += sides.friends(unittab[v].owner) ? AREAFRIEND : AREAENEMY;
+        counts[k + c + 1] = counts[k - stride + c + 1] + run;
       }
     }
   }
@@ -240,14 +247,14 @@ int32_t ringscore(int32_t unr, int32_t col, int32_t row, int32_t code, const cov
   const int32_t o = g < 2 ? 0 : g <= 9 ? 1 : g <= 25 ? 2 : MAXAREARING;
   const int32_t w = g < 2 ? 10 : g <= 9 ? 5 * g * 114 / 512 : g <= 25 ? 5 * g / 12 : 10 * g / 49;
   const int32_t outer = std::min(10, w);
-  if (areas.sum(areas.broken, col - o, row - o, col + o, row + o) > 0)
-    return scorering(unr, col, row, code, DT_MAGIC, 0, cover);
-  const int32_t fall = areas.sum(areas.friends, col - o, row - o, col + o, row + o);
-  const int32_t eall = areas.sum(areas.enemies, col - o, row - o, col + o, row + o);
+  const uint64_t all = areas.sum(col - o, row - o, col + o, row + o);
+  if (areabroken(all) > 0) return scorering(unr, col, row, code, DT_MAGIC, 0, cover);
+  const int32_t fall = areafriends(all), eall = areaenemies(all);
   int32_t fin = 0, ein = 0;
   if (o > 0) {
-    fin = areas.sum(areas.friends, col - o + 1, row - o + 1, col + o - 1, row + o - 1);
-    ein = areas.sum(areas.enemies, col - o + 1, row - o + 1, col + o - 1, row + o - 1);
+    const uint64_t inner = areas.sum(col - o + 1, row - o + 1, col + o - 1, row + o - 1);
+    fin = areafriends(inner);
+    ein = areaenemies(inner);
   }
   return -10 * fin + ein * (10 * 3 / 2) - outer * (fall - fin) + (eall - ein) * (outer * 3 / 2);
 }
@@ -424,6 +431,32 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
   return n;
 }
 
+// The first candidate of the highest total of its score and a draw of
+// 0..span-1, -1 when no total passes 0; the generator moves on by one draw
+// a candidate, as if each were made. A draw adds at most span - 1, so a
+// candidate that falls short of the top score by more, or that cannot pass
+// the best total so far, is never chosen: its draw is passed over unmade.
+int32_t bestdrawn(const targetcandidate *cand, int32_t n, int32_t span) {
+  int32_t top = 0;  // a total must pass 0 as well
+  for (int32_t i = 0; i < n; i++) top = std::max(top, cand[i].score);
+  randstate s = rndstate();
+  int32_t at = 0;  // the candidate whose draw s would make next
+  int32_t best = -1, bestscore = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const int32_t reachable = cand[i].score + span - 1;
+    if (reachable < top || reachable <= bestscore) continue;
+    if (i != at) s = rndstateafter(s, i - at);
+    const int32_t score = cand[i].score + rndfrom(s, span);
+    at = i + 1;
+    if (score > bestscore) {
+      bestscore = score;
+      best = cand[i].unr;
+    }
+  }
+  setrndstate(rndstateafter(s, n - at));
+  return best;
+}
+
 }  // namespace
 
 stillfield::stillfield() {
@@ -458,15 +491,22 @@ int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int3
     }
   }
   if (n < 0) return -1;
-  int32_t best = -1, bestscore = 0;
   const bool wide = rank == TARGETRANK_BACKFIRST || rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY;
-  for (int32_t i = 0; i < n; i++) {
-    const int32_t v = cand[i].unr;
-    const int32_t score = cand[i].score + (wide ? rnd(200) : rnd(20));
-    if (debuglevel >= 2) logdebug2("  randomtarget: %s, score %d\n", unitname(v), score);
-    if (score > bestscore) {
-      bestscore = score;
-      best = v;
+  const int32_t span = wide ? 200 : 20;
+  int32_t best = -1;
+  if (debuglevel < 2) {
+    best = bestdrawn(cand, n, span);
+  } else {
+    // Every candidate's total is written, so every draw is made.
+    int32_t bestscore = 0;
+    for (int32_t i = 0; i < n; i++) {
+      const int32_t v = cand[i].unr;
+      const int32_t score = cand[i].score + rnd(span);
+      logdebug2("  randomtarget: %s, score %d\n", unitname(v), score);
+      if (score > bestscore) {
+        bestscore = score;
+        best = v;
+      }
     }
   }
   if (debuglevel >= 2)

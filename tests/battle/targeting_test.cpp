@@ -278,6 +278,70 @@ TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
   }
 }
 
+// Ranks of enemies and friends standing in blocks give many candidates of
+// equal and nearly equal scores, and areas over friends scores below 0: the
+// search picks whom the draw over every candidate picks (first highest
+// total wins, none unless a total passes 0) and leaves the generator where
+// that draw leaves it. With the debug lines on, every candidate's total is
+// written as well.
+TEST_F(Targeting, RandomTargetDrawsAsADrawOverEveryCandidate) {
+  emptyfield(40);
+  montab[body(1, 2)].rank = -1;
+  montab[body(2, 1)].rank = 0;
+  for (int32_t r = 1; r < BATROWS - 1; r++) {
+    stand(soldier(1), 16, r);
+    stand(soldier(1), 18, r);
+    stand(soldier(0), 12, r);
+  }
+  stand(soldier(1, body(1, 2)), 20, 4);
+  stand(soldier(1, body(2, 1)), 20, 12);
+  stand(soldier(0, body(2, 1)), 8, 6);
+  const int32_t searchers[] = {stand(soldier(0), 10, 9), stand(soldier(0), 14, 0), stand(soldier(1), 22, 15)};
+  const struct {
+    int32_t rank, range, aoe;
+  } searches[] = {{1, 1, 0},   {1, 9, 0},  {TARGETRANK_BACKFIRST, 12, 0}, {TARGETRANK_ANY, 20, 0},
+                  {-TARGETRANK_ANY, 20, 0}, {1, 8, 9},  {-TARGETRANK_ANY, 6, 25},  {1, 12, 40}};
+  for (const int32_t u : searchers)
+    for (const auto &q : searches) {
+      const std::vector<std::pair<int32_t, int32_t>> cand = walkcandidates(u, q.rank, q.range, q.aoe);
+      const bool wide = q.rank == TARGETRANK_BACKFIRST || q.rank == TARGETRANK_ANY || q.rank == -TARGETRANK_ANY;
+      // Many seeds, so that the first highest total falls to a candidate
+      // short of the top score now and then.
+      for (uint32_t seed = 1; seed <= 200; seed++) {
+        SCOPED_TRACE(testing::Message() << "unit " << u << " rank " << q.rank << " range " << q.range << " area "
+                                        << q.aoe << " seed " << seed);
+        seedrnd(seed);
+        int32_t want = -1, best = 0;
+        for (const auto &[v, score] : cand) {
+          const int32_t drawn = score + rnd(wide ? 200 : 20);
+          if (drawn > best) {
+            best = drawn;
+            want = v;
+          }
+        }
+        const randstate after = rndstate();
+        for (const int32_t level : {0, 2}) {
+          if (level >= 2 && seed > 8) continue;
+          seedrnd(seed);
+          debuglevel = level;
+          testing::internal::CaptureStdout();
+          const int32_t got = randomtarget(u, q.rank, q.range, q.aoe, 0);
+          const std::string log = testing::internal::GetCapturedStdout();
+          debuglevel = 0;
+          EXPECT_EQ(got, want) << "debug level " << level;
+          const randstate state = rndstate();
+          EXPECT_EQ(state.pos, after.pos);
+          EXPECT_EQ(state.rot, after.rot);
+          EXPECT_EQ(state.xr, after.xr);
+          const size_t lines = static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+          EXPECT_EQ(lines, level >= 2 ? cand.size() + 1 : 0) << "debug level " << level;
+        }
+      }
+    }
+  montab[body(1, 2)].rank = 0;
+  montab[body(2, 1)].rank = 0;
+}
+
 // Aims repeated while the field stands still keep what the aiming unit
 // brings to them; they land where fresh aims land, with the same draws,
 // whether the aimer changes between them or aims again and again, blind or
