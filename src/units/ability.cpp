@@ -19,10 +19,6 @@ int32_t sightunit = -1;
 
 constexpr int32_t MAXFINDCANDIDATES = 1000;
 
-bool holdsblessings(int32_t player) {
-  return player >= 0 && player < MAXPLAYERS && playertab[player].blessfx[0][0] != 0;
-}
-
 int32_t getblessfx(int32_t player, int32_t id) {
   if (!holdsblessings(player)) return 0;
   for (const auto &pair : playertab[player].blessfx) {
@@ -86,16 +82,15 @@ static int32_t fullability(int32_t unr, int32_t id, int32_t mode, char *namebuf,
   return e == 0 || v > e ? v : e;
 }
 
-int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize, int32_t *itemout) {
+int32_t fullunitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize, int32_t *itemout) {
   // The outputs start empty; bad numbers have no abilities.
   if (namebuf && namesize > 0) namebuf[0] = 0;
   if (itemout) *itemout = -1;
   if (id <= 0 || unr < 0 || unr > unitlast) return 0;
   const unit &u = unittab[unr];
   if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return 0;
-  // Most units carry nothing, have no extra slot and an owner without
-  // blessings, and then the template's value is the whole answer in both
-  // modes; battles ask it hundreds of thousands of times.
+  // The template's value is the whole answer of a plain unit, also when the
+  // outputs are asked for.
   if (u.ufx[0] == 0 && carriesnoitems(unr) && !holdsblessings(u.owner)) return monability(u.mnr, id);
   return fullability(unr, id, mode, namebuf, namesize, itemout);
 }

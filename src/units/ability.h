@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "classes/players.h"
+#include "units/montab.h"
 #include "units/unitstore.h"
 
 // Modes of unitability.
@@ -26,9 +28,32 @@ inline bool carriesnoitems(int32_t unr) {
   return (halves[0] & halves[1]) == ~uint64_t{0};
 }
 
+// Does the player hold any blessing at all; most hold none, and then no
+// blessing needs to be looked for nor whether one would reach a unit. Every
+// ability and flag word asks it, so it is read here.
+inline bool holdsblessings(int32_t player) {
+  return player >= 0 && player < MAXPLAYERS && playertab[player].blessfx[0][0] != 0;
+}
+
+// unitability of every unit with the outputs and of the units that carry
+// something, have an extra slot or an owner with blessings.
+int32_t fullunitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize, int32_t *itemout);
+
 // namebuf (with its size) receives the monster an item names, itemout the
-// contributing item; both may be null.
-int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize, int32_t *itemout);
+// contributing item; both may be null. Most units carry nothing, have no
+// extra slot and an owner without blessings, and then the template's value
+// is the whole answer in both modes; battles ask it hundreds of thousands of
+// times, so that answer is read here, where the call costs more than it.
+inline int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, int32_t namesize,
+                           int32_t *itemout) {
+  if (!namebuf && !itemout && id > 0 && unr >= 0 && unr <= unitlast) {
+    const unit &u = unittab[unr];
+    if (u.mnr >= 0 && u.mnr < MAXMONSTERS && u.ufx[0] == 0 && carriesnoitems(unr) && !holdsblessings(u.owner))
+      return monability(u.mnr, id);
+  }
+  return fullunitability(unr, id, mode, namebuf, namesize, itemout);
+}
+
 // One ability asked of many units in turn, as a sum over a player's units or
 // a square's. Units of one template and owner that carry no items and no
 // extra abilities have the same value unless a blessing of the owner could
@@ -43,9 +68,6 @@ struct abilityrun {
 int32_t runability(int32_t unr, int32_t id, int32_t mode, abilityrun &run);
 // The value of the first blessing pair with the id, 0 when absent.
 int32_t getblessfx(int32_t player, int32_t id);
-// Does the player hold any blessing at all; most hold none, and then no
-// blessing needs to be looked for nor whether one would reach a unit.
-bool holdsblessings(int32_t player);
 void setextraability(int32_t unr, int32_t id, int32_t value);
 int32_t getextraability(int32_t unr, int32_t id);
 int32_t comability(int32_t cnr, int32_t id, int32_t mode);

@@ -6,6 +6,10 @@
 #include "units/montab.h"
 #include "units/unitstore.h"
 
+// The bonus states that lend attributes.
+constexpr uint64_t ATTRIBUTEBONUSES = BONUS_INVULNERABLE | BONUS_NONMAGINVUL | BONUS_FIREIMMUNE | BONUS_COLDIMMUNE |
+                                      BONUS_POISONIMMUNE | BONUS_SHOCKIMMUNE | BONUS_ETHEREAL | BONUS_HARDSKIN;
+
 static bool hastemplate(int32_t unr) {
   return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
 }
@@ -86,21 +90,25 @@ uint64_t unitmonsterflags(int32_t unr) {
   const itemwordset items = allitemwords(unr);
   uint64_t w = montab[u.mnr].spec | items.spec;
   const uint64_t bonus = u.flags2 | items.bonus;
-  // Bonus states that act as attributes.
-  if (bonus & BONUS_INVULNERABLE) w |= SPEC_INVUL;
-  if (bonus & BONUS_NONMAGINVUL) w |= SPEC_NONMAGINVUL;
-  if (bonus & BONUS_FIREIMMUNE) w |= SPEC_FIREIMMUNE;
-  if (bonus & BONUS_COLDIMMUNE) w |= SPEC_COLDIMMUNE;
-  if (bonus & BONUS_POISONIMMUNE) w |= SPEC_POISONIMMUNE;
-  if (bonus & BONUS_SHOCKIMMUNE) w |= SPEC_SHOCKIMMUNE;
-  if (bonus & BONUS_ETHEREAL) w |= SPEC_ETHEREAL;
-  // A hardened skin: trolls shrug off mundane weapons, others resist blows.
-  if (bonus & BONUS_HARDSKIN)
-    w |= monability(u.mnr, FX_TROLL) > 0 ? SPEC_NONMAGINVUL : SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  // Bonus states that act as attributes; most units are in none of them.
+  if (bonus & ATTRIBUTEBONUSES) {
+    if (bonus & BONUS_INVULNERABLE) w |= SPEC_INVUL;
+    if (bonus & BONUS_NONMAGINVUL) w |= SPEC_NONMAGINVUL;
+    if (bonus & BONUS_FIREIMMUNE) w |= SPEC_FIREIMMUNE;
+    if (bonus & BONUS_COLDIMMUNE) w |= SPEC_COLDIMMUNE;
+    if (bonus & BONUS_POISONIMMUNE) w |= SPEC_POISONIMMUNE;
+    if (bonus & BONUS_SHOCKIMMUNE) w |= SPEC_SHOCKIMMUNE;
+    if (bonus & BONUS_ETHEREAL) w |= SPEC_ETHEREAL;
+    // A hardened skin: trolls shrug off mundane weapons, others resist blows.
+    if (bonus & BONUS_HARDSKIN)
+      w |= monability(u.mnr, FX_TROLL) > 0 ? SPEC_NONMAGINVUL : SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  }
   // Bodies of wood or gold.
   const uint64_t status = u.flags | items.aff;
-  if (status & UST_TREE) w |= SPEC_BLUNTRES | SPEC_PIERCERES;
-  if (status & UST_GOLD) w |= SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  if (status & (UST_TREE | UST_GOLD)) {
+    if (status & UST_TREE) w |= SPEC_BLUNTRES | SPEC_PIERCERES;
+    if (status & UST_GOLD) w |= SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  }
   // Blessings; a holy item makes its wearer holy for them.
   if (!holdsblessings(u.owner)) return w;
   const uint64_t blessed = attributeblessings(u.owner);

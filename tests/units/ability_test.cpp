@@ -366,3 +366,63 @@ TEST_F(Ability, FindUnitByPlaneAndRange) {
   unittab[celestial].x = -1;  // on no plane
   EXPECT_EQ(findunitbyability(-1, 1, -1, -1, ID, 1, 9, 0), -1);
 }
+
+// Plain units are answered from the template by the lookup itself; every
+// template, in every state that sends the ask down the long way instead,
+// must still answer as the whole walk, with and without the outputs.
+TEST_F(Ability, EveryTemplateAnswersAsTheWholeWalk) {
+  makeitem(1, {{FX_FASTBLESS, 2}, {FX_TROLL, -1}}, SPEC_HOLY);
+  snprintf(itemtab[1].boundmon, ITEMTEXT_SIZE, "Demon Lord");
+  bless(3, FX_TROLL, 4);
+  bless(3, FX_FASTBLESS, 1);
+  const struct {
+    const char *what;
+    int32_t owner, item, extra;
+    uint64_t bonus;
+    bool outputs;  // the outputs are asked for too: emptied, or filled by an item
+  } states[] = {
+      {"plain", 0, -1, 0, 0, true},
+      {"nobody's", -1, -1, 0, 0, false},
+      {"a blessed owner", 3, -1, 0, 0, false},
+      {"a blessed owner, blessable", 3, -1, 0, BONUS_BLESSABLE, false},
+      {"an item", 0, 1, 0, 0, true},
+      {"an item, a blessed owner", 3, 1, 0, 0, false},
+      {"an extra slot", 0, -1, 5, 0, false},
+  };
+  const int32_t u = newunit(1, 1, 0, -1, tmpl("Spearman"));
+  for (const auto &s : states) {
+    SCOPED_TRACE(s.what);
+    unittab[u].owner = static_cast<int16_t>(s.owner);
+    unittab[u].items[2] = static_cast<int16_t>(s.item);
+    unittab[u].flags2 = s.bonus;
+    memset(unittab[u].ufx, 0, sizeof unittab[u].ufx);
+    if (s.extra) setextraability(u, FX_TROLL, s.extra);
+    for (int32_t m = 0; m <= monlast + 1; m++) {
+      unittab[u].mnr = static_cast<int16_t>(m);
+      // Every id the template lists, and some that no template lists.
+      int32_t ids[MAXMONFX + 4] = {0, -1, FX_FASTBLESS, FX_TROLL};
+      int32_t n = 4;
+      for (const fxpair &p : montab[m].fx) {
+        if (p.id == 0) break;
+        ids[n++] = p.id;
+      }
+      for (int32_t k = 0; k < n; k++)
+        for (const int32_t mode : {FXSUM, FXBEST}) {
+          const int32_t want = walkedability(u, ids[k], mode);
+          if (unitability(u, ids[k], mode, nullptr, 0, nullptr) != want)
+            ADD_FAILURE() << "template " << m << " id " << ids[k] << " mode " << mode;
+          if (!s.outputs) continue;
+          char name[48] = "old", wantname[48] = "old";
+          int32_t item = 7, wantitem = 7;
+          if (unitability(u, ids[k], mode, name, sizeof name, &item) != want) ADD_FAILURE() << "outputs, template " << m;
+          walkedability(u, ids[k], mode, wantname, sizeof wantname, &wantitem);
+          EXPECT_STREQ(name, wantname);
+          EXPECT_EQ(item, wantitem);
+        }
+    }
+  }
+  // Numbers outside the store and templates outside the table have nothing.
+  for (const int32_t bad : {-1, unitlast + 1}) EXPECT_EQ(unitability(bad, FX_TROLL, FXSUM, nullptr, 0, nullptr), 0);
+  unittab[u].mnr = -1;
+  EXPECT_EQ(unitability(u, FX_TROLL, FXSUM, nullptr, 0, nullptr), 0);
+}

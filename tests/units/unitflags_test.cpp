@@ -293,3 +293,72 @@ TEST_F(Unitflags, OneWalkOverTheItemsKeepsEveryWord) {
     unittab[u].mnr = static_cast<int16_t>(m);
   }
 }
+
+// The attribute word as it was built before the bonus and body tests were
+// grouped: every test on its own. The reference the word is held against.
+static uint64_t eachtestmonsterflags(int32_t unr) {
+  const unit &u = unittab[unr];
+  uint64_t spec = 0, aff = 0, itembonus = 0;
+  for (int16_t item : u.items) {
+    if (item < 0 || item >= MAXITEMS) continue;
+    spec |= itemtab[item].spec;
+    aff |= itemtab[item].aff;
+    itembonus |= itemtab[item].bonus;
+  }
+  uint64_t w = montab[u.mnr].spec | spec;
+  const uint64_t bonus = u.flags2 | itembonus;
+  if (bonus & BONUS_INVULNERABLE) w |= SPEC_INVUL;
+  if (bonus & BONUS_NONMAGINVUL) w |= SPEC_NONMAGINVUL;
+  if (bonus & BONUS_FIREIMMUNE) w |= SPEC_FIREIMMUNE;
+  if (bonus & BONUS_COLDIMMUNE) w |= SPEC_COLDIMMUNE;
+  if (bonus & BONUS_POISONIMMUNE) w |= SPEC_POISONIMMUNE;
+  if (bonus & BONUS_SHOCKIMMUNE) w |= SPEC_SHOCKIMMUNE;
+  if (bonus & BONUS_ETHEREAL) w |= SPEC_ETHEREAL;
+  if (bonus & BONUS_HARDSKIN)
+    w |= monability(u.mnr, FX_TROLL) > 0 ? SPEC_NONMAGINVUL : SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  const uint64_t status = u.flags | aff;
+  if (status & UST_TREE) w |= SPEC_BLUNTRES | SPEC_PIERCERES;
+  if (status & UST_GOLD) w |= SPEC_FIREIMMUNE | SPEC_BLUNTRES | SPEC_SLASHRES | SPEC_PIERCERES;
+  if (u.owner < 0 || u.owner >= MAXPLAYERS || !blessingeligible(unr, w)) return w;
+  if (getblessfx(u.owner, FX_PIERCERESBLESS) != 0) w |= SPEC_PIERCERES;
+  if (getblessfx(u.owner, FX_SLASHRESBLESS) != 0) w |= SPEC_SLASHRES;
+  if (getblessfx(u.owner, FX_ACUTESENSESBLESS) != 0) w |= SPEC_ACUTESENSES;
+  return w;
+}
+
+TEST_F(Unitflags, EveryTemplateInEveryStateKeepsItsAttributeWord) {
+  makeitem(1, {}, SPEC_HOLY, UST_GOLD, BONUS_ETHEREAL);
+  makeitem(2, {}, SPEC_STEALTH, 0, BONUS_HARDSKIN);
+  bless(3, FX_PIERCERESBLESS, 1);
+  bless(3, FX_ACUTESENSESBLESS, 2);
+  const uint64_t bonuses[] = {0,
+                              BONUS_INVULNERABLE,
+                              BONUS_NONMAGINVUL,
+                              BONUS_FIREIMMUNE,
+                              BONUS_COLDIMMUNE,
+                              BONUS_POISONIMMUNE,
+                              BONUS_SHOCKIMMUNE,
+                              BONUS_ETHEREAL,
+                              BONUS_HARDSKIN,
+                              BONUS_BLESSABLE,
+                              BONUS_REGENERATES,
+                              BONUS_INVULNERABLE | BONUS_HARDSKIN | BONUS_COLDIMMUNE};
+  const uint64_t statuses[] = {0, UST_TREE, UST_GOLD, UST_TREE | UST_GOLD, UST_CURSED};
+  const int32_t u = plainunit();
+  for (const int32_t owner : {2, 3, -1})
+    for (const int16_t item : {-1, 1, 2}) {
+      unittab[u].owner = static_cast<int16_t>(owner);
+      unittab[u].items[5] = item;
+      for (const uint64_t bonus : bonuses)
+        for (const uint64_t status : statuses) {
+          unittab[u].flags2 = bonus;
+          unittab[u].flags = status;
+          for (int32_t m = 0; m <= monlast; m++) {
+            unittab[u].mnr = static_cast<int16_t>(m);
+            if (unitmonsterflags(u) != eachtestmonsterflags(u))
+              ADD_FAILURE() << "template " << m << " owner " << owner << " item " << item << " bonus " << bonus
+                            << " status " << status;
+          }
+        }
+    }
+}
