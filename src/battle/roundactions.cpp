@@ -452,6 +452,43 @@ int32_t slotcode(const slotplan &p) {
   return c;
 }
 
+namespace {
+
+// The templates that summoning spells bring, looked up by name once per
+// initiative phase: a phase asks the use of the same few spells for target
+// after target, and nothing in a battle writes the template table, so a name
+// found once in a phase stands for the rest of it. A name not found is looked
+// up again each time, which warns as before. Outside the phases every ask
+// looks the name up.
+struct summonpass {
+  bool open = false;
+  uint32_t pass = 0;
+  uint32_t seen[MAXWEAPONS] = {};
+  int32_t mon[MAXWEAPONS] = {};
+
+  void begin() {
+    if (++pass == 0) {
+      std::fill(seen, seen + MAXWEAPONS, 0);
+      pass = 1;
+    }
+    open = true;
+  }
+  void end() { open = false; }
+
+  int32_t of(int32_t wnr, const char *name) {
+    if (open && seen[wnr] == pass) return mon[wnr];
+    const int32_t m = indexedmn2n(name, 0);
+    if (open && m >= 0) {
+      seen[wnr] = pass;
+      mon[wnr] = m;
+    }
+    return m;
+  }
+};
+summonpass summons;
+
+}  // namespace
+
 int32_t spelluseful(int32_t unr, int32_t spell, int32_t target) {
   if (spell < 0 || spell >= MAXSPELLS) return 0;
   const spelldef &s = spelltab[spell];
@@ -460,7 +497,7 @@ int32_t spelluseful(int32_t unr, int32_t spell, int32_t target) {
   if (!validweapon(s.wnr)) return 0;
   const weapon &w = weapontab[s.wnr];
   if (w.dmgtype == DT_SUMMON) {
-    const int32_t m = strlen(w.name) > SUMMONNAMEAT ? indexedmn2n(w.name + SUMMONNAMEAT, 0) : -1;
+    const int32_t m = strlen(w.name) > SUMMONNAMEAT ? summons.of(s.wnr, w.name + SUMMONNAMEAT) : -1;
     if (m < 0 || m >= MAXMONSTERS) return 1;
     if (battlesummons[m] < 0) {
       logdebug1("spell '%s' not useful, out of monsters (%d=%d)\n", w.name, m, battlesummons[m]);
@@ -626,8 +663,12 @@ void battletraps() {
       {BSQ_SHOCKTRAP, "%s triggered a shock trap", WPN_SHOCK, 20, 0, false},
       {BSQ_DECAYTRAP, "%s triggered a decay trap", WPN_DECAY, 4, 0, false},
   };
+  // Most cells hold no trap, and a cell without one is left as it is: only
+  // a sprung trap acts.
+  constexpr uint32_t anytrap = BSQ_GASTRAP | BSQ_FIRETRAP | BSQ_COLDTRAP | BSQ_SHOCKTRAP | BSQ_DECAYTRAP;
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
+      if (!(battlefield[c * BATROWS + r].flags & anytrap)) continue;
       for (const trap &t : traps) {
         batsquare &sq = battlefield[c * BATROWS + r];
         if (!(sq.flags & t.bit)) continue;
@@ -720,6 +761,7 @@ static_assert(MAXMONATTACKS % 8 == 0);
 void initiativephase(int32_t phase) {
   static int32_t list[MAXBATTLELIST];
   const int32_t n = buildphaselist(list, MAXBATTLELIST);
+  summons.begin();
   for (int32_t i = n - 1; i >= 0; i--) {
     const int32_t u = list[i];
     uint8_t *b = batbytes(u);
@@ -749,6 +791,7 @@ void initiativephase(int32_t phase) {
       b[BATROUNDMARK] = 1;
     }
   }
+  summons.end();
 }
 
 void installbattleactions() {

@@ -677,6 +677,60 @@ TEST_F(RoundActions, SpellsOfTheWrongPlaceAreNotUseful) {
   battlesummons[summoned] = 0;
 }
 
+// The template a summoning brings is found once per initiative phase. Asked
+// within a phase it is the template of the name, and a phase leaves nothing
+// behind: the next ask looks the name up again.
+TEST_F(RoundActions, SummonsAreFoundByNameWithinAPhaseAndAfresh) {
+  int32_t spell = -1;
+  for (int32_t s = 0; spell < 0 && spelltab[s].path != SPELLEND; s++) {
+    const spelldef &d = spelltab[s];
+    if (d.wnr >= 0 && weapontab[d.wnr].dmgtype == DT_SUMMON && strlen(weapontab[d.wnr].name) > SUMMONNAMEAT &&
+        mn2n(weapontab[d.wnr].name + SUMMONNAMEAT, 0) >= 0)
+      spell = s;
+  }
+  ASSERT_GE(spell, 0);
+  const char *name = weapontab[spelltab[spell].wnr].name + SUMMONNAMEAT;
+  const int32_t summoned = mn2n(name, 0);
+  emptyfield(40);
+  const int32_t u = stand(soldier(0, FIGHTER), 10, 5);
+  // The idle unit's release in phase 0 asks, with the battle's supply of
+  // the template read afresh each time.
+  static int32_t asker, spellasked, summonedasked, asked, answers[4];
+  asker = u;
+  spellasked = spell;
+  summonedasked = summoned;
+  asked = 0;
+  const auto saved = batsteps.statusrelease;
+  batsteps.statusrelease = [](int32_t v) {
+    if (v != asker) return;
+    for (const int32_t supply : {-1, 0, -1, 0}) {
+      battlesummons[summonedasked] = supply;
+      answers[asked++] = spelluseful(v, spellasked, -1);
+    }
+  };
+  memset(batbytes(u) + BATINITIATIVE, 0xff, MAXMONATTACKS);
+  batbytes(u)[BATROUNDMARK] = 0;
+  initiativephase(0);
+  batsteps.statusrelease = saved;
+  ASSERT_EQ(asked, 4);
+  EXPECT_EQ(answers[0], 0);
+  EXPECT_EQ(answers[1], 1);
+  EXPECT_EQ(answers[2], 0);
+  EXPECT_EQ(answers[3], 1);
+  // After the phase the name belongs to another template, whose supply
+  // is spent: the ask sees it.
+  snprintf(montab[OAK].name, MONNAME_SIZE, "%s", name);
+  snprintf(montab[summoned].name, MONNAME_SIZE, "%s", "Test Renamed");
+  const int32_t other = mn2n(name, 0);
+  ASSERT_GE(other, 0);
+  ASSERT_NE(other, summoned);
+  battlesummons[summoned] = 0;
+  battlesummons[other] = -1;
+  EXPECT_EQ(spelluseful(u, spell, -1), 0);
+  battlesummons[other] = 0;
+  EXPECT_EQ(spelluseful(u, spell, -1), 1);
+}
+
 TEST_F(RoundActions, ItemsCastTheirSpellsByMode) {
   int32_t spell = 0;
   while (spelltab[spell].path != SPELLEND && spelltab[spell].wnr < 0) spell++;
