@@ -98,6 +98,20 @@ static bool picks(int32_t owner, int32_t code, int32_t o) {
   return !aoefriends(owner, o);
 }
 
+// Whether no piece can cover the cell: a piece reaches at most one cell
+// right of and below its anchor, so none is anchored on the cell or up and
+// left of it. Most cells of a field are such, and getbatterr answers none
+// for them.
+static bool nopiecereaches(int32_t col, int32_t row) {
+  const batsquare *s = &battlefield[col * BATROWS + row];
+  int32_t all = s->terr;
+  if (col >= 1) all &= s[-BATROWS].terr;
+  if (row >= 1) all &= s[-1].terr;
+  if (col >= 1 && row >= 1) all &= s[-BATROWS - 1].terr;
+  // The sign bit survives the and only when every one is empty.
+  return all < 0;
+}
+
 // Cells whose unit, or terrain piece where no unit stands, the code picks.
 static void pickoccupied(int32_t owner, int32_t code, int32_t level) {
   // The units of every cell are read in one pass over the anchors rather
@@ -109,7 +123,7 @@ static void pickoccupied(int32_t owner, int32_t code, int32_t level) {
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
       int32_t u = fieldunits[r * batwidth + c];
-      if (u < 0) u = getbatterr(c, r, 0);
+      if (u < 0 && !nopiecereaches(c, r)) u = getbatterr(c, r, 0);
       if (u < 0) continue;
       const int32_t o = ownerof(u);
       if (o >= 0 && o < MAXPLAYERS ? slotpicked[o] : picks(owner, code, o)) addaoe(c, r, level);

@@ -289,12 +289,13 @@ static void immortaldeath(int32_t unr) {
 // Whether some unit is inside the dying unit or is a mirror image it made.
 // One walk answers for both of the walks that release them: when it finds
 // nobody, the release of swallowed units changes nothing and the images'
-// walk finds nobody either, so both are passed over.
+// walk finds nobody either, so both are passed over. Nearly every unit is
+// neither, so each test reads first the word that rules most units out.
 static bool holdsorimages(int32_t unr) {
   for (int32_t m = 0; m <= unitlast; m++) {
     const unit &s = unittab[m];
-    if (s.x == UNITX_SWALLOWED && s.y == unr) return true;
-    if (m != unr && s.hp > 0 && s.bat[BATMAKER] == unr) return true;
+    if (s.y == unr && s.x == UNITX_SWALLOWED) return true;
+    if (s.bat[BATMAKER] == unr && m != unr && s.hp > 0) return true;
   }
   return false;
 }

@@ -94,10 +94,27 @@ int32_t getcover(int32_t target, int32_t kind) {
   return coverat(col, row, kind);
 }
 
+namespace {
+// The target's movement bits, asked of gmt by the first rule that reads
+// them: only a few kinds of weapon do.
+struct movebits {
+  int32_t unr;
+  bool known = false;
+  uint64_t bits = 0;
+  uint64_t get() {
+    if (!known) {
+      bits = gmt(unr);
+      known = true;
+    }
+    return bits;
+  }
+};
+}  // namespace
+
 // Why the target, of the attributes spec and the movement bits mv, cannot
 // be touched by the weapon at all.
 static bool immune(int32_t att, int32_t tgt, const weapon &w, uint64_t ws, int32_t dt, int64_t extra, uint64_t spec,
-                   uint64_t mv) {
+                   movebits &mv) {
   const unit &t = unittab[tgt];
   const monster &m = montab[t.mnr];
   if (att >= 0) {
@@ -110,14 +127,14 @@ static bool immune(int32_t att, int32_t tgt, const weapon &w, uint64_t ws, int32
   if ((ws & wspecbit("mind")) && getmorale(tgt) > 98) return true;
   if ((ws & wspecbit("inanimate")) && (spec & SPEC_INANIMATE)) return true;
   if ((ws & WSPEC_NOTTERRAIN) && t.owner == PL_TERRAIN) return true;
-  if ((ws & WSPEC_NOTIMMOBILE) && (mv & MV_IMMOBILE)) return true;
+  if ((ws & WSPEC_NOTIMMOBILE) && (mv.get() & MV_IMMOBILE)) return true;
   if ((ws & wspecbit("stone")) && (ab(tgt, FX_STONEBEING) > 0 || ab(tgt, FX_STONEKIN) > 0)) return true;
   if ((ws & wspecbit("tree")) && (monability(t.mnr, FX_FUNGUSBEING) > 0 || monability(t.mnr, FX_TREEPIECE) > 0))
     return true;
   if ((ws & wspecbit("ethereal")) && (spec & SPEC_ETHEREAL)) return true;
   if ((ws & wspecbit("undead")) && (spec & SPEC_UNDEAD)) return true;
   if (ws & wspecbit("huge")) {
-    if (mv & MV_HUGE) return true;
+    if (mv.get() & MV_HUGE) return true;
     if ((m.move & MV_IMMOBILE) &&
         (monability(t.mnr, FX_WALLPART) > 0 || monability(t.mnr, FX_CLIFFPIECE) > 0 || m.hp > HUGETEMPLATEHP))
       return true;
@@ -127,7 +144,7 @@ static bool immune(int32_t att, int32_t tgt, const weapon &w, uint64_t ws, int32
   if ((ws & wspecbit("affectfemale")) && !(spec & SPEC_FEMALE)) return true;
   if ((ws & wspecbit("large")) && unitsquares(tgt) > 3) return true;
   if (isphysical(dt) && (spec & SPEC_INVUL)) return true;
-  if ((ws & wspecbit("flying")) && (mv & (MV_FLYING | MOVE_FLOATING))) return true;
+  if ((ws & wspecbit("flying")) && (mv.get() & (MV_FLYING | MOVE_FLOATING))) return true;
   if (isphysical(dt) && (ws & wspecbit("mundane")) && (spec & SPEC_NONMAGINVUL)) return true;
   if (dt == DT_SLEEP && (spec & SPEC_SLEEPRES)) return true;
   if ((dt == DT_CHARM || dt == DT_SLEEP || dt == DT_ENSLAVE) && ((spec & SPEC_CHARMRES) || t.owner == PL_TERRAIN))
@@ -202,20 +219,21 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
   const bool primary = level == HITPRIMARY, guarded = level == HITPRIMARY || level > HITCHAINLAST;
   const int32_t attmnr = att >= 0 ? unittab[att].mnr : -1;
   const uint64_t tspec = unitmonsterflags(tgt);
-  const uint64_t tmove = gmt(tgt);
+  // Nothing this routine writes before the last reading of the movement
+  // bits changes them: a rooted unit stays rooted, its items and template stay.
+  movebits tmove{tgt};
 
-  // Where the target stands, how far the attacker is and what covers it.
+  // Where the target stands. How far the attacker is and what covers the
+  // target are worked out further down, only for the blows they can still
+  // change: most blows do no damage by then. Neither question reads
+  // anything the steps in between write.
   int32_t col, row;
   const bool found = findbatsquare(tgt, col, row);
   int32_t dist = -1;
   if (kind == KIND_ASSASSIN) {
     dist = 1;
     logdebug2("assassination -> dist 1\n");
-  } else if (att >= 0) {
-    dist = batdist(att, tgt);
   }
-  // The target's cell, found above, serves the cover too.
-  const int32_t cover = found ? coverat(col, row, kind) : 0;
   const bool strfree = isspellkind(kind);
 
   // Effects ignore armour and strength; a physical or enslaving blow marks the striker.
@@ -317,6 +335,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
 
   // Cover and armour.
   if (!an && v > 0) {
+    const int32_t cover = found ? coverat(col, row, kind) : 0;
     if (cover > 0) {
       const int32_t r = rnd(3 * cover + 1);
       v -= r;
@@ -334,8 +353,10 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
       (dt == DT_PIERCE && (tspec & SPEC_PIERCERES)))
     v /= 2;
 
-  // Awe, displacement and mist turn a blow aside.
+  // Awe, displacement and mist turn a blow aside; each asks the distance,
+  // and none asks it of a blow that does no damage or is no primary one.
   const bool mind = ws & wspecbit("mind");
+  if (!special && v > 0 && primary && att >= 0 && kind != KIND_ASSASSIN) dist = batdist(att, tgt);
   if (!special && v >= 1 && primary && w.aoe <= 1 && att >= 0 && dist >= 0 && dist <= 2) {
     const int32_t awe = ab(tgt, FX_AWE) + ((t.flags2 & BONUS_AWE) ? 1 : 0);
     if (awe > 0 && getmorale(att) < awe + aweroll()) {
@@ -420,7 +441,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
       t.flags2 &= ~BONUS_TWISTFATE;
       v = 0;
       battlelogline(att, tgt, BATLOG_RESULT, "twist fate negated attack");
-    } else if ((ws & wspecbit("flying2")) && (tmove & (MV_FLYING | MOVE_FLOATING)) && rnd(100) < 75) {
+    } else if ((ws & wspecbit("flying2")) && (tmove.get() & (MV_FLYING | MOVE_FLOATING)) && rnd(100) < 75) {
       v = 0;
       battlelogline(att, tgt, BATLOG_RESULT, "weapon missed because of flying");
     }
@@ -448,7 +469,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
   }
 
   if (!skiprest) {
-    if ((ws & wspecbit("drown")) && (tmove & MV_WATER)) v = 0;
+    if ((ws & wspecbit("drown")) && (tmove.get() & MV_WATER)) v = 0;
 
     // Resistance dice.
     const char *resisted = nullptr;

@@ -182,6 +182,32 @@ TEST_F(WeaponHit, EachStageInOrder) {
        "1 point of extra damage due to numbness"},
       {"slash resistance", spec(SPEC_SLASHRES), roll4 + std::vector<drawwant>{NOAFFLICTION}, 2, nullptr},
       {"awe", ability(fxid("awe"), 5), roll4 + std::vector<drawwant>{{10, 9, 9}, {10, 0, 0}}, 0, "awe negated attack"},
+      {"no awe two cells away", both(ability(fxid("awe"), 5), [](strike s) {
+         batcell(10, 5)->unit = -1;
+         stand(s.att, 13, 5);
+       }),
+       roll4 + std::vector<drawwant>{NOAFFLICTION}, 4, nullptr},
+      {"awe across a diagonal", both(ability(fxid("awe"), 5), [](strike s) {
+         batcell(10, 5)->unit = -1;
+         stand(s.att, 12, 6);
+       }),
+       roll4 + std::vector<drawwant>{{10, 9, 9}, {10, 0, 0}}, 0, "awe negated attack"},
+      {"an assassin is always at hand", both(ability(fxid("awe"), 5), [](strike s) {
+         batcell(10, 5)->unit = -1;
+         stand(s.att, 30, 5);
+       }),
+       roll4 + std::vector<drawwant>{{10, 9, 9}, {10, 0, 0}}, 0, "awe negated attack", HITPRIMARY, KIND_ASSASSIN},
+      {"no awe of a blow that does nothing", both(ability(fxid("awe"), 5), wspec(wspecbit("onlyfriend"))), roll4, 0,
+       nullptr},
+      {"no cover roll for a blow that does nothing",
+       both(wspec(wspecbit("onlyfriend")), [](strike) { piece(COVERPIECE, 11, 5); }), roll4, 0, nullptr},
+      {"displacement tries once more a cell away", both(ability(fxid("displaced"), 1), [](strike s) {
+         batcell(10, 5)->unit = -1;
+         stand(s.att, 13, 5);
+       }),
+       roll4 + std::vector<drawwant>{{100, 25, 99}, {100, 25, 99}, {100, 25, 99}, {100, 25, 99}, {100, 25, 99},
+                                     NOAFFLICTION},
+       4, nullptr},
       {"displacement on the second try", ability(fxid("displaced"), 1),
        roll4 + std::vector<drawwant>{{100, 25, 99}, {100, 0, 24}}, 0, "displacement negated attack"},
       {"a shield", spec(SPEC_SHIELD), roll4 + std::vector<drawwant>{{2, 1, 1}, NOAFFLICTION}, 3,
