@@ -6,11 +6,13 @@
 
 #include "runtime/log.h"
 
-// The lines live in a store twice the log's size. A full log moves its
-// window on by one line to drop the oldest, and copies the window back to the
-// start only when it reaches the store's end: one copy of the log per
-// MAXBATLOG lines instead of one per line in a long battle.
-static batlogline batlogstore[2 * MAXBATLOG];
+// The lines live in a store several times the log's size. A full log moves
+// its window on by one line to drop the oldest, and copies the window back to
+// the start only when it reaches the store's end: one copy of the log per
+// seven logs' worth of lines instead of one per line in a long battle, and
+// none in most field battles.
+constexpr int32_t BATLOGSTORELINES = 8 * MAXBATLOG;
+static batlogline batlogstore[BATLOGSTORELINES];
 batlogline *batlog = batlogstore;
 int32_t batloglast = -1;
 uint8_t batlogoff = 0;
@@ -32,13 +34,10 @@ void clearbattlelog() {
   lastactor = lastvictim = BATLOG_NOUNIT;
 }
 
-static void recordline(int32_t actor, int32_t victim, int32_t level, const char *text) {
-  if (actor == BATLOG_PREVIOUS) actor = lastactor;
-  if (victim == BATLOG_PREVIOUS) victim = lastvictim;
-  if (debuglevel >= 1) logdebug1("bt%d: %s [unr %d][vic %d]\n", level, text, actor, victim);
-  // A full log drops its oldest line.
+// The place of the next line; a full log drops its oldest line.
+static batlogline &nextline() {
   if (batloglast >= MAXBATLOG - 1) {
-    if (batlog + MAXBATLOG == batlogstore + 2 * MAXBATLOG) {
+    if (batlog + MAXBATLOG == batlogstore + BATLOGSTORELINES) {
       memmove(batlogstore, batlog + 1, sizeof batlog[0] * (MAXBATLOG - 1));
       batlog = batlogstore;
     } else {
@@ -46,10 +45,10 @@ static void recordline(int32_t actor, int32_t victim, int32_t level, const char 
     }
     batloglast = MAXBATLOG - 2;
   }
-  batlogline &l = batlog[++batloglast];
-  const size_t kept = strnlen(text, sizeof l.text - 1);
-  memcpy(l.text, text, kept);
-  l.text[kept] = 0;
+  return batlog[++batloglast];
+}
+
+static void keepunits(batlogline &l, int32_t actor, int32_t victim, int32_t level) {
   l.level = static_cast<int16_t>(level);
   l.actor = actor;
   l.victim = victim;
@@ -57,30 +56,26 @@ static void recordline(int32_t actor, int32_t victim, int32_t level, const char 
   lastvictim = victim;
 }
 
-// The line of the format into out, cut to size - 1 characters as vsnprintf
-// cuts it. Battles write thousands of lines whose formats hold nothing but
-// %s, %d and %%, and those are written here straight; any other format is
-// left to vsnprintf.
+// The line of the format into out as vsnprintf writes it into a formatted
+// line's room, then cut to size - 1 characters and at the first 0. Battles
+// write thousands of lines whose formats hold nothing but %s, %d and %%, and
+// those are written here straight in one pass; a format with anything else
+// starts over with vsnprintf.
 static void formatline(char *out, size_t size, const char *fmt, va_list ap) {
-  for (const char *f = strchr(fmt, '%'); f; f = strchr(f + 2, '%'))
-    if (f[1] != 's' && f[1] != 'd' && f[1] != '%') {
-      vsnprintf(out, size, fmt, ap);
-      return;
-    }
-  size_t n = 0;
+  va_list again;
+  va_copy(again, ap);
+  char *o = out;
+  char *const end = out + size - 1;
   const auto put = [&](const char *p, size_t len) {
-    const size_t room = size - 1 - n;
+    const auto room = static_cast<size_t>(end - o);
     if (len > room) len = room;
-    memcpy(out + n, p, len);
-    n += len;
+    memcpy(o, p, len);
+    o += len;
   };
-  for (const char *f = fmt; *f && n < size - 1;) {
-    const char *pct = strchr(f, '%');
-    if (!pct) {
-      put(f, strlen(f));
-      break;
-    }
+  for (const char *f = fmt; o < end;) {
+    const char *pct = strchrnul(f, '%');
     put(f, static_cast<size_t>(pct - f));
+    if (!*pct || o == end) break;
     if (pct[1] == 's') {
       const char *arg = va_arg(ap, const char *);
       if (!arg) arg = "(null)";
@@ -96,35 +91,63 @@ static void formatline(char *out, size_t size, const char *fmt, va_list ap) {
       } while (mag != 0);
       if (v < 0) digits[--at] = '-';
       put(digits + at, sizeof digits - at);
+    } else if (pct[1] == '%') {
+      *o++ = '%';
     } else {
-      put("%", 1);
+      // Output past the cut cannot change what is kept, so only a
+      // conversion met before it comes here.
+      char full[BATLOGLINE_SIZE];
+      vsnprintf(full, sizeof full, fmt, again);
+      va_end(again);
+      const size_t kept = strnlen(full, size - 1);
+      memcpy(out, full, kept);
+      out[kept] = 0;
+      return;
     }
     f = pct + 2;
   }
-  out[n] = 0;
+  va_end(again);
+  *o = 0;
+}
+
+// Records a line given its format. Without the debug log nothing reads a
+// line beyond the log's cut, so it is written straight into its place.
+static void recordline(int32_t actor, int32_t victim, int32_t level, const char *fmt, va_list ap) {
+  if (actor == BATLOG_PREVIOUS) actor = lastactor;
+  if (victim == BATLOG_PREVIOUS) victim = lastvictim;
+  if (debuglevel >= 1) {
+    char text[BATLOGLINE_SIZE];
+    formatline(text, sizeof text, fmt, ap);
+    logdebug1("bt%d: %s [unr %d][vic %d]\n", level, text, actor, victim);
+    batlogline &l = nextline();
+    const size_t kept = strnlen(text, sizeof l.text - 1);
+    memcpy(l.text, text, kept);
+    l.text[kept] = 0;
+    keepunits(l, actor, victim, level);
+    return;
+  }
+  batlogline &l = nextline();
+  formatline(l.text, sizeof l.text, fmt, ap);
+  keepunits(l, actor, victim, level);
 }
 
 void battlelogline(int32_t actor, int32_t victim, int32_t level, const char *fmt, ...) {
   if (batlogoff) return;
-  char text[BATLOGLINE_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  formatline(text, sizeof text, fmt, ap);
+  recordline(actor, victim, level, fmt, ap);
   va_end(ap);
-  recordline(actor, victim, level, text);
 }
 
 void battlelogtext(int32_t level, const char *fmt, ...) {
   if (batlogoff) return;
   // Cut as battlelogline cuts its lines, which is all of the text any
   // reader ever sees.
-  char text[BATLOGLINE_SIZE];
+  const int32_t who = level == BATLOG_GENERAL ? BATLOG_NOUNIT : BATLOG_PREVIOUS;
   va_list ap;
   va_start(ap, fmt);
-  formatline(text, sizeof text, fmt, ap);
+  recordline(who, who, level, fmt, ap);
   va_end(ap);
-  const int32_t who = level == BATLOG_GENERAL ? BATLOG_NOUNIT : BATLOG_PREVIOUS;
-  recordline(who, who, level, text);
 }
 
 int32_t batlogrelevance(int32_t i) {

@@ -49,6 +49,11 @@ bool validtemplate(int32_t unr) {
 
 bool validweapon(int32_t w) { return w >= 0 && w < MAXWEAPONS; }
 
+// A melee slot whose weapon does damage, which a wielded weapon replaces.
+bool realmelee(const monattack &m) {
+  return m.kind == 1 && validweapon(static_cast<int32_t>(m.wnr)) && weapontab[m.wnr].dmg != 0;
+}
+
 int32_t abil(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
 
 int32_t sndparam(int32_t w, int32_t key) {
@@ -277,25 +282,22 @@ void unitattack(int32_t unr, int32_t n, int32_t &kind, int32_t &weapon, int64_t 
   value = 0;
   if (!validtemplate(unr) || n < 0 || n >= MAXMONATTACKS) return;
   const monster &t = montab[unittab[unr].mnr];
+  int32_t firstmelee = -1;
+  for (int32_t s = 0; s <= n; s++) {
+    if (t.weapons[s].kind <= 0) return;
+    if (firstmelee < 0 && realmelee(t.weapons[s])) firstmelee = s;
+  }
+  const monattack &m = t.weapons[n];
+  kind = static_cast<int32_t>(m.kind);
+  weapon = static_cast<int32_t>(m.wnr);
+  value = m.nbr;
+  // The wielded weapon takes the place of the first real melee weapon and
+  // of the slots that repeat it. Planning asks every slot of every unit, so
+  // the items are looked at only for such a slot.
+  if (firstmelee < 0 || !realmelee(m) || m.wnr != t.weapons[firstmelee].wnr) return;
   const int32_t item = nthunititem(unr, IT_WEAPON, 0);
   const int32_t wielded = item >= 0 && item < MAXITEMS ? itemtab[item].wep : -1;
-  int64_t firstmelee = -1;
-  int64_t w = -1;
-  for (int32_t s = 0; s <= n; s++) {
-    const monattack &m = t.weapons[s];
-    if (m.kind <= 0) return;
-    w = m.wnr;
-    // The wielded weapon takes the place of the first real melee weapon and
-    // of the slots that repeat it.
-    if (wielded >= 0 && m.kind == 1 && validweapon(static_cast<int32_t>(m.wnr)) &&
-        weapontab[m.wnr].dmg != 0) {
-      if (firstmelee < 0) firstmelee = m.wnr;
-      if (m.wnr == firstmelee) w = wielded;
-    }
-  }
-  kind = static_cast<int32_t>(t.weapons[n].kind);
-  weapon = static_cast<int32_t>(w);
-  value = t.weapons[n].nbr;
+  if (wielded >= 0) weapon = wielded;
 }
 
 bool incapacitated(int32_t unr) {

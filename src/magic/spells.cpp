@@ -487,6 +487,8 @@ int32_t armyhasspellfx(int32_t player, int32_t x, int32_t y, uint32_t bits) {
 
 int32_t guis(int32_t unr) {
   if (!validunit(unr) || unittab[unr].hp <= 0) return -1;
+  // Planning asks every unit each round; most carry nothing.
+  if (carriesnoitems(unr)) return -1;
   for (int32_t k = 0; k < UNITITEMS; k++) {
     const int32_t item = unittab[unr].items[k];
     if (item < 0 || item >= MAXITEMS || itemtab[item].combatspell != 1) continue;

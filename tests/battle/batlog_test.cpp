@@ -69,16 +69,31 @@ TEST_F(BatLog, LinesReadAsTheirFormatsPrintThem) {
       {"just over it", [&] { return asprinted("%s%s", c.c_str(), "de"); }},
       {"widths, hex and characters", [] { return asprinted("%3d|%-5s|%x|%c", 7, "ab", 255, 'z'); }},
       {"a wide number after a plain one", [] { return asprinted("%d and %5d", 1, 2); }},
+      {"a character after names", [] { return asprinted("%s %s%c", "Orc", "Spear", '!'); }},
+      {"a null character cuts the line", [] { return asprinted("%s%c%s", "Orc", 0, "tail"); }},
+      {"hex past the cut of the log", [&] { return asprinted("%s%d%x", c.c_str(), 1234, 255); }},
+      {"hex past the cut of a line", [] { return asprinted("%s%x", std::string(99, 'y').c_str(), 255); }},
+      {"a cut right after a percent sign", [&] { return asprinted("%s%%%d", c.c_str(), 5); }},
+      {"a name cut to nothing", [&] { return asprinted("%s%s", std::string(63, 'z').c_str(), "Orc"); }},
+      {"a null name", [] { return asprinted("%s and %s", "Orc", static_cast<const char *>(nullptr)); }},
+      {"literal text alone", [] { return asprinted("%s", "The battle begins"); }},
   };
-  for (const auto &k : cases) {
-    SCOPED_TRACE(k.name);
-    clearbattlelog();
-    std::string want;
-    const std::string out = debugof([&] { want = k.record(); });
-    ASSERT_EQ(batloglast, 1);
-    EXPECT_EQ(std::string(batlog[0].text), want.substr(0, BATLOGTEXT_SIZE - 1));
-    EXPECT_EQ(std::string(batlog[1].text), want.substr(0, BATLOGTEXT_SIZE - 1));
-    EXPECT_EQ(out, "bt1: " + want + " [unr 1][vic 2]\n" + "bt0: " + want + " [unr -1][vic -1]\n");
+  // Lines are written one way while the debug log is on and straight into
+  // the log while it is off: both keep the same text.
+  for (const int32_t level : {1, 0}) {
+    for (const auto &k : cases) {
+      SCOPED_TRACE(std::string(k.name) + (level ? ", debug log on" : ", debug log off"));
+      clearbattlelog();
+      std::string want;
+      const std::string out = level ? debugof([&] { want = k.record(); }) : (want = k.record(), "");
+      const std::string kept = want.substr(0, BATLOGTEXT_SIZE - 1);
+      ASSERT_EQ(batloglast, 1);
+      EXPECT_EQ(std::string(batlog[0].text), kept);
+      EXPECT_EQ(std::string(batlog[1].text), kept);
+      if (level) {
+        EXPECT_EQ(out, "bt1: " + want + " [unr 1][vic 2]\n" + "bt0: " + want + " [unr -1][vic -1]\n");
+      }
+    }
   }
 }
 
@@ -147,7 +162,13 @@ TEST_F(BatLog, AFullLogDropsItsOldestLine) {
 // A long battle writes several logs' worth of lines; whatever the number,
 // the log holds the newest MAXBATLOG of them, oldest first.
 TEST_F(BatLog, ALongBattleKeepsItsNewestLinesInOrder) {
-  for (const int32_t total : {2 * MAXBATLOG - 1, 2 * MAXBATLOG, 2 * MAXBATLOG + 1, 3 * MAXBATLOG + 7}) {
+  // The totals lie around the points where the log's window moves within its
+  // store, for stores of up to sixteen logs.
+  std::vector<int32_t> totals = {MAXBATLOG + 1, 3 * MAXBATLOG + 7};
+  for (int32_t k = 2; k <= 17; k++)
+    for (const int32_t d : {-1, 0, 1}) totals.push_back(k * MAXBATLOG + d);
+  totals.push_back(33 * MAXBATLOG + 5);
+  for (const int32_t total : totals) {
     SCOPED_TRACE(total);
     clearbattlelog();
     for (int32_t i = 0; i < total; i++) battlelogline(i, i + 1, 1, "line %d", i);

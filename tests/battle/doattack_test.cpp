@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,81 @@ TEST_F(DoAttack, TheWieldedWeaponTakesTheMeleeSlots) {
   EXPECT_EQ(w, CLUB);
   unitattack(u, 3, kind, w, v);
   EXPECT_EQ(w, ITEMBLADE);
+}
+
+// The slot lookup as it first read, scanning every slot up to the one asked
+// with the wielded weapon in hand: the reference the lookup answers as.
+void unitattackasbefore(int32_t unr, int32_t n, int32_t &kind, int32_t &weapon, int64_t &value) {
+  kind = 0;
+  weapon = -1;
+  value = 0;
+  if (unr < 0 || unr >= MAXUNITS || unittab[unr].mnr < 0 || unittab[unr].mnr >= MAXMONSTERS || n < 0 ||
+      n >= MAXMONATTACKS)
+    return;
+  const monster &t = montab[unittab[unr].mnr];
+  const int32_t item = nthunititem(unr, IT_WEAPON, 0);
+  const int32_t wielded = item >= 0 && item < MAXITEMS ? itemtab[item].wep : -1;
+  int64_t firstmelee = -1;
+  int64_t w = -1;
+  for (int32_t s = 0; s <= n; s++) {
+    const monattack &m = t.weapons[s];
+    if (m.kind <= 0) return;
+    w = m.wnr;
+    if (wielded >= 0 && m.kind == 1 && m.wnr >= 0 && m.wnr < MAXWEAPONS && weapontab[m.wnr].dmg != 0) {
+      if (firstmelee < 0) firstmelee = m.wnr;
+      if (m.wnr == firstmelee) w = wielded;
+    }
+  }
+  kind = static_cast<int32_t>(t.weapons[n].kind);
+  weapon = static_cast<int32_t>(w);
+  value = t.weapons[n].nbr;
+}
+
+TEST_F(DoAttack, SlotsReadAsTheFullScanReadThem) {
+  constexpr int32_t HARMLESS = 4991;
+  testweapon(HARMLESS, "Test Feather", 0);
+  const int64_t none = -1, far = MAXWEAPONS + 5;
+  struct layout {
+    const char *name;
+    std::vector<monattack> slots;
+  };
+  const layout layouts[] = {
+      {"melee, missile, the melee again, another melee",
+       {{1, CLUB, 1}, {2, SPEAR, 2}, {1, CLUB, 3}, {1, AXE, 4}}},
+      {"a harmless melee weapon first", {{1, HARMLESS, 1}, {1, AXE, 2}, {1, HARMLESS, 3}, {1, AXE, 4}}},
+      {"no melee slot", {{2, SPEAR, 1}, {3, 4, 2}, {4, CLUB, 1}}},
+      {"melee only after others", {{2, SPEAR, 1}, {1, AXE, 2}, {8, AXE, 3}, {1, AXE, 4}, {1, CLUB, 5}}},
+      {"weapon numbers off the table", {{1, none, 1}, {1, far, 2}, {1, CLUB, 3}, {1, far, 4}, {1, CLUB, 1}}},
+      {"a gap ends the list", {{1, CLUB, 1}, {0, AXE, 2}, {1, CLUB, 3}}},
+      {"a negative kind ends the list", {{1, AXE, 1}, {-1, CLUB, 2}, {1, AXE, 3}}},
+      {"every slot filled", std::vector<monattack>(MAXMONATTACKS, monattack{1, CLUB, 2})},
+  };
+  montab[CASTER].spec |= SPEC_ALLITEMSLOTS;
+  const int32_t u = soldier(0, CASTER);
+  int32_t hand = 0;
+  while (hand < UNITITEMS && slottype(u, hand) != IT_WEAPON) hand++;
+  ASSERT_LT(hand, UNITITEMS);
+  const int32_t blade = makeitem(3, {}), bare = makeitem(4, {});
+  itemtab[blade].type = itemtab[bare].type = IT_WEAPON;
+  itemtab[blade].wep = ITEMBLADE;
+  itemtab[bare].wep = -1;
+  for (const layout &l : layouts) {
+    memset(montab[CASTER].weapons, 0, sizeof montab[CASTER].weapons);
+    for (size_t i = 0; i < l.slots.size(); i++) montab[CASTER].weapons[i] = l.slots[i];
+    for (const int32_t item : {-1, blade, bare}) {
+      unittab[u].items[hand] = static_cast<int16_t>(item);
+      for (int32_t n = -1; n <= MAXMONATTACKS; n++) {
+        SCOPED_TRACE(std::string(l.name) + ", item " + std::to_string(item) + ", slot " + std::to_string(n));
+        int32_t kind, w, wantkind, wantw;
+        int64_t v, wantv;
+        unitattack(u, n, kind, w, v);
+        unitattackasbefore(u, n, wantkind, wantw, wantv);
+        EXPECT_EQ(kind, wantkind);
+        EXPECT_EQ(w, wantw);
+        EXPECT_EQ(v, wantv);
+      }
+    }
+  }
 }
 
 TEST_F(DoAttack, UnitsThatCannotAct) {

@@ -822,6 +822,7 @@ TEST_F(spells, ItemsCastTheFirstSpellTheyName) {
       {"a spell name without the mode", {int16_t(plain)}, false, -1, false},
       {"dead", {int16_t(wand)}, true, -1, false},
       {"nothing", {}, false, -1, false},
+      {"the wand in the last slot", {-1, -1, -1, -1, -1, -1, -1, int16_t(wand)}, false, 303, false},
   };
   for (const gcase &c : cases) {
     SCOPED_TRACE(c.what);
