@@ -162,10 +162,13 @@ int32_t getmorale(int32_t unr) {
         if (!s || (c == col && r == row) || s->unit < 0 || s->unit > unitlast) continue;
         const int32_t v = s->unit;
         if (unittab[v].owner != u.owner) continue;
+        // Only a leader who would raise the best so far is measured: the
+        // distance and the walls cost far more than the ability.
+        const int32_t lead = sumfx(v, FX_LOCALLEADERSHIP);
+        if (found && lead <= best) continue;
         const int32_t d = batdist(unr, v);
         if (d < 0 || d > LOCALLEADERDIST || samewallside(unr, v) < 1) continue;
-        const int32_t lead = sumfx(v, FX_LOCALLEADERSHIP);
-        if (!found || lead > best) best = lead;
+        best = lead;
         found = true;
       }
     m += best;

@@ -1,5 +1,7 @@
 // The unit values that depend on where a unit stands on the battleground:
 // local leaders' morale, range lent by walls and towers, and mist.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "batworld.h"
@@ -60,6 +62,37 @@ TEST_F(CombatField, LocalLeadersNearbyRaiseMorale) {
     setextraability(leader, FX_LOCALLEADERSHIP, k.lead);
     batsiege = k.siege;
     infight = static_cast<uint8_t>(k.fight);
+    EXPECT_EQ(getmorale(u) - base, k.gain);
+  }
+}
+
+// Of several friends in reach the best local leader counts, even when it is
+// worse than none; one out of reach counts for nothing however good.
+TEST_F(CombatField, TheBestLocalLeaderInReachCounts) {
+  struct leader {
+    int32_t col, row, lead;
+  };
+  const struct {
+    const char *what;
+    std::vector<leader> leaders;
+    int32_t gain;
+  } cases[] = {
+      {"a better one out of reach after a nearer one", {{7, 5, 2}, {8, 5, 5}}, 2},
+      {"a better one out of reach before a nearer one", {{2, 5, 5}, {6, 6, 1}}, 1},
+      {"the better of two in reach", {{7, 5, 2}, {6, 5, 4}}, 4},
+      {"a worse one after the best", {{4, 4, 4}, {6, 6, 1}}, 4},
+      {"a bad one alone", {{6, 5, -2}}, -2},
+      {"a bad one beside a plain friend", {{6, 5, -2}, {4, 5, 0}}, 0},
+      {"two bad ones", {{6, 5, -3}, {4, 6, -1}}, -1},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    emptyfield(40);
+    const int32_t u = stand(soldier(0), 5, 5);
+    infight = 0;
+    const int32_t base = getmorale(u);
+    for (const leader &l : k.leaders) setextraability(stand(soldier(0), l.col, l.row), FX_LOCALLEADERSHIP, l.lead);
+    infight = 1;
     EXPECT_EQ(getmorale(u) - base, k.gain);
   }
 }
