@@ -454,6 +454,17 @@ int32_t workoutbatterr(int32_t col, int32_t row, int32_t blockingonly) {
   return k.piece[way];
 }
 
+// The first cell in row order of every unit in the layer, -1 none, as a
+// search of the grid finds it.
+static void firstcellsof(int32_t batsquare::*layer, int32_t *first) {
+  std::fill(first, first + MAXUNITS, -1);
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++) {
+      const int32_t u = battlefield[c * BATROWS + r].*layer;
+      if (u >= 0 && u < MAXUNITS && first[u] < 0) first[u] = c * BATROWS + r;
+    }
+}
+
 // The first cell in row order whose layer holds the unit. The cells are
 // read in the order they are stored, column by column, the lowest row
 // found so far bounding the rest: the first column that holds the unit in
@@ -568,24 +579,12 @@ bool batunitsagree() {
   // the piece layer while its index answers, then in the unit layer.
   static int32_t first[MAXUNITS];
   if (piecestamp == batterrstamp && batterrkeeping) {
-    std::fill(first, first + MAXUNITS, -1);
-    for (int32_t r = 0; r < BATROWS; r++)
-      for (int32_t c = 0; c < batwidth; c++) {
-        const int32_t t = battlefield[c * BATROWS + r].terr;
-        if (t >= 0 && t < MAXUNITS && first[t] < 0) first[t] = c * BATROWS + r;
-      }
-    for (int32_t u = 0; u < MAXUNITS; u++)
-      if (first[u] != pieceat[u]) return false;
+    firstcellsof(&batsquare::terr, first);
+    if (!std::equal(first, first + MAXUNITS, pieceat)) return false;
   }
   if (!batanchorslive) return true;
-  std::fill(first, first + MAXUNITS, -1);
-  for (int32_t r = 0; r < BATROWS; r++)
-    for (int32_t c = 0; c < batwidth; c++) {
-      const int32_t u = battlefield[c * BATROWS + r].unit;
-      if (u >= 0 && u < MAXUNITS && first[u] < 0) first[u] = c * BATROWS + r;
-    }
-  for (int32_t u = 0; u < MAXUNITS; u++)
-    if (first[u] != batanchorat[u]) return false;
+  firstcellsof(&batsquare::unit, first);
+  if (!std::equal(first, first + MAXUNITS, batanchorat)) return false;
   for (int32_t c = 0; c < batwidth; c++) {
     uint32_t m = 0;
     for (int32_t r = 0; r < BATROWS; r++)
