@@ -535,8 +535,10 @@ void removefrombattlefield(int32_t unr) {
   if (unr < 0) return;
   int32_t col, row;
   if (findbatunit(unr, col, row)) setbatunit(batcell(col, row), -1);
-  const bool walkon = unr < MAXUNITS && hastemplate(unr) && (montab[unittab[unr].mnr].spec & SPEC_WALKON);
+  // While the grid indexes its piece layer it can tell that the unit is no
+  // piece anywhere, and the walk below is spared.
   if (batpieceabsent(unr)) return;
+  const bool walkon = unr < MAXUNITS && hastemplate(unr) && (montab[unittab[unr].mnr].spec & SPEC_WALKON);
   // Most units are in no cell of the terrain layer; the walk that finds out
   // is kept to one comparison a cell, its end fixed before it starts.
   batsquare *const end = battlefield + batwidth * BATROWS;

@@ -39,7 +39,9 @@ uint64_t gmtor(int32_t unr, const char *tag) {
   if (w & (MV_FLYING | MV_FLOAT | MV_TELEPORT)) w |= MV_TERRAINFREE;
   // The blessing of swift feet; the owner's few blessings are asked before
   // the template's long list, as most owners hold none.
-  if (holdsblessings(u.owner) && getblessfx(u.owner, FX_FASTBLESS) != 0 && blessingeligible(unr, montab[u.mnr].spec)) w |= MV_FAST;
+  if (holdsblessings(u.owner) && getblessfx(u.owner, FX_FASTBLESS) != 0 &&
+      blessingeligible(unr, montab[u.mnr].spec))
+    w |= MV_FAST;
   return w;
 }
 
