@@ -84,7 +84,7 @@ void addaffliction(int32_t unr, uint64_t mask) {
 
 int32_t affimmune(int32_t unr, uint64_t mask) {
   if (unr < 0) return 1;
-  fatalif(unr >= MAXUNITS || !hastemplate(unr), "ita: bad m");
+  if (unr >= MAXUNITS || !hastemplate(unr)) fatalexit("ita: bad m");
   const monster &m = montab[unittab[unr].mnr];
   const uint64_t spec = unitmonsterflags(unr);
   if (spec & SPEC_DISEASERES) mask &= ~UST_DISEASED;
@@ -104,7 +104,7 @@ int32_t resiststunmr(int32_t unr) {
 
 int32_t resiststunstr(int32_t unr) {
   if (unr < 0) return 1;
-  fatalif(unr >= MAXUNITS || !hastemplate(unr), "ita: bad m");
+  if (unr >= MAXUNITS || !hastemplate(unr)) fatalexit("ita: bad m");
   return rolldiceopenhalf(4, 2) < montab[unittab[unr].mnr].str + gdd(unr);
 }
 

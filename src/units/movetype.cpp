@@ -12,14 +12,12 @@
 // What flying, floating or teleporting units pass over as if it were open land.
 constexpr uint64_t FREEMOVERMASK = MV_HUGE | MV_SWAMP | MV_MOUNTAIN | MV_DESERT | MV_ARMYONLY | MV_SNOW |
                                    MV_SNOWWALKER | MV_MOUNTAINWALKER | MV_TERRAINFREE;
-constexpr int32_t WIDESPRITE = 100;     // pixels above which a sprite covers two squares
-constexpr int32_t HUGESPRITE = 150;     // and three
 
 static bool hastemplate(int32_t unr) {
   return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
 }
 
-uint64_t gmtor(int32_t unr, const char *tag) {
+uint64_t fullgmtor(int32_t unr, const char *tag) {
   if (unr < 0) return 0;
   if (!hastemplate(unr)) fatalexit(tag);
   const unit &u = unittab[unr];
@@ -44,8 +42,6 @@ uint64_t gmtor(int32_t unr, const char *tag) {
     w |= MV_FAST;
   return w;
 }
-
-uint64_t gmt(int32_t unr) { return gmtor(unr, "gmt"); }
 
 // The word of one army member as the army sees it.
 static uint64_t expandmove(uint64_t w) {
@@ -110,30 +106,5 @@ int32_t isflying(int32_t unr) {
 }
 
 int32_t iswb(int32_t unr) { return (gmtor(unr, "iswb") & MV_WATER) ? 1 : 0; }
-
-int32_t unitwidth(int32_t unr) {
-  if (!hastemplate(unr)) return 1;
-  const monster &t = montab[unittab[unr].mnr];
-  if (t.spec & SPEC_SIZE1X1) return 1;
-  if (t.spec & SPEC_SIZE2X2) return 2;
-  const bool huge = (t.move & MV_HUGE) != 0;
-  int32_t w = 0;
-  cachedsprdim(t.spr, &w, nullptr, nullptr);
-  if (w > HUGESPRITE) return 3;
-  if (w > WIDESPRITE) return huge ? 3 : 2;
-  return huge ? 3 : 1;
-}
-
-int32_t unitheight(int32_t unr) {
-  if (!hastemplate(unr)) return 1;
-  const monster &t = montab[unittab[unr].mnr];
-  if (t.spec & SPEC_SIZE1X1) return 1;
-  if (t.spec & SPEC_SIZE2X2) return 2;
-  if (t.move & MV_HUGE) return 3;
-  int32_t h = 0;
-  cachedsprdim(t.spr, nullptr, &h, nullptr);
-  if (h > HUGESPRITE) return 3;
-  return h > WIDESPRITE ? 2 : 1;
-}
 
 int32_t unitsquares(int32_t unr) { return unitwidth(unr) * unitheight(unr); }

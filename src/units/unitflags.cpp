@@ -6,10 +6,6 @@
 #include "units/montab.h"
 #include "units/unitstore.h"
 
-// The bonus states that lend attributes.
-constexpr uint64_t ATTRIBUTEBONUSES = BONUS_INVULNERABLE | BONUS_NONMAGINVUL | BONUS_FIREIMMUNE | BONUS_COLDIMMUNE |
-                                      BONUS_POISONIMMUNE | BONUS_SHOCKIMMUNE | BONUS_ETHEREAL | BONUS_HARDSKIN;
-
 static bool hastemplate(int32_t unr) {
   return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
 }
@@ -65,12 +61,12 @@ static uint64_t attributeblessings(int32_t player) {
   return bits;
 }
 
-uint64_t unitstatusflags(int32_t unr) {
+uint64_t fullunitstatusflags(int32_t unr) {
   if (unr < 0 || unr >= MAXUNITS) return 0;
   return unittab[unr].flags | itemwords(unr, &itemdef::aff);
 }
 
-uint64_t unitbonusflags(int32_t unr) {
+uint64_t fullunitbonusflags(int32_t unr) {
   if (!hastemplate(unr)) return 0;
   const unit &u = unittab[unr];
   uint64_t w = u.flags2 | itemwords(unr, &itemdef::bonus);
@@ -81,7 +77,7 @@ uint64_t unitbonusflags(int32_t unr) {
   return w;
 }
 
-uint64_t unitmonsterflags(int32_t unr) {
+uint64_t fullunitmonsterflags(int32_t unr) {
   if (!hastemplate(unr)) return 0;
   const unit &u = unittab[unr];
   // The template's attributes and those its items lend, with the bonus and

@@ -9,6 +9,7 @@
 #include "units/items.h"
 #include "units/montab.h"
 #include "units/movetype.h"
+#include "units/spritefile.h"
 #include "units/unitflags.h"
 #include "units/unitstore.h"
 
@@ -236,4 +237,87 @@ TEST_F(Movetype, LeavingOutEmptySlotsAndUnblessedOwnersKeepsTheWord) {
     memcpy(unittab[u].items, c.items, sizeof c.items);
     EXPECT_EQ(gmt(u), walkedgmt(u));
   }
+}
+
+// The room a unit takes as it was worked out out of line, from the template's
+// size bits, its movement word and its sprite: the reference the sizes are
+// held against.
+static int32_t keptwidth(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS || unittab[unr].mnr < 0 || unittab[unr].mnr >= MAXMONSTERS) return 1;
+  const monster &t = montab[unittab[unr].mnr];
+  if (t.spec & SPEC_SIZE1X1) return 1;
+  if (t.spec & SPEC_SIZE2X2) return 2;
+  const bool huge = (t.move & MV_HUGE) != 0;
+  int32_t w = 0;
+  cachedsprdim(t.spr, &w, nullptr, nullptr);
+  if (w > 150) return 3;
+  if (w > 100) return huge ? 3 : 2;
+  return huge ? 3 : 1;
+}
+
+static int32_t keptheight(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS || unittab[unr].mnr < 0 || unittab[unr].mnr >= MAXMONSTERS) return 1;
+  const monster &t = montab[unittab[unr].mnr];
+  if (t.spec & SPEC_SIZE1X1) return 1;
+  if (t.spec & SPEC_SIZE2X2) return 2;
+  if (t.move & MV_HUGE) return 3;
+  int32_t h = 0;
+  cachedsprdim(t.spr, nullptr, &h, nullptr);
+  if (h > 150) return 3;
+  return h > 100 ? 2 : 1;
+}
+
+// Every template of the table, as a plain unit, a rooted one, one carrying
+// an item and one of an owner with or without the blessing of swift feet,
+// keeps its movement word and its room; so do numbers without a template.
+TEST_F(Movetype, EveryTemplateKeepsItsWordAndItsRoom) {
+  const int16_t rooting = static_cast<int16_t>(makeitem(1, {}, 0, UST_ROOTED, 0, MV_SWAMP));
+  bless(2, FX_MORALE, 1);
+  bless(3, FX_FASTBLESS, 1);
+  const int32_t u = mover(10, 0);
+  for (const int32_t owner : {0, 2, 3, -1})
+    for (const int16_t item : {int16_t{-1}, rooting})
+      for (const uint64_t flags : {uint64_t{0}, UST_ROOTED, UST_CURSED})
+        for (const uint64_t flags2 : {uint64_t{0}, BONUS_BLESSABLE}) {
+          unittab[u].owner = static_cast<int16_t>(owner);
+          unittab[u].items[6] = item;
+          unittab[u].flags = flags;
+          unittab[u].flags2 = flags2;
+          for (int32_t m = 0; m <= monlast; m++) {
+            unittab[u].mnr = static_cast<int16_t>(m);
+            if (gmt(u) != walkedgmt(u) || unitwidth(u) != keptwidth(u) || unitheight(u) != keptheight(u))
+              ADD_FAILURE() << "template " << m << " owner " << owner << " item " << item << " flags " << flags
+                            << " flags2 " << flags2;
+          }
+        }
+  for (const int32_t mnr : {-1, MAXMONSTERS}) {
+    SCOPED_TRACE(mnr);
+    unittab[u].mnr = static_cast<int16_t>(mnr);
+    EXPECT_EQ(unitwidth(u), 1);
+    EXPECT_EQ(unitheight(u), 1);
+  }
+  for (const int32_t unr : {-1, MAXUNITS}) {
+    SCOPED_TRACE(unr);
+    EXPECT_EQ(unitwidth(unr), 1);
+    EXPECT_EQ(unitheight(unr), 1);
+  }
+  EXPECT_EQ(gmt(-1), 0u);
+}
+
+// A plain template of every size the sprites and bits give keeps its room.
+TEST_F(Movetype, EverySpriteSizeKeepsItsRoom) {
+  const int32_t sides[] = {0, 1, 99, 100, 101, 149, 150, 151, 255};
+  const uint64_t specs[] = {0, SPEC_SIZE1X1, SPEC_SIZE2X2, SPEC_SIZE1X1 | SPEC_SIZE2X2};
+  for (const int32_t w : sides)
+    for (const int32_t h : sides) {
+      plaintemplate(10, "Body", w, h);
+      const int32_t u = newunit(1, 1, 0, -1, 10);
+      for (const uint64_t spec : specs)
+        for (const uint64_t move : {uint64_t{0}, MV_HUGE}) {
+          montab[10].spec = spec;
+          montab[10].move = move;
+          if (unitwidth(u) != keptwidth(u) || unitheight(u) != keptheight(u))
+            ADD_FAILURE() << "sprite " << w << " x " << h << " spec " << spec << " move " << move;
+        }
+    }
 }

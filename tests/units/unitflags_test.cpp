@@ -355,7 +355,8 @@ TEST_F(Unitflags, EveryTemplateInEveryStateKeepsItsAttributeWord) {
           unittab[u].flags = status;
           for (int32_t m = 0; m <= monlast; m++) {
             unittab[u].mnr = static_cast<int16_t>(m);
-            if (unitmonsterflags(u) != eachtestmonsterflags(u))
+            if (unitmonsterflags(u) != eachtestmonsterflags(u) || unitmonsterflags(u) != walked::attributes(u) ||
+                unitbonusflags(u) != walked::bonus(u) || unitstatusflags(u) != walked::status(u))
               ADD_FAILURE() << "template " << m << " owner " << owner << " item " << item << " bonus " << bonus
                             << " status " << status;
           }
