@@ -295,21 +295,32 @@ void setbatunit(batsquare *cell, int32_t u) {
   anchor(u, at);
 }
 
+// Empties the first cells of the grid: no unit, terrain unit or ground, the
+// flags and the drawing's offsets zero. Each cell is written once, the grid
+// being too large for the cache to keep it between a zeroing pass and a
+// marking pass.
+static void blankcells(int32_t cells) {
+  static constexpr batsquare blank = {-1, -1, 0, -1, {0, 0, 0, 0}};
+  for (int32_t i = 0; i < cells; i++) memcpy(&battlefield[i], &blank, sizeof blank);
+}
+
+// Empties the footprint cache. No slot above batfootlast was measured
+// since the cache was last emptied, so only those up to it are cleared.
+static void forgetfootprints() {
+  memset(batfoot, 0, sizeof(batfootslot) * static_cast<size_t>(batfootlast + 1));
+  batfootlast = -1;
+}
+
 void clearbattleground() {
   dropbatunits();
-  memset(battlefield, 0, sizeof battlefield);
-  for (batsquare &s : battlefield) s.unit = s.terr = s.ground = -1;
-  memset(batfoot, 0, sizeof batfoot);
-  batfootlast = -1;
+  blankcells(MAXBATWIDTH * BATROWS);
+  forgetfootprints();
 }
 
 void clearbattlecolumns(int32_t width) {
   dropbatunits();
-  const int32_t cells = std::clamp(width, 0, MAXBATWIDTH) * BATROWS;
-  memset(battlefield, 0, sizeof(batsquare) * static_cast<size_t>(cells));
-  for (int32_t i = 0; i < cells; i++) battlefield[i].unit = battlefield[i].terr = battlefield[i].ground = -1;
-  memset(batfoot, 0, sizeof(batfootslot) * static_cast<size_t>(batfootlast + 1));
-  batfootlast = -1;
+  blankcells(std::clamp(width, 0, MAXBATWIDTH) * BATROWS);
+  forgetfootprints();
 }
 
 static bool hastemplate(int32_t unr) {
@@ -721,7 +732,10 @@ struct batrect {
   return gc * gc + gr * gr;
 }
 
-int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h) {
+// batunitrect for a unit the index does not hold or whose footprint has not
+// been measured for its template.
+[[gnu::noinline]] static int32_t searchbatunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w,
+                                                   int32_t &h) {
   batrect r;
   if (!unitrect(unr, r)) {
     col = row = -1;
@@ -733,6 +747,25 @@ int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t
   w = r.w;
   h = r.h;
   return 1;
+}
+
+// Target searches measure every candidate they meet, nearly always a unit
+// the index holds with its footprint measured, so that answer takes a few
+// loads and the rest is left to the search.
+int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h) {
+  const int32_t at = indexedanchor(unr);
+  if (at >= 0) {
+    const batfootslot f = batfoot[unr];
+    // A measured slot's key is its template + 1, never 0.
+    if (f.key != 0 && f.key == unittab[unr].mnr + 1) {
+      col = at / BATROWS;
+      row = at % BATROWS;
+      w = f.w;
+      h = f.h;
+      return 1;
+    }
+  }
+  return searchbatunitrect(unr, col, row, w, h);
 }
 
 int32_t batdist(int32_t a, int32_t b, int32_t *cheb) {
@@ -761,20 +794,21 @@ int32_t samewallside(int32_t a, int32_t b) {
   return wallside(ca, ra, cb, rb);
 }
 
-// The anchor cells of the box from (c0, r0) to (c1, r1), cut to the grid, in
-// the order batunitcells gives them: row by row, by column within a row.
-static int32_t batunitcellsin(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *cells) {
+// Visits the anchor cells of the box from (c0, r0) to (c1, r1), cut to the
+// grid, in the order batunitcells gives them: row by row, by column within
+// a row; visit receives the cell (c * BATROWS + r), its column and its row.
+template <typename F>
+static void eachanchorin(int32_t c0, int32_t r0, int32_t c1, int32_t r1, F visit) {
   c0 = std::max(c0, 0);
   r0 = std::max(r0, 0);
   c1 = std::min(c1, batwidth - 1);
   r1 = std::min(r1, BATROWS - 1);
-  int32_t n = 0;
-  if (c0 > c1 || r0 > r1) return 0;
+  if (c0 > c1 || r0 > r1) return;
   if (!rowslive) {
     for (int32_t r = r0; r <= r1; r++)
       for (int32_t c = c0; c <= c1; c++)
-        if (battlefield[c * BATROWS + r].unit >= 0) cells[n++] = c * BATROWS + r;
-    return n;
+        if (battlefield[c * BATROWS + r].unit >= 0) visit(c * BATROWS + r, c, r);
+    return;
   }
   const int32_t w0 = c0 / 64, w1 = c1 / 64;
   const uint64_t first = ~uint64_t{0} << (c0 % 64);
@@ -785,11 +819,11 @@ static int32_t batunitcellsin(int32_t c0, int32_t r0, int32_t c1, int32_t r1, in
       if (w == w0) bits &= first;
       if (w == w1) bits &= last;
       for (; bits != 0; bits &= bits - 1) {
-        const int32_t at = (w * 64 + std::countr_zero(bits)) * BATROWS + r;
-        if (battlefield[at].unit >= 0) cells[n++] = at;
+        const int32_t c = w * 64 + std::countr_zero(bits);
+        const int32_t at = c * BATROWS + r;
+        if (battlefield[at].unit >= 0) visit(at, c, r);
       }
     }
-  return n;
 }
 
 static int32_t ownerof(int32_t unr) { return unr >= 0 && unr < MAXUNITS ? unittab[unr].owner : -1; }
@@ -810,46 +844,47 @@ int32_t randomnearunit(int32_t u, int32_t range, int32_t mode, int32_t filter, u
   // The enemies' rearmost column: the lowest one when u stands with the
   // defenders, else the highest.
   int32_t rearcol = -1;
-  // The anchors in row order, the order the candidates are drawn from.
-  static int32_t anchors[MAXBATWIDTH * BATROWS];
-  int32_t anchorn;
-  if (mode != NEARREARCOLUMN && range >= 0 && range < NEARANYRANGE && hasorigin) {
-    // A footprint within the range lies at most range cells off the
-    // origin's on either axis (range squared is the largest square not
-    // above range + range * range), so only the anchors of that box, widened
-    // by the widest footprint, can pass; they come in the same order.
-    const int32_t spread = range + MAXBATFOOTPRINT - 1;
-    anchorn = batunitcellsin(origin.col - spread, origin.row - spread, origin.col + origin.w - 1 + range,
-                             origin.row + origin.h - 1 + range, anchors);
-  } else {
-    anchorn = batunitcells(anchors);
-  }
-  if (mode == NEARREARCOLUMN) {
-    const bool defending = owner >= 0 && sameteam(owner, batdef);
-    for (int32_t i = 0; i < anchorn; i++) {
-      const int32_t c = anchors[i] / BATROWS;
-      const int32_t v = battlefield[anchors[i]].unit;
-      if (v == u || v >= MAXUNITS || unittab[v].hp < 0 || sameteam(unittab[v].owner, owner)) continue;
-      if (rearcol < 0 || (defending ? c < rearcol : c > rearcol)) rearcol = c;
-    }
-  }
   int32_t candidates[MAXRANDOMNEAR];
   int32_t n = 0;
-  for (int32_t i = 0; i < anchorn && n < MAXRANDOMNEAR; i++) {
-    const int32_t c = anchors[i] / BATROWS, r = anchors[i] % BATROWS;
-    const int32_t v = battlefield[anchors[i]].unit;
-    if (v >= MAXUNITS || !eligible(v)) continue;
+  // The anchors come in row order, the order the candidates are drawn from.
+  const auto consider = [&](int32_t at, int32_t c, int32_t r) __attribute__((always_inline)) {
+    if (n >= MAXRANDOMNEAR) return;
+    const int32_t v = battlefield[at].unit;
+    if (v >= MAXUNITS || !eligible(v)) return;
     if (mode == NEARREARCOLUMN) {
-      if (c != rearcol) continue;
+      if (c != rearcol) return;
     } else if (range < NEARANYRANGE) {
       // Out of an origin off the grid every distance passes and no wall
       // side does.
       const batfootslot f = footprint(v);
       const batrect target = {c, r, f.w, f.h};
-      if (hasorigin && rectdist(origin, target, nullptr) > range + range * range) continue;
-      if (!(flags & bit(33)) && (!hasorigin || !wallside(origin.col, origin.row, c, r))) continue;
+      if (hasorigin && rectdist(origin, target, nullptr) > range + range * range) return;
+      if (!(flags & bit(33)) && (!hasorigin || !wallside(origin.col, origin.row, c, r))) return;
     }
     candidates[n++] = v;
+  };
+  if (mode != NEARREARCOLUMN && range >= 0 && range < NEARANYRANGE && hasorigin) {
+    // A footprint within the range lies at most range cells off the
+    // origin's on either axis (range squared is the largest square not
+    // above range + range * range), so only the anchors of that box, widened
+    // by the widest footprint, can pass; they are weighed as the box is read.
+    const int32_t spread = range + MAXBATFOOTPRINT - 1;
+    eachanchorin(origin.col - spread, origin.row - spread, origin.col + origin.w - 1 + range,
+                 origin.row + origin.h - 1 + range, consider);
+  } else {
+    static int32_t anchors[MAXBATWIDTH * BATROWS];
+    const int32_t anchorn = batunitcells(anchors);
+    if (mode == NEARREARCOLUMN) {
+      const bool defending = owner >= 0 && sameteam(owner, batdef);
+      for (int32_t i = 0; i < anchorn; i++) {
+        const int32_t c = anchors[i] / BATROWS;
+        const int32_t v = battlefield[anchors[i]].unit;
+        if (v == u || v >= MAXUNITS || unittab[v].hp < 0 || sameteam(unittab[v].owner, owner)) continue;
+        if (rearcol < 0 || (defending ? c < rearcol : c > rearcol)) rearcol = c;
+      }
+    }
+    for (int32_t i = 0; i < anchorn && n < MAXRANDOMNEAR; i++)
+      consider(anchors[i], anchors[i] / BATROWS, anchors[i] % BATROWS);
   }
   if (n == 0) return -1;
   return candidates[rnd(n)];
@@ -927,6 +962,8 @@ void cbl(int32_t player, int32_t order) {
     for (int32_t r = 0; r < BATROWS; r++)
       for (int32_t c = 0; c < batwidth; c++) {
         const batsquare &s = battlefield[c * BATROWS + r];
+        // Most cells hold neither: the sign survives the and only there.
+        if ((s.unit & s.terr) < 0) continue;
         if (s.unit >= 0) addtobattlelist(s.unit, c);
         if (s.terr >= 0) addtobattlelist(s.terr, c);
       }

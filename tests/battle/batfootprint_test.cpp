@@ -593,4 +593,46 @@ TEST_F(BatFootprint, KeptPieceAnswersFollowFallsNewPiecesAndNewTemplates) {
   }
 }
 
+
+// A unit's anchor and footprint as batunitrect answers them, against where
+// the unit first stands in row order and its template's size: for every
+// unit of crowded fields, with the index running and not, and for units
+// whose footprint the index has not measured for their present template
+// (a template written behind the index's back, none at all).
+TEST_F(BatFootprint, UnitRectanglesMatchTheTemplates) {
+  const auto expectsamerect = [](int32_t u) {
+    SCOPED_TRACE(testing::Message() << "unit " << u);
+    int32_t c = 7, r = 7, w = 7, h = 7;
+    const int32_t at = plainsquare(u);
+    ASSERT_EQ(batunitrect(u, c, r, w, h), at >= 0 ? 1 : 0);
+    EXPECT_EQ(c, at >= 0 ? at / BATROWS : -1);
+    EXPECT_EQ(r, at >= 0 ? at % BATROWS : -1);
+    EXPECT_EQ(w, at >= 0 ? unitwidth(u) : 0);
+    EXPECT_EQ(h, at >= 0 ? unitheight(u) : 0);
+  };
+  const int32_t templates[] = {body(3, 3), body(1, 1), body(3, 1), body(1, 3), body(2, 2), -1};
+  for (const uint32_t seed : {51u, 52u, 53u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    crowd(seed, 40 + 30 * static_cast<int32_t>(seed % 3), 500);
+    const int32_t bare = stand(soldier(1), 0, 0);
+    unittab[bare].mnr = -1;
+    const int32_t away = soldier(0);
+    for (const bool indexed : {false, true}) {
+      SCOPED_TRACE(indexed ? "indexed" : "searched");
+      if (indexed) indexbatunits();
+      for (const int32_t u : units) expectsamerect(u);
+      for (const int32_t u : pieces) expectsamerect(u);
+      for (const int32_t u : {bare, away, -1, MAXUNITS}) expectsamerect(u);
+      // Each asked twice, the second time from what the first measured.
+      for (size_t i = 0; i < units.size(); i += 9)
+        for (const int32_t m : templates) {
+          unittab[units[i]].mnr = static_cast<int16_t>(m);
+          expectsamerect(units[i]);
+          expectsamerect(units[i]);
+        }
+      dropbatunits();
+    }
+  }
+}
+
 }  // namespace

@@ -57,17 +57,42 @@ TEST(BattlefieldCache, LookupFindsTheCellThroughTheCache) {
   EXPECT_EQ(findbatsquare(-1, col, row), 0);
 }
 
+// Every field of every cell of the first columns is emptied, the other
+// columns keep what they hold.
 TEST_F(Battlefield, ClearingEmptiesTheWholeGrid) {
-  battlefield[0].flags = BSQ_ROCK;
-  battlefield[MAXBATWIDTH * BATROWS - 1] = {3, 4, BSQ_MIST, 7, {1, 2, 3, 4}};
-  clearbattleground();
-  for (const batsquare &s : {battlefield[0], battlefield[MAXBATWIDTH * BATROWS - 1]}) {
-    EXPECT_EQ(s.unit, -1);
-    EXPECT_EQ(s.terr, -1);
-    EXPECT_EQ(s.ground, -1);
-    EXPECT_EQ(s.flags, 0u);
-    EXPECT_EQ(s.anim[0] | s.anim[1] | s.anim[2] | s.anim[3], 0);
+  const auto fill = [] {
+    for (int32_t i = 0; i < MAXBATWIDTH * BATROWS; i++)
+      battlefield[i] = {i % 7, i % 5, BSQ_MIST | static_cast<uint32_t>(i), static_cast<int16_t>(i % 31),
+                        {1, static_cast<int16_t>(i % 3), 3, 4}};
+  };
+  const struct {
+    const char *what;
+    int32_t width, cleared;  // width -1 clears the whole grid
+  } cases[] = {
+      {"the whole grid", -1, MAXBATWIDTH},
+      {"the columns in use", 57, 57},
+      {"no column", 0, 0},
+      {"a width beyond the grid", MAXBATWIDTH + 9, MAXBATWIDTH},
+  };
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.what);
+    fill();
+    if (t.width < 0) clearbattleground();
+    else clearbattlecolumns(t.width);
+    for (int32_t i = 0; i < MAXBATWIDTH * BATROWS; i++) {
+      const batsquare &s = battlefield[i];
+      const bool cleared = i < t.cleared * BATROWS;
+      ASSERT_EQ(s.unit, cleared ? -1 : i % 7) << i;
+      ASSERT_EQ(s.terr, cleared ? -1 : i % 5) << i;
+      ASSERT_EQ(s.ground, cleared ? -1 : i % 31) << i;
+      ASSERT_EQ(s.flags, cleared ? 0u : BSQ_MIST | static_cast<uint32_t>(i)) << i;
+      ASSERT_EQ(s.anim[0], cleared ? 0 : 1) << i;
+      ASSERT_EQ(s.anim[1], cleared ? 0 : i % 3) << i;
+      ASSERT_EQ(s.anim[2], cleared ? 0 : 3) << i;
+      ASSERT_EQ(s.anim[3], cleared ? 0 : 4) << i;
+    }
   }
+  clearbattleground();
 }
 
 TEST_F(Battlefield, FootprintsCoverTheirCellsOnly) {
