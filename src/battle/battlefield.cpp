@@ -362,6 +362,8 @@ int32_t searchbatunit(int32_t col, int32_t row) {
   return -1;
 }
 
+const uint64_t *batcoverbits(int32_t row) { return coverbits[row]; }
+
 void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, uint64_t *covered) {
   static uint8_t nearest[MAXBATWIDTH * BATROWS];
   c0 = std::max(c0, 0);

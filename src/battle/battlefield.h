@@ -120,6 +120,9 @@ int32_t searchbatunit(int32_t col, int32_t row);
 // cut rectangle's left edge is bit k % 64 of its row's word k / 64.
 void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, uint64_t *covered = nullptr);
 constexpr int32_t batcoverwords(int32_t width) { return (width + 63) / 64; }
+// While batcoverlive, which cells of the row some unit covers: the bit of
+// column c is bit c % 64 of word c / 64.
+const uint64_t *batcoverbits(int32_t row);
 // The terrain unit covering the cell, up to 2 x 2 of them; blockingonly
 // passes over the pieces units may stand on. Fatal "bad tis m" for a
 // terrain unit without template (defined below).

@@ -213,9 +213,10 @@ struct areasums {
     return at(cb + 1, rb + 1) - at(ca, rb + 1) - at(cb + 1, ra) + at(ca, ra);
   }
 
-  // The cover of the window; a beam leaves out its own caster.
+  // The cover of the window, its rows stride cells apart; a beam leaves
+  // out its own caster.
   void build(int32_t unr, bool beam, int32_t wc0, int32_t wr0, int32_t wc1, int32_t wr1, const int32_t *cover,
-             sidetable &sides) {
+             int32_t coverstride, sidetable &sides) {
     c0 = wc0;
     r0 = wr0;
     c1 = wc1;
@@ -227,7 +228,7 @@ struct areasums {
       const int32_t k = (r + 1) * stride;
       counts[k] = 0;
       for (int32_t c = 0; c < w; c++) {
-        const int32_t v = cover[r * w + c];
+        const int32_t v = cover[r * coverstride + c];
         if (v >= 0 && !hastemplate(v)) run += AREABROKEN;
         else if (v >= 0 && !(beam && v == unr)) run += sides.friends(unittab[v].owner) ? AREAFRIEND : AREAENEMY;
         counts[k + c + 1] = counts[k - stride + c + 1] + run;
@@ -344,18 +345,35 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
   const bool ringareas = aoe >= 2 && aoe < AOEFIELDLIVING && aoe != AOEPICKLIVING && aoe != AOEPICKENEMIES &&
                          aoe != AOEPICKFRIENDS;
   // Nothing moves during the search, so the cover of the cells, and of the
-  // rings around them that scored areas reach, is read once.
-  static int32_t cover[MAXBATWIDTH * BATROWS];
-  static uint64_t coveredcells[batcoverwords(MAXBATWIDTH) * BATROWS];
+  // rings around them that scored areas reach, is read once: in place while
+  // the grid keeps it, else worked out into a copy of the window. Cell (c, r)
+  // is cover[(r - cr0) * coverstride + c - coverleft], and whether a unit
+  // covers it bit (c - coverleft) % 64 of word (c - coverleft) / 64 of row
+  // r's bits.
+  static int32_t copiedcover[MAXBATWIDTH * BATROWS];
+  static uint64_t copiedbits[batcoverwords(MAXBATWIDTH) * BATROWS];
   const int32_t ring = ringareas ? MAXAREARING : 0;
   const int32_t cc0 = std::max(0, c0 - ring), cc1 = std::min(batwidth - 1, c1 + ring);
   const int32_t cr0 = std::max(0, r0 - ring), cr1 = std::min(BATROWS - 1, r1 + ring);
-  batcoverrect(cc0, cr0, cc1, cr1, cover, coveredcells);
-  const int32_t coverwidth = cc1 - cc0 + 1;
-  const int32_t coverwords = batcoverwords(coverwidth);
+  const int32_t *cover;
+  int32_t coverstride, coverleft;
+  if (batcoverlive) {
+    cover = batcover + cr0 * MAXBATWIDTH;
+    coverstride = MAXBATWIDTH;
+    coverleft = 0;
+  } else {
+    batcoverrect(cc0, cr0, cc1, cr1, copiedcover, copiedbits);
+    cover = copiedcover;
+    coverstride = cc1 - cc0 + 1;
+    coverleft = cc0;
+  }
+  const int32_t copiedwords = batcoverwords(cc1 - cc0 + 1);
+  const auto rowbits = [&](int32_t r) {
+    return batcoverlive ? batcoverbits(r) : copiedbits + (r - cr0) * copiedwords;
+  };
   auto covered = [&](int32_t col, int32_t row) {
     if (col < cc0 || col > cc1 || row < cr0 || row > cr1) return -1;
-    return cover[(row - cr0) * coverwidth + (col - cc0)];
+    return cover[(row - cr0) * coverstride + (col - coverleft)];
   };
   bool summed = false;
   // A unit covering several cells is met once per cell; its distance is
@@ -363,20 +381,20 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
   int32_t lastv = -1, lastd = -1, lasta = 0;
   int32_t n = 0;
   const bool emptycells = objmode != 0;
+  const int32_t k0 = (c0 - coverleft) / 64, k1 = (c1 - coverleft) / 64;
   for (int32_t r = r0; r <= r1; r++) {
     // The searched cells lie inside the window of the cover, so a row of
     // them is read straight from it. Only the cells that can give a
     // candidate are visited, in column order: those some unit covers, or
     // when aiming at pieces those none covers.
-    const int32_t rowstart = (r - cr0) * coverwidth - cc0;
-    const uint64_t *bits = coveredcells + (r - cr0) * coverwords;
-    for (int32_t k = 0; k < coverwords; k++) {
-      // The window's columns of the word that the search takes.
-      const int32_t lo = std::max(c0 - cc0 - 64 * k, 0), hi = std::min(c1 - cc0 - 64 * k, 63);
-      if (lo > hi) continue;
+    const int32_t rowstart = (r - cr0) * coverstride - coverleft;
+    const uint64_t *bits = rowbits(r);
+    for (int32_t k = k0; k <= k1; k++) {
+      // The columns of the word that the search takes.
+      const int32_t lo = std::max(c0 - coverleft - 64 * k, 0), hi = std::min(c1 - coverleft - 64 * k, 63);
       const uint64_t taken = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
       for (uint64_t cells = (emptycells ? ~bits[k] : bits[k]) & taken; cells != 0; cells &= cells - 1) {
-        const int32_t c = cc0 + 64 * k + std::countr_zero(cells);
+        const int32_t c = coverleft + 64 * k + std::countr_zero(cells);
         int32_t v;
         const int32_t covering = cover[rowstart + c];
         if (objmode) {
@@ -412,7 +430,9 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
           } else if (!ringareas) {
             s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
           } else {
-            if (!summed) areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, cc0, cr0, cc1, cr1, cover, sides);
+            if (!summed)
+              areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, cc0, cr0, cc1, cr1, cover + (cc0 - coverleft),
+                          coverstride, sides);
             summed = true;
             s = ringscore(unr, c, r, aoe, covered);
           }

@@ -207,7 +207,9 @@ std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t ran
 
 // On a crowded field of bodies of every size the search picks whom the walk
 // over every cell picks, with the same draws, for every rank, reach and kind
-// of area, whether the sides are single players or allied teams.
+// of area, whether the sides are single players or allied teams, on a field
+// of one word of columns and on one of several, with the cover worked out
+// and with the cover the running index keeps.
 TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
   struct sides {
     const char *name;
@@ -232,49 +234,141 @@ TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
                   {-TARGETRANK_ANY, 6, 40},
                   {1, 7, AOEBEAM + 6},
                   {TARGETRANK_ANY, 9, AOEFIELDALL}};
-  for (const sides &setup : setups) {
-    SCOPED_TRACE(setup.name);
-    emptyfield(40);
-    for (int32_t p = 0; p < setup.players; p++) playertab[p].team = setup.teams[p];
-    montab[body(1, 2)].rank = -1;
-    montab[body(2, 1)].rank = 1;
-    std::vector<int32_t> units;
-    seedrnd(77);
-    for (int32_t tries = 0; tries < 400; tries++) {
-      const int32_t w = 1 + rnd(3), h = 1 + rnd(3);
-      const int32_t col = rnd(40 - w + 1), row = rnd(BATROWS - h + 1);
-      bool free = true;
-      for (int32_t r = row; r < row + h; r++)
-        for (int32_t c = col; c < col + w; c++) free = free && getbatunit(c, r) < 0;
-      if (free) units.push_back(stand(soldier(rnd(setup.players), body(w, h)), col, row));
-    }
-    ASSERT_GT(units.size(), 60u);
-    for (const auto &q : searches)
-      for (size_t i = 0; i < units.size(); i += 5) {
-        const int32_t u = units[i];
-        SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " area " << q.aoe << " unit "
-                                        << u);
-        const bool wide = q.rank == TARGETRANK_BACKFIRST || q.rank == TARGETRANK_ANY || q.rank == -TARGETRANK_ANY;
-        seedrnd(static_cast<uint32_t>(1000 + i));
-        int32_t want = -1, best = 0;
-        for (const auto &[v, score] : walkcandidates(u, q.rank, q.range, q.aoe)) {
-          const int32_t drawn = score + rnd(wide ? 200 : 20);
-          if (drawn > best) {
-            best = drawn;
-            want = v;
+  for (const int32_t width : {40, 150}) {
+    for (const sides &setup : setups) {
+      SCOPED_TRACE(testing::Message() << setup.name << ", width " << width);
+      emptyfield(width);
+      for (int32_t p = 0; p < setup.players; p++) playertab[p].team = setup.teams[p];
+      montab[body(1, 2)].rank = -1;
+      montab[body(2, 1)].rank = 1;
+      std::vector<int32_t> units;
+      seedrnd(77);
+      for (int32_t tries = 0; tries < 10 * width; tries++) {
+        const int32_t w = 1 + rnd(3), h = 1 + rnd(3);
+        const int32_t col = rnd(width - w + 1), row = rnd(BATROWS - h + 1);
+        bool free = true;
+        for (int32_t r = row; r < row + h; r++)
+          for (int32_t c = col; c < col + w; c++) free = free && getbatunit(c, r) < 0;
+        if (free) units.push_back(stand(soldier(rnd(setup.players), body(w, h)), col, row));
+      }
+      ASSERT_GT(units.size(), 60u);
+      for (const auto &q : searches)
+        for (size_t i = 0; i < units.size(); i += 5) {
+          const int32_t u = units[i];
+          SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " area " << q.aoe << " unit "
+                                          << u);
+          const bool wide = q.rank == TARGETRANK_BACKFIRST || q.rank == TARGETRANK_ANY || q.rank == -TARGETRANK_ANY;
+          seedrnd(static_cast<uint32_t>(1000 + i));
+          int32_t want = -1, best = 0;
+          for (const auto &[v, score] : walkcandidates(u, q.rank, q.range, q.aoe)) {
+            const int32_t drawn = score + rnd(wide ? 200 : 20);
+            if (drawn > best) {
+              best = drawn;
+              want = v;
+            }
+          }
+          const randstate after = rndstate();
+          for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(indexed ? "cover kept by the index" : "cover worked out");
+            if (indexed) indexbatunits();
+            ASSERT_EQ(batcoverlive, indexed);
+            seedrnd(static_cast<uint32_t>(1000 + i));
+            EXPECT_EQ(randomtarget(u, q.rank, q.range, q.aoe, 0), want);
+            const randstate got = rndstate();
+            EXPECT_EQ(got.pos, after.pos);
+            EXPECT_EQ(got.rot, after.rot);
+            EXPECT_EQ(got.xr, after.xr);
+            dropbatunits();
           }
         }
-        const randstate after = rndstate();
-        seedrnd(static_cast<uint32_t>(1000 + i));
-        EXPECT_EQ(randomtarget(u, q.rank, q.range, q.aoe, 0), want);
-        const randstate got = rndstate();
-        EXPECT_EQ(got.pos, after.pos);
-        EXPECT_EQ(got.rot, after.rot);
-        EXPECT_EQ(got.xr, after.xr);
-      }
-    montab[body(1, 2)].rank = 0;
-    montab[body(2, 1)].rank = 0;
-    for (int32_t p = 0; p < setup.players; p++) playertab[p].team = 0;
+      montab[body(1, 2)].rank = 0;
+      montab[body(2, 1)].rank = 0;
+      for (int32_t p = 0; p < setup.players; p++) playertab[p].team = 0;
+    }
+  }
+}
+
+// The search for pieces as a walk over every cell of the window: the
+// pieces of the cells no unit covers that the searcher's side may aim at,
+// a big piece only while no unit covers its far corner.
+std::vector<std::pair<int32_t, int32_t>> walkpieces(int32_t unr, int32_t rank, int32_t range) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  int32_t uc, ur;
+  if (!findbatsquare(unr, uc, ur)) return found;
+  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + unitwidth(unr) - 1 + range + 2);
+  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + unitheight(unr) - 1 + range + 2);
+  const int32_t owner = unittab[unr].owner;
+  for (int32_t r = r0; r <= r1; r++)
+    for (int32_t c = c0; c <= c1; c++) {
+      if (getbatunit(c, r) >= 0) continue;
+      const int32_t v = getbatterr(c, r, 0);
+      if (v < 0) continue;
+      const uint64_t f = unittab[v].flags2;
+      if ((f & BONUS_ATTACKERSPIECE) && aoefriends(owner, batatt)) continue;
+      if ((f & BONUS_DEFENDERSPIECE) && aoefriends(owner, batdef)) continue;
+      int32_t pc, pr;
+      if ((unitwidth(v) > 1 || unitheight(v) > 1) && findbatsquare(v, pc, pr) &&
+          getbatunit(pc + unitwidth(v) - 1, pr + unitheight(v) - 1) >= 0)
+        continue;
+      const bool friends = aoefriends(owner, unittab[v].owner);
+      if (rank >= 0 ? friends : !friends) continue;
+      int32_t a = 0;
+      const int32_t d = batdist(unr, v, &a);
+      if (d < 0 || d > range + range * range) continue;
+      found.push_back({v, 1000 - 3 * a});
+    }
+  return found;
+}
+
+// Aiming at pieces among units on fields one word and several words of
+// columns wide, the search picks whom the walk picks, with the same draws,
+// with the cover worked out and kept by the index.
+TEST_F(Targeting, PieceSearchesPickAsAWalkOverEveryCell) {
+  for (const int32_t width : {40, 150}) {
+    SCOPED_TRACE(testing::Message() << "width " << width);
+    emptyfield(width);
+    seedrnd(91);
+    std::vector<int32_t> units;
+    for (int32_t c = 0; c + 2 < width; c += 4 + rnd(3)) {
+      const int32_t kind = rnd(4);
+      const int32_t mnr = kind == 0 ? WALLPIECE : kind == 1 ? WALKPIECE : kind == 2 ? BIGPIECE : HUGEPIECE;
+      const int32_t p = piece(mnr, c, rnd(BATROWS - 3));
+      if (rnd(4) == 0) unittab[p].flags2 |= rnd(2) ? BONUS_ATTACKERSPIECE : BONUS_DEFENDERSPIECE;
+    }
+    for (int32_t tries = 0; tries < 4 * width; tries++) {
+      const int32_t col = rnd(width), row = rnd(BATROWS);
+      if (getbatunit(col, row) < 0) units.push_back(stand(soldier(rnd(2)), col, row));
+    }
+    ASSERT_GT(units.size(), 20u);
+    for (const int32_t rank : {1, TARGETRANK_ANY, -TARGETRANK_ANY})
+      for (const int32_t range : {3, 12, 40})
+        for (size_t i = 0; i < units.size(); i += 3) {
+          const int32_t u = units[i];
+          SCOPED_TRACE(testing::Message() << "rank " << rank << " range " << range << " unit " << u);
+          const bool wide = rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY;
+          seedrnd(static_cast<uint32_t>(500 + i));
+          int32_t want = -1, best = 0;
+          for (const auto &[v, score] : walkpieces(u, rank, range)) {
+            const int32_t drawn = score + rnd(wide ? 200 : 20);
+            if (drawn > best) {
+              best = drawn;
+              want = v;
+            }
+          }
+          const randstate after = rndstate();
+          for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(indexed ? "cover kept by the index" : "cover worked out");
+            if (indexed) indexbatunits();
+            ASSERT_EQ(batcoverlive, indexed);
+            seedrnd(static_cast<uint32_t>(500 + i));
+            EXPECT_EQ(randomtarget(u, rank, range, 0, 1), want);
+            const randstate got = rndstate();
+            EXPECT_EQ(got.pos, after.pos);
+            EXPECT_EQ(got.rot, after.rot);
+            EXPECT_EQ(got.xr, after.xr);
+            dropbatunits();
+          }
+        }
   }
 }
 
