@@ -52,11 +52,13 @@ int32_t occupant(int32_t c, int32_t r) {
 // f answers true; true when it did.
 template <typename F>
 bool forring(int32_t x, int32_t y, int32_t w, int32_t h, F f) {
-  for (int32_t c = x - 1; c <= x + w; c++)
-    for (int32_t r = y - 1; r <= y + h; r++) {
-      if (c >= x && c < x + w && r >= y && r < y + h) continue;
+  for (int32_t c = x - 1; c <= x + w; c++) {
+    // The footprint's own columns meet the ring only in the row above it and
+    // the row below it.
+    const int32_t step = c >= x && c < x + w ? h + 1 : 1;
+    for (int32_t r = y - 1; r <= y + h; r += step)
       if (ongrid(c, r) && f(c, r)) return true;
-    }
+  }
   return false;
 }
 
@@ -88,26 +90,31 @@ class coverwindow {
 };
 
 // The footprints of the templates met in one search, looked up once each:
-// a unit's size follows from its template alone.
+// a unit's size follows from its template alone. Most searches meet only a
+// few templates, so a slot counts as empty until its bit in filled is set,
+// rather than every slot being emptied for each search.
 class footprints {
  public:
-  footprints() {
-    for (slot &s : slots) s = {-1, 0, 0};
-  }
   void of(int32_t v, int32_t &w, int32_t &h) {
     const int32_t m = unittab[v].mnr;
-    slot &s = slots[static_cast<uint32_t>(m) % SLOTS];
-    if (s.mnr != m) s = {m, static_cast<int8_t>(unitwidth(v)), static_cast<int8_t>(unitheight(v))};
+    const uint32_t k = static_cast<uint32_t>(m) % SLOTS;
+    slot &s = slots[k];
+    if (!(filled >> k & 1) || s.mnr != m) {
+      s = {m, static_cast<int8_t>(unitwidth(v)), static_cast<int8_t>(unitheight(v))};
+      filled |= uint64_t{1} << k;
+    }
     w = s.w;
     h = s.h;
   }
 
  private:
   static constexpr uint32_t SLOTS = 64;
+  static_assert(SLOTS <= 64, "one bit of filled a slot");
   struct slot {
     int32_t mnr;
     int8_t w, h;
   };
+  uint64_t filled = 0;
   slot slots[SLOTS];
 };
 
@@ -375,16 +382,29 @@ int32_t sidearchers(int32_t player, int32_t &ranged, int32_t &longrange) {
   return total;
 }
 
-// cru of both sides by rank, rear (-1) to front (1), in one walk of the
-// anchors: the round's six counts would otherwise walk the grid six times.
+// cru of both sides by rank, rear (-1) to front (1), and the columns each
+// side's units span, in one walk of the anchors: the round's six counts and
+// two spans would otherwise walk the grid seven times. The spans take every
+// unit standing, of any rank, alive or not; a unit of neither side counts to
+// both spans.
 static void rankcounts(int32_t att[3], int32_t def[3]) {
   for (int32_t k = 0; k < 3; k++) att[k] = def[k] = 0;
+  defminx = attminx = 9999;
+  defmaxx = attmaxx = -1;
   for (int32_t c = 0; c < batwidth; c++)
     for (uint32_t rows = batunitrows(c); rows != 0; rows &= rows - 1) {
       const int32_t u = battlefield[c * BATROWS + std::countr_zero(rows)].unit;
-      if (u < 0 || unittab[u].hp < 1) continue;
+      if (u < 0) continue;
       const bool a = onsideof(u, batatt), d = onsideof(u, batdef);
-      if (!a && !d) continue;
+      if (!a) {
+        defminx = std::min(defminx, c);
+        defmaxx = std::max(defmaxx, c);
+      }
+      if (!d) {
+        attminx = std::min(attminx, c);
+        attmaxx = std::max(attmaxx, c);
+      }
+      if (unittab[u].hp < 1 || (!a && !d)) continue;
       const int32_t rk = getrank(u);
       if (rk < -1 || rk > 1 || isim(u)) continue;
       if (a) att[rk + 1]++;
@@ -407,21 +427,6 @@ void countranks() {
   logged(batdef, -1, def[0]);
   defbackcount = logged(batdef, 0, def[0] + def[1]);
   defcount = logged(batdef, 1, def[0] + def[1] + def[2]);
-  defminx = attminx = 9999;
-  defmaxx = attmaxx = -1;
-  for (int32_t c = 0; c < batwidth; c++)
-    for (uint32_t rows = batunitrows(c); rows != 0; rows &= rows - 1) {
-      const int32_t u = battlefield[c * BATROWS + std::countr_zero(rows)].unit;
-      if (u < 0) continue;
-      if (!onsideof(u, batatt)) {
-        defminx = std::min(defminx, c);
-        defmaxx = std::max(defmaxx, c);
-      }
-      if (!onsideof(u, batdef)) {
-        attminx = std::min(attminx, c);
-        attmaxx = std::max(attmaxx, c);
-      }
-    }
 }
 
 namespace {

@@ -636,12 +636,33 @@ void referencecounts(int32_t counts[4]) {
   counts[3] = cru(batdef, -1, 1);
 }
 
+// The columns each side's units span, taken as a walk of their own over
+// every cell: any unit standing counts, of any rank, alive or not.
+void referencespans(int32_t span[4]) {
+  span[0] = span[2] = 9999;
+  span[1] = span[3] = -1;
+  for (int32_t c = 0; c < batwidth; c++)
+    for (int32_t r = 0; r < BATROWS; r++) {
+      const int32_t u = batcell(c, r)->unit;
+      if (u < 0) continue;
+      if (!onsideof(u, batatt)) {
+        span[0] = std::min(span[0], c);
+        span[1] = std::max(span[1], c);
+      }
+      if (!onsideof(u, batdef)) {
+        span[2] = std::min(span[2], c);
+        span[3] = std::max(span[3], c);
+      }
+    }
+}
+
 }  // namespace
 
 // Crowded fields of both sides, an ally and a stranger, bodies of every
 // size, pieces, units without a zone, the dead and the immobile, thinned and
 // shuffled between the looks as a fight would: the round's counts (and their
-// debug lines) and the zone and ring tests answer as the cell-by-cell walks.
+// debug lines), the sides' column spans and the zone and ring tests answer
+// as the cell-by-cell walks.
 TEST_F(Advance, CountsAndRingTestsAnswerAsTheWalksOfEveryCell) {
   ally(0, 2);
   const int32_t shapes[] = {FOOTMAN, SPEARMAN, ARCHER, TRAMPLER, GIANT, BLINKER};
@@ -676,6 +697,12 @@ TEST_F(Advance, CountsAndRingTestsAnswerAsTheWalksOfEveryCell) {
       EXPECT_EQ(attcount, want[1]);
       EXPECT_EQ(defbackcount, want[2]);
       EXPECT_EQ(defcount, want[3]);
+      int32_t spans[4];
+      referencespans(spans);
+      EXPECT_EQ(defminx, spans[0]);
+      EXPECT_EQ(defmaxx, spans[1]);
+      EXPECT_EQ(attminx, spans[2]);
+      EXPECT_EQ(attmaxx, spans[3]);
       for (int32_t u : units) {
         SCOPED_TRACE(testing::Message() << "unit " << u << " at " << where(u));
         const int32_t z = referenceinzoc(u), s = referencesurrounded(u);
@@ -722,9 +749,6 @@ TEST_F(Advance, CountsAndRingTestsAnswerAsTheWalksOfEveryCell) {
   EXPECT_GT(inring, 1000);
 }
 
-// Which rows of a span of columns a footprint may cover answers as the
-// column-by-column lookup, at the field's edges and over anchors of every
-// size.
 // Which rows of a span of columns a footprint may cover answers as the
 // column-by-column lookup, at the field's edges and over anchors of every
 // size.
