@@ -11,8 +11,15 @@
 
 namespace {
 
-constexpr int16_t UNVISITED = -1;
-constexpr int16_t NOROOM = -2;  // a cost never written: the mover may not stand there
+// A cell's cost in the grid: a step count, or one of these. A cell without
+// a cost yet holds more than any count can reach and one without room less
+// than any, so a single comparison tells whether an offered cost lowers it.
+// Every byte of UNVISITED is the same, so the grid is emptied by memset.
+constexpr int16_t UNVISITED = 0x7f7f;
+constexpr int16_t NOROOM = -2;
+static_assert(MAXBATWIDTH * BATROWS < UNVISITED, "a step count could look unvisited");
+// What costafter and the first step read for a cell with no cost.
+constexpr int16_t NOCOST = -1;
 constexpr int8_t UNTESTED = -1;
 constexpr int32_t WORDBITS = 64;
 constexpr int32_t ROWWORDS = MAXBATWIDTH / WORDBITS;
@@ -22,17 +29,24 @@ constexpr int32_t ROWWORDS = MAXBATWIDTH / WORDBITS;
 // same kind. Each cell is tested at most once between two emptyings of the
 // wave's room tests.
 struct freshtest {
-  int32_t at;
+  int16_t col, row;  // kept apart, as the tests are made again by column and row
   int8_t room;
 };
 
-// A cost a wave wrote, with the sweep that wrote it, each cell's writes
-// chained from the newest: they give the costs as the wave left them after
-// any earlier sweep. A wave with more writes is not kept.
+// The first cost a wave wrote to a cell, with the sweep that wrote it, and
+// the cell's newest later write. Together with the later writes, each
+// chained to the one before, they give the costs as the wave left them
+// after any earlier sweep. Most cells are written only once, so only the
+// later writes go to a log; a wave with more of them is not kept.
+struct firstwrite {
+  int16_t sweep;
+  int16_t cost;
+  int32_t newer;  // the cell's newest later write, -1 none
+};
 struct costwrite {
   int16_t sweep;
   int16_t cost;
-  int32_t older;  // the cell's previous write, -1 none
+  int32_t older;  // the cell's previous later write, -1 none
 };
 constexpr int32_t MAXCOSTWRITES = 1 << 18;
 
@@ -51,15 +65,15 @@ struct wavecells {
   // cheaper, so a cell that spread with its present cost would change
   // nothing by spreading again; the sweeps pass over it without looking.
   uint64_t pending[BATROWS][ROWWORDS];
-  // The newest write of each cell; read only for a cell whose cost the wave
-  // wrote.
-  int32_t newest[MAXBATWIDTH * BATROWS];
+  // The first write of each cell; read only for a cell whose cost the wave
+  // wrote, so never emptied.
+  firstwrite first[MAXBATWIDTH * BATROWS];
   int32_t changes[PATHMAXWAVES];  // the costs each sweep wrote
   // How many of the fresh tests had been made when each sweep ended: a
   // mover the wave reached in a sweep reads only costs those tests led to.
   int32_t freshafter[PATHMAXWAVES];
   freshtest fresh[MAXBATWIDTH * BATROWS];
-  costwrite writes[MAXCOSTWRITES];
+  costwrite writes[MAXCOSTWRITES];  // the later writes
 };
 
 // A wave kept for the next search of a mover of the same kind to the same
@@ -73,7 +87,7 @@ struct keptwave {
   int32_t kind, col, row, width;
   int32_t sweeps;          // sweeps done
   int32_t c0, c1, r0, r1;  // the window of the last sweep
-  int32_t freshcount, writecount;
+  int32_t freshcount, writecount;  // writecount counts the later writes only
   uint32_t used;  // when a search last used it, to replace the longest unused
 };
 
@@ -92,7 +106,7 @@ keptwave *wave = &keptwaves[0];
 int16_t *batpathcost = wavegrid[0].cost;
 int8_t *batpathroom = wavegrid[0].room;
 uint64_t (*batpathpending)[ROWWORDS] = wavegrid[0].pending;
-int32_t *newestwrite = wavegrid[0].newest;
+firstwrite *firstwrites = wavegrid[0].first;
 int32_t *wavechanges = wavegrid[0].changes;
 freshtest *freshtests = wavegrid[0].fresh;
 costwrite *costwrites = wavegrid[0].writes;
@@ -106,7 +120,7 @@ void usewave(int32_t w) {
   batpathcost = g.cost;
   batpathroom = g.room;
   batpathpending = g.pending;
-  newestwrite = g.newest;
+  firstwrites = g.first;
   wavechanges = g.changes;
   freshtests = g.fresh;
   costwrites = g.writes;
@@ -204,68 +218,50 @@ int32_t keptstandroom(const searchroom &s, int32_t col, int32_t row, bool &fresh
   return fresh ? canstandindanger(s.m, col, row) : known;
 }
 
-bool roomat(const searchroom &s, int32_t col, int32_t row) {
+// Whether the cell holds a step count.
+bool hascost(int16_t cost) { return static_cast<uint16_t>(cost) < static_cast<uint16_t>(UNVISITED); }
+
+// The first test of the cell in the present search, kept in the wave's room
+// tests; the sweep asks it only for a cell it might give a cost.
+[[gnu::noinline]] int8_t testroom(const searchroom &s, int32_t col, int32_t row) {
   const int32_t at = col * BATROWS + row;
-  int8_t &known = batpathroom[at];
-  if (known == UNTESTED) {
-    bool fresh;
-    known = static_cast<int8_t>(keptstandroom(s, col, row, fresh));
-    if (fresh) freshtests[wave->freshcount++] = {at, known};
-  }
-  return known != 0;
+  bool fresh;
+  const int8_t known = static_cast<int8_t>(keptstandroom(s, col, row, fresh));
+  batpathroom[at] = known;
+  if (fresh) freshtests[wave->freshcount++] = {static_cast<int16_t>(col), static_cast<int16_t>(row), known};
+  return known;
 }
 
-// Records a cost the present sweep writes, first the cell's first one.
-void logcost(int32_t at, int16_t cost, bool first) {
+// Records a later write of the cell by the present sweep.
+void logrewrite(int32_t at, int16_t cost) {
   if (wave->writecount >= MAXCOSTWRITES) {
     wave->valid = false;
     return;
   }
-  costwrites[wave->writecount] = {static_cast<int16_t>(cursweep), cost, first ? -1 : newestwrite[at]};
-  newestwrite[at] = wave->writecount++;
+  costwrites[wave->writecount] = {static_cast<int16_t>(cursweep), cost, firstwrites[at].newer};
+  firstwrites[at].newer = wave->writecount++;
 }
 
-// The cell's cost after the sweep, negative when it had none yet; after the
+// The cell's cost after the sweep, NOCOST when it had none yet; after the
 // last sweep it is the cost the wave holds.
 int16_t costafter(int32_t at, int32_t sweep) {
-  if (sweep >= wave->sweeps - 1 || batpathcost[at] < 0) return batpathcost[at];
-  for (int32_t i = newestwrite[at]; i >= 0; i = costwrites[i].older)
+  const int16_t now = batpathcost[at];
+  if (!hascost(now)) return NOCOST;
+  if (sweep >= wave->sweeps - 1) return now;
+  const firstwrite &f = firstwrites[at];
+  for (int32_t i = f.newer; i >= 0; i = costwrites[i].older)
     if (costwrites[i].sweep <= sweep) return costwrites[i].cost;
-  return UNVISITED;
+  return f.sweep <= sweep ? f.cost : NOCOST;
 }
 
 // The sweep of the wave w that first gave the cell a cost, -1 none.
 int32_t firstreached(int32_t w, int32_t at) {
   const wavecells &g = wavegrid[w];
-  if (g.cost[at] < 0) return -1;
-  int32_t first = -1;
-  for (int32_t i = g.newest[at]; i >= 0; i = g.writes[i].older) first = g.writes[i].sweep;
-  return first;
+  return hascost(g.cost[at]) ? g.first[at].sweep : -1;
 }
 
 void setpending(int32_t col, int32_t row) {
   batpathpending[row][col / WORDBITS] |= uint64_t{1} << (col % WORDBITS);
-}
-
-// Whether a cell whose cost is there might take the cost next: it is not
-// known to have no room, and it has no cost yet or a higher one. Most
-// neighbours fail this, so the sweep asks it before relax.
-bool mightlower(int16_t there, int16_t next) { return there != NOROOM && (there == UNVISITED || there > next); }
-
-// Gives the cell the cost next when mightlower and the mover may stand
-// there; 1 when it did. A cell with a cost had room when it got it.
-int32_t relax(const searchroom &s, int32_t col, int32_t row, int16_t next) {
-  int16_t &there = costat(col, row);
-  if (!mightlower(there, next)) return 0;
-  if (there == UNVISITED && !roomat(s, col, row)) {
-    there = NOROOM;
-    return 0;
-  }
-  const bool first = there == UNVISITED;
-  there = next;
-  setpending(col, row);
-  logcost(col * BATROWS + row, next, first);
-  return 1;
 }
 
 // The eight neighbours of a cell, with how far each lies in the grid. What
@@ -278,14 +274,57 @@ constexpr neighbour AROUND[8] = {{-1, -1, -BATROWS - 1}, {0, -1, -1},          {
                                  {-1, 0, -BATROWS},      {1, 0, BATROWS},      {-1, 1, -BATROWS + 1},
                                  {0, 1, 1},              {1, 1, BATROWS + 1}};
 
+// What a sweep reads and writes. The grids stay where they are for the
+// whole sweep: held here, they are not loaded again after every write.
+struct sweeper {
+  const searchroom &s;
+  int16_t *cost;
+  const int8_t *room;
+  // The kind's kept answers settle most cells at their first touch, a cell
+  // being asked at most once a search: it gets a cost or is marked. Cells
+  // near a piece, and every cell while the answers are audited, go through
+  // the search's own room tests.
+  const int8_t *kept;
+  firstwrite *first;
+  uint64_t (*pending)[ROWWORDS];
+  int16_t sweep;
+  int32_t changes;
+
+  // Gives the neighbour at (nc, nr) the cost next when that lowers its cost
+  // and the mover may stand there. A cell with a cost had room when it got
+  // it; one found to have none is marked so that it is not asked again.
+  [[gnu::always_inline]] void offer(int32_t nc, int32_t nr, int16_t next) {
+    const int32_t n = nc * BATROWS + nr;
+    const int16_t there = cost[n];
+    if (there <= next) return;
+    if (there == UNVISITED) {
+      int8_t known = kept ? kept[n] : UNTESTED;
+      if (known != 0 && known != 1) known = room[n];
+      if (known == UNTESTED) known = testroom(s, nc, nr);
+      if (!known) {
+        cost[n] = NOROOM;
+        return;
+      }
+      first[n] = {sweep, next, -1};
+    } else {
+      logrewrite(n, next);
+    }
+    cost[n] = next;
+    const uint32_t bit = static_cast<uint32_t>(nc);  // a column on the grid: no sign to mind
+    pending[nr][bit / WORDBITS] |= uint64_t{1} << (bit % WORDBITS);
+    changes++;
+  }
+};
+
 // One sweep over the window, row by row and each row from left to right;
 // the number of costs it wrote. A cell that becomes pending ahead of the
 // sweep spreads in the same sweep, one behind it in the next.
 int32_t sweep(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
-  int32_t changes = 0;
-  int16_t *const cost = batpathcost;
+  sweeper k{s,           batpathcost,    batpathroom, standroomaudit ? nullptr : s.kept,
+            firstwrites, batpathpending, static_cast<int16_t>(cursweep), 0};
+  const int32_t width = batwidth;
   for (int32_t r = r0; r <= r1; r++) {
-    uint64_t *pending = batpathpending[r];
+    uint64_t *pending = k.pending[r];
     for (int32_t from = c0; from <= c1;) {
       const int32_t w = from / WORDBITS;
       const uint64_t bits = pending[w] & (~uint64_t{0} << (from % WORDBITS));
@@ -295,24 +334,22 @@ int32_t sweep(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r
       }
       const int32_t c = w * WORDBITS + std::countr_zero(bits);
       if (c > c1) break;
-      pending[w] &= ~(uint64_t{1} << (c % WORDBITS));
+      pending[w] &= ~(uint64_t{1} << (static_cast<uint32_t>(c) % WORDBITS));
       from = c + 1;
-      const int32_t at = c * BATROWS + r;
-      const int16_t next = static_cast<int16_t>(cost[at] + 1);
-      if (c > 0 && c < batwidth - 1 && r > 0 && r < BATROWS - 1) {
+      const int16_t next = static_cast<int16_t>(k.cost[c * BATROWS + r] + 1);
+      if (c > 0 && c < width - 1 && r > 0 && r < BATROWS - 1) {
         // Inside the field every neighbour is on the grid.
-        for (const neighbour &d : AROUND)
-          if (mightlower(cost[at + d.step], next)) changes += relax(s, c + d.dc, r + d.dr, next);
+        for (const neighbour &d : AROUND) k.offer(c + d.dc, r + d.dr, next);
         continue;
       }
       // On the field's edge only the neighbours on the grid.
       for (const neighbour &d : AROUND) {
         const int32_t nc = c + d.dc, nr = r + d.dr;
-        if (batcell(nc, nr) && mightlower(costat(nc, nr), next)) changes += relax(s, nc, nr, next);
+        if (batcell(nc, nr)) k.offer(nc, nr, next);
       }
     }
   }
-  return changes;
+  return k.changes;
 }
 
 // Sweeps the kept wave on, one cell wider each time, until it reaches the
@@ -332,7 +369,7 @@ int32_t spreadwave(const searchroom &room, int32_t x0, int32_t y0) {
     const int32_t changes = sweep(room, wave->c0, wave->c1, wave->r0, wave->r1);
     wavegrid[curwave].freshafter[wave->sweeps] = wave->freshcount;
     wavechanges[wave->sweeps++] = changes;
-    if (changes == 0 || costat(x0, y0) >= 0) return wave->sweeps - 1;
+    if (changes == 0 || hascost(costat(x0, y0))) return wave->sweeps - 1;
   }
 }
 
@@ -343,7 +380,7 @@ bool sameroom(const searchroom &room, int32_t w, int32_t count) {
   const freshtest *tests = wavegrid[w].fresh;
   for (int32_t i = 0; i < count; i++) {
     const freshtest &t = tests[i];
-    if (canstandindanger(room.m, t.at / BATROWS, t.at % BATROWS) != t.room) return false;
+    if (canstandindanger(room.m, t.col, t.row) != t.room) return false;
   }
   return true;
 }
@@ -352,7 +389,7 @@ bool sameroom(const searchroom &room, int32_t w, int32_t count) {
 // stop, debug line and first step included; waves is what the line counts.
 int32_t pathresult(int32_t u, int32_t x0, int32_t y0, int32_t stop, int32_t waves, int32_t &dx, int32_t &dy) {
   const int32_t changes = wavechanges[stop];
-  const int16_t cost = std::max(costafter(x0 * BATROWS + y0, stop), UNVISITED);
+  const int16_t cost = costafter(x0 * BATROWS + y0, stop);
   logdebug2("  pathfinding: k%d, a%d, cost%d\n", waves, changes, cost);
   if (cost < 0) {
     if (changes == 0 && roomholder == u) exhaustedfor = u;
@@ -444,7 +481,7 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
   // there would fill the same part. Only the debug lines of the wave would
   // tell the difference.
   if (exhaustedfor == u && roomholder == u && debuglevel < 2 && col < batwidth && row < BATROWS &&
-      costat(col, row) >= 0)
+      hascost(costat(col, row)))
     return PATH_UNREACHABLE;
   exhaustedfor = -1;
   int32_t x0, y0;
@@ -460,7 +497,7 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
   usewave(wavetoreplace(found));
   // Only the columns in use are ever read, so only they are reset.
   const size_t cells = static_cast<size_t>(std::min(batwidth, MAXBATWIDTH)) * BATROWS;
-  std::memset(batpathcost, 0xff, cells * sizeof batpathcost[0]);
+  std::memset(batpathcost, UNVISITED & 0xff, cells * sizeof batpathcost[0]);
   if (!sameholder) {
     std::memset(batpathroom, UNTESTED, cells);
     wave->freshcount = 0;
@@ -471,12 +508,15 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
     wave->freshcount = keptwaves[last].freshcount;
     std::memcpy(freshtests, wavegrid[last].fresh, static_cast<size_t>(wave->freshcount) * sizeof(freshtest));
   }
-  std::memset(batpathpending, 0, sizeof(uint64_t) * BATROWS * ROWWORDS);
+  // Bits past the columns in use are never set, and those a wider field left
+  // there lie past any window the sweeps read.
+  const size_t words = static_cast<size_t>(std::min(batwidth, MAXBATWIDTH) + WORDBITS - 1) / WORDBITS;
+  for (int32_t r = 0; r < BATROWS; r++) std::memset(batpathpending[r], 0, words * sizeof(uint64_t));
   const int32_t fresh = wave->freshcount;
   *wave = {room.kept != nullptr, roomkind(room.m), col, row, batwidth, 0, col, col, row, row, fresh, 0, waveclock};
   cursweep = 0;
   costat(col, row) = 0;
-  logcost(col * BATROWS + row, 0, true);
+  firstwrites[col * BATROWS + row] = {0, 0, -1};
   setpending(col, row);
   const int32_t waves = spreadwave(room, x0, y0);
   return pathresult(u, x0, y0, wave->sweeps - 1, waves, dx, dy);

@@ -710,3 +710,108 @@ TEST_F(BatPath, SearchesFindWhatThePlainWaveFinds) {
     }
   }
 }
+
+namespace {
+
+// One search by batpath held against the plain wave from the same generator
+// state: cost, first step, debug line and draws. The plain wave's answer.
+plainwave expectplain(int32_t u, int32_t col, int32_t row) {
+  const randstate before = rndstate();
+  const plainwave want = sweepplainly(u, col, row);
+  const randstate after = rndstate();
+  setrndstate(before);
+  int32_t dx = 9, dy = 9, cost = 0;
+  const std::string log = logof([&] { cost = batpath(u, col, row, dx, dy); });
+  EXPECT_EQ(cost, want.cost);
+  EXPECT_EQ(log, want.line);
+  if (want.cost >= 0) {
+    EXPECT_EQ(dx, want.dx);
+    EXPECT_EQ(dy, want.dy);
+  }
+  EXPECT_EQ(rndstate().pos, after.pos);
+  EXPECT_EQ(rndstate().rot, after.rot);
+  EXPECT_EQ(rndstate().xr, after.xr);
+  return want;
+}
+
+}  // namespace
+
+// A wave kept for a destination serves a mover of its kind wherever it
+// stands: one the wave reached in some sweep reads the costs around it and
+// the write count as that sweep left them, one it has not reached yet makes
+// it sweep on. One mover of each footprint and way of moving goes from cell
+// to cell of fields of rock, obstacles, water and pieces, now and then a
+// piece burning untold; from each cell, in the open, by the edges, or where
+// no way leads, its search gives the plain wave's answer.
+TEST_F(BatPath, KeptWavesServeMoversReachedInAnySweepAsThePlainWaveWould) {
+  std::mt19937 gen(20261216);
+  int32_t reached = 0, failed = 0;
+  for (int32_t field = 0; field < 4; field++) {
+    SCOPED_TRACE("field " + std::to_string(field));
+    const int32_t width = field % 2 ? 24 : 40;
+    emptyfield(width);
+    const auto anycol = [&gen, width] { return static_cast<int32_t>(gen() % static_cast<uint32_t>(width)); };
+    const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
+    for (int32_t i = 0; i < width * (3 + field); i++) flag(anycol(), anyrow(), gen() % 3 ? BSQ_ROCK : BSQ_BLOCKED);
+    for (int32_t i = 0; i < width / 2; i++) batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
+    // Walls split the field but for one gap, closed on the last field.
+    wallwithgap(width / 2, field == 3 ? -1 : anyrow());
+    std::vector<int32_t> pieces;
+    for (int32_t i = 0; i < 8; i++) {
+      const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
+      const int32_t c = anycol(), r = anyrow();
+      if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
+    }
+    indexbatunits();
+    keepstandroom();
+    for (const int32_t mnr : {FOOTMAN, FLYER, TRAMPLER, GIANT}) {
+      SCOPED_TRACE(testing::Message() << "template " << mnr);
+      const int32_t u = at(0, mnr, anycol(), anyrow());
+      int32_t col = anycol(), row = anyrow();
+      while (!canstandindanger(dangermoverof(u), col, row)) col = anycol(), row = anyrow();
+      for (int32_t i = 0; i < 24; i++) {
+        SCOPED_TRACE(testing::Message() << "search " << i);
+        int32_t c = anycol(), r = anyrow();
+        // Every few searches from a corner or an edge.
+        if (i % 6 == 1) c = i % 4 == 1 ? 0 : width - 1;
+        if (i % 6 == 3) r = i % 4 == 1 ? 0 : BATROWS - 1;
+        if (getbatunit(c, r) >= 0) continue;
+        moveto(u, c, r);
+        if (i % 11 == 10) unittab[pieces[gen() % pieces.size()]].flags ^= UST_BURNING;
+        (expectplain(u, col, row).cost >= 0 ? reached : failed)++;
+      }
+      removefrombattlefield(u);
+    }
+    forgetstandroom();
+    dropbatunits();
+  }
+  EXPECT_GT(reached, 100);
+  EXPECT_GT(failed, 10);
+}
+
+// A wave that has not reached the mover after PATHMAXWAVES sweeps gives up,
+// and when it is kept it gives up again for the next mover it has not
+// reached, while one it reached early reads the costs of that sweep. A
+// winding way through walls whose gaps alternate between the top and the
+// bottom takes more sweeps than that. Held against the fresh search, whose
+// window sweeps are cheaper than the plain wave's on so wide a field.
+TEST_F(BatPath, AWaveGivesUpAfterItsLastSweepAsAFreshOneDoes) {
+  constexpr int32_t width = 400;
+  emptyfield(width);
+  for (int32_t c = 2; c < width - 2; c += 2) wallwithgap(c, c % 4 ? 0 : BATROWS - 1);
+  const int32_t u = at(0, FOOTMAN, 0, 10);
+  indexbatunits();
+  keepstandroom();
+  const struct {
+    int32_t col, row;
+    bool gaveup;
+  } from[] = {{0, 10, true}, {1, 5, true}, {width - 1, 3, false}, {width - 5, 19, false}, {250, 0, false}};
+  for (const auto &f : from) {
+    SCOPED_TRACE(testing::Message() << "from " << f.col << "," << f.row);
+    moveto(u, f.col, f.row);
+    // The whole field is one part: only giving up leaves the mover unreached.
+    EXPECT_EQ(expectfresh(u, width - 1, 10, true) == PATH_UNREACHABLE, f.gaveup);
+  }
+  forgetstandroom();
+  dropbatunits();
+}
