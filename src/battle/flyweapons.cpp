@@ -91,7 +91,7 @@ void strike(const flywep &f, int32_t col, int32_t row) {
 void arrive(int32_t i) {
   const flywep f = flyweps[i];
   const int32_t col = f.targetx / 2, row = f.targety / 2;
-  logdebug2("flywep %d arrived at %d,%d\n", i, col, row);
+  if (debuglevel >= 2) logdebug2("flywep %d arrived at %d,%d\n", i, col, row);
   if (f.weapon != FLYDRAIN) strike(f, col, row);
   freeflywep(i);
 }
@@ -136,21 +136,30 @@ void bringto(int32_t i, int32_t step) {
 }
 
 // The arrivals of a lazy run still to come, as keys of the step they are due
-// on and the record, in a heap whose top is the earliest: the plain run
-// resolves a step's arrivals in record order, and so does taking the keys
-// smallest first. A record added on the current step above the record
-// arriving gets a key of the current step above the arriving record's, so
-// it still arrives on this step, as the plain run's walk would reach it.
-// Each record in flight has one key: it is pushed when the run starts or
-// the record is added and taken when the record arrives.
+// on and the record, taken smallest first: the plain run resolves a step's
+// arrivals in record order, and so does the order of the keys. A record
+// added on the current step above the record arriving gets a key of the
+// current step above the arriving record's, so it still arrives on this
+// step, as the plain run's walk would reach it.
+// The records in flight when the run starts have their keys sorted once,
+// and only those due within the run: a run of a few steps while many records
+// fly (a chain launched one by one runs after each launch) looks at each
+// record once rather than ordering them all. A record added meanwhile goes
+// into a heap whose top is its earliest; the next arrival is the smaller of
+// the two heads. Each record in flight has at most one key, taken when the
+// record arrives.
 constexpr int32_t FLYKEYBITS = 16;  // MAXFLYWEPS fits below
 static_assert(MAXFLYWEPS <= (1 << FLYKEYBITS));
-int64_t flykeys[MAXFLYWEPS];
+int64_t flystartkeys[MAXFLYWEPS];  // sorted, the next one at flystartat
+int32_t flystartcount = 0, flystartat = 0;
+int64_t flykeys[MAXFLYWEPS];       // the heap of the records added
 int32_t flykeycount = 0;
+
+int64_t duekey(int32_t i) { return (int64_t{flydue[i]} << FLYKEYBITS) | i; }
 
 void pushdue(int32_t i) {
   if (flykeycount >= MAXFLYWEPS) return;
-  flykeys[flykeycount++] = (int64_t{flydue[i]} << FLYKEYBITS) | i;
+  flykeys[flykeycount++] = duekey(i);
   std::push_heap(flykeys, flykeys + flykeycount, std::greater<int64_t>());
 }
 
@@ -162,25 +171,39 @@ void noteadded(int32_t i) {
   pushdue(i);
 }
 
+// Forgets every key still to come; an arrival that starts a run of its own
+// leaves the run it arrived in nothing more to take.
+void dropdue() {
+  flystartcount = flystartat = 0;
+  flykeycount = 0;
+}
+
 // runflyweps with nothing drawn and no display: the steps of the plain run
 // that move no record to its target are taken at once, and the records due
-// on a step are found from the heap of keys instead of walks of the table.
+// on a step are found from the keys instead of walks of the table.
 void lazyflyweps(int32_t last) {
-  flykeycount = 0;
+  dropdue();
   for (int32_t i = 0; i <= flyweplast; i++)
     if (flyweps[i].weapon != FLYFREE) {
       flybase[i] = 0;
       flydue[i] = dueafter(flyweps[i], 0);
-      pushdue(i);
+      // One due after the run's last step is never taken in it.
+      if (flydue[i] <= last) flystartkeys[flystartcount++] = duekey(i);
     }
+  std::sort(flystartkeys, flystartkeys + flystartcount);
   lazyrun = true;
-  while (flykeycount > 0) {
-    const int64_t key = flykeys[0];
+  while (flystartat < flystartcount || flykeycount > 0) {
+    const bool fromstart = flykeycount == 0 || (flystartat < flystartcount && flystartkeys[flystartat] < flykeys[0]);
+    const int64_t key = fromstart ? flystartkeys[flystartat] : flykeys[0];
     const int32_t step = static_cast<int32_t>(key >> FLYKEYBITS);
     const int32_t i = static_cast<int32_t>(key & ((1 << FLYKEYBITS) - 1));
     if (step > last) break;
-    std::pop_heap(flykeys, flykeys + flykeycount, std::greater<int64_t>());
-    flykeycount--;
+    if (fromstart) {
+      flystartat++;
+    } else {
+      std::pop_heap(flykeys, flykeys + flykeycount, std::greater<int64_t>());
+      flykeycount--;
+    }
     if (flyweps[i].weapon == FLYFREE || flydue[i] != step) continue;
     lazystep = step;
     lazyat = i;
@@ -188,7 +211,7 @@ void lazyflyweps(int32_t last) {
     arrive(i);
   }
   lazyat = -1;
-  flykeycount = 0;
+  dropdue();
   lazyrun = false;
   for (int32_t i = 0; i <= flyweplast; i++)
     if (flyweps[i].weapon != FLYFREE) bringto(i, last);
@@ -208,7 +231,7 @@ void clearflyweps() {
   for (flywep &f : flyweps) f.weapon = FLYFREE;
   flyweplast = -1;
   freefrom = 0;
-  flykeycount = 0;
+  dropdue();
 }
 
 int32_t flydistance(int32_t sx, int32_t sy, int32_t tx, int32_t ty) {
@@ -259,7 +282,8 @@ int32_t addflywep(int32_t attacker, int32_t weapon, int64_t value, int32_t kind,
   const int32_t d = flydistance(f.startx, f.starty, f.targetx, f.targety);
   f.speed = basespeed(f.mode) / d;
   noteadded(i);
-  logdebug2("addflywep: mode %d, fx %d, dist = %d, partspeed = %d\n", f.mode, f.visual, d, f.speed);
+  if (debuglevel >= 2)
+    logdebug2("addflywep: mode %d, fx %d, dist = %d, partspeed = %d\n", f.mode, f.visual, d, f.speed);
   return i;
 }
 

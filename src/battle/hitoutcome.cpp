@@ -411,8 +411,9 @@ int32_t hitoutcome(const hitresult &h, int32_t *overflow) {
     default:
       dealt = damage(h, w, dt);
       if (overflow) *overflow = std::max(0, v - dealt);
-      logdebug2("dmg %d, d %d, dmgdeal %d, overflow %d\n", static_cast<int32_t>(h.extra), v, dealt,
-                std::max(0, v - dealt));
+      if (debuglevel >= 2)
+        logdebug2("dmg %d, d %d, dmgdeal %d, overflow %d\n", static_cast<int32_t>(h.extra), v, dealt,
+                  std::max(0, v - dealt));
       break;
   }
   if (wakes) wake(h);

@@ -211,7 +211,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
   if (wnr < 0 || tgt < 0 || wnr >= MAXWEAPONS || tgt >= MAXUNITS) return 0;
   if (att >= MAXUNITS) att = -1;
   const weapon &w = weapontab[wnr];
-  fatalif(unittab[tgt].mnr < 0 || unittab[tgt].mnr >= MAXMONSTERS, "ishu");
+  if (unittab[tgt].mnr < 0 || unittab[tgt].mnr >= MAXMONSTERS) fatalexit("ishu");
   if (debuglevel >= 1) logdebug1("weaponhit %s on %s with %s\n", unitname(att), unitname(tgt), w.name);
   unit &t = unittab[tgt];
   const int32_t dt = w.dmgtype;
@@ -264,7 +264,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
       v = rolldieopen(size);
     }
     if (sweep) logdebug1("weaponhit from sweep, dmg stays on %d, roll = %d\n", size, v);
-    logdebug2("weaponhit damage roll %d (d%d)\n", v, size);
+    if (debuglevel >= 2) logdebug2("weaponhit damage roll %d (d%d)\n", v, size);
   }
 
   if (immune(att, tgt, w, ws, dt, extra, tspec, tmove)) v = 0;
@@ -490,12 +490,15 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
       battlelogline(att, tgt, BATLOG_RESULT, resisted, unitname(tgt));
     }
 
-    // A mirror image takes the blow in the target's place.
-    const int32_t images = getextraability(tgt, FX_MIRRORIMAGES);
-    if (!special && v > 0 && guarded && w.aoe == 0 && images > 0 && rnd(images + 1) != 0) {
-      setextraability(tgt, FX_MIRRORIMAGES, images - 1);
-      v = 0;
-      battlelogline(att, tgt, BATLOG_RESULT, "a mirror image was hit and disappeared");
+    // A mirror image takes the blow in the target's place. Only a blow that
+    // an image could take asks for them: most blows do no damage by now.
+    if (!special && v > 0 && guarded && w.aoe == 0) {
+      const int32_t images = getextraability(tgt, FX_MIRRORIMAGES);
+      if (images > 0 && rnd(images + 1) != 0) {
+        setextraability(tgt, FX_MIRRORIMAGES, images - 1);
+        v = 0;
+        battlelogline(att, tgt, BATLOG_RESULT, "a mirror image was hit and disappeared");
+      }
     }
 
     // Vengeance turns the blow on the striker.

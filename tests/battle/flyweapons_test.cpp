@@ -308,6 +308,16 @@ void stepplainly(std::vector<flight> &plain, int32_t steps, std::vector<int32_t>
   }
 }
 
+// The unit the projectiles that a death blast sets off are launched for.
+int32_t blastlauncher = -1;
+
+// A death blast launches projectiles from where the unit fell, some far and
+// some near, while the run that killed it goes on.
+int32_t launchonblast(int32_t, int32_t, int64_t, int32_t, int32_t col, int32_t row, int32_t, int32_t, int32_t) {
+  for (int32_t k = 0; k < 3; k++) addflywep(blastlauncher, ARROW, 0, 2, col, row, col + 1 + 3 * k, row + (k & 1), 0);
+  return 0;
+}
+
 }  // namespace
 
 // Undrawn, the steps before the next arrival are taken at once: the records
@@ -421,4 +431,114 @@ TEST_F(FlyWeapons, RunsOneAfterAnotherStepAsOne) {
     }
     batshow = 0;
   }
+}
+
+// A chain flies out one projectile at a time with a short run after each
+// launch, so that most runs have many records in flight and few arriving:
+// launch after launch, and to the end, the records arrive in the order and
+// keep the progress of plain stepping.
+TEST_F(FlyWeapons, LaunchesBetweenShortRunsStepAsOne) {
+  struct launchcase {
+    uint32_t seed;
+    int32_t launches, steps;  // steps: each run's limit between launches
+    bool drawnevery3rd;       // every third run draws each step
+  };
+  const launchcase cases[] = {{21, 40, 200, false}, {22, 300, 200, false}, {23, 120, 1, false},
+                              {24, 90, 37, true},   {25, 500, 3, false}};
+  for (const launchcase &k : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.launches << " launches of " << k.steps
+                                    << " steps");
+    std::mt19937 gen(k.seed);
+    clearflyweps();
+    std::vector<flight> plain;
+    std::vector<int32_t> order, arrived;
+    auto runboth = [&](int32_t steps, bool drawn) {
+      stepplainly(plain, steps, order);
+      batshow = drawn ? 1 : 0;
+      debuglevel = 2;
+      testing::internal::CaptureStdout();
+      runflyweps(steps);
+      const std::string out = testing::internal::GetCapturedStdout();
+      debuglevel = 0;
+      for (size_t at = out.find("flywep "); at != std::string::npos; at = out.find("flywep ", at + 1))
+        arrived.push_back(atoi(out.c_str() + at + 7));
+      for (size_t i = 0; i < plain.size(); i++)
+        if (plain[i].live) {
+          EXPECT_EQ(flyweps[i].progress, plain[i].progress) << i;
+        }
+    };
+    for (int32_t n = 0; n < k.launches; n++) {
+      // Each launch takes a record of its own after the ones launched before.
+      flywep &f = flyweps[n];
+      f = {};
+      f.weapon = FLYDRAIN;
+      const int32_t speeds[] = {1, 77, 140000 / 33, 230000 / 400, 1000000, static_cast<int32_t>(gen() % 3000)};
+      f.speed = speeds[gen() % 6];
+      f.progress = 0;
+      flyweplast = std::max(flyweplast, n);
+      plain.push_back({true, 0, f.speed});
+      runboth(k.steps, k.drawnevery3rd && n % 3 == 2);
+      ASSERT_EQ(arrived, order) << "after launch " << n;
+    }
+    runboth(-1, false);
+    EXPECT_EQ(arrived, order);
+    EXPECT_EQ(static_cast<int32_t>(arrived.size()), k.launches);
+    EXPECT_EQ(flyweplast, -1);
+    for (int32_t i = 0; i < k.launches; i++) EXPECT_EQ(flyweps[i].weapon, FLYFREE) << i;
+    batshow = 0;
+  }
+}
+
+// Projectiles launched while a run goes on (here by the death blasts of the
+// units the arrows kill) arrive as the walk of a run stepped one at a time
+// reaches them: on the same step when above the record arriving, on the next
+// when below it. The undrawn run, which takes its steps at once, resolves
+// the same arrivals in the same order as the drawn run.
+TEST_F(FlyWeapons, LaunchesDuringARunArriveAsStepByStep) {
+  constexpr int32_t BLASTER = 1931;
+  plaintemplate(BLASTER, "Test Blaster");
+  giveability(BLASTER, fxid("fireexpl"), 5);
+  if (monlast < BLASTER) monlast = BLASTER;
+  missile(1);
+  weapontab[ARROW].wspec = WSPEC_SURESTRIKE | wspecbit("nostr");
+  weapontab[ARROW].dmg = 3;
+  doweaponattackhook = launchonblast;
+  infight = 1;
+  volleyrepeat = 1;
+  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::vector<int32_t> orders[2];
+    for (int32_t drawnrun = 0; drawnrun < 2; drawnrun++) {
+      emptyfield(40);
+      clearflyweps();
+      clearvolley();
+      std::mt19937 gen(seed);
+      blastlauncher = stand(soldier(0), 1, 5);
+      std::vector<std::pair<int32_t, int32_t>> cells;
+      for (int32_t j = 0; j < 10; j++) {
+        const int32_t col = 3 + static_cast<int32_t>(gen() % 25), row = 2 + static_cast<int32_t>(gen() % 8);
+        if (getbatunit(col, row) >= 0) continue;
+        unittab[stand(soldier(1, BLASTER), col, row)].hp = 1;
+        cells.push_back({col, row});
+      }
+      seedrnd(seed);
+      for (const auto &[col, row] : cells) addflywep(blastlauncher, ARROW, 0, 2, 1, 5, col, row, 0);
+      batshow = drawnrun ? 1 : 0;
+      debuglevel = 2;
+      testing::internal::CaptureStdout();
+      runflyweps(-1);
+      const std::string out = testing::internal::GetCapturedStdout();
+      debuglevel = 0;
+      for (size_t at = out.find("flywep "); at != std::string::npos; at = out.find("flywep ", at + 1))
+        orders[drawnrun].push_back(atoi(out.c_str() + at + 7));
+      EXPECT_EQ(flyweplast, -1);
+    }
+    // Some blasts launched while the run went on.
+    EXPECT_GT(orders[0].size(), 10u);
+    EXPECT_EQ(orders[0], orders[1]);
+  }
+  batshow = 0;
+  volleyrepeat = 0;
+  infight = 0;
+  doweaponattackhook = doweaponattack;
 }
