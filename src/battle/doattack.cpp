@@ -282,19 +282,20 @@ void unitattack(int32_t unr, int32_t n, int32_t &kind, int32_t &weapon, int64_t 
   value = 0;
   if (!validtemplate(unr) || n < 0 || n >= MAXMONATTACKS) return;
   const monster &t = montab[unittab[unr].mnr];
-  int32_t firstmelee = -1;
-  for (int32_t s = 0; s <= n; s++) {
+  for (int32_t s = 0; s <= n; s++)
     if (t.weapons[s].kind <= 0) return;
-    if (firstmelee < 0 && realmelee(t.weapons[s])) firstmelee = s;
-  }
   const monattack &m = t.weapons[n];
   kind = static_cast<int32_t>(m.kind);
   weapon = static_cast<int32_t>(m.wnr);
   value = m.nbr;
   // The wielded weapon takes the place of the first real melee weapon and
   // of the slots that repeat it. Planning asks every slot of every unit, so
-  // the items are looked at only for such a slot.
-  if (firstmelee < 0 || !realmelee(m) || m.wnr != t.weapons[firstmelee].wnr) return;
+  // the first real melee slot is sought, and the items looked at, only for
+  // a real melee slot, which is itself the last one the search can meet.
+  if (!realmelee(m)) return;
+  int32_t firstmelee = 0;
+  while (!realmelee(t.weapons[firstmelee])) firstmelee++;
+  if (m.wnr != t.weapons[firstmelee].wnr) return;
   const int32_t item = nthunititem(unr, IT_WEAPON, 0);
   const int32_t wielded = item >= 0 && item < MAXITEMS ? itemtab[item].wep : -1;
   if (wielded >= 0) weapon = wielded;

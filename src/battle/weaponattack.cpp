@@ -1,6 +1,7 @@
 #include "battle/weaponattack.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 #include <vector>
 
@@ -53,48 +54,63 @@ static bool present(int32_t unr) {
   return !(unitstatusflags(unr) & HELPLESS);
 }
 
+// What the struck unit answers an attacker with: the charm and
+// petrification auras that meet it, then the damage auras that strike back.
+enum : int32_t {
+  AB_SEDUCE, AB_PETRI, AB_FIRE, AB_SCOURGE, AB_COLD, AB_SHOCK, AB_POISON, AB_ACID, AB_DISEASE, AB_SLIME, AB_COUNT
+};
+static constexpr int32_t answerids[AB_COUNT] = {
+    fxid("seduceaura"), fxid("petriaura"),  fxid("fireaura"),  FX_SCOURGEAURA,      fxid("coldaura"),
+    fxid("shockaura"),  fxid("poisonaura"), fxid("acidblood"), fxid("diseaseshield"), fxid("slimeshield")};
+
 // The damage auras of the struck unit, read before it is struck.
 struct auras {
   int32_t fire, scourge, cold, shock, poison, acid, disease, slime;
 };
 
-static auras readauras(int32_t tgt) {
+static auras readauras(int32_t tgt, const int32_t *v) {
   auras a{};
-  a.fire = ab(tgt, fxid("fireaura"));
+  a.fire = v[AB_FIRE];
   if (unittab[tgt].flags2 & BONUS_FIRESHIELD) a.fire = std::max(a.fire, FIRESHIELDAURA);
-  a.scourge = ab(tgt, FX_SCOURGEAURA);
-  a.cold = ab(tgt, fxid("coldaura"));
-  a.shock = ab(tgt, fxid("shockaura"));
-  a.poison = std::max(0, ab(tgt, fxid("poisonaura")));
-  a.acid = ab(tgt, fxid("acidblood"));
+  a.scourge = v[AB_SCOURGE];
+  a.cold = v[AB_COLD];
+  a.shock = v[AB_SHOCK];
+  a.poison = std::max(0, v[AB_POISON]);
+  a.acid = v[AB_ACID];
   if (debuglevel >= 1) logdebug1("causeacid %s = %d\n", unitname(tgt), a.acid);
-  a.disease = ab(tgt, fxid("diseaseshield"));
-  a.slime = ab(tgt, fxid("slimeshield"));
+  a.disease = v[AB_DISEASE];
+  a.slime = v[AB_SLIME];
   return a;
 }
 
-// The charm and petrification auras of the target acting on the attacker.
-static void reactions(int32_t att, int32_t tgt) {
+// The charm and petrification auras of the target acting on the attacker,
+// who is alive and present when it comes; their strengths read before. Once
+// an aura has struck, the attacker is looked at again and the next strength
+// read anew, as the blow may have changed either. Whether one struck.
+static bool reactions(int32_t att, int32_t tgt, const int32_t *v) {
   struct reaction {
-    int32_t fx;
+    int32_t slot;
     const char *text;
     int32_t weapon;
     int32_t value;
   };
   static const reaction list[] = {
-      {fxid("seduceaura"), "%s is being charmed by %s", WPN_SEDUCTIONAURA, 1},
-      {fxid("petriaura"), "%s is being petrified by %s", WPN_PETRIFICATION, 999},
+      {AB_SEDUCE, "%s is being charmed by %s", WPN_SEDUCTIONAURA, 1},
+      {AB_PETRI, "%s is being petrified by %s", WPN_PETRIFICATION, 999},
   };
+  bool struck = false;
   for (const reaction &r : list) {
-    if (unittab[att].hp < 1 || !present(att)) return;
-    const int32_t s = ab(tgt, r.fx);
+    if (struck && (unittab[att].hp < 1 || !present(att))) return true;
+    const int32_t s = struck ? ab(tgt, answerids[r.slot]) : v[r.slot];
     if (s <= 0) continue;
     const int32_t d = batdist(att, tgt);
     if (d < 0 || d > s + s * s || !samewallside(att, tgt)) continue;
     if (unittab[att].owner == unittab[tgt].owner || aoefriends(unittab[att].owner, unittab[tgt].owner)) continue;
     battlelogline(att, tgt, BATLOG_EVENT, r.text, unitname(att), unitname(tgt));
     weaponhit(tgt, att, r.weapon, r.value, HITEFFECT, KIND_EFFECT, nullptr, 0);
+    struck = true;
   }
+  return struck;
 }
 
 // The damage auras of the struck unit striking back at the attacker.
@@ -315,10 +331,12 @@ int32_t doweaponattack(int32_t att, int32_t wnr, int64_t damage, int32_t kind, i
   // The target's reactions to an attacker who comes for it.
   auras back{};
   if (level == 0 && att >= 0 && tgt >= 0) {
-    if (ismelee(kind)) back = readauras(tgt);
+    // The damage auras matter only against a blow in melee.
+    int32_t v[AB_COUNT];
+    unitabilities(tgt, answerids, ismelee(kind) ? AB_COUNT : AB_FIRE, v);
+    if (ismelee(kind)) back = readauras(tgt, v);
     if (unittab[att].hp >= 1 && present(att)) {
-      reactions(att, tgt);
-      if (unittab[att].hp < 1 || !present(att)) return 0;
+      if (reactions(att, tgt, v) && (unittab[att].hp < 1 || !present(att))) return 0;
     }
   }
   // A charmed attacker fights for its new side no more this blow.

@@ -1,5 +1,6 @@
 #include "units/ability.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -93,6 +94,32 @@ int32_t fullunitability(int32_t unr, int32_t id, int32_t mode, char *namebuf, in
   // outputs are asked for.
   if (u.ufx[0] == 0 && carriesnoitems(unr) && !holdsblessings(u.owner)) return monability(u.mnr, id);
   return fullability(unr, id, mode, namebuf, namesize, itemout);
+}
+
+void unitabilities(int32_t unr, const int32_t *ids, int32_t n, int32_t *out) {
+  // A unit without items, extra slots or blessings has its template's
+  // values, each the first pair with the id: one walk finds them all.
+  const bool templateonly = n <= 32 && unr >= 0 && unr <= unitlast && unittab[unr].mnr >= 0 &&
+                            unittab[unr].mnr < MAXMONSTERS && unittab[unr].ufx[0] == 0 && carriesnoitems(unr) &&
+                            !holdsblessings(unittab[unr].owner);
+  if (!templateonly) {
+    for (int32_t i = 0; i < n; i++) out[i] = fullunitability(unr, ids[i], FXSUM, nullptr, 0, nullptr);
+    return;
+  }
+  uint32_t missing = 0;
+  for (int32_t i = 0; i < n; i++) {
+    out[i] = 0;
+    if (ids[i] > 0) missing |= uint32_t{1} << i;
+  }
+  for (const fxpair &p : montab[unittab[unr].mnr].fx) {
+    if (p.id == 0 || missing == 0) break;
+    for (uint32_t left = missing; left != 0; left &= left - 1) {
+      const int32_t i = std::countr_zero(left);
+      if (p.id != ids[i]) continue;
+      out[i] = p.value;
+      missing &= ~(uint32_t{1} << i);
+    }
+  }
 }
 
 int32_t runability(int32_t unr, int32_t id, int32_t mode, abilityrun &run) {

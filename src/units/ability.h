@@ -54,6 +54,12 @@ inline int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf,
   return fullunitability(unr, id, mode, namebuf, namesize, itemout);
 }
 
+// The sums unitability gives of the unit's abilities ids[0..n-1], into out.
+// A unit with nothing beyond its template is read in one walk of its list,
+// each id taking its first pair there as monability does: code that asks a
+// handful of abilities of the same unit at once pays one walk, not one each.
+void unitabilities(int32_t unr, const int32_t *ids, int32_t n, int32_t *out);
+
 // One ability asked of many units in turn, as a sum over a player's units or
 // a square's. Units of one template and owner that carry no items and no
 // extra abilities have the same value unless a blessing of the owner could

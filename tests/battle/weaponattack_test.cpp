@@ -1,5 +1,6 @@
 #include "battle/weaponattack.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "units/ability.h"
+#include "units/items.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 
@@ -299,6 +301,51 @@ TEST_F(WeaponAttack, CharmAndPetrificationAurasMeetTheAttacker) {
   strike();
   EXPECT_TRUE(logged("Test Striker is being petrified by Test Victim"));
   montab[VICTIM].fx[0] = {0, 0};
+}
+
+TEST_F(WeaponAttack, SeveralAbilitiesAtOnceAnswerAsOneByOne) {
+  const int32_t seduce = fxid("seduceaura"), fire = fxid("fireaura"), cold = fxid("coldaura");
+  const int32_t ids[] = {seduce, fire, cold, FX_SCOURGEAURA, 0, fire, fxid("petriaura")};
+  constexpr int32_t n = sizeof ids / sizeof ids[0];
+  const itemdef keptitem = itemtab[1];
+  const int32_t keptbless[2] = {playertab[1].blessfx[0][0], playertab[1].blessfx[0][1]};
+  struct abilitycase {
+    const char *name;
+    std::vector<fxpair> fx;  // the victim template's list
+    std::function<void()> dress;
+  };
+  const abilitycase cases[] = {
+      {"none", {}, [] {}},
+      {"first pair counts", {{fire, 2}, {cold, -3}, {fire, 7}, {seduce, 1}}, [] {}},
+      {"other ids between", {{5, 9}, {FX_SCOURGEAURA, 4}, {11, 1}, {cold, 6}}, [] {}},
+      {"full list", std::vector<fxpair>(MAXMONFX, fxpair{cold, 5}), [] {}},
+      {"extra slot", {{fire, 2}}, [&] { setextraability(tgt, cold, 4); }},
+      {"item", {{fire, 2}},
+       [&] {
+         itemtab[1].fx[0] = {fire, 3};
+         unittab[tgt].items[0] = 1;
+       }},
+      {"blessing", {{fire, 2}}, [&] {
+         playertab[1].blessfx[0][0] = fire;
+         playertab[1].blessfx[0][1] = 1;
+       }},
+  };
+  for (const abilitycase &c : cases) {
+    SCOPED_TRACE(c.name);
+    memset(montab[VICTIM].fx, 0, sizeof montab[VICTIM].fx);
+    std::copy(c.fx.begin(), c.fx.end(), montab[VICTIM].fx);
+    fresh();
+    c.dress();
+    for (const int32_t unr : {tgt, att, -1, MAXUNITS}) {
+      int32_t got[n];
+      unitabilities(unr, ids, n, got);
+      for (int32_t i = 0; i < n; i++) EXPECT_EQ(got[i], unitability(unr, ids[i], FXSUM, nullptr, 0, nullptr)) << i;
+    }
+    itemtab[1] = keptitem;
+    playertab[1].blessfx[0][0] = keptbless[0];
+    playertab[1].blessfx[0][1] = keptbless[1];
+  }
+  memset(montab[VICTIM].fx, 0, sizeof montab[VICTIM].fx);
 }
 
 TEST_F(WeaponAttack, LuckyStrikesDoubleOnce) {
