@@ -615,15 +615,24 @@ void battlemorale() {
   }
 }
 
+aurapower unitauras(int32_t a) {
+  static constexpr int32_t ids[] = {FX_COMBUSTION, FX_CONFUSION, FX_AWAKENTREES, FX_AWAKENFUNGUS};
+  int32_t v[4];
+  unitabilities(a, ids, 4, v);
+  return {v[0], v[1], v[2], v[3]};
+}
+
 void battleauras() {
   for (int32_t a = 0; a <= unitlast; a++) {
     const unit &ua = unittab[a];
     if (ua.hp < 1 || ua.x != batx || ua.y != baty) continue;
-    const int32_t burn = abil(a, FX_COMBUSTION);
+    // Only the burning aura acts before the battle.
+    const aurapower p = unitauras(a);
     const bool fought = batround >= 0;
-    const int32_t confuse = fought ? abil(a, FX_CONFUSION) : 0;
-    const int32_t trees = fought ? abil(a, FX_AWAKENTREES) : 0;
-    const int32_t fungi = fought ? abil(a, FX_AWAKENFUNGUS) : 0;
+    const int32_t burn = p.burn;
+    const int32_t confuse = fought ? p.confuse : 0;
+    const int32_t trees = fought ? p.trees : 0;
+    const int32_t fungi = fought ? p.fungi : 0;
     if (burn < 1 && confuse < 1 && trees < 1 && fungi < 1) continue;
     int32_t ac, ar;
     if (!findbatunit(a, ac, ar)) continue;

@@ -62,6 +62,12 @@ int32_t summoncount(const char *form, int32_t &dice, int32_t &sides, int32_t &ad
 // May the battle spell help now (target -1: any).
 int32_t spelluseful(int32_t unr, int32_t spell, int32_t target);
 void battlemorale();
+// The values of the four auras a unit radiates: burning, confusion and the
+// awakening of trees and of fungi; each as the unit's ability of that id.
+struct aurapower {
+  int32_t burn, confuse, trees, fungi;
+};
+aurapower unitauras(int32_t a);
 void battleauras();
 void battletraps();
 void planactions();

@@ -41,6 +41,10 @@ constexpr int32_t FX_INCORPORATE = fxid("incorporate");
 constexpr int32_t FX_RUBBLE = 419;
 constexpr int32_t SWITCHCANDIDATES = 999;
 constexpr int32_t FULLRESIST = 100;
+// The states whose steps follow regeneration in a unit's round.
+constexpr uint64_t LASTINGSTATES = UST_DECAYING | UST_COLLAPSING | UST_CONFUSED | UST_PARALYZED | UST_ASLEEP |
+                                   UST_TREE | UST_GOLD | UST_BLEEDING | UST_BURNING | UST_NUMBNESS | UST_ICE |
+                                   UST_PETRIFIED;
 
 int32_t abil(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
 
@@ -142,7 +146,6 @@ int32_t doturneffects(int32_t unr, int32_t n) {
     battlelogline(unr, BATLOG_NOUNIT, BATLOG_EVENT, fmt, args...);
     shown++;
   };
-  const bool lifeless = (spec & SPEC_LIFELESS) && abil(unr, FX_FALSELIFE) < 1;
 
   // Regeneration, also of the fallen while the battle is young or won.
   // Nothing has changed the unit since its attribute word was read. Most
@@ -171,152 +174,160 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   }
   un.flags &= ~UST_SKIPROUND;
 
-  // Decay.
-  if (un.flags & UST_DECAYING) {
-    if (spec & SPEC_UNAGING) {
-      un.flags &= ~UST_DECAYING;
-    } else {
-      const int32_t d = maximum() / 25 + 1;
-      if (un.hp >= 1) say("%s takes %d point of damage from decay", fullunitname(unr), d);
-      hit(unr, d);
-    }
-  }
-  // Collapsing walls and sinking ships.
-  if ((un.flags & UST_COLLAPSING) && un.hp >= 1) {
-    if (monability(un.mnr, FX_RUBBLE) >= 1) {
-      say("%s collapses", fullunitname(unr));
-      hit(unr, 250);
-      un.flags &= ~UST_COLLAPSING;
-    } else if (monability(un.mnr, FX_SHIPPARTOF) >= 1) {
-      say("%s sinking", fullunitname(unr));
-      hit(unr, 10);
-    }
-  }
-  // Confusion: it may end, or the unit may change sides.
-  if ((un.flags & UST_CONFUSED) && un.hp >= 1) {
-    if (rnd(30) < getmagicres(unr)) {
-      say("%s is no longer confused", fullunitname(unr));
-      un.flags &= ~UST_CONFUSED;
-    } else if (rnd(100) < 10 && n == 0) {
-      say("%s switches sides", fullunitname(unr));
-      if (!chance(50) || un.owner == PL_INDEPENDENTS) {
-        static int32_t cand[SWITCHCANDIDATES];
-        int32_t k = 0;
-        for (int32_t c = 0; c < batwidth * BATROWS && k < SWITCHCANDIDATES; c++) {
-          const int32_t v = battlefield[c].unit;
-          if (v >= 0 && unittab[v].owner != un.owner) cand[k++] = v;
-        }
-        if (k > 0) un.owner = unittab[cand[rnd(k)]].owner;
+  // The lasting states, each asked only of a unit in it. A unit in none
+  // of them (most of the fallen after the battle) skips them all: no step
+  // runs that could put it into one.
+  const bool anystate = (un.flags & LASTINGSTATES) || (un.flags2 & BONUS_GONEBERSERK) || un.poison > 0 ||
+                        un.x == UNITX_SWALLOWED;
+  if (anystate) {
+    const bool lifeless = (spec & SPEC_LIFELESS) && abil(unr, FX_FALSELIFE) < 1;
+    // Decay.
+    if (un.flags & UST_DECAYING) {
+      if (spec & SPEC_UNAGING) {
+        un.flags &= ~UST_DECAYING;
       } else {
-        un.owner = PL_INDEPENDENTS;
+        const int32_t d = maximum() / 25 + 1;
+        if (un.hp >= 1) say("%s takes %d point of damage from decay", fullunitname(unr), d);
+        hit(unr, d);
       }
     }
-  }
-  if ((un.flags & UST_PARALYZED) && chance(10)) {
-    un.flags &= ~UST_PARALYZED;
-    if (un.hp >= 1) say("%s is no longer paralyzed", fullunitname(unr));
-  }
-  if (n > 0 && (un.flags2 & BONUS_GONEBERSERK) && chance(2 * n + 5)) endberserk(unr);
-  if (batround >= 0 && (un.flags & UST_ASLEEP) && chance(5)) {
-    un.flags &= ~UST_ASLEEP;
-    if (un.flags2 & BONUS_GONEBERSERK) {
-      say("%s awakens and is no longer enraged", fullunitname(unr));
-      endberserk(unr);
-    } else if (un.hp >= 1) {
-      say("%s awakens", fullunitname(unr));
+    // Collapsing walls and sinking ships.
+    if ((un.flags & UST_COLLAPSING) && un.hp >= 1) {
+      if (monability(un.mnr, FX_RUBBLE) >= 1) {
+        say("%s collapses", fullunitname(unr));
+        hit(unr, 250);
+        un.flags &= ~UST_COLLAPSING;
+      } else if (monability(un.mnr, FX_SHIPPARTOF) >= 1) {
+        say("%s sinking", fullunitname(unr));
+        hit(unr, 10);
+      }
     }
-  }
-  if ((un.flags & UST_TREE) && chance(15)) {
-    un.flags &= ~UST_TREE;
-    say("%s is no longer transformed into a tree", fullunitname(unr));
-  }
-  if ((un.flags & UST_GOLD) && chance(5)) {
-    un.flags &= ~UST_GOLD;
-    say("%s is no longer turned to gold", fullunitname(unr));
-  }
-  // Bleeding.
-  if ((un.flags & UST_BLEEDING) && !lifeless) {
-    if (un.hp >= 1) say("%s takes %d %s of damage from bleeding", fullunitname(unr), 1, points(1));
-    hit(unr, 1);
-    const int32_t f = ((spec & SPEC_NOHEAL) && abil(unr, FX_FALSELIFE) < 1) ? 0 : (spec & SPEC_FASTHEAL) ? 2 : 1;
-    if (chance(std::max(10, 20 * f)) || getregeneration(unr) >= 1) un.flags &= ~UST_BLEEDING;
-  }
-  // Fire burns, spreads and dies down.
-  if (un.flags & UST_BURNING) {
-    int32_t col, row;
-    const bool placed = findbatsquare(unr, col, row);
-    const int32_t cells = placed ? unitwidth(unr) * unitheight(unr) : 0;
-    const int32_t l = cells > 0 ? 1 + rnd(cells + 1) : 1;
-    const int32_t r = fireresist(unr);
-    const int32_t dmg = firedamage(l, r);
-    if (dmg > 0) {
-      say("%s takes %d %s of damage from fire", fullunitname(unr), dmg, points(dmg));
-      hit(unr, dmg);
-    }
-    const int32_t spread = rnd(100);
-    if (n == 0 && spread < FIRESPREAD && un.hp >= 1) {
-      if (chance(50) && placed) catchfire(col, row);
-      if (un.owner == PL_TERRAIN && placed) {
-        const int32_t w = unitwidth(unr), h = unitheight(unr);
-        for (int32_t k = 0; k < w * h; k++) {
-          const int32_t dc = rnd(w + 2) - 1, dr = rnd(h + 2) - 1;
-          catchfire(col + dc, row + dr);
+    // Confusion: it may end, or the unit may change sides.
+    if ((un.flags & UST_CONFUSED) && un.hp >= 1) {
+      if (rnd(30) < getmagicres(unr)) {
+        say("%s is no longer confused", fullunitname(unr));
+        un.flags &= ~UST_CONFUSED;
+      } else if (rnd(100) < 10 && n == 0) {
+        say("%s switches sides", fullunitname(unr));
+        if (!chance(50) || un.owner == PL_INDEPENDENTS) {
+          static int32_t cand[SWITCHCANDIDATES];
+          int32_t k = 0;
+          for (int32_t c = 0; c < batwidth * BATROWS && k < SWITCHCANDIDATES; c++) {
+            const int32_t v = battlefield[c].unit;
+            if (v >= 0 && unittab[v].owner != un.owner) cand[k++] = v;
+          }
+          if (k > 0) un.owner = unittab[cand[rnd(k)]].owner;
+        } else {
+          un.owner = PL_INDEPENDENTS;
         }
       }
     }
-    bool ends;
-    if (r > 74) ends = true;
-    else if (r < -74) ends = chance(5);
-    else if (r < -24) ends = chance(10);
-    else ends = chance(25);
-    if (ends) un.flags &= ~UST_BURNING;
-  }
-  if (un.flags & UST_NUMBNESS) {
-    const int32_t cr = ((spec & SPEC_COLDPROOF) ? FULLRESIST : 0) + abil(unr, FX_COLDRES);
-    if (cr > 99 || rolldiceopenhalf(4, 2) < bindstrength(unr)) un.flags &= ~UST_NUMBNESS;
-  }
-  if (un.flags & UST_ICE) {
-    if (!(spec & SPEC_COLDPROOF) && !(un.flags2 & BONUS_COLDSHIELD)) {
-      say("%s takes %d %s of damage from cold", fullunitname(unr), 1, points(1));
+    if ((un.flags & UST_PARALYZED) && chance(10)) {
+      un.flags &= ~UST_PARALYZED;
+      if (un.hp >= 1) say("%s is no longer paralyzed", fullunitname(unr));
+    }
+    if (n > 0 && (un.flags2 & BONUS_GONEBERSERK) && chance(2 * n + 5)) endberserk(unr);
+    if (batround >= 0 && (un.flags & UST_ASLEEP) && chance(5)) {
+      un.flags &= ~UST_ASLEEP;
+      if (un.flags2 & BONUS_GONEBERSERK) {
+        say("%s awakens and is no longer enraged", fullunitname(unr));
+        endberserk(unr);
+      } else if (un.hp >= 1) {
+        say("%s awakens", fullunitname(unr));
+      }
+    }
+    if ((un.flags & UST_TREE) && chance(15)) {
+      un.flags &= ~UST_TREE;
+      say("%s is no longer transformed into a tree", fullunitname(unr));
+    }
+    if ((un.flags & UST_GOLD) && chance(5)) {
+      un.flags &= ~UST_GOLD;
+      say("%s is no longer turned to gold", fullunitname(unr));
+    }
+    // Bleeding.
+    if ((un.flags & UST_BLEEDING) && !lifeless) {
+      if (un.hp >= 1) say("%s takes %d %s of damage from bleeding", fullunitname(unr), 1, points(1));
       hit(unr, 1);
+      const int32_t f = ((spec & SPEC_NOHEAL) && abil(unr, FX_FALSELIFE) < 1) ? 0 : (spec & SPEC_FASTHEAL) ? 2 : 1;
+      if (chance(std::max(10, 20 * f)) || getregeneration(unr) >= 1) un.flags &= ~UST_BLEEDING;
     }
-    if (chance(20)) un.flags &= ~UST_ICE;
-  }
-  if (un.poison > 0) {
-    const int32_t z = un.poison / 10 + 1;
-    un.poison = static_cast<int16_t>(un.poison - z);
-    say("%s takes %d %s of damage from poison", fullunitname(unr), z, points(z));
-    hit(unr, z);
-  }
-  // Digestion inside a swallower.
-  if (un.x == UNITX_SWALLOWED && un.y >= 0 && un.y < MAXUNITS) {
-    const int32_t eater = un.y;
-    const int32_t dg = abil(eater, FX_DIGEST);
-    if (dg > 0) {
-      const bool dies = un.hp <= dg;
-      say(dies ? "%s takes %d %s of damage and dies from digestion" : "%s takes %d %s of damage from digestion",
-          fullunitname(unr), dg, points(dg));
-      hit(unr, dg);
+    // Fire burns, spreads and dies down.
+    if (un.flags & UST_BURNING) {
+      int32_t col, row;
+      const bool placed = findbatsquare(unr, col, row);
+      const int32_t cells = placed ? unitwidth(unr) * unitheight(unr) : 0;
+      const int32_t l = cells > 0 ? 1 + rnd(cells + 1) : 1;
+      const int32_t r = fireresist(unr);
+      const int32_t dmg = firedamage(l, r);
+      if (dmg > 0) {
+        say("%s takes %d %s of damage from fire", fullunitname(unr), dmg, points(dmg));
+        hit(unr, dmg);
+      }
+      const int32_t spread = rnd(100);
+      if (n == 0 && spread < FIRESPREAD && un.hp >= 1) {
+        if (chance(50) && placed) catchfire(col, row);
+        if (un.owner == PL_TERRAIN && placed) {
+          const int32_t w = unitwidth(unr), h = unitheight(unr);
+          for (int32_t k = 0; k < w * h; k++) {
+            const int32_t dc = rnd(w + 2) - 1, dr = rnd(h + 2) - 1;
+            catchfire(col + dc, row + dr);
+          }
+        }
+      }
+      bool ends;
+      if (r > 74) ends = true;
+      else if (r < -74) ends = chance(5);
+      else if (r < -24) ends = chance(10);
+      else ends = chance(25);
+      if (ends) un.flags &= ~UST_BURNING;
     }
-    const int32_t inc = abil(eater, FX_INCORPORATE);
-    if (inc > 0) {
-      const int32_t before = un.hp;
-      const bool dies = un.hp <= inc;
-      say(dies ? "%s takes %d %s of damage and dies from incorporation"
-               : "%s takes %d %s of damage from incorporation",
-          fullunitname(unr), inc, points(inc));
-      hit(unr, inc);
-      if (!lifeless && abil(unr, FX_NODIGEST) < 1)
-        unittab[eater].hp = static_cast<int16_t>(unittab[eater].hp + std::max(0, std::min(inc, before)));
+    if (un.flags & UST_NUMBNESS) {
+      const int32_t cr = ((spec & SPEC_COLDPROOF) ? FULLRESIST : 0) + abil(unr, FX_COLDRES);
+      if (cr > 99 || rolldiceopenhalf(4, 2) < bindstrength(unr)) un.flags &= ~UST_NUMBNESS;
     }
-  }
-  if ((un.flags & UST_PETRIFIED) && un.hp >= 1 && chance(10)) {
-    if (rolldiceopenhalf(4, 2) < getmagicres(unr)) {
-      un.flags &= ~UST_PETRIFIED;
-      say("%s is no longer petrified", fullunitname(unr));
-    } else {
-      say("%s died from petrification", fullunitname(unr));
-      weaponhit(-1, unr, WPN_DEPETRIFICATION, 999, 100, 16, nullptr, 0);
+    if (un.flags & UST_ICE) {
+      if (!(spec & SPEC_COLDPROOF) && !(un.flags2 & BONUS_COLDSHIELD)) {
+        say("%s takes %d %s of damage from cold", fullunitname(unr), 1, points(1));
+        hit(unr, 1);
+      }
+      if (chance(20)) un.flags &= ~UST_ICE;
+    }
+    if (un.poison > 0) {
+      const int32_t z = un.poison / 10 + 1;
+      un.poison = static_cast<int16_t>(un.poison - z);
+      say("%s takes %d %s of damage from poison", fullunitname(unr), z, points(z));
+      hit(unr, z);
+    }
+    // Digestion inside a swallower.
+    if (un.x == UNITX_SWALLOWED && un.y >= 0 && un.y < MAXUNITS) {
+      const int32_t eater = un.y;
+      const int32_t dg = abil(eater, FX_DIGEST);
+      if (dg > 0) {
+        const bool dies = un.hp <= dg;
+        say(dies ? "%s takes %d %s of damage and dies from digestion" : "%s takes %d %s of damage from digestion",
+            fullunitname(unr), dg, points(dg));
+        hit(unr, dg);
+      }
+      const int32_t inc = abil(eater, FX_INCORPORATE);
+      if (inc > 0) {
+        const int32_t before = un.hp;
+        const bool dies = un.hp <= inc;
+        say(dies ? "%s takes %d %s of damage and dies from incorporation"
+                 : "%s takes %d %s of damage from incorporation",
+            fullunitname(unr), inc, points(inc));
+        hit(unr, inc);
+        if (!lifeless && abil(unr, FX_NODIGEST) < 1)
+          unittab[eater].hp = static_cast<int16_t>(unittab[eater].hp + std::max(0, std::min(inc, before)));
+      }
+    }
+    if ((un.flags & UST_PETRIFIED) && un.hp >= 1 && chance(10)) {
+      if (rolldiceopenhalf(4, 2) < getmagicres(unr)) {
+        un.flags &= ~UST_PETRIFIED;
+        say("%s is no longer petrified", fullunitname(unr));
+      } else {
+        say("%s died from petrification", fullunitname(unr));
+        weaponhit(-1, unr, WPN_DEPETRIFICATION, 999, 100, 16, nullptr, 0);
+      }
     }
   }
   // Drowning and standing in flames.

@@ -969,3 +969,56 @@ TEST_F(RoundActions, AurasAndFearComeFromEverySource) {
       playertab[1].blessfx[0][0] = 0;
     }
 }
+
+TEST_F(RoundActions, AuraValuesAreEachAbilityAsItIsAsked) {
+  // The four values as the round asked them one by one before, kept here as
+  // the reference for the one walk over a plain unit's template.
+  constexpr int32_t burn = fxid("combustionaura"), confuse = fxid("confusionaura"), trees = fxid("awakentrees"),
+                    fungi = fxid("awakenfungus"), other = fxid("fear");
+  const auto asked = [](int32_t u) {
+    const auto ab = [u](int32_t id) { return unitability(u, id, FXSUM, nullptr, 0, nullptr); };
+    return aurapower{ab(burn), ab(confuse), ab(trees), ab(fungi)};
+  };
+  enum extra { NOTHING, ITEM, EXTRA, BLESSING, NOTEMPLATE };
+  struct valuecase {
+    const char *what;
+    std::vector<fxpair> fx;  // the template's list
+    extra more;
+  };
+  const valuecase cases[] = {
+      {"none at all", {}, NOTHING},
+      {"other abilities only", {{other, 3}, {fxid("varregen"), 5}}, NOTHING},
+      {"all four in order", {{burn, 1}, {confuse, 2}, {trees, 3}, {fungi, 4}}, NOTHING},
+      {"all four backwards among others", {{other, 9}, {fungi, 4}, {trees, 3}, {other, 1}, {confuse, 2}, {burn, 5}},
+       NOTHING},
+      {"the first of an id counts", {{burn, 2}, {trees, 1}, {burn, 7}, {trees, 6}}, NOTHING},
+      {"a first value of 0 hides a later one", {{confuse, 0}, {confuse, 3}, {fungi, -2}}, NOTHING},
+      {"an item adds", {{burn, 1}}, ITEM},
+      {"an extra ability adds", {{trees, 1}}, EXTRA},
+      {"a blessing of the owner", {{fungi, 2}}, BLESSING},
+      {"no template", {{burn, 1}}, NOTEMPLATE},
+  };
+  const int32_t AURAITEM = 7;
+  for (const valuecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    std::fill(std::begin(montab[AWAKENER].fx), std::end(montab[AWAKENER].fx), fxpair{0, 0});
+    for (const fxpair &p : c.fx) giveability(AWAKENER, p.id, p.value);
+    makeitem(AURAITEM, {{confuse, 2}, {burn, 1}});
+    playertab[1].blessfx[0][0] = 0;
+    if (c.more == BLESSING) bless(1, fungi, 3);
+    const int32_t u = stand(soldier(1, AWAKENER), 10, 5);
+    unittab[u].flags2 |= BONUS_BLESSABLE;
+    if (c.more == ITEM) unittab[u].items[0] = static_cast<int16_t>(AURAITEM);
+    if (c.more == EXTRA) setextraability(u, trees, 4);
+    if (c.more == NOTEMPLATE) unittab[u].mnr = -1;
+    const aurapower want = asked(u), got = unitauras(u);
+    EXPECT_EQ(got.burn, want.burn);
+    EXPECT_EQ(got.confuse, want.confuse);
+    EXPECT_EQ(got.trees, want.trees);
+    EXPECT_EQ(got.fungi, want.fungi);
+    if (c.more == NOTEMPLATE) unittab[u].mnr = AWAKENER;
+    killunit(u);
+    playertab[1].blessfx[0][0] = 0;
+  }
+}

@@ -410,3 +410,69 @@ TEST_F(TurnEffects, FireAgainstResistance) {
 }
 
 }  // namespace
+
+TEST_F(TurnEffects, EveryStateIsAskedAlsoOfTheFallen) {
+  // The round's states are asked only of a unit in one of them: one in
+  // none draws nothing and says nothing, while each state alone, on the
+  // fallen as on the living, still takes its course.
+  constexpr int32_t EATER = 1926;
+  constexpr int32_t ANY = -999;
+  plaintemplate(EATER, "Test Eater");
+  if (monlast < EATER) monlast = EATER;
+  giveability(EATER, fxid("digest"), 3);
+  struct fallencase {
+    const char *what;
+    int32_t hp, n;
+    uint64_t flags, flags2;
+    int16_t poison;
+    bool swallowed;
+    int32_t drawn;     // ANY: not counted
+    int32_t after;     // hit points
+    const char *line;  // in the battle log, or null
+  };
+  const fallencase cases[] = {
+      {"a fallen unit in no state", -3, 5, 0, 0, 0, false, 0, -3, nullptr},
+      {"a living unit in no state", 40, 5, 0, 0, 0, false, 0, 40, nullptr},
+      {"a fallen unit only marked", -3, 5, UST_TEMPORARY | UST_AFRAID, 0, 0, false, 0, -3, nullptr},
+      {"a poisoned fallen unit", -3, 5, 0, 0, 25, false, ANY, -6, "Test Captive takes 3 points of damage from poison"},
+      {"a decaying fallen unit", -3, 5, UST_DECAYING, 0, 0, false, ANY, -5, nullptr},
+      {"a bleeding fallen unit", -3, 5, UST_BLEEDING, 0, 0, false, ANY, -4, nullptr},
+      {"a rage that ends after the battle", 40, 5, 0, BONUS_BERSERK, 0, false, ANY, 32, "Test Captive stops being berserk"},
+      {"a swallowed unit", 40, 0, 0, 0, 0, true, ANY, 37, "Test Captive takes 3 points of damage from digestion"},
+  };
+  for (const fallencase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    batround = 0;
+    batwinner = 1;
+    const int32_t u = captive(5, {}, c.flags);
+    montab[BOUND].spec = 0;
+    unittab[u].hp = static_cast<int16_t>(c.hp);
+    unittab[u].flags2 |= c.flags2;
+    unittab[u].poison = c.poison;
+    const int32_t eater = stand(soldier(1, EATER), 20, 5);
+    if (c.swallowed) {
+      removefrombattlefield(u);
+      unittab[u].x = UNITX_SWALLOWED;
+      unittab[u].y = eater;
+    }
+    // The rage's draw (below 2 n + 5) ends it.
+    if (c.flags2 != 0) scriptdraws({{100, 0, 0}});
+    else seedrnd(5);
+    const randstate before = rndstate();
+    doturneffects(u, c.n);
+    if (c.drawn != ANY) {
+      EXPECT_EQ(drawssince(before), c.drawn);
+    }
+    EXPECT_EQ(unittab[u].hp, c.after);
+    if (c.line) {
+      EXPECT_TRUE(logged(c.line));
+    } else if (c.drawn == 0) {
+      EXPECT_EQ(batloglast, -1);
+    }
+    unittab[u].poison = 0;
+    killunit(u);
+    killunit(eater);
+  }
+}
