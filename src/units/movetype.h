@@ -40,17 +40,26 @@ uint64_t armymovetype(int32_t cnr);
 int32_t isflying(int32_t unr);
 // 1 when the unit moves on water; fatal "iswb" for a unit without template.
 int32_t iswb(int32_t unr);
+// The template whose size the unit takes, null for none.
+inline const monster *sizetemplate(int32_t unr) {
+  if (unr < 0 || unr >= MAXUNITS) return nullptr;
+  const int32_t mnr = unittab[unr].mnr;
+  return mnr >= 0 && mnr < MAXMONSTERS ? &montab[mnr] : nullptr;
+}
+// The side a template fixes for both axes (1 also for none), 0 when its
+// sprite decides.
+inline int32_t fixedside(const monster *t) {
+  if (!t || (t->spec & SPEC_SIZE1X1)) return 1;
+  return t->spec & SPEC_SIZE2X2 ? 2 : 0;
+}
 // Battleground columns and rows the unit covers, 1 to 3; 1 for a unit
 // without template. The battle asks them of every unit it places, aims at
 // or crushes, so they are read here, where the call costs as much as the
 // answer.
 inline int32_t unitwidth(int32_t unr) {
-  if (unr < 0 || unr >= MAXUNITS) return 1;
-  const int32_t mnr = unittab[unr].mnr;
-  if (mnr < 0 || mnr >= MAXMONSTERS) return 1;
-  const monster &t = montab[mnr];
-  if (t.spec & SPEC_SIZE1X1) return 1;
-  if (t.spec & SPEC_SIZE2X2) return 2;
+  const monster *s = sizetemplate(unr);
+  if (const int32_t side = fixedside(s)) return side;
+  const monster &t = *s;
   const bool huge = (t.move & MV_HUGE) != 0;
   int32_t w = 0;
   cachedsprdim(t.spr, &w, nullptr, nullptr);
@@ -59,12 +68,9 @@ inline int32_t unitwidth(int32_t unr) {
   return huge ? 3 : 1;
 }
 inline int32_t unitheight(int32_t unr) {
-  if (unr < 0 || unr >= MAXUNITS) return 1;
-  const int32_t mnr = unittab[unr].mnr;
-  if (mnr < 0 || mnr >= MAXMONSTERS) return 1;
-  const monster &t = montab[mnr];
-  if (t.spec & SPEC_SIZE1X1) return 1;
-  if (t.spec & SPEC_SIZE2X2) return 2;
+  const monster *s = sizetemplate(unr);
+  if (const int32_t side = fixedside(s)) return side;
+  const monster &t = *s;
   if (t.move & MV_HUGE) return 3;
   int32_t h = 0;
   cachedsprdim(t.spr, nullptr, &h, nullptr);

@@ -663,6 +663,27 @@ plainwave sweepplainly(int32_t u, int32_t col, int32_t row) {
   return out;
 }
 
+// One search by batpath held against the plain wave from the same generator
+// state: cost, first step, debug line and draws. The plain wave's answer.
+plainwave expectplain(int32_t u, int32_t col, int32_t row) {
+  const randstate before = rndstate();
+  const plainwave want = sweepplainly(u, col, row);
+  const randstate after = rndstate();
+  setrndstate(before);
+  int32_t dx = 9, dy = 9, cost = 0;
+  const std::string log = logof([&] { cost = batpath(u, col, row, dx, dy); });
+  EXPECT_EQ(cost, want.cost);
+  EXPECT_EQ(log, want.line);
+  if (want.cost >= 0) {
+    EXPECT_EQ(dx, want.dx);
+    EXPECT_EQ(dy, want.dy);
+  }
+  EXPECT_EQ(rndstate().pos, after.pos);
+  EXPECT_EQ(rndstate().rot, after.rot);
+  EXPECT_EQ(rndstate().xr, after.xr);
+  return want;
+}
+
 }  // namespace
 
 // Scattered rock and obstacles, movers of several footprints and ways of
@@ -692,49 +713,11 @@ TEST_F(BatPath, SearchesFindWhatThePlainWaveFinds) {
       if (search % 7 == 0) row = search % 2 ? 0 : BATROWS - 1;
       if (!canstandindanger(dangermoverof(u), col, row)) continue;
       SCOPED_TRACE("search " + std::to_string(search));
-      const randstate before = rndstate();
-      const plainwave want = sweepplainly(u, col, row);
-      const randstate after = rndstate();
-      setrndstate(before);
-      int32_t dx = 9, dy = 9, cost = 0;
-      const std::string log = logof([&] { cost = batpath(u, col, row, dx, dy); });
-      EXPECT_EQ(cost, want.cost);
-      EXPECT_NE(log.find(want.line), std::string::npos) << log << want.line;
-      if (want.cost >= 0) {
-        EXPECT_EQ(dx, want.dx);
-        EXPECT_EQ(dy, want.dy);
-      }
-      EXPECT_EQ(rndstate().pos, after.pos);
-      EXPECT_EQ(rndstate().rot, after.rot);
+      expectplain(u, col, row);
       removefrombattlefield(u);
     }
   }
 }
-
-namespace {
-
-// One search by batpath held against the plain wave from the same generator
-// state: cost, first step, debug line and draws. The plain wave's answer.
-plainwave expectplain(int32_t u, int32_t col, int32_t row) {
-  const randstate before = rndstate();
-  const plainwave want = sweepplainly(u, col, row);
-  const randstate after = rndstate();
-  setrndstate(before);
-  int32_t dx = 9, dy = 9, cost = 0;
-  const std::string log = logof([&] { cost = batpath(u, col, row, dx, dy); });
-  EXPECT_EQ(cost, want.cost);
-  EXPECT_EQ(log, want.line);
-  if (want.cost >= 0) {
-    EXPECT_EQ(dx, want.dx);
-    EXPECT_EQ(dy, want.dy);
-  }
-  EXPECT_EQ(rndstate().pos, after.pos);
-  EXPECT_EQ(rndstate().rot, after.rot);
-  EXPECT_EQ(rndstate().xr, after.xr);
-  return want;
-}
-
-}  // namespace
 
 // A wave kept for a destination serves a mover of its kind wherever it
 // stands: one the wave reached in some sweep reads the costs around it and

@@ -205,6 +205,50 @@ std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t ran
   return found;
 }
 
+// The candidate one draw each from the seed picks, and the generator after
+// the draws.
+struct drawnpick {
+  int32_t unr;
+  randstate after;
+};
+drawnpick pickbydraws(const std::vector<std::pair<int32_t, int32_t>> &candidates, int32_t rank, uint32_t seed) {
+  const bool wide = rank == TARGETRANK_BACKFIRST || rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY;
+  seedrnd(seed);
+  int32_t want = -1, best = 0;
+  for (const auto &[v, score] : candidates) {
+    const int32_t drawn = score + rnd(wide ? 200 : 20);
+    if (drawn > best) {
+      best = drawn;
+      want = v;
+    }
+  }
+  return {want, rndstate()};
+}
+
+// The search, with the cover worked out and then kept by the index, picks
+// the candidate that one draw each over the reference candidates picks
+// (first highest total wins, none unless a total passes 0), from the same
+// seed, and leaves the generator where that draw leaves it.
+struct targetsearch {
+  int32_t unr, rank, range, aoe, objmode;
+};
+void expectpickedasdrawn(const std::vector<std::pair<int32_t, int32_t>> &candidates, const targetsearch &q,
+                         uint32_t seed) {
+  const auto [want, after] = pickbydraws(candidates, q.rank, seed);
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "cover kept by the index" : "cover worked out");
+    if (indexed) indexbatunits();
+    ASSERT_EQ(batcoverlive, indexed);
+    seedrnd(seed);
+    EXPECT_EQ(randomtarget(q.unr, q.rank, q.range, q.aoe, q.objmode), want);
+    const randstate got = rndstate();
+    EXPECT_EQ(got.pos, after.pos);
+    EXPECT_EQ(got.rot, after.rot);
+    EXPECT_EQ(got.xr, after.xr);
+    dropbatunits();
+  }
+}
+
 // On a crowded field of bodies of every size the search picks whom the walk
 // over every cell picks, with the same draws, for every rank, reach and kind
 // of area, whether the sides are single players or allied teams, on a field
@@ -257,29 +301,8 @@ TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
           const int32_t u = units[i];
           SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " area " << q.aoe << " unit "
                                           << u);
-          const bool wide = q.rank == TARGETRANK_BACKFIRST || q.rank == TARGETRANK_ANY || q.rank == -TARGETRANK_ANY;
-          seedrnd(static_cast<uint32_t>(1000 + i));
-          int32_t want = -1, best = 0;
-          for (const auto &[v, score] : walkcandidates(u, q.rank, q.range, q.aoe)) {
-            const int32_t drawn = score + rnd(wide ? 200 : 20);
-            if (drawn > best) {
-              best = drawn;
-              want = v;
-            }
-          }
-          const randstate after = rndstate();
-          for (const bool indexed : {false, true}) {
-            SCOPED_TRACE(indexed ? "cover kept by the index" : "cover worked out");
-            if (indexed) indexbatunits();
-            ASSERT_EQ(batcoverlive, indexed);
-            seedrnd(static_cast<uint32_t>(1000 + i));
-            EXPECT_EQ(randomtarget(u, q.rank, q.range, q.aoe, 0), want);
-            const randstate got = rndstate();
-            EXPECT_EQ(got.pos, after.pos);
-            EXPECT_EQ(got.rot, after.rot);
-            EXPECT_EQ(got.xr, after.xr);
-            dropbatunits();
-          }
+          expectpickedasdrawn(walkcandidates(u, q.rank, q.range, q.aoe), {u, q.rank, q.range, q.aoe, 0},
+                              static_cast<uint32_t>(1000 + i));
         }
       montab[body(1, 2)].rank = 0;
       montab[body(2, 1)].rank = 0;
@@ -345,29 +368,7 @@ TEST_F(Targeting, PieceSearchesPickAsAWalkOverEveryCell) {
         for (size_t i = 0; i < units.size(); i += 3) {
           const int32_t u = units[i];
           SCOPED_TRACE(testing::Message() << "rank " << rank << " range " << range << " unit " << u);
-          const bool wide = rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY;
-          seedrnd(static_cast<uint32_t>(500 + i));
-          int32_t want = -1, best = 0;
-          for (const auto &[v, score] : walkpieces(u, rank, range)) {
-            const int32_t drawn = score + rnd(wide ? 200 : 20);
-            if (drawn > best) {
-              best = drawn;
-              want = v;
-            }
-          }
-          const randstate after = rndstate();
-          for (const bool indexed : {false, true}) {
-            SCOPED_TRACE(indexed ? "cover kept by the index" : "cover worked out");
-            if (indexed) indexbatunits();
-            ASSERT_EQ(batcoverlive, indexed);
-            seedrnd(static_cast<uint32_t>(500 + i));
-            EXPECT_EQ(randomtarget(u, rank, range, 0, 1), want);
-            const randstate got = rndstate();
-            EXPECT_EQ(got.pos, after.pos);
-            EXPECT_EQ(got.rot, after.rot);
-            EXPECT_EQ(got.xr, after.xr);
-            dropbatunits();
-          }
+          expectpickedasdrawn(walkpieces(u, rank, range), {u, rank, range, 0, 1}, static_cast<uint32_t>(500 + i));
         }
   }
 }
@@ -398,22 +399,12 @@ TEST_F(Targeting, RandomTargetDrawsAsADrawOverEveryCandidate) {
   for (const int32_t u : searchers)
     for (const auto &q : searches) {
       const std::vector<std::pair<int32_t, int32_t>> cand = walkcandidates(u, q.rank, q.range, q.aoe);
-      const bool wide = q.rank == TARGETRANK_BACKFIRST || q.rank == TARGETRANK_ANY || q.rank == -TARGETRANK_ANY;
       // Many seeds, so that the first highest total falls to a candidate
       // short of the top score now and then.
       for (uint32_t seed = 1; seed <= 200; seed++) {
         SCOPED_TRACE(testing::Message() << "unit " << u << " rank " << q.rank << " range " << q.range << " area "
                                         << q.aoe << " seed " << seed);
-        seedrnd(seed);
-        int32_t want = -1, best = 0;
-        for (const auto &[v, score] : cand) {
-          const int32_t drawn = score + rnd(wide ? 200 : 20);
-          if (drawn > best) {
-            best = drawn;
-            want = v;
-          }
-        }
-        const randstate after = rndstate();
+        const auto [want, after] = pickbydraws(cand, q.rank, seed);
         for (const int32_t level : {0, 2}) {
           if (level >= 2 && seed > 8) continue;
           seedrnd(seed);
