@@ -29,12 +29,14 @@ static int startvideo() {
   return 1;
 }
 
-// The first mode SDL lists is the largest.
+// The first mode SDL lists is the largest. While another program changes
+// the screen's modes, the list can hold a mode of no size; the desktop's
+// size stands then.
 static void readlargestmode() {
   display.maxw = display.desktopw;
   display.maxh = display.desktoph;
   SDL_DisplayMode mode;
-  if (SDL_GetNumDisplayModes(0) > 0 && SDL_GetDisplayMode(0, 0, &mode) == 0) {
+  if (SDL_GetNumDisplayModes(0) > 0 && SDL_GetDisplayMode(0, 0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
     display.maxw = mode.w;
     display.maxh = mode.h;
   }
