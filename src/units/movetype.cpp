@@ -31,10 +31,7 @@ uint64_t fullgmtor(int32_t unr, const char *tag) {
     status = unitstatusflags(unr);
   }
   if (status & UST_ROOTED) w |= MV_STATIONARY;
-  // Bits derived from others.
-  if (w & (MV_HUGE | MV_SNOW)) w |= MV_SNOWWALKER;
-  if (w & (MV_HUGE | MV_MOUNTAIN)) w |= MV_MOUNTAINWALKER;
-  if (w & (MV_FLYING | MV_FLOAT | MV_TELEPORT)) w |= MV_TERRAINFREE;
+  w = withderivedmoves(w);
   // The blessing of swift feet; the owner's few blessings are asked before
   // the template's long list, as most owners hold none.
   if (holdsblessings(u.owner) && getblessfx(u.owner, FX_FASTBLESS) != 0 &&

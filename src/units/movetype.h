@@ -11,6 +11,13 @@
 constexpr int32_t WIDESPRITE = 100;     // pixels above which a sprite covers two squares
 constexpr int32_t HUGESPRITE = 150;     // and three
 
+// The movement word with the bits that follow from others.
+inline uint64_t withderivedmoves(uint64_t w) {
+  if (w & (MV_HUGE | MV_SNOW)) w |= MV_SNOWWALKER;
+  if (w & (MV_HUGE | MV_MOUNTAIN)) w |= MV_MOUNTAINWALKER;
+  if (w & (MV_FLYING | MV_FLOAT | MV_TELEPORT)) w |= MV_TERRAINFREE;
+  return w;
+}
 // gmtor of every unit, also of one that carries something, has no template
 // or an owner with blessings.
 uint64_t fullgmtor(int32_t unr, const char *tag);
@@ -26,10 +33,7 @@ inline uint64_t gmtor(int32_t unr, const char *tag) {
     return fullgmtor(unr, tag);
   uint64_t w = montab[u.mnr].move;
   if (u.flags & UST_ROOTED) w |= MV_STATIONARY;
-  if (w & (MV_HUGE | MV_SNOW)) w |= MV_SNOWWALKER;
-  if (w & (MV_HUGE | MV_MOUNTAIN)) w |= MV_MOUNTAINWALKER;
-  if (w & (MV_FLYING | MV_FLOAT | MV_TELEPORT)) w |= MV_TERRAINFREE;
-  return w;
+  return withderivedmoves(w);
 }
 // The movement word of a unit: template, items, a rooting status and the
 // owner's blessing; fatal "gmt" for a unit without template.
