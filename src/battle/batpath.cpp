@@ -27,11 +27,14 @@ constexpr int32_t ROWWORDS = MAXBATWIDTH / WORDBITS;
 // The cells whose room a wave's searches tested afresh (a piece lies near),
 // with the answers: the only ones that may differ for another mover of the
 // same kind. Each cell is tested at most once between two emptyings of the
-// wave's room tests.
+// wave's room tests. A wave that tests more cells afresh than are listed is
+// not kept: few waves come near so many pieces, and each kept wave holds
+// its list.
 struct freshtest {
   int16_t col, row;  // kept apart, as the tests are made again by column and row
   int8_t room;
 };
+constexpr int32_t MAXFRESHTESTS = 1 << 12;
 
 // The first cost a wave wrote to a cell, with the sweep that wrote it, and
 // the cell's newest later write. Together with the later writes, each
@@ -48,7 +51,7 @@ struct costwrite {
   int16_t cost;
   int32_t older;  // the cell's previous later write, -1 none
 };
-constexpr int32_t MAXCOSTWRITES = 1 << 18;
+constexpr int32_t MAXCOSTWRITES = 1 << 13;
 
 // What a wave holds cell by cell.
 struct wavecells {
@@ -72,7 +75,7 @@ struct wavecells {
   // How many of the fresh tests had been made when each sweep ended: a
   // mover the wave reached in a sweep reads only costs those tests led to.
   int32_t freshafter[PATHMAXWAVES];
-  freshtest fresh[MAXBATWIDTH * BATROWS];
+  freshtest fresh[MAXFRESHTESTS];
   costwrite writes[MAXCOSTWRITES];  // the later writes
 };
 
@@ -87,15 +90,20 @@ struct keptwave {
   int32_t kind, col, row, width;
   int32_t sweeps;          // sweeps done
   int32_t c0, c1, r0, r1;  // the window of the last sweep
-  int32_t freshcount, writecount;  // writecount counts the later writes only
+  // writecount counts the later writes only; freshcount is MAXFRESHTESTS + 1
+  // once more cells were tested afresh than the list holds.
+  int32_t freshcount, writecount;
   uint32_t used;  // when a search last used it, to replace the longest unused
 };
 
 // Several waves are kept: the movers of a side head for a few cells at a
 // time, and a single kept wave would mostly be replaced before the next
-// mover to its cell came.
-constexpr int32_t KEPTWAVES = 8;
+// mover to its cell came. As the waves last from round to round, the cells
+// the movers of both sides head for in a few rounds are worth keeping.
+// Each wave takes some 430 KB, most of it the first write of every cell.
+constexpr int32_t KEPTWAVES = 64;
 wavecells wavegrid[KEPTWAVES];
+static_assert(sizeof wavegrid < (32 << 20), "the kept waves outgrow their room");
 keptwave keptwaves[KEPTWAVES];
 uint32_t waveclock = 0;
 
@@ -228,7 +236,13 @@ bool hascost(int16_t cost) { return static_cast<uint16_t>(cost) < static_cast<ui
   bool fresh;
   const int8_t known = static_cast<int8_t>(keptstandroom(s, col, row, fresh));
   batpathroom[at] = known;
-  if (fresh) freshtests[wave->freshcount++] = {static_cast<int16_t>(col), static_cast<int16_t>(row), known};
+  if (!fresh) return known;
+  if (wave->freshcount < MAXFRESHTESTS) {
+    freshtests[wave->freshcount++] = {static_cast<int16_t>(col), static_cast<int16_t>(row), known};
+  } else {
+    wave->freshcount = MAXFRESHTESTS + 1;
+    wave->valid = false;
+  }
   return known;
 }
 
@@ -506,14 +520,16 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
   } else if (last != curwave) {
     std::memcpy(batpathroom, wavegrid[last].room, cells);
     wave->freshcount = keptwaves[last].freshcount;
-    std::memcpy(freshtests, wavegrid[last].fresh, static_cast<size_t>(wave->freshcount) * sizeof(freshtest));
+    const int32_t listed = std::min(wave->freshcount, MAXFRESHTESTS);
+    std::memcpy(freshtests, wavegrid[last].fresh, static_cast<size_t>(listed) * sizeof(freshtest));
   }
   // Bits past the columns in use are never set, and those a wider field left
   // there lie past any window the sweeps read.
   const size_t words = static_cast<size_t>(std::min(batwidth, MAXBATWIDTH) + WORDBITS - 1) / WORDBITS;
   for (int32_t r = 0; r < BATROWS; r++) std::memset(batpathpending[r], 0, words * sizeof(uint64_t));
   const int32_t fresh = wave->freshcount;
-  *wave = {room.kept != nullptr, roomkind(room.m), col, row, batwidth, 0, col, col, row, row, fresh, 0, waveclock};
+  const bool keep = room.kept != nullptr && fresh <= MAXFRESHTESTS;
+  *wave = {keep, roomkind(room.m), col, row, batwidth, 0, col, col, row, row, fresh, 0, waveclock};
   cursweep = 0;
   costat(col, row) = 0;
   firstwrites[col * BATROWS + row] = {0, 0, -1};
@@ -537,6 +553,7 @@ void batgroundchanged() {
 }
 
 void keepstandroom() {
+  if (roomkept) return;
   roomkept = true;
   batgroundchanged();
 }

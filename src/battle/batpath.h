@@ -24,18 +24,22 @@ struct heldroom {
   heldroom &operator=(const heldroom &) = delete;
 };
 
-// From the start of a round to the end of the fight, the searches keep for
-// each kind of mover (footprint, drowning, burning, passing obstacles)
-// whether it may stand at a cell when no battlefield piece lies at or next
-// to its footprint: that answer reads only the cells' ground, their rock and
-// obstacle flags and which cells hold a piece, all of which change seldom.
-// Cells near a piece are tested afresh, as the piece's state counts there.
-// The round starts the keeping afresh; every write of a cell's ground, rock
-// or obstacle flag or piece while it runs calls batgroundchanged, and
-// clearing the grid or ending the fight stops it. While it runs, the last
-// few waves also serve the next searches of movers of the same kind to the
-// same cells, until the ground changes or a cell near a piece that the wave
-// tested before it reached the mover would answer that mover otherwise.
+// From the first round of a fight to its end, the searches keep for each
+// kind of mover (footprint, drowning, burning, passing obstacles) whether it
+// may stand at a cell when no battlefield piece lies at or next to its
+// footprint: that answer reads only the field's width, the cells' ground,
+// their rock and obstacle flags and which cells hold a piece, all of which
+// change seldom. Cells near a piece are tested afresh, as the piece's state
+// (hit points, burning, template) counts there. keepstandroom starts the
+// keeping and leaves it as it is when it runs already, so what a round
+// learnt serves the rounds after it. Every write of a cell's ground, rock or
+// obstacle flag or piece while it runs, in a round, between two rounds or in
+// the rounds after the battle, calls batgroundchanged, which drops all that
+// was kept; clearing the grid or ending the fight stops the keeping. While
+// it runs, the last few dozen waves also serve the next searches of movers
+// of the same kind to the same cells, until the ground changes or a cell
+// near a piece that the wave tested before it reached the mover would
+// answer that mover otherwise.
 void keepstandroom();
 void batgroundchanged();
 void forgetstandroom();

@@ -550,6 +550,120 @@ TEST_F(BatPath, KeptWavesAgreeWithFreshOnesThroughAFight) {
   EXPECT_GT(failed, 60);
 }
 
+// The fight keeps what its searches learnt from one round to the next: a
+// new round forgets nothing, and only the changes the fight tells of drop
+// it. Through rounds of searches, with movers stepping, walls put up and
+// taken off, ground turning to water and pieces burning or falling untold
+// between them, every search gives what a fresh one gives and every kept
+// answer handed out agrees with a fresh test.
+TEST_F(BatPath, KeptRoomAndWavesHoldFromRoundToRound) {
+  ASSERT_GE(indexedmn2n("Stone Wall", 1), 0);
+  int32_t reached = 0, failed = 0, checks = 0;
+  for (const uint32_t seed : {71u, 72u, 73u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 gen(seed);
+    emptyfield(40);
+    const auto anycol = [&gen] { return static_cast<int32_t>(gen() % 40); };
+    const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
+    for (int32_t i = 0; i < 60; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
+    for (int32_t i = 0; i < 20; i++) batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
+    wallwithgap(20, anyrow());
+    std::vector<int32_t> pieces;
+    for (int32_t i = 0; i < 16; i++) {
+      const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
+      const int32_t c = anycol(), r = anyrow();
+      if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
+    }
+    std::vector<int32_t> movers;
+    const int32_t kinds[] = {FOOTMAN, FOOTMAN, TRAMPLER, FLYER};
+    for (int32_t i = 0; i < 10; i++) {
+      int32_t c = anycol(), r = anyrow();
+      while (getbatunit(c, r) >= 0) c = anycol(), r = anyrow();
+      movers.push_back(at(0, kinds[i % 4], c, r));
+    }
+    struct cell {
+      int32_t col, row;
+    };
+    const cell dests[] = {{anycol(), anyrow()}, {anycol(), anyrow()}, {anycol(), anyrow()}};
+    standroomaudit = true;
+    standroomchecks = standroommisses = 0;
+    for (int32_t round = 0; round < 8; round++) {
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      indexbatunits();
+      keepstandroom();
+      for (int32_t i = 0; i < 16; i++) {
+        SCOPED_TRACE(testing::Message() << "search " << i);
+        const int32_t u = movers[gen() % movers.size()];
+        const cell &d = dests[gen() % 3];
+        const heldroom still(gen() % 2 ? u : -1);
+        (expectfresh(u, d.col, d.row, gen() % 4 == 0) >= 0 ? reached : failed)++;
+      }
+      // Between the rounds: movers step, and the pieces and the ground
+      // change as the fight changes them, told or untold.
+      for (const int32_t u : movers) {
+        const int32_t c = anycol(), r = anyrow();
+        if (gen() % 3 == 0 && getbatunit(c, r) < 0) moveto(u, c, r);
+      }
+      const int32_t p = pieces[gen() % pieces.size()];
+      switch (round % 4) {
+        case 0: unittab[p].flags ^= UST_BURNING; break;
+        case 1: unittab[p].hp = unittab[p].hp > 0 ? 0 : 10; break;
+        case 2: placeterrunit("Stone Wall", anycol(), anyrow(), 0, 0, 0, 0); break;
+        default: removefrombattlefield(p); break;
+      }
+      if (round % 3 == 1) {
+        for (int32_t r = 0; r < BATROWS; r += 2) batcell(anycol(), r)->ground = BGR_WATER;
+        batgroundchanged();
+      }
+    }
+    standroomaudit = false;
+    EXPECT_EQ(standroommisses, 0) << "of " << standroomchecks;
+    checks += standroomchecks;
+    forgetstandroom();
+    dropbatunits();
+  }
+  EXPECT_GT(checks, 1000);
+  EXPECT_GT(reached, 150);
+  EXPECT_GT(failed, 10);
+}
+
+// A new round leaves the kept answers and waves of the last: a mover of a
+// kind searched for before is handed answers kept from the round before,
+// and a mover the last round's wave passed on its way is served by that
+// wave without a cell being asked again; a change the fight tells of ends
+// both. The footmen wait at (3,17), (9,9) and (2,10); the gap of the wall at
+// column 20 is at row 2.
+TEST_F(BatPath, AWaveOfOneRoundServesTheNext) {
+  emptyfield(40);
+  wallwithgap(20, 2);
+  const int32_t first = at(0, FOOTMAN, 3, 17), passed = at(0, FOOTMAN, 9, 9), other = at(0, FOOTMAN, 2, 10);
+  indexbatunits();
+  keepstandroom();
+  standroomaudit = true;
+  expectfresh(first, 30, 10, true);
+  for (const bool told : {false, true}) {
+    SCOPED_TRACE(told ? "a change told" : "nothing changed");
+    if (told) {
+      expectfresh(first, 30, 10, true);
+      batcell(25, 0)->ground = BGR_DEEP;
+      batgroundchanged();
+    }
+    keepstandroom();
+    // Another destination: the cells it asks about were asked last round.
+    standroomchecks = standroommisses = 0;
+    expectfresh(other, 31, 12, true);
+    EXPECT_EQ(standroomchecks > 0, !told);
+    // The first destination again, from a cell its wave passed.
+    standroomchecks = 0;
+    expectfresh(passed, 30, 10, true);
+    EXPECT_EQ(standroomchecks == 0, !told);
+    EXPECT_EQ(standroommisses, 0);
+  }
+  standroomaudit = false;
+  forgetstandroom();
+  dropbatunits();
+}
+
 // The searches spread their waves in grids earlier waves left behind: what a
 // wave left on a wide field, or the room tests a held mover carries from one
 // wave to the next, must never show through on the fields after it, wider or

@@ -6,6 +6,7 @@
 // must agree with a search of the grid between the steps of every round.
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,10 +18,12 @@
 #include "battle/batlog.h"
 #include "battle/batpath.h"
 #include "battle/battlefield.h"
+#include "battle/battleground.h"
 #include "battle/battlestate.h"
 #include "battle/fightloop.h"
 #include "battle/fights.h"
 #include "battle/flyweapons.h"
+#include "battle/hit.h"
 #include "battle/roundactions.h"
 #include "battle/targeting.h"
 #include "battle/weapon.h"
@@ -302,6 +305,73 @@ TEST_F(BattleRecord, KeptStandingRoomAgreesWithAFreshTestWhereverItIsUsed) {
   standroomaudit = false;
   // The sieges did lean on the kept answers.
   EXPECT_GT(siegechecks, 1000);
+}
+
+// The steps of the round as installed, and the generator that picks what
+// changes between two rounds.
+roundsteps unchanged;
+std::mt19937 changes;
+
+// What the fight's own rules do to the field now and then, done at the end
+// of every round and of every round after the battle through the calls the
+// fight makes, one change at a time so that each must stand on its own: a
+// piece broken, one set burning, one taken off the grid, a wall put up, or
+// cells flooded.
+void changefield(int32_t aftermath) {
+  if (unchanged.wallsandmist) unchanged.wallsandmist(aftermath);
+  static int32_t pieces[MAXBATWIDTH * BATROWS];
+  int32_t n = 0;
+  for (int32_t i = 0; i < batwidth * BATROWS; i++) {
+    const int32_t t = battlefield[i].terr;
+    if (t >= 0 && unittab[t].hp > 0) pieces[n++] = t;
+  }
+  const int32_t col = static_cast<int32_t>(changes() % static_cast<uint32_t>(batwidth));
+  const int32_t row = static_cast<int32_t>(changes() % BATROWS);
+  const int32_t p = n > 0 ? pieces[changes() % static_cast<uint32_t>(n)] : -1;
+  switch (changes() % 5) {
+    case 0:
+      if (p >= 0) hit(p, 1000);
+      break;
+    case 1:
+      if (p >= 0) unittab[p].flags |= UST_BURNING;
+      break;
+    case 2:
+      if (p >= 0) removefrombattlefield(p);
+      break;
+    case 3: placeterrunit("Stone Wall", col, row, 0, 0, 0, 0); break;
+    default:
+      for (int32_t r = 0; r < BATROWS; r += 3) batcell(col, r)->ground = BGR_WATER;
+      batgroundchanged();
+      break;
+  }
+}
+
+// The searches keep what they learn from the first round to the end of the
+// fight: battles whose field changes between every two rounds, each kept
+// answer handed out held against a fresh test.
+TEST_F(BattleRecord, KeptStandingRoomHoldsWhileTheFieldChangesFromRoundToRound) {
+  const recorded fights[] = {{&siege, 3, 10, 0}, {&siege, 41, 19, 0}, {&sea, 77, 13, 0}, {&field, 41, 19, 0}};
+  standroomaudit = true;
+  int32_t checks = 0;
+  for (const recorded &b : fights) {
+    SCOPED_TRACE(testing::Message() << b.kind->what << ", seed " << b.seed);
+    seedrnd(b.seed);
+    srand(b.sysseed);
+    armies(*b.kind);
+    installbattlemoves();
+    installbattleactions();
+    batsteps.display = nullptr;
+    unchanged = batsteps;
+    batsteps.wallsandmist = changefield;
+    changes.seed(b.seed);
+    standroomchecks = standroommisses = 0;
+    clearbattlelog();
+    doallfights();
+    EXPECT_EQ(standroommisses, 0) << "of " << standroomchecks;
+    checks += standroomchecks;
+  }
+  standroomaudit = false;
+  EXPECT_GT(checks, 1000);
 }
 
 // The resistance bits of the owner's blessings, each asked on its own.
