@@ -87,9 +87,13 @@ void readyindex() {
 void beginmonlookup() {
   wanted = true;
   indexed = false;
+  startfxmasks();
 }
 
-void endmonlookup() { wanted = indexed = false; }
+void endmonlookup() {
+  wanted = indexed = false;
+  stopfxmasks();
+}
 
 int32_t indexedmn2n(const char *name, int32_t mode) {
   // Long names, aliases and warnings are mn2n's own.

@@ -4,7 +4,8 @@
 // lookup answers what mn2n answers, with the same draws. The template table
 // must not change between beginmonlookup and endmonlookup; between runs it
 // may, and a run finds the index of an earlier one still good unless a name
-// begins otherwise or the table ends elsewhere.
+// begins otherwise or the table ends elsewhere. Through the run the ability
+// lookups also read each template's mask of the ids it holds (montab.h).
 #pragma once
 #include <cstdint>
 

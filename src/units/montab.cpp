@@ -57,8 +57,36 @@ void resolvespritelabels(const uint8_t *spritefile, int64_t length) {
   monlast = monendrow("bad label") - 1;
 }
 
+bool fxmaskson = false;
+uint64_t fxmask[MAXMONSTERS];
+
+void startfxmasks() {
+  // Masks of earlier runs no longer count.
+  memset(fxmask, 0, sizeof fxmask);
+  fxmaskson = true;
+}
+
+void stopfxmasks() { fxmaskson = false; }
+
+uint64_t buildfxmask(int32_t mnr) {
+  uint64_t mask = FXMASKBUILT;
+  for (const fxpair &p : montab[mnr].fx) {
+    if (p.id == 0) break;
+    mask |= fxbit(p.id);
+  }
+  fxmask[mnr] = mask;
+  return mask;
+}
+
+int32_t firstmonability(int32_t mnr, int32_t id) {
+  buildfxmask(mnr);
+  return monability(mnr, id);
+}
+
 void setmonability(int32_t mnr, int32_t id, int32_t value) {
   if (mnr < 0 || id <= 0 || mnr > monlast) return;
+  // Whichever pair takes the id, the mask of this run must own it.
+  if (fxmask[mnr] != 0) fxmask[mnr] |= fxbit(id);
   fxpair *fx = montab[mnr].fx;
   int32_t end = 0;
   while (end < MAXMONFX && fx[end].id != 0) end++;

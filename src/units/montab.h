@@ -83,11 +83,43 @@ void applyspritelabels(const int32_t labels[]);
 // The number of the end marker's row (monster.spr MONEND_SPR); fatal with
 // the tag when no row before MAXMONSTERS is one.
 int32_t monendrow(const char *tag);
+// While the template table holds still, from beginmonlookup to endmonlookup,
+// each template's list is summed up by the ids it holds, one bit standing for
+// every id of the same remainder by 64: most asks are for an ability the
+// template lacks, and its bit answers them without the walk. A bit may stand
+// for ids the template lacks, never the other way round, so setmonability
+// only ever sets bits; any other change of a list waits for the run's end.
+// The top bit is set in every built mask, so that 0 means not built yet and
+// the ids it stands for are always walked for.
+extern bool fxmaskson;                 // between startfxmasks and stopfxmasks
+extern uint64_t fxmask[MAXMONSTERS];   // 0 until built in this run
+void startfxmasks();
+void stopfxmasks();
+// The template's mask, built from its list.
+uint64_t buildfxmask(int32_t mnr);
+constexpr uint64_t FXMASKBUILT = uint64_t{1} << 63;
+constexpr uint64_t fxbit(int32_t id) { return uint64_t{1} << (static_cast<uint32_t>(id) & 63); }
+// False when the template surely has no pair with the id; mnr in range.
+inline bool monmayhave(int32_t mnr, int32_t id) {
+  if (!fxmaskson) return true;
+  const uint64_t mask = fxmask[mnr] != 0 ? fxmask[mnr] : buildfxmask(mnr);
+  return (mask & fxbit(id)) != 0;
+}
+// monability of a template whose mask is not built yet.
+int32_t firstmonability(int32_t mnr, int32_t id);
+
 // The value of the first pair with the id in a template's list, 0 when absent.
 // Battles ask it hundreds of thousands of times, of lists of a few pairs, so
 // it is read here, where the call costs more than the walk.
 inline int32_t monability(int32_t mnr, int32_t id) {
   if (mnr < 0 || mnr >= MAXMONSTERS) return 0;
+  if (fxmaskson) {
+    // The first ask of a run builds the mask out of line, where the call costs
+    // the common path nothing.
+    const uint64_t mask = fxmask[mnr];
+    if (mask == 0) return firstmonability(mnr, id);
+    if (!(mask & fxbit(id))) return 0;
+  }
   for (const fxpair &p : montab[mnr].fx) {
     if (p.id == 0) break;
     if (p.id == id) return p.value;
