@@ -231,7 +231,35 @@ static void paintcover() {
       }
 }
 
+// Whether the running index holds just what reading the grid afresh would
+// give it: every unit on the grid anchored where the index has it, no unit
+// anchored where it no longer stands, the rows of every column those
+// holding a unit and every anchored unit's footprint measured for its
+// template. setbatunit and the template hook keep the cover and the pieces'
+// answers from there, so a fresh reading would leave them as they are.
+static bool indexholds() {
+  if (!batanchorslive || !rowslive || !batcoverlive || !batterrkeeping || unitmnrhook != coverunitchanged)
+    return false;
+  for (int32_t i = 0; i <= anchoredlast; i++) {
+    const int32_t u = anchored[i], at = batanchorat[u];
+    if (at >= 0 && (at >= batwidth * BATROWS || battlefield[at].unit != u)) return false;
+  }
+  for (int32_t c = 0; c < batwidth; c++) {
+    uint32_t m = 0;
+    const batsquare *column = &battlefield[c * BATROWS];
+    for (int32_t r = 0; r < BATROWS; r++) {
+      const int32_t u = column[r].unit;
+      if (u < 0) continue;
+      if (u >= MAXUNITS || batanchorat[u] != c * BATROWS + r || batfoot[u].key != unittab[u].mnr + 1) return false;
+      m |= 1u << r;
+    }
+    if (anchorrows[c] != m) return false;
+  }
+  return true;
+}
+
 void indexbatunits() {
+  if (indexholds()) return;
   if (!anchorsready) {
     std::fill(batanchorat, batanchorat + MAXUNITS, -1);
     anchorsready = true;
@@ -908,12 +936,14 @@ int32_t unitfitsat(int32_t u, int32_t col, int32_t row) {
 }
 
 void checkbattleground() {
-  // The units seen by the last check, so that the next clears only them.
-  static uint8_t seen[MAXUNITS];
-  static int32_t seenunits[2 * MAXBATWIDTH * BATROWS];
-  static int32_t seencount = 0;
-  for (int32_t i = 0; i < seencount; i++) seen[seenunits[i]] = 0;
-  seencount = 0;
+  // The check that last saw each unit; each check takes the next number,
+  // so that nothing is cleared between checks.
+  static uint32_t seenin[MAXUNITS];
+  static uint32_t check = 0;
+  if (++check == 0) {
+    memset(seenin, 0, sizeof seenin);
+    check = 1;
+  }
   for (int32_t c = 0; c < batwidth; c++)
     for (int32_t r = 0; r < BATROWS; r++) {
       const batsquare &s = battlefield[c * BATROWS + r];
@@ -921,24 +951,22 @@ void checkbattleground() {
       if ((s.unit & s.terr) < 0) continue;
       if (s.unit >= 0) {
         if (s.unit >= MAXUNITS) fatalexit("bad unr on battleground");
-        if (seen[s.unit]++ == 0) {
-          seenunits[seencount++] = s.unit;
-        } else {
+        if (seenin[s.unit] == check) {
           dumpunit(s.unit);
           fatalexitf("duplicate unit on battleground (unr %d)", s.unit);
         }
+        seenin[s.unit] = check;
         // A unit the index does not know where it stands was put there
         // behind its back: the search decides from here on.
         if (batanchorslive && batanchorat[s.unit] != c * BATROWS + r) stopbatunits();
       }
       if (s.terr >= 0) {
         if (s.terr >= MAXUNITS) fatalexit("bad tunr on battleground");
-        if (seen[s.terr]++ == 0) {
-          seenunits[seencount++] = s.terr;
-        } else {
+        if (seenin[s.terr] == check) {
           dumpunit(s.terr);
           fatalexitf("duplicate tunit on battleground (unr %d)", s.terr);
         }
+        seenin[s.terr] = check;
       }
     }
 }
@@ -958,9 +986,50 @@ static bool listsfor(int32_t player, int32_t unr) {
   return unr < MAXUNITS && sameteam(unittab[unr].owner, player);
 }
 
+// Lists the units anchored in the column, top row first, that the list
+// takes for the player, each keyed by the column.
+static void listcolumn(int32_t player, int32_t c) {
+  for (uint32_t rows = batunitrows(c); rows != 0; rows &= rows - 1) {
+    const int32_t u = battlefield[c * BATROWS + std::countr_zero(rows)].unit;
+    if (u >= 0 && listsfor(player, u)) addtobattlelist(u, c);
+  }
+}
+
+// Moves the burrowed units listed after the first ones (keyed by their x)
+// to the front when up, else keeps them at the back, either way the key
+// order asks for first, equal keys keeping their order.
+static void placeburrowed(int32_t first, bool up) {
+  const int32_t n = battlelast + 1, count = n - first;
+  if (count <= 0) return;
+  static int32_t units[MAXBATTLELIST], keys[MAXBATTLELIST];
+  int32_t k = 0;
+  for (const int32_t x : {up ? BURROWED1 : BURROWED2, up ? BURROWED2 : BURROWED1})
+    for (int32_t i = first; i < n; i++)
+      if (battlekeys[i] == x) {
+        units[k] = battlelist[i];
+        keys[k++] = x;
+      }
+  const int32_t to = up ? 0 : first;
+  if (up) {
+    std::copy_backward(battlelist, battlelist + first, battlelist + n);
+    std::copy_backward(battlekeys, battlekeys + first, battlekeys + n);
+  }
+  std::copy(units, units + count, battlelist + to);
+  std::copy(keys, keys + count, battlekeys + to);
+}
+
 void cbl(int32_t player, int32_t order) {
   battlelast = -1;
-  if (player == -2) {
+  // Sorted by column, the list is the grid read column by column, each
+  // column top row first: so a sort keeping equal keys in row order leaves
+  // it. Upward from the left, else from the right.
+  const bool bycolumn = player != -2 && order >= 2 && order <= 4;
+  if (bycolumn) {
+    if (order == 2)
+      for (int32_t c = 0; c < batwidth; c++) listcolumn(player, c);
+    else
+      for (int32_t c = batwidth - 1; c >= 0; c--) listcolumn(player, c);
+  } else if (player == -2) {
     for (int32_t r = 0; r < BATROWS; r++)
       for (int32_t c = 0; c < batwidth; c++) {
         const batsquare &s = battlefield[c * BATROWS + r];
@@ -988,7 +1057,10 @@ void cbl(int32_t player, int32_t order) {
     if (!already) addtobattlelist(u, x);
   }
   const int32_t n = battlelast + 1;
-  if (order == 1) {
+  if (bycolumn) {
+    // Their keys lie below every column.
+    placeburrowed(listed + 1, order == 2);
+  } else if (order == 1) {
     for (int32_t k = 0; k < n; k++) std::swap(battlelist[k], battlelist[rnd(n)]);
   } else if (order >= 2 && order <= 4) {
     // Entries move with their keys, equal keys keeping their order.

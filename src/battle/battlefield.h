@@ -153,10 +153,11 @@ int32_t searchbatsquare(int32_t unr, int32_t &col, int32_t &row);
 // While a fight runs, findbatunit answers from an index of every unit's
 // anchor instead of searching the grid. Every write of a cell's unit in the
 // fight goes through setbatunit, which keeps the index; indexbatunits reads
-// the whole grid and starts the index (each round starts it afresh),
-// dropbatunits stops it, and so does clearing the grid: builders and tests
-// write cells directly. A unit found standing twice stops the index until it
-// is started again, so that the search decides as it always did.
+// the whole grid and starts the index afresh unless the running one holds
+// every unit where the grid has it (each round asks), dropbatunits stops it,
+// and so does clearing the grid: builders and tests write cells directly. A
+// unit found standing twice stops the index until it is started again, so
+// that the search decides as it always did.
 // Along with the index runs the cover of every cell, getbatunit's answer,
 // kept by setbatunit and by every template change of an anchored unit
 // (setunitmnr tells the battle), since a new template may bring a new

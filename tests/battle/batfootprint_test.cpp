@@ -17,8 +17,10 @@
 #include "battle/targeting.h"
 #include "battle/weapon.h"
 #include "batworld.h"
+#include "classes/players.h"
 #include "classes/teams.h"
 #include "runtime/rng.h"
+#include "support/worldfixture.h"
 #include "units/combat.h"
 #include "units/montab.h"
 #include "units/movetype.h"
@@ -424,6 +426,81 @@ TEST_F(BatFootprint, RandomNeighboursMatchADrawOverTheWholeField) {
   EXPECT_GT(found, 500);
 }
 
+// The battle list read row by row, the burrowed units after, then sorted
+// by key keeping equal keys in order.
+std::vector<std::pair<int32_t, int32_t>> plainbattlelist(int32_t player, int32_t order) {
+  const auto takes = [player](int32_t u) {
+    return player < 0 || (player < MAXPLAYERS && sameteam(unittab[u].owner, player));
+  };
+  std::vector<std::pair<int32_t, int32_t>> list;
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++) {
+      const int32_t u = battlefield[c * BATROWS + r].unit;
+      if (u >= 0 && takes(u)) list.push_back({u, c});
+    }
+  const size_t listed = list.size();
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const int32_t x = unittab[u].x;
+    if ((x != BURROWED1 && x != BURROWED2) || !takes(u)) continue;
+    if (std::none_of(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(listed),
+                     [u](const std::pair<int32_t, int32_t> &e) { return e.first == u; }))
+      list.push_back({u, x});
+  }
+  std::stable_sort(list.begin(), list.end(), [order](const auto &a, const auto &b) {
+    return order == 2 ? a.second < b.second : a.second > b.second;
+  });
+  return list;
+}
+
+// The battle list sorted by column, read from the grid column by column,
+// is the list read row by row and sorted keeping equal keys in order: on
+// crowded fields with burrowed units under them (one still standing), for
+// every side, with the index running and not, without a draw.
+TEST_F(BatFootprint, BattleListsByColumnMatchASortOfTheRowOrder) {
+  const uint32_t seeds[] = {51, 52, 53};
+  const int32_t widths[] = {40, 130, 9};
+  const int32_t counts[] = {300, 1200, 90};
+  int32_t listed = 0;
+  for (int32_t f = 0; f < 3; f++) {
+    crowd(seeds[f], widths[f], counts[f]);
+    ally(0, 2);
+    for (size_t i = 3; i < units.size(); i += 9)
+      if (i % 4 != 0) {
+        // Burrowed units leave the grid, all but one.
+        if (i != 3) {
+          int32_t c, r;
+          if (findbatunit(units[i], c, r)) batcell(c, r)->unit = -1;
+        }
+        unittab[units[i]].x = i % 2 ? BURROWED1 : BURROWED2;
+      }
+    unittab[soldier(2)].x = BURROWED2;
+    unittab[soldier(1)].x = BURROWED1;
+    for (const bool indexed : {false, true}) {
+      if (indexed) indexbatunits();
+      for (const int32_t player : {-1, 0, 1, 2, 3, 32})
+        for (const int32_t order : {2, 3, 4}) {
+          SCOPED_TRACE(testing::Message() << "seed " << seeds[f] << (indexed ? ", indexed" : "") << ", player "
+                                          << player << ", order " << order);
+          const auto plain = plainbattlelist(player, order);
+          const randstate before = rndstate();
+          cbl(player, order);
+          const randstate after = rndstate();
+          EXPECT_EQ(after.pos, before.pos);
+          EXPECT_EQ(after.rot, before.rot);
+          EXPECT_EQ(after.xr, before.xr);
+          ASSERT_EQ(battlelast + 1, static_cast<int32_t>(plain.size()));
+          for (int32_t i = 0; i <= battlelast; i++) {
+            ASSERT_EQ(battlelist[i], plain[static_cast<size_t>(i)].first) << i;
+            ASSERT_EQ(battlekeys[i], plain[static_cast<size_t>(i)].second) << i;
+          }
+          listed += battlelast + 1;
+        }
+      dropbatunits();
+    }
+  }
+  EXPECT_GT(listed, 5000);
+}
+
 // The first cell in row order whose unit layer holds the unit, -1 none.
 int32_t plainanchor(int32_t u) {
   for (int32_t r = 0; r < BATROWS; r++)
@@ -496,6 +573,122 @@ TEST_F(BatFootprint, KeptCoverFollowsStepsFallsArrivalsAndNewTemplates) {
     dropbatunits();
     EXPECT_FALSE(batcoverlive);
   }
+}
+
+// What the grid's lookups answer: every cell's cover and pieces both ways,
+// where every unit stands, whether the index still runs after all that was
+// asked, and the index's own check.
+std::vector<int32_t> lookups(const std::vector<int32_t> &units) {
+  std::vector<int32_t> seen;
+  for (int32_t c = 0; c < batwidth; c++)
+    for (int32_t r = 0; r < BATROWS; r++) {
+      seen.push_back(getbatunit(c, r));
+      seen.push_back(getbatterr(c, r, 0));
+      seen.push_back(getbatterr(c, r, 1));
+    }
+  for (const int32_t u : units) {
+    int32_t col, row;
+    seen.push_back(findbatunit(u, col, row));
+    seen.push_back(col * BATROWS + row);
+    seen.push_back(batunitsindexed() ? 1 : 0);
+  }
+  seen.push_back(batunitsagree() ? 1 : 0);
+  seen.push_back(batunitsindexed() ? 1 : 0);
+  return seen;
+}
+
+// Starting the index of a round while the running one still holds the grid
+// leaves it as it is; whatever a step wrote, through the index or behind
+// its back, every lookup then answers as after reading the grid afresh.
+TEST_F(BatFootprint, AStartedIndexAnswersAsOneReadAfresh) {
+  const struct {
+    const char *what;
+    int32_t kind;
+  } steps[] = {
+      {"units stepping through the index", 0},   {"a unit cleared behind its back", 1},
+      {"a unit put down behind its back", 2},    {"a unit moved behind its back", 3},
+      {"a cell cleared behind its back, then taken through it", 4},
+      {"a unit put down twice", 5},              {"new templates", 6},
+      {"a piece falling and another put down", 7}, {"the index stopped", 8},
+  };
+  const int32_t templates[] = {body(1, 1), body(2, 2), body(3, 3), body(3, 1), body(1, 3), -1};
+  for (const auto &step : steps)
+    for (const uint32_t seed : {61u, 62u, 63u}) {
+      SCOPED_TRACE(testing::Message() << step.what << ", seed " << seed);
+      crowd(seed, 50, 260);
+      std::mt19937 gen(seed);
+      const auto anycell = [&](bool empty) {
+        for (;;) {
+          batsquare *s = batcell(static_cast<int32_t>(gen() % 50), static_cast<int32_t>(gen() % BATROWS));
+          if ((s->unit < 0) == empty) return s;
+        }
+      };
+      indexbatunits();
+      // A round of steps through the index, then every answer asked.
+      for (int32_t k = 0; k < 40; k++) {
+        batsquare *from = anycell(false);
+        const int32_t u = from->unit;
+        setbatunit(from, -1);
+        if (k % 3) setbatunit(anycell(true), u);
+      }
+      lookups(units);
+      for (int32_t k = 0; k < 5; k++) {
+        batsquare *cell = anycell(false);
+        const int32_t u = cell->unit;
+        switch (step.kind) {
+          case 1: cell->unit = -1; break;
+          case 2: {
+            const int32_t v = soldier(k % 2);
+            units.push_back(v);
+            anycell(true)->unit = v;
+            break;
+          }
+          case 3:
+            cell->unit = -1;
+            anycell(true)->unit = u;
+            break;
+          case 4: {
+            cell->unit = -1;
+            batsquare *other = anycell(false);
+            const int32_t v = other->unit;
+            setbatunit(other, -1);
+            setbatunit(cell, v);
+            break;
+          }
+          case 5: anycell(true)->unit = u; break;
+          case 6: setunitmnr(u, templates[gen() % std::size(templates)]); break;
+          case 7: {
+            const int32_t p = pieces[gen() % pieces.size()];
+            for (int32_t at = 0; at < batwidth * BATROWS; at++)
+              if (battlefield[at].terr == p) battlefield[at].terr = -1;
+            batgroundchanged();
+            batsquare *s = anycell(true);
+            if (s->terr < 0) s->terr = p;
+            batgroundchanged();
+            break;
+          }
+          case 8: dropbatunits(); break;
+          default:
+            setbatunit(cell, -1);
+            setbatunit(anycell(true), u);
+            break;
+        }
+      }
+      // Read afresh, the index takes a new stamp for the pieces' answers.
+      const uint32_t stamp = batterrstamp;
+      indexbatunits();
+      const bool readagain = batterrstamp != stamp;
+      if (step.kind == 0) {
+        EXPECT_FALSE(readagain);
+      } else if (step.kind <= 5) {
+        EXPECT_TRUE(readagain);
+      }
+      const std::vector<int32_t> kept = lookups(units);
+      dropbatunits();
+      indexbatunits();
+      EXPECT_EQ(kept, lookups(units));
+      dropbatunits();
+    }
 }
 
 // A unit found anchored twice stops the index of the anchors; the cover,
