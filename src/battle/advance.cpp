@@ -440,6 +440,7 @@ struct movestate {
   bool defending;
   int32_t hold;
   int32_t mode;
+  bool tramples;      // read once: nothing before the step changes it
   int32_t eager = 1;  // how much the unit wants to close in: its advance rank when it holds back
   int32_t dist = -1;  // squared distance to the nearest enemy, -1 for a fleeing or confused unit
   bool measured = false;
@@ -552,7 +553,7 @@ bool advancedecision(movestate &m) {
     }
   }
   if (inzoc(u) != 0) {
-    if (ab(u, FX_TRAMPLE) < 1) return false;
+    if (!m.tramples) return false;
     if (m.hold && x <= mid) return false;
   }
   logdebug2("  continue advancing\n");
@@ -760,7 +761,8 @@ void advanceunit(int32_t u, int32_t hold) {
   m.defending = onsideof(u, batdef);
   m.dir = m.defending ? -1 : 1;
   m.hold = m.defending && m.x >= batwidth / 2 && !temporaryorberserk(u) ? hold : 0;
-  m.mode = ab(u, FX_TRAMPLE) >= 1 ? STAND_NEW : STAND_ALLIES;
+  m.tramples = ab(u, FX_TRAMPLE) >= 1;
+  m.mode = m.tramples ? STAND_NEW : STAND_ALLIES;
 
   // Panic and confusion choose the step at once; everyone else first tries
   // the special ways of moving, then decides how to advance.

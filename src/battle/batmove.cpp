@@ -61,6 +61,9 @@ struct displaced {
 void liftoff(int32_t v) {
   int32_t vc, vr;
   if (findbatunit(v, vc, vr)) setbatunit(batcell(vc, vr), -1);
+  // While the grid indexes its piece layer it can tell that the unit is no
+  // piece anywhere, and the walk of every cell is spared.
+  if (batpieceabsent(v)) return;
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t c = 0; c < batwidth; c++) {
       batsquare &s = battlefield[c * BATROWS + r];
@@ -119,6 +122,10 @@ int32_t fightmove(int32_t u, int32_t col, int32_t row, int32_t mode, int32_t sli
     to->anim[1] = static_cast<int16_t>(SLIDEOFFSET * (oldrow - row));
   }
   if (hadcell && col != oldcol) batbytes(u)[BATFACING] = col > oldcol ? 1 : FACELEFT;
+
+  // Most moves push nobody aside, and then the mover's trampling is not
+  // asked about.
+  if (n == 0) return 1;
 
   // Allies step round to the mover's far side when it moved sideways; the
   // rest rejoin the fight near where they stood, trampled if the mover

@@ -129,7 +129,8 @@ dangermover dangermoverof(int32_t u) {
 
 // Whether a piece is anchored where it could cover the cell: at the cell or
 // a cell left, up or up-left of it (getbatterr finds none otherwise).
-static bool piecemaycover(int32_t c, int32_t r) {
+// Asked before every fresh room test, so built into it.
+[[gnu::always_inline]] static inline bool piecemaycover(int32_t c, int32_t r) {
   const batsquare *own = &battlefield[c * BATROWS + r];
   const int32_t left = c >= 1 ? own[-BATROWS].terr : -1;
   const int32_t up = r >= 1 ? own[-1].terr : -1;
@@ -139,8 +140,10 @@ static bool piecemaycover(int32_t c, int32_t r) {
 }
 
 // One cell of a footprint on the grid for canstandindanger: false when it
-// bars the mover, else its danger is added.
-static inline bool roomincell(const dangermover &m, int32_t c, int32_t r, int32_t &danger) {
+// bars the mover, else its danger is added. The path searches ask about
+// cells near pieces afresh in every search, so this runs millions of times
+// a siege: it is built into its callers rather than called.
+[[gnu::always_inline]] static inline bool roomincell(const dangermover &m, int32_t c, int32_t r, int32_t &danger) {
   const batsquare *s = &battlefield[c * BATROWS + r];
   // The covering piece t blocks unless units may stand on it; then a
   // blocking piece further off may still cover the cell: v.
@@ -210,6 +213,9 @@ void displacehere(int32_t u, int32_t col, int32_t row) {
       if (findbatunit(v, vc, vr)) setbatunit(batcell(vc, vr), -1);
       // A unit that also stands in the terrain layer leaves it too, and
       // unless others could stand on it the obstacle it made goes with it.
+      // The grid's index of its piece layer, while it runs, tells that most
+      // units stand in none of its cells.
+      if (batpieceabsent(v)) continue;
       for (int32_t tr = 0; tr < BATROWS; tr++)
         for (int32_t tc = 0; tc < batwidth; tc++) {
           batsquare &s = battlefield[tc * BATROWS + tr];

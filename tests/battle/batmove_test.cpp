@@ -110,6 +110,71 @@ TEST_F(BatMove, DisplacedUnitsStepRoundOrRejoinAndTramplersHurtThem) {
   }
 }
 
+// A unit pushed aside that also stands in the piece layer leaves it, its
+// obstacle with it, while a unit standing in no cell of that layer leaves
+// the pieces alone; with the grid's index running (which knows who stands
+// in the piece layer) the moves leave the same grid, units and generator
+// as with none.
+TEST_F(BatMove, PushedAsideUnitsLeaveThePieceLayerAsWithoutTheIndex) {
+  const struct {
+    const char *what;
+    bool inlayer;  // the unit in the way is also a piece
+    bool placed;   // the mover is put down rather than moved
+  } cases[] = {
+      {"a plain unit in the way of a move", false, false},
+      {"a unit also in the piece layer in the way of a move", true, false},
+      {"a plain unit where another is put down", false, true},
+      {"a unit also in the piece layer where another is put down", true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    batsquare grids[2][40 * BATROWS];
+    std::string places[2];
+    int32_t draws[2];
+    for (const bool indexed : {false, true}) {
+      emptyfield(40);
+      unitlast = -1;
+      seedrnd(77);
+      const randstate start = rndstate();
+      const int32_t mover = c.placed ? soldier(0, GIANT) : at(0, TRAMPLER, 10, 10);
+      const int32_t v = at(0, FOOTMAN, 12, 10);
+      const int32_t w = at(1, FOOTMAN, 30, 4);
+      const int32_t wall = piece(WALLPIECE, 20, 15);
+      batcell(20, 15)->flags |= BSQ_BLOCKED;
+      if (c.inlayer) {
+        batcell(25, 7)->terr = v;
+        batcell(25, 7)->flags |= BSQ_BLOCKED;
+      }
+      if (indexed) indexbatunits();
+      if (c.placed)
+        displacehere(mover, 11, 10);
+      else
+        EXPECT_EQ(fightmove(mover, 11, 10, STAND_ALLIES, 1), 1);
+      EXPECT_EQ(where(mover), "11,10");
+      EXPECT_EQ(batcell(25, 7)->terr, -1);
+      EXPECT_EQ(batcell(25, 7)->flags & BSQ_BLOCKED, 0u);
+      EXPECT_EQ(batcell(20, 15)->terr, wall);
+      EXPECT_NE(batcell(20, 15)->flags & BSQ_BLOCKED, 0u);
+      if (indexed) {
+        EXPECT_TRUE(batunitsagree());
+        dropbatunits();
+      }
+      std::copy(battlefield, battlefield + 40 * BATROWS, grids[indexed]);
+      places[indexed] = where(mover) + " " + where(v) + " " + where(w);
+      draws[indexed] = drawssince(start);
+    }
+    EXPECT_EQ(places[1], places[0]);
+    EXPECT_EQ(draws[1], draws[0]);
+    for (int32_t i = 0; i < 40 * BATROWS; i++) {
+      const batsquare &a = grids[0][i], &b = grids[1][i];
+      ASSERT_EQ(a.unit, b.unit) << i;
+      ASSERT_EQ(a.terr, b.terr) << i;
+      ASSERT_EQ(a.flags, b.flags) << i;
+      ASSERT_EQ(a.ground, b.ground) << i;
+    }
+  }
+}
+
 TEST_F(BatMove, FlyMove) {
   const struct {
     const char *what;
