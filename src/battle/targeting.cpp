@@ -176,10 +176,10 @@ struct sidetable {
   }
 };
 
-// A candidate of a target search, in the order the search visits them, with
-// its score before the draw that every candidate gets.
+// A candidate of a target search, with its score before the draw that every
+// candidate gets and its place in the order the search visits them.
 struct targetcandidate {
-  int32_t unr, score;
+  int32_t unr, score, at;
 };
 constexpr int32_t MAXCANDIDATES = MAXBATWIDTH * BATROWS;
 
@@ -260,8 +260,9 @@ int32_t ringscore(int32_t unr, int32_t col, int32_t row, int32_t code, const cov
   return -10 * fin + ein * (10 * 3 / 2) - outer * (fall - fin) + (eall - ein) * (outer * 3 / 2);
 }
 
-// The searches repeated while the battlefield stands still, kept with their
-// candidates; the slots are reused in turn.
+// The searches repeated while the battlefield stands still, kept with the
+// candidates that can be chosen (see contenders); the slots are reused in
+// turn.
 struct searchkey {
   int32_t unr, rank, range, aoe, objmode;
   bool operator==(const searchkey &) const = default;
@@ -270,6 +271,7 @@ constexpr int32_t KEPTSEARCHES = 4;
 struct keptsearch {
   searchkey key;
   int32_t n;  // candidates, -1 an empty slot
+  int32_t m;  // of them kept
 };
 keptsearch kept[KEPTSEARCHES];
 targetcandidate keptcandidates[KEPTSEARCHES][MAXCANDIDATES];
@@ -444,36 +446,56 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
           if (rk == -1) score += 400;
           else if (rk == 0) score += 200;
         }
-        out[n++] = {v, score};
+        out[n] = {v, score, n};
+        n++;
       }
     }
   }
   return n;
 }
 
-// The first candidate of the highest total of its score and a draw of
-// 0..span-1, -1 when no total passes 0; the generator moves on by one draw
-// a candidate, as if each were made. A draw adds at most span - 1, so a
-// candidate that falls short of the top score by more, or that cannot pass
-// the best total so far, is never chosen: its draw is passed over unmade.
-int32_t bestdrawn(const targetcandidate *cand, int32_t n, int32_t span) {
-  int32_t top = 0;  // a total must pass 0 as well
+// rndstateafter for the short runs a search passes over: within one turn of
+// the table only the position moves.
+inline randstate passover(const randstate &s, int32_t k) {
+  if (k < RANDTABSIZE - s.pos) return {s.pos + k, s.rot, s.xr};
+  return rndstateafter(s, k);
+}
+
+// Every candidate gets a draw of 0..span-1, and the first of the highest
+// totals of score and draw is chosen, none unless a total passes 0. A draw
+// adds at most span - 1, so a candidate whose score falls short of the top
+// score, or of 0, by more than that is never chosen, whatever the draws:
+// the candidates are cut down to the others, in their order; how many are
+// left.
+int32_t contenders(targetcandidate *cand, int32_t n, int32_t span) {
+  int32_t top = 0;
   for (int32_t i = 0; i < n; i++) top = std::max(top, cand[i].score);
+  int32_t m = 0;
+  for (int32_t i = 0; i < n; i++)
+    if (cand[i].score + span - 1 >= top) cand[m++] = cand[i];
+  return m;
+}
+
+// The chosen one of n candidates, of which the m contenders are given; -1
+// none. The generator moves on by one draw a candidate, as if each were
+// made; a draw that cannot matter, that of a candidate left out or of one
+// that cannot pass the best total so far, is passed over unmade.
+int32_t bestdrawn(const targetcandidate *cand, int32_t m, int32_t n, int32_t span) {
   randstate s = rndstate();
   int32_t at = 0;  // the candidate whose draw s would make next
   int32_t best = -1, bestscore = 0;
-  for (int32_t i = 0; i < n; i++) {
-    const int32_t reachable = cand[i].score + span - 1;
-    if (reachable < top || reachable <= bestscore) continue;
-    if (i != at) s = rndstateafter(s, i - at);
-    const int32_t score = cand[i].score + rndfrom(s, span);
+  for (int32_t j = 0; j < m; j++) {
+    if (cand[j].score + span - 1 <= bestscore) continue;
+    const int32_t i = cand[j].at;
+    if (i != at) s = passover(s, i - at);
+    const int32_t score = cand[j].score + rndfrom(s, span);
     at = i + 1;
     if (score > bestscore) {
       bestscore = score;
-      best = cand[i].unr;
+      best = cand[j].unr;
     }
   }
-  setrndstate(rndstateafter(s, n - at));
+  setrndstate(passover(s, n - at));
   return best;
 }
 
@@ -491,31 +513,36 @@ stillfield::~stillfield() {
 
 int32_t randomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe, int32_t objmode) {
   const searchkey key{unr, rank, range, aoe, objmode};
+  const bool wide = rank == TARGETRANK_BACKFIRST || rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY;
+  const int32_t span = wide ? 200 : 20;
+  // With the debug lines on every candidate is written, so none is left
+  // out and none is kept.
+  const bool keep = stilldepth > 0 && debuglevel < 2;
   const targetcandidate *cand = nullptr;
-  int32_t n = -1;
-  if (stilldepth > 0)
+  int32_t n = -1, m = -1;
+  if (keep)
     for (const keptsearch &k : kept)
       if (k.n >= 0 && k.key == key) {
         n = k.n;
+        m = k.m;
         cand = keptcandidates[&k - kept];
       }
   if (!cand) {
     static targetcandidate scratch[MAXCANDIDATES];
     const int32_t slot = keptnext;
-    targetcandidate *into = stilldepth > 0 ? keptcandidates[slot] : scratch;
+    targetcandidate *into = keep ? keptcandidates[slot] : scratch;
     n = collectcandidates(unr, rank, range, aoe, objmode, into);
+    if (n >= 0 && debuglevel < 2) m = contenders(into, n, span);
     cand = into;
-    if (stilldepth > 0) {
-      kept[slot] = {key, n};
+    if (keep) {
+      kept[slot] = {key, n, m};
       keptnext = (slot + 1) % KEPTSEARCHES;
     }
   }
   if (n < 0) return -1;
-  const bool wide = rank == TARGETRANK_BACKFIRST || rank == TARGETRANK_ANY || rank == -TARGETRANK_ANY;
-  const int32_t span = wide ? 200 : 20;
   int32_t best = -1;
   if (debuglevel < 2) {
-    best = bestdrawn(cand, n, span);
+    best = bestdrawn(cand, m, n, span);
   } else {
     // Every candidate's total is written, so every draw is made.
     int32_t bestscore = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,7 +254,8 @@ void expectpickedasdrawn(const std::vector<std::pair<int32_t, int32_t>> &candida
 // over every cell picks, with the same draws, for every rank, reach and kind
 // of area, whether the sides are single players or allied teams, on a field
 // of one word of columns and on one of several, with the cover worked out
-// and with the cover the running index keeps.
+// and with the cover the running index keeps; and again after some units
+// change sides where they stand, as charmed units do.
 TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
   struct sides {
     const char *name;
@@ -270,13 +272,20 @@ TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
   } searches[] = {{1, 1, 0},
                   {1, 4, 0},
                   {1, 30, 0},
+                  {2, 6, 0},
+                  {-1, 5, 0},
                   {TARGETRANK_BACKFIRST, 6, 0},
+                  {TARGETRANK_BACKFIRST, 8, 9},
                   {TARGETRANK_ANY, 12, 0},
                   {-TARGETRANK_ANY, 8, 0},
                   {1, 5, 9},
                   {TARGETRANK_ANY, 10, 25},
                   {-TARGETRANK_ANY, 6, 40},
                   {1, 7, AOEBEAM + 6},
+                  {1, 6, AOELINE + 3},
+                  {TARGETRANK_ANY, 7, AOEBOUNCE + 203},
+                  {TARGETRANK_ANY, 9, AOEPICKENEMIES},
+                  {-TARGETRANK_ANY, 9, AOEPICKFRIENDS},
                   {TARGETRANK_ANY, 9, AOEFIELDALL}};
   for (const int32_t width : {40, 150}) {
     for (const sides &setup : setups) {
@@ -296,14 +305,20 @@ TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
         if (free) units.push_back(stand(soldier(rnd(setup.players), body(w, h)), col, row));
       }
       ASSERT_GT(units.size(), 60u);
-      for (const auto &q : searches)
-        for (size_t i = 0; i < units.size(); i += 5) {
-          const int32_t u = units[i];
-          SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " area " << q.aoe << " unit "
-                                          << u);
-          expectpickedasdrawn(walkcandidates(u, q.rank, q.range, q.aoe), {u, q.rank, q.range, q.aoe, 0},
-                              static_cast<uint32_t>(1000 + i));
-        }
+      for (const bool charmed : {false, true}) {
+        SCOPED_TRACE(charmed ? "some units changed sides" : "every unit on its own side");
+        if (charmed)
+          for (size_t i = 0; i < units.size(); i += 3)
+            unittab[units[i]].owner = static_cast<int16_t>((unittab[units[i]].owner + 1) % setup.players);
+        for (const auto &q : searches)
+          for (size_t i = charmed ? 1 : 0; i < units.size(); i += 5) {
+            const int32_t u = units[i];
+            SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " area " << q.aoe
+                                            << " unit " << u);
+            expectpickedasdrawn(walkcandidates(u, q.rank, q.range, q.aoe), {u, q.rank, q.range, q.aoe, 0},
+                                static_cast<uint32_t>(1000 + i));
+          }
+      }
       montab[body(1, 2)].rank = 0;
       montab[body(2, 1)].rank = 0;
       for (int32_t p = 0; p < setup.players; p++) playertab[p].team = 0;
@@ -378,7 +393,8 @@ TEST_F(Targeting, PieceSearchesPickAsAWalkOverEveryCell) {
 // search picks whom the draw over every candidate picks (first highest
 // total wins, none unless a total passes 0) and leaves the generator where
 // that draw leaves it. With the debug lines on, every candidate's total is
-// written as well.
+// written as well. The same holds for searches repeated while the field
+// stands still, the debug lines turned on and off between them.
 TEST_F(Targeting, RandomTargetDrawsAsADrawOverEveryCandidate) {
   emptyfield(40);
   montab[body(1, 2)].rank = -1;
@@ -396,35 +412,109 @@ TEST_F(Targeting, RandomTargetDrawsAsADrawOverEveryCandidate) {
     int32_t rank, range, aoe;
   } searches[] = {{1, 1, 0},   {1, 9, 0},  {TARGETRANK_BACKFIRST, 12, 0}, {TARGETRANK_ANY, 20, 0},
                   {-TARGETRANK_ANY, 20, 0}, {1, 8, 9},  {-TARGETRANK_ANY, 6, 25},  {1, 12, 40}};
-  for (const int32_t u : searchers)
-    for (const auto &q : searches) {
-      const std::vector<std::pair<int32_t, int32_t>> cand = walkcandidates(u, q.rank, q.range, q.aoe);
-      // Many seeds, so that the first highest total falls to a candidate
-      // short of the top score now and then.
-      for (uint32_t seed = 1; seed <= 200; seed++) {
-        SCOPED_TRACE(testing::Message() << "unit " << u << " rank " << q.rank << " range " << q.range << " area "
-                                        << q.aoe << " seed " << seed);
-        const auto [want, after] = pickbydraws(cand, q.rank, seed);
-        for (const int32_t level : {0, 2}) {
-          if (level >= 2 && seed > 8) continue;
-          seedrnd(seed);
-          debuglevel = level;
-          testing::internal::CaptureStdout();
-          const int32_t got = randomtarget(u, q.rank, q.range, q.aoe, 0);
-          const std::string log = testing::internal::GetCapturedStdout();
-          debuglevel = 0;
-          EXPECT_EQ(got, want) << "debug level " << level;
-          const randstate state = rndstate();
-          EXPECT_EQ(state.pos, after.pos);
-          EXPECT_EQ(state.rot, after.rot);
-          EXPECT_EQ(state.xr, after.xr);
-          const size_t lines = static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
-          EXPECT_EQ(lines, level >= 2 ? cand.size() + 1 : 0) << "debug level " << level;
+  for (const bool still : {false, true}) {
+    for (const int32_t u : searchers)
+      for (const auto &q : searches) {
+        SCOPED_TRACE(still ? "the field standing still" : "a moving field");
+        std::optional<stillfield> scope;
+        if (still) scope.emplace();
+        const std::vector<std::pair<int32_t, int32_t>> cand = walkcandidates(u, q.rank, q.range, q.aoe);
+        // Many seeds, so that the first highest total falls to a candidate
+        // short of the top score now and then.
+        for (uint32_t seed = 1; seed <= 200; seed++) {
+          SCOPED_TRACE(testing::Message() << "unit " << u << " rank " << q.rank << " range " << q.range << " area "
+                                          << q.aoe << " seed " << seed);
+          const auto [want, after] = pickbydraws(cand, q.rank, seed);
+          for (const int32_t level : {0, 2}) {
+            if (level >= 2 && seed > 8) continue;
+            seedrnd(seed);
+            debuglevel = level;
+            testing::internal::CaptureStdout();
+            const int32_t got = randomtarget(u, q.rank, q.range, q.aoe, 0);
+            const std::string log = testing::internal::GetCapturedStdout();
+            debuglevel = 0;
+            EXPECT_EQ(got, want) << "debug level " << level;
+            const randstate state = rndstate();
+            EXPECT_EQ(state.pos, after.pos);
+            EXPECT_EQ(state.rot, after.rot);
+            EXPECT_EQ(state.xr, after.xr);
+            const size_t lines = static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+            EXPECT_EQ(lines, level >= 2 ? cand.size() + 1 : 0) << "debug level " << level;
+          }
         }
       }
-    }
+  }
   montab[body(1, 2)].rank = 0;
   montab[body(2, 1)].rank = 0;
+}
+
+// The draws a search passes over unmade may run past the end of the
+// generator's table, and past the last turn of its rotation: from every
+// place near those ends the search picks whom the draw over every candidate
+// picks and leaves the generator where that draw leaves it.
+TEST_F(Targeting, RandomTargetPassesOverDrawsAcrossTheTurnsOfTheGenerator) {
+  emptyfield(60);
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 14; c < 40; c += 2) stand(soldier(c % 4 == 0 ? 1 : 0), c, r);
+  const int32_t u = stand(soldier(0), 10, 9);
+  const struct {
+    int32_t rank, range;
+  } searches[] = {{1, 6}, {1, 30}, {TARGETRANK_ANY, 30}, {-TARGETRANK_ANY, 12}};
+  for (const auto &q : searches) {
+    const std::vector<std::pair<int32_t, int32_t>> cand = walkcandidates(u, q.rank, q.range);
+    ASSERT_FALSE(cand.empty());
+    for (const int32_t rot : {0, RANDROTATIONS - 1})
+      for (int32_t pos = RANDTABSIZE - 260; pos < RANDTABSIZE; pos += 7) {
+        SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " from " << pos << "/" << rot);
+        const randstate start{pos, rot, 12345u};
+        setrndstate(start);
+        int32_t want = -1, best = 0;
+        for (const auto &[v, score] : cand) {
+          const int32_t drawn = score + rnd(q.rank == TARGETRANK_ANY || q.rank == -TARGETRANK_ANY ? 200 : 20);
+          if (drawn > best) {
+            best = drawn;
+            want = v;
+          }
+        }
+        const randstate after = rndstate();
+        setrndstate(start);
+        EXPECT_EQ(randomtarget(u, q.rank, q.range, 0, 0), want);
+        const randstate got = rndstate();
+        EXPECT_EQ(got.pos, after.pos);
+        EXPECT_EQ(got.rot, after.rot);
+        EXPECT_EQ(got.xr, after.xr);
+      }
+  }
+}
+
+// A candidate whose score falls short of the top by exactly the largest
+// draw can still tie the top candidate's total and, coming first, be chosen.
+TEST_F(Targeting, RandomTargetKeepsACandidateThatCanOnlyTieTheTop) {
+  emptyfield(40);
+  const int32_t u = stand(soldier(0), 10, 10);
+  const int32_t a = stand(soldier(1), 13, 10);  // three cells off, a friend of u's beside it
+  stand(soldier(0), 14, 11);
+  const int32_t b = stand(soldier(1), 15, 15);  // five cells off, an enemy beside it out of reach
+  stand(soldier(1), 16, 15);
+  const std::vector<std::pair<int32_t, int32_t>> cand = walkcandidates(u, 1, 7, 9);
+  ASSERT_EQ(cand, (std::vector<std::pair<int32_t, int32_t>>{{a, 1000 + 5 - 9}, {b, 1000 + 30 - 15}}));
+  int32_t tied = 0;
+  for (const bool still : {false, true}) {
+    std::optional<stillfield> scope;
+    if (still) scope.emplace();
+    for (uint32_t seed = 1; seed <= 4000; seed++) {
+      SCOPED_TRACE(testing::Message() << (still ? "still, " : "") << "seed " << seed);
+      const auto [want, after] = pickbydraws(cand, 1, seed);
+      if (want == a) tied++;
+      seedrnd(seed);
+      EXPECT_EQ(randomtarget(u, 1, 7, 9, 0), want);
+      const randstate got = rndstate();
+      EXPECT_EQ(got.pos, after.pos);
+      EXPECT_EQ(got.rot, after.rot);
+      EXPECT_EQ(got.xr, after.xr);
+    }
+  }
+  EXPECT_GT(tied, 0);
 }
 
 // Aims repeated while the field stands still keep what the aiming unit
