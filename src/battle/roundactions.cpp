@@ -227,12 +227,16 @@ void itemsummons(int32_t u, const itemdef &it) {
 
 // What a unit's items do by themselves this round: summon creatures and cast
 // their spells.
-void itemeffects(int32_t u) {
+bool itemeffects(int32_t u) {
+  bool acted = false;
   for (int32_t i = 0; i < UNITITEMS; i++) {
     const int32_t item = unittab[u].items[i];
     if (item < 0 || item >= MAXITEMS) continue;
     const itemdef &it = itemtab[item];
-    if ((it.combatsum < 0 && batround == 0) || (it.combatsum >= 1 && batround >= 0)) itemsummons(u, it);
+    if ((it.combatsum < 0 && batround == 0) || (it.combatsum >= 1 && batround >= 0)) {
+      itemsummons(u, it);
+      acted = true;
+    }
     const bool cast = (it.combatspell == -1 && batround == 0) || (it.combatspell == 2 && batround >= 0);
     if (!cast) continue;
     const int32_t s = spellbyname(it.spellname);
@@ -243,8 +247,48 @@ void itemeffects(int32_t u) {
     }
     logdebug1("itemautospell spl %s\n", it.spellname);
     doattack(u, -1, s);
+    acted = true;
   }
+  return acted;
 }
+
+// The anchors that action planning takes for enemies of an owner, one bit
+// per row for each column, read from the grid once for each owner a pass
+// asks for. They hold while no unit moves, joins, leaves or changes sides:
+// action planning itself does none of that, but the items it sets off may,
+// and then it takes the rows afresh.
+struct enemyrowskept {
+  bool on = false;
+  uint32_t stamp = 0;
+  uint32_t takenat[MAXPLAYERS] = {};
+  uint32_t rows[MAXPLAYERS][MAXBATWIDTH];
+
+  void renew() {
+    if (++stamp == 0) {
+      std::fill(takenat, takenat + MAXPLAYERS, 0);
+      stamp = 1;
+    }
+  }
+
+  // The rows of the enemies of a player slot's units: anchors of no owner
+  // on its side.
+  const uint32_t *of(int32_t owner) {
+    uint32_t *enemies = rows[owner];
+    if (takenat[owner] == stamp) return enemies;
+    takenat[owner] = stamp;
+    for (int32_t c = 0; c < batwidth; c++) {
+      uint32_t m = 0;
+      for (uint32_t anchors = batunitrows(c); anchors != 0; anchors &= anchors - 1) {
+        const int32_t r = std::countr_zero(anchors);
+        const int32_t v = battlefield[c * BATROWS + r].unit;
+        if (v >= 0 && !onsideof(v, owner)) m |= 1u << r;
+      }
+      enemies[c] = m;
+    }
+    return enemies;
+  }
+};
+enemyrowskept enemyrows;
 
 void planslots(int32_t u, int32_t dist, bool closecombat, bool zapping, bool releaser) {
   uint8_t *b = batbytes(u);
@@ -329,7 +373,8 @@ void planunit(int32_t u) {
       if (zapping) b[BATZAPMARK] = 1;
     }
   }
-  itemeffects(u);
+  // What the items did may have moved, brought or turned any unit.
+  if (itemeffects(u) && enemyrows.on) keepplanrows();
   bool releaser = false;
   if (abil(u, FX_RELEASESPELL) >= 1 || abil(u, FX_RELEASEPHANT) >= 1) {
     if (releaseready(u) < 0) return;
@@ -344,6 +389,13 @@ void planunit(int32_t u) {
 static int32_t gapbetween(int32_t lo, int32_t hi, int32_t vlo, int32_t vhi) {
   return std::max({0, vlo - hi, lo - vhi});
 }
+
+void keepplanrows() {
+  enemyrows.on = true;
+  enemyrows.renew();
+}
+
+void dropplanrows() { enemyrows.on = false; }
 
 int32_t planningdist(int32_t u) {
   int32_t x, y;
@@ -361,14 +413,28 @@ int32_t planningdist(int32_t u) {
   const int32_t owner = unittab[u].owner;
   const bool ownerside = owner >= 0 && owner < MAXPLAYERS;
   int32_t nearest = PLANRINGS + 1;
-  for (int32_t c = c0; c <= c1 && nearest > 1; c++)
-    for (uint32_t rows = batunitrows(c) & span; rows != 0 && nearest > 1; rows &= rows - 1) {
-      const int32_t r = std::countr_zero(rows);
-      const int32_t v = battlefield[c * BATROWS + r].unit;
-      if (v < 0 || v == u || (ownerside && unittab[v].owner == owner) || allied(u, v)) continue;
-      nearest = std::min(nearest, std::max(gapbetween(x, x + w - 1, c, c + unitwidth(v) - 1),
-                                           gapbetween(y, y + h - 1, r, r + unitheight(v) - 1)));
-    }
+  const auto near = [&](int32_t v, int32_t c, int32_t r) {
+    nearest = std::min(nearest, std::max(gapbetween(x, x + w - 1, c, c + unitwidth(v) - 1),
+                                         gapbetween(y, y + h - 1, r, r + unitheight(v) - 1)));
+  };
+  if (enemyrows.on && ownerside) {
+    // A unit of a player slot is on its own side, so the enemies' rows
+    // never hold the unit itself.
+    const uint32_t *enemies = enemyrows.of(owner);
+    for (int32_t c = c0; c <= c1 && nearest > 1; c++)
+      for (uint32_t rows = enemies[c] & span; rows != 0 && nearest > 1; rows &= rows - 1) {
+        const int32_t r = std::countr_zero(rows);
+        near(battlefield[c * BATROWS + r].unit, c, r);
+      }
+  } else {
+    for (int32_t c = c0; c <= c1 && nearest > 1; c++)
+      for (uint32_t rows = batunitrows(c) & span; rows != 0 && nearest > 1; rows &= rows - 1) {
+        const int32_t r = std::countr_zero(rows);
+        const int32_t v = battlefield[c * BATROWS + r].unit;
+        if (v < 0 || v == u || (ownerside && unittab[v].owner == owner) || allied(u, v)) continue;
+        near(v, c, r);
+      }
+  }
   if (nearest > PLANRINGS) return FAR;
   // The rings outward, as nearestenemy searches them: no ring nearer than
   // the one it starts from holds an enemy.
@@ -549,6 +615,31 @@ struct frightcells {
       rows[c] = m;
     }
   }
+
+  // The marked cells that can frighten a unit of a player slot: for its
+  // side no unit of its own side frightens, and for the defenders' side no
+  // wall of torment. Taken once per morale pass for each owner it asks for.
+  uint32_t takenat[MAXPLAYERS] = {};
+  uint32_t against[MAXPLAYERS][MAXBATWIDTH];
+
+  const uint32_t *of(int32_t owner, uint32_t pass) {
+    uint32_t *cells = against[owner];
+    if (takenat[owner] == pass) return cells;
+    takenat[owner] = pass;
+    const bool defender = defenderside(owner);
+    for (int32_t c = 0; c < batwidth; c++) {
+      uint32_t m = 0;
+      for (uint32_t marked = rows[c]; marked != 0; marked &= marked - 1) {
+        const int32_t r = std::countr_zero(marked);
+        const batsquare &sq = battlefield[c * BATROWS + r];
+        const bool threatens = (sq.flags & BSQ_TORMENT2) ? !defender
+                                                          : sq.unit >= 0 && !sameowner(unittab[sq.unit].owner, owner);
+        if (threatens) m |= 1u << r;
+      }
+      cells[c] = m;
+    }
+    return cells;
+  }
 };
 static_assert(BATROWS <= 32);
 frightcells frights;
@@ -558,6 +649,7 @@ frightcells frights;
 void battlemorale() {
   if (++fears.pass == 0) {
     std::fill(fears.seen, fears.seen + MAXUNITS, 0);
+    std::fill(frights.takenat, frights.takenat + MAXPLAYERS, 0);
     fears.pass = 1;
   }
   frights.mark();
@@ -574,11 +666,15 @@ void battlemorale() {
     for (int32_t cc = cc0; cc <= cc1; cc++) any |= frights.rows[cc];
     if ((any & inreach) == 0) continue;
     const int32_t owner = unittab[u].owner;
+    // A unit of a player slot looks only at the cells that can frighten
+    // it, which never hold itself; any other looks at every marked cell.
+    const bool ownerside = owner >= 0 && owner < MAXPLAYERS;
+    const uint32_t *cells = ownerside ? frights.of(owner, fears.pass) : frights.rows;
     const int32_t w = unitwidth(u), h = unitheight(u);
     int32_t threat = 0;
     // The threats add up, so the marked cells are visited column by column.
     for (int32_t cc = cc0; cc <= cc1; cc++)
-      for (uint32_t m = frights.rows[cc] & inreach; m != 0; m &= m - 1) {
+      for (uint32_t m = cells[cc] & inreach; m != 0; m &= m - 1) {
         const int32_t rr = std::countr_zero(m);
         const batsquare &sq = battlefield[cc * BATROWS + rr];
         if (sq.flags & BSQ_TORMENT2) {
@@ -700,7 +796,9 @@ void planactions() {
   const int32_t last = battlelast;
   static int32_t list[MAXBATTLELIST];
   std::copy(battlelist, battlelist + last + 1, list);
+  keepplanrows();
   for (int32_t i = 0; i <= last; i++) planunit(list[i]);
+  dropplanrows();
 }
 
 void zapitems() {
@@ -726,7 +824,10 @@ void zapitems() {
   }
 }
 
-int32_t buildphaselist(int32_t *list, int32_t size) {
+namespace {
+
+// The phase list before its shuffle.
+int32_t listphaseunits(int32_t *list, int32_t size) {
   int32_t n = 0;
   // The anchors in row order, and column order within the rows.
   static int32_t anchors[MAXBATWIDTH * BATROWS];
@@ -742,8 +843,23 @@ int32_t buildphaselist(int32_t *list, int32_t size) {
     if (n >= size) fatalexit("cbl");
     list[n++] = u;
   }
-  if (n >= 2)
-    for (int32_t j = 0; j < n; j++) std::swap(list[j], list[rnd(n)]);
+  return n;
+}
+
+// Every entry swaps with one drawn from the whole list, the draws taken in
+// turn from a copy of the generator's state.
+void shufflephaselist(int32_t *list, int32_t n) {
+  if (n < 2) return;
+  randstate s = rndstate();
+  for (int32_t j = 0; j < n; j++) std::swap(list[j], list[rndfrom(s, n)]);
+  setrndstate(s);
+}
+
+}  // namespace
+
+int32_t buildphaselist(int32_t *list, int32_t size) {
+  const int32_t n = listphaseunits(list, size);
+  shufflephaselist(list, n);
   return n;
 }
 
@@ -769,7 +885,21 @@ static_assert(MAXMONATTACKS % 8 == 0);
 
 void initiativephase(int32_t phase) {
   static int32_t list[MAXBATTLELIST];
-  const int32_t n = buildphaselist(list, MAXBATTLELIST);
+  const int32_t n = listphaseunits(list, MAXBATTLELIST);
+  // In most phases no unit has a slot, and only the last phase has work
+  // for the idle: such a phase changes nothing but the generator, which
+  // moves on by the shuffle's draws. Nothing changes the initiatives
+  // before the first attack of the phase, so the look ahead sees what the
+  // walk would.
+  if (phase != 0) {
+    bool anyacts = false;
+    for (int32_t i = 0; i < n && !anyacts; i++) anyacts = actsinphase(batbytes(list[i]), phase);
+    if (!anyacts) {
+      if (n >= 2) skiprnd(n);
+      return;
+    }
+  }
+  shufflephaselist(list, n);
   summons.begin();
   for (int32_t i = n - 1; i >= 0; i--) {
     const int32_t u = list[i];

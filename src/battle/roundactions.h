@@ -50,6 +50,12 @@ constexpr int32_t PLANRINGS = 2;
 // nearestenemy's whenever an enemy stands within PLANRINGS rings of the
 // unit, else FAR.
 int32_t planningdist(int32_t u);
+// From keepplanrows to dropplanrows planningdist takes each owner's enemies
+// from the grid as it was at the first ask for that owner: in between no
+// unit may move, join, leave or change sides unless keepplanrows is called
+// again. Action planning keeps them through its pass.
+void keepplanrows();
+void dropplanrows();
 // The class of a usable slot's kind: melee 0, ranged 1, spells 2, special 3.
 int32_t slotclass(int32_t kind);
 

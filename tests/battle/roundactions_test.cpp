@@ -19,6 +19,7 @@
 #include "battle/weapon.h"
 #include "runtime/log.h"
 #include "classes/players.h"
+#include "classes/teams.h"
 #include "magic/spelltab.h"
 #include "rndscript.h"
 #include "runtime/rng.h"
@@ -27,6 +28,8 @@
 #include "units/items.h"
 #include "units/montab.h"
 #include "units/movetype.h"
+#include "units/names.h"
+#include "units/unitflags.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -1021,4 +1024,265 @@ TEST_F(RoundActions, AuraValuesAreEachAbilityAsItIsAsked) {
     killunit(u);
     playertab[1].blessfx[0][0] = 0;
   }
+}
+
+// With each owner's enemies read once, the planning distance is the one the
+// rings and the whole search give: on seeded fields of every footprint,
+// some overlapping, with teammates, owners of no team and units of no player.
+TEST_F(RoundActions, PlanningDistanceFromKeptRowsAgrees) {
+  const struct {
+    const char *what;
+    int32_t width, units;
+    bool overlap, indexed;
+  } cases[] = {
+      {"a sparse field", 40, 12, false, false},
+      {"a crowded field", 32, 90, false, true},
+      {"a wide field", 120, 60, false, true},
+      {"overlapping bodies", 32, 70, true, false},
+  };
+  playertab[2].team = playertab[0].team;
+  const int16_t owners[] = {0, 1, 2, 3, PL_TERRAIN, -1};
+  int32_t near = 0, compared = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t seed = 1; seed <= 12; seed++) {
+      SCOPED_TRACE(seed);
+      seedrnd(static_cast<uint32_t>(seed + 300));
+      unitlast = comlast = -1;
+      emptyfield(c.width);
+      std::vector<int32_t> placed;
+      for (int32_t i = 0; i < c.units; i++) {
+        const int32_t u = soldier(0, body(1 + rnd(3), 1 + rnd(3)));
+        const int32_t col = rnd(c.width), row = rnd(BATROWS);
+        const bool fits = c.overlap ? batcell(col, row)->unit < 0 : unitfitsat(u, col, row) != 0;
+        if (!fits) continue;
+        // A few odd owners among mostly two sides and a teammate.
+        const int32_t pick = rnd(20);
+        unittab[u].owner = owners[pick < 8 ? 0 : pick < 16 ? 1 : pick - 14];
+        placed.push_back(stand(u, col, row));
+      }
+      if (c.indexed) indexbatunits();
+      keepplanrows();
+      for (const int32_t u : placed) {
+        const int32_t before = planningdistbefore(u);
+        EXPECT_EQ(planningdist(u), before) << "unit " << u << " of " << unittab[u].owner;
+        near += before < FAR;
+        compared++;
+      }
+      dropplanrows();
+      dropbatunits();
+    }
+  }
+  EXPECT_GT(near, compared / 10);
+  EXPECT_LT(near, compared * 9 / 10);
+  // Rows once read stand for the grid as it was until they are read again.
+  unitlast = comlast = -1;
+  emptyfield(40);
+  const int32_t u = stand(soldier(1), 20, 10);
+  const int32_t foe = stand(soldier(0), 30, 10);
+  keepplanrows();
+  EXPECT_EQ(planningdist(u), FAR);
+  setbatunit(batcell(30, 10), -1);
+  stand(foe, 21, 10);
+  EXPECT_EQ(planningdist(u), FAR);
+  keepplanrows();
+  EXPECT_EQ(planningdist(u), 1);
+  dropplanrows();
+}
+
+// A unit planned after an item brought its summons into the fight takes
+// them into account, although a unit of its side was planned before them.
+TEST_F(RoundActions, PlanningSeesWhatAnItemSummoned) {
+  makeitem(SUMMONITEM, {});
+  itemtab[SUMMONITEM].combatsum = 1;
+  snprintf(itemtab[SUMMONITEM].sumname, ITEMTEXT_SIZE, "%s", "3*Deer");
+  // A blade that strikes only a unit next to its bearer.
+  int32_t blade = 1;
+  while (blade < MAXWEAPONS && !(weapontab[blade].range == 1 && weapontab[blade].dmg > 2)) blade++;
+  ASSERT_LT(blade, MAXWEAPONS);
+  montab[FIGHTER].weapons[0] = {1, blade, 1};
+  batround = 2;
+  int32_t reached = 0, missed = 0;
+  for (int32_t seed = 1; seed <= 24; seed++) {
+    SCOPED_TRACE(seed);
+    seedrnd(static_cast<uint32_t>(seed));
+    unitlast = comlast = -1;
+    emptyfield(40);
+    clearbattlelog();
+    // The lookout is planned first and reads its side's enemies; the
+    // bearer's deer land one to three columns ahead of it, where the
+    // fighter, four columns off the bearer, may or may not meet them.
+    stand(soldier(1, FIGHTER), 2, 0);
+    const int32_t bearer = stand(soldier(0), 20, 9);
+    unittab[bearer].items[0] = SUMMONITEM;
+    const int32_t fighter = stand(soldier(1, FIGHTER), 24, 9);
+    testing::internal::CaptureStderr();
+    planactions();
+    testing::internal::GetCapturedStderr();
+    const bool inreach = planningdistbefore(fighter) <= 2;
+    EXPECT_EQ(batbytes(fighter)[BATINITIATIVE] != 0xff, inreach);
+    (inreach ? reached : missed)++;
+  }
+  EXPECT_GT(reached, 0);
+  EXPECT_GT(missed, 0);
+}
+
+// A phase in which no unit has a slot leaves everything as it was but the
+// generator, which moves on by the draws of the phase's shuffle.
+TEST_F(RoundActions, APhaseWithoutAttacksOnlyDraws) {
+  for (int32_t n : {0, 1, 2, 9}) {
+    for (int32_t phase : {10, 4, 1}) {
+      SCOPED_TRACE(n);
+      SCOPED_TRACE(phase);
+      emptyfield(40);
+      clearbattlelog();
+      std::vector<int32_t> units;
+      for (int32_t i = 0; i < n; i++) {
+        const int32_t u = stand(soldier(i & 1, FIGHTER), 3 + 3 * i, 4 + (i % 3));
+        uint8_t *b = batbytes(u);
+        memset(b + BATINITIATIVE, 0xff, MAXMONATTACKS);
+        // Slots in the other phases only.
+        b[BATINITIATIVE + i % MAXMONATTACKS] = static_cast<uint8_t>(phase == 10 ? 9 : phase + 1);
+        b[BATINITIATIVE + 3] = 0;
+        b[BATROUNDMARK] = 0;
+        units.push_back(u);
+      }
+      const int32_t mole = soldier(0, FIGHTER);
+      unittab[mole].x = BURROWED1;
+      memset(batbytes(mole) + BATINITIATIVE, 0xff, MAXMONATTACKS);
+      batbytes(mole)[BATROUNDMARK] = 0;
+      units.push_back(mole);
+      std::vector<unit> before(unittab, unittab + unitlast + 1);
+      seedrnd(5);
+      const randstate s = rndstate();
+      initiativephase(phase);
+      const int32_t listed = n + 1;
+      EXPECT_EQ(drawssince(s), listed >= 2 ? listed : 0);
+      const randstate after = rndstate(), want = rndstateafter(s, listed >= 2 ? listed : 0);
+      EXPECT_EQ(after.pos, want.pos);
+      EXPECT_EQ(after.rot, want.rot);
+      EXPECT_EQ(after.xr, want.xr);
+      EXPECT_EQ(memcmp(before.data(), unittab, before.size() * sizeof(unit)), 0);
+      EXPECT_EQ(batloglast, -1);
+      for (const int32_t u : units) killunit(u);
+    }
+  }
+}
+
+namespace {
+
+// Two owners of one side, as the morale pass tells them.
+bool onesideowners(int32_t a, int32_t b) {
+  if (a == b) return a >= 0 && a < MAXPLAYERS;
+  return sameteam(a, b);
+}
+
+// The morale pass as it looked at every cell around each unit before the
+// frightening cells were marked and taken per owner: the reference.
+void moralebefore() {
+  static int32_t anchors[MAXBATWIDTH * BATROWS];
+  const int32_t anchorn = batunitcells(anchors);
+  const auto fear = [](int32_t v) {
+    int32_t f = unitability(v, fxid("fear"), FXSUM, nullptr, 0, nullptr);
+    if (f == 0) f = (unitmonsterflags(v) & bit(29)) ? 1 : 0;
+    return f;
+  };
+  for (int32_t i = 0; i < anchorn; i++) {
+    const int32_t c = anchors[i] / BATROWS, r = anchors[i] % BATROWS;
+    const int32_t u = battlefield[anchors[i]].unit;
+    if (unittab[u].flags & UST_PANICKED) continue;
+    const int32_t owner = unittab[u].owner;
+    const bool defender = owner == batdef || onesideowners(owner, batdef);
+    const int32_t w = unitwidth(u), h = unitheight(u);
+    int32_t threat = 0;
+    for (int32_t cc = std::max(0, c - MORALEREACH); cc <= std::min(batwidth - 1, c + MORALEREACH); cc++)
+      for (int32_t rr = std::max(0, r - MORALEREACH); rr <= std::min(BATROWS - 1, r + MORALEREACH); rr++) {
+        const batsquare &sq = battlefield[cc * BATROWS + rr];
+        if (sq.flags & BSQ_TORMENT2) {
+          if (defender) continue;
+          const int32_t dx = cc < c ? c - cc : (cc >= c + w ? cc - (c + w - 1) : 0);
+          const int32_t dy = rr < r ? r - rr : (rr >= r + h ? rr - (r + h - 1) : 0);
+          if (dx * dx + dy * dy < 3) threat++;
+          continue;
+        }
+        const int32_t v = sq.unit;
+        if (v < 0 || v == u || onesideowners(unittab[v].owner, owner)) continue;
+        const int32_t f = fear(v);
+        if (f != 0 && f * (f + 1) >= batdist(v, u) && samewallside(v, u) >= 1) threat += f;
+      }
+    if (threat < 1) continue;
+    int32_t roll = 1 + rnd(7);
+    if (roll == 7) {
+      int32_t sum = 0, last;
+      do {
+        last = rnd(7);
+        sum += last;
+      } while (last == 6);
+      roll += sum / 2;
+    }
+    const int32_t v = roll + threat;
+    const int32_t m = getmorale(u);
+    if (v - 1 > m) {
+      battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s runs away in fear", fullunitname(u));
+      unittab[u].flags |= UST_PANICKED;
+    } else if (v + 2 > m) {
+      battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s is afraid", fullunitname(u));
+      unittab[u].flags |= UST_AFRAID;
+    }
+  }
+}
+
+}  // namespace
+
+// On seeded fields of frightening units of both sides, a teammate, a third
+// party and owners of no player slot, with walls of torment, the morale pass
+// frightens whom the look at every cell frightened, drawing alike.
+TEST_F(RoundActions, MoraleOfSeededFieldsAsTheWholeLookGaveIt) {
+  giveability(SCARECROW, fxid("fear"), 2);
+  giveability(AWAKENER, fxid("fear"), 1);
+  montab[OAK].spec |= bit(29);
+  for (int32_t m : {FIGHTER, SCARECROW, AWAKENER, OAK}) montab[m].mor = 6;
+  playertab[2].team = playertab[0].team;
+  const int16_t owners[] = {0, 1, 2, 3, PL_TERRAIN, -1};
+  const int32_t kinds[] = {FIGHTER, FIGHTER, FIGHTER, SCARECROW, AWAKENER, OAK};
+  int32_t frightened = 0;
+  for (int32_t seed = 1; seed <= 30; seed++) {
+    SCOPED_TRACE(seed);
+    seedrnd(static_cast<uint32_t>(seed + 500));
+    unitlast = comlast = -1;
+    emptyfield(48);
+    clearbattlelog();
+    for (int32_t i = 0; i < 70; i++) {
+      const int32_t u = soldier(0, kinds[rnd(6)]);
+      const int32_t col = rnd(48), row = rnd(BATROWS);
+      if (!unitfitsat(u, col, row)) continue;
+      const int32_t pick = rnd(20);
+      unittab[u].owner = owners[pick < 8 ? 0 : pick < 16 ? 1 : pick - 14];
+      unittab[u].flags = rnd(8) == 0 ? UST_PANICKED : 0;
+      stand(u, col, row);
+    }
+    for (int32_t t = rnd(4); t > 0; t--) batcell(rnd(48), rnd(BATROWS))->flags |= BSQ_TORMENT2;
+    const std::vector<unit> start(unittab, unittab + unitlast + 1);
+    const randstate s = rndstate();
+    moralebefore();
+    const std::vector<unit> want(unittab, unittab + unitlast + 1);
+    const randstate wanted = rndstate();
+    std::vector<std::string> wantlog;
+    for (int32_t i = 0; i <= batloglast; i++) wantlog.push_back(batlog[i].text);
+    std::copy(start.begin(), start.end(), unittab);
+    clearbattlelog();
+    setrndstate(s);
+    battlemorale();
+    for (int32_t u = 0; u <= unitlast; u++) {
+      EXPECT_EQ(unittab[u].flags, want[static_cast<size_t>(u)].flags) << "unit " << u;
+      frightened += unittab[u].flags != start[static_cast<size_t>(u)].flags;
+    }
+    EXPECT_EQ(rndstate().pos, wanted.pos);
+    EXPECT_EQ(rndstate().rot, wanted.rot);
+    EXPECT_EQ(rndstate().xr, wanted.xr);
+    std::vector<std::string> log;
+    for (int32_t i = 0; i <= batloglast; i++) log.push_back(batlog[i].text);
+    EXPECT_EQ(log, wantlog);
+  }
+  EXPECT_GT(frightened, 20);
 }
