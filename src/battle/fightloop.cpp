@@ -495,6 +495,7 @@ int32_t fightthefight(int32_t x, int32_t y) {
   // The templates stay as they are through the fight: the summons, ruins
   // and shapes it looks up by name are found through the index of names.
   beginmonlookup();
+  openholdlist();
   healregenerators();
   checkbattleground();
 
@@ -545,6 +546,7 @@ int32_t fightthefight(int32_t x, int32_t y) {
   }
   // A stopped fight still leaves the square as every fight does.
   dropbatunits();
+  closeholdlist();
   endmonlookup();
   batpace = savedpace;
   if (batsteps.enchround) batsteps.enchround();

@@ -224,7 +224,11 @@ static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
     becomeruin(unr, mnr, disint);
     if (cell && !(montab[mnr].spec & SPEC_WALKON)) cell->flags |= SOLID;
     batgroundchanged();
-    if (mnr == indexedmn2n("Stone Rubble", 0)) u.bat[BATMAKER] = -oldmnr;
+    if (mnr == indexedmn2n("Stone Rubble", 0)) {
+      u.bat[BATMAKER] = -oldmnr;
+      // The rubble of the first template names unit 0 as its maker.
+      if (oldmnr == 0) noteholder(unr);
+    }
   }
 }
 
@@ -286,18 +290,74 @@ static void immortaldeath(int32_t unr) {
   resettempeffects(unr);
 }
 
-// Whether some unit is inside the dying unit or is a mirror image it made.
-// One walk answers for both of the walks that release them: when it finds
-// nobody, the release of swallowed units changes nothing and the images'
-// walk finds nobody either, so both are passed over. Nearly every unit is
-// neither, so each test reads first the word that rules most units out.
-static bool holdsorimages(int32_t unr) {
+// Whether some unit is inside the dying unit or is a mirror image it made,
+// by a walk of the whole table. One walk answers for both of the walks that
+// release them: when it finds nobody, the release of swallowed units changes
+// nothing and the images' walk finds nobody either, so both are passed over.
+// Nearly every unit is neither, so each test reads first the word that
+// rules most units out.
+static bool holdswalked(int32_t unr) {
   for (int32_t m = 0; m <= unitlast; m++) {
     const unit &s = unittab[m];
     if (s.y == unr && s.x == UNITX_SWALLOWED) return true;
     if (s.bat[BATMAKER] == unr && m != unr && s.hp > 0) return true;
   }
   return false;
+}
+
+bool holdlistaudit = false;
+int32_t holdlistchecks = 0, holdlistmisses = 0;
+
+namespace {
+// The units that were inside another or had a maker when the list was
+// built, and those noted since; a unit may stand in it twice, or no longer
+// be either: the answer reads each one's record.
+int32_t holdopen = 0;
+bool holdbuilt = false;
+int32_t holdlist[MAXUNITS];
+int32_t holdcount = 0;
+
+bool mayhold(const unit &s) { return s.x == UNITX_SWALLOWED || s.bat[BATMAKER] >= 0; }
+
+void buildholdlist() {
+  holdcount = 0;
+  for (int32_t m = 0; m <= unitlast; m++)
+    if (mayhold(unittab[m])) holdlist[holdcount++] = m;
+  holdbuilt = true;
+}
+}  // namespace
+
+void openholdlist() {
+  if (holdopen++ == 0) holdbuilt = false;
+}
+
+void closeholdlist() {
+  if (holdopen > 0 && --holdopen == 0) holdbuilt = false;
+}
+
+void noteholder(int32_t unr) {
+  if (!holdbuilt || unr < 0 || unr >= MAXUNITS) return;
+  // A full list is built anew by the next death that asks.
+  if (holdcount >= MAXUNITS) holdbuilt = false;
+  else holdlist[holdcount++] = unr;
+}
+
+// holdswalked, from the list while a fight keeps one.
+static bool holdsorimages(int32_t unr) {
+  if (holdopen == 0) return holdswalked(unr);
+  if (!holdbuilt) buildholdlist();
+  bool found = false;
+  for (int32_t i = 0; i < holdcount && !found; i++) {
+    const int32_t m = holdlist[i];
+    if (m > unitlast) continue;
+    const unit &s = unittab[m];
+    found = (s.y == unr && s.x == UNITX_SWALLOWED) || (s.bat[BATMAKER] == unr && m != unr && s.hp > 0);
+  }
+  if (holdlistaudit) {
+    holdlistchecks++;
+    if (found != holdswalked(unr)) holdlistmisses++;
+  }
+  return found;
 }
 
 // Leader links that point at nothing are cut after a commander died outside

@@ -60,6 +60,22 @@ void growshrink(int32_t unr);
 // the name (empty: all), or failing that those whose template has the
 // ability; group, when not 0, must be their ship.
 void spreadcollapse(int32_t col, int32_t row, const char *name, int32_t ability, int32_t group);
+// While a fight runs, the units that may be inside another or be another's
+// mirror image are listed at the first death that asks, and each death
+// reads the list instead of the whole unit table. In a fight a unit comes
+// to be inside another only through swallowunit, or by taking the place of
+// a unit that is (transformunit, the summons of a weapon), and those note
+// it; only hit writes a maker word. A test or a record read that writes a
+// position or a maker word directly does so outside a fight, where every
+// death walks the table. Opens nest; the list is dropped at the last close.
+void openholdlist();
+void closeholdlist();
+// The unit may now be inside another: an open list takes it in.
+void noteholder(int32_t unr);
+// For the checks: while holdlistaudit is set, every answer the list gives
+// is held against the walk of the unit table, and each difference counted.
+extern bool holdlistaudit;
+extern int32_t holdlistchecks, holdlistmisses;
 // Releases or digests the units inside a swallower (-1: every swallowed unit).
 void unswallow(int32_t swallower, int32_t x, int32_t y, int32_t forcedeath, int32_t col, int32_t row);
 // Takes the unit off the battleground grid, unit and terrain layers.

@@ -1,6 +1,7 @@
 #include "battle/hiteffects.h"
 
 #include "battle/batlog.h"
+#include "battle/fightloop.h"
 #include "battle/hit.h"
 #include "classes/players.h"
 #include "runtime/log.h"
@@ -49,8 +50,9 @@ void swallowunit(int32_t swallower, int32_t victim) {
     return;
   }
   removefrombattlefield(victim);
-  unittab[victim].x = -4;
+  unittab[victim].x = UNITX_SWALLOWED;
   unittab[victim].y = swallower;
+  noteholder(victim);
 }
 
 void banishunit(int32_t unr) {
@@ -96,6 +98,8 @@ void transformunit(int32_t unr, int32_t mnr, int32_t master) {
   u.hp = static_cast<int16_t>(getmaxhp(unr));
   u.x = m.x;
   u.y = m.y;
+  // Taking the place of a swallowed master puts the unit inside its swallower.
+  if (u.x == UNITX_SWALLOWED) noteholder(unr);
   u.owner = m.owner;
   u.poison = 0;
   u.spells[0] = u.memspells[0] = -1;

@@ -7,6 +7,7 @@
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/battletext.h"
+#include "battle/fightloop.h"
 #include "battle/hit.h"
 #include "battle/hiteffects.h"
 #include "battle/joinfight.h"
@@ -77,6 +78,8 @@ static void bringin(int32_t att, int32_t count, int32_t mnr, int32_t phantasmlev
     if (n < 0) continue;
     unittab[n].flags |= UST_TEMPORARY;
     putintofight(n, col, row, 3);
+    // Called by a swallowed unit and finding no cell, it stays inside with it.
+    if (unittab[n].x == UNITX_SWALLOWED) noteholder(n);
   }
 }
 

@@ -286,7 +286,12 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
     v *= 2;
     battlelogline(att, tgt, BATLOG_RESULT, "double damage due to fire being");
   }
-  if (v > 0 && (ab(tgt, FX_WALLPART) > 0 || ab(tgt, FX_SHIPPART) > 0)) {
+  // Both parts are asked in one walk of the target's abilities: nearly
+  // every target is neither, and then both are asked anyway.
+  static constexpr int32_t partids[2] = {FX_WALLPART, FX_SHIPPART};
+  int32_t parts[2] = {0, 0};
+  if (v > 0) unitabilities(tgt, partids, 2, parts);
+  if (v > 0 && (parts[0] > 0 || parts[1] > 0)) {
     const int32_t r = rnd(100);
     if (ws & wspecbit("wallkill")) v *= 5;
     if (r < weaponparam(w, SNDKEY_WALLKILL)) v *= 5;

@@ -374,6 +374,20 @@ TEST_F(BattleRecord, KeptStandingRoomHoldsWhileTheFieldChangesFromRoundToRound) 
   EXPECT_GT(checks, 1000);
 }
 
+// Every death of the recorded battles finds what the dying unit holds from
+// the fight's list of held units as the walk of the unit table finds it.
+TEST_F(BattleRecord, TheHeldListAgreesWithTheWalkAtEveryDeath) {
+  holdlistaudit = true;
+  for (const recorded &b : battles) {
+    SCOPED_TRACE(testing::Message() << b.kind->what << ", seed " << b.seed);
+    holdlistchecks = holdlistmisses = 0;
+    EXPECT_EQ(fight(b), b.print);
+    EXPECT_GT(holdlistchecks, 0);
+    EXPECT_EQ(holdlistmisses, 0) << "of " << holdlistchecks;
+  }
+  holdlistaudit = false;
+}
+
 // The resistance bits of the owner's blessings, each asked on its own.
 uint64_t walkedblessbits(int32_t unr) {
   const int32_t owner = unittab[unr].owner;

@@ -11,6 +11,8 @@
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/dressing.h"
+#include "battle/fightloop.h"
+#include "battle/hiteffects.h"
 #include "classes/players.h"
 #include "rndscript.h"
 #include "units/ability.h"
@@ -552,6 +554,61 @@ TEST_F(Hit, ADeathReleasesOnlyWhatTheDyingUnitHolds) {
       EXPECT_EQ(getbatunit(14, 8), otherimage);
     }
   }
+}
+
+// While a fight keeps the list of units that may be held, a death finds
+// what the dying unit holds however the unit came inside it during the
+// fight: swallowed, or taking the place of a swallowed master. Each answer
+// is held against the walk of the whole table.
+TEST_F(Hit, TheFightsHeldListFindsWhatADeathReleases) {
+  struct heldcase {
+    const char *name;
+    // Puts a unit inside the swallower; the unit.
+    std::function<int32_t(int32_t swallower)> inside;
+  };
+  const std::vector<heldcase> cases = {
+      {"swallowed",
+       [](int32_t swallower) {
+         const int32_t meal = stand(soldier(0, VICTIM), 20, 8);
+         unittab[meal].hp = 30;
+         swallowunit(swallower, meal);
+         return meal;
+       }},
+      {"taking the place of a swallowed master",
+       [](int32_t swallower) {
+         const int32_t master = stand(soldier(0, VICTIM), 21, 8);
+         swallowunit(swallower, master);
+         const int32_t u = stand(soldier(1, VICTIM), 22, 8);
+         transformunit(u, VICTIM, master);
+         return u;
+       }},
+  };
+  holdlistaudit = true;
+  holdlistchecks = holdlistmisses = 0;
+  batwinner = -1;
+  openholdlist();
+  // A first death builds the list before any unit is held.
+  const int32_t first = victim(30, 3);
+  scriptdraws({NOAFFLICTION});
+  hit(first, 300);
+  int32_t col = 3;
+  for (const heldcase &c : cases) {
+    SCOPED_TRACE(c.name);
+    clearbattlelog();
+    const int32_t beast = victim(col, 3);
+    col += 5;
+    const int32_t held = c.inside(beast);
+    ASSERT_EQ(unittab[held].x, UNITX_SWALLOWED);
+    ASSERT_EQ(unittab[held].y, beast);
+    scriptdraws({NOAFFLICTION});
+    hit(beast, 300);
+    EXPECT_NE(unittab[held].x, UNITX_SWALLOWED);
+    EXPECT_TRUE(logged("Test Victim made it out of the Test Victim alive"));
+  }
+  closeholdlist();
+  holdlistaudit = false;
+  EXPECT_EQ(holdlistchecks, 3);
+  EXPECT_EQ(holdlistmisses, 0);
 }
 
 using HitDeath = Hit;
