@@ -63,11 +63,16 @@ bool sameowner(int32_t a, int32_t b) {
   return a >= 0 && a < MAXPLAYERS && b >= 0 && b < MAXPLAYERS && sameteam(a, b);
 }
 
-// "point" or its plural for the count.
+// "point" or its plural for the count. Every damage line of a lasting state
+// names it, and the word has one form for a count of 1 and one for any
+// other, so each is made once.
 const char *points(int32_t n) {
-  static char out[PLURALNAME_SIZE];
-  pluralname(n, "point", out);
-  return out;
+  static char one[PLURALNAME_SIZE], other[PLURALNAME_SIZE];
+  if (!one[0]) {
+    pluralname(1, "point", one);
+    pluralname(2, "point", other);
+  }
+  return n == 1 ? one : other;
 }
 
 int32_t fireresist(int32_t u) {

@@ -115,6 +115,11 @@ static bool reactions(int32_t att, int32_t tgt, const int32_t *v) {
 
 // The damage auras of the struck unit striking back at the attacker.
 static void strikeback(int32_t att, int32_t tgt, const auras &a, int32_t maxdmg) {
+  // Most units struck in melee have no damage aura at all, and then nothing
+  // below draws or strikes.
+  if (a.fire <= 0 && a.scourge <= 0 && a.cold <= 0 && a.shock <= 0 && a.slime <= 0 && a.poison <= 0 &&
+      a.disease <= 0 && a.acid <= 0)
+    return;
   struct aura {
     int32_t strength;
     int32_t weapon;

@@ -402,13 +402,18 @@ int32_t countmemspells(int32_t unr, int32_t path) {
 int32_t randommemspell(int32_t unr, int32_t path) {
   if (!validunit(unr)) return -1;
   const unit &u = unittab[unr];
-  const int32_t count = countmemofpath(u, path);
+  // A caster choosing a spell asks this up to fifty times an attack, so the
+  // spells that count (any memorised one for path -1, else the valid ones of
+  // the path) are gathered in one walk and the draw picks among them.
+  int16_t of[MAXMEMSPELLS];
+  int32_t count = 0;
+  for (int32_t i = 0; i < MAXMEMSPELLS && u.memspells[i] >= 0; i++) {
+    const int32_t m = u.memspells[i];
+    if (path == -1 || (validspell(m) && spelltab[m].path == path)) of[count++] = static_cast<int16_t>(m);
+  }
   if (count == 0) return -1;
-  int32_t k = rnd(count), s = -1;
-  for (int32_t i = 0; i < MAXMEMSPELLS && u.memspells[i] >= 0 && s < 0; i++)
-    if ((path == -1 || (validspell(u.memspells[i]) && spelltab[u.memspells[i]].path == path)) && k-- == 0)
-      s = u.memspells[i];
-  logdebug2("random spell returned %d (%s)\n", s, spellname(s));
+  const int32_t s = of[rnd(count)];
+  if (debuglevel >= 2) logdebug2("random spell returned %d (%s)\n", s, spellname(s));
   return s;
 }
 

@@ -19,6 +19,7 @@
 #include "runtime/rng.h"
 #include "units/fx.h"
 #include "units/montab.h"
+#include "units/names.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -476,3 +477,28 @@ TEST_F(TurnEffects, EveryStateIsAskedAlsoOfTheFallen) {
     killunit(eater);
   }
 }
+
+TEST_F(TurnEffects, DamageLinesNameTheirPointsAsThePluralRuleDoes) {
+  // Poison takes a tenth and one each round. The counts alternate between
+  // one and more, so a line cannot keep the word of the line before it.
+  const int16_t poisons[] = {5, 12, 3, 95, 9, 300};
+  emptyfield(40);
+  for (const int16_t poison : poisons) {
+    SCOPED_TRACE(poison);
+    clearbattlelog();
+    batround = 0;
+    const int32_t u = captive(5, {}, 0);
+    montab[BOUND].spec = 0;
+    unittab[u].hp = 400;
+    unittab[u].poison = poison;
+    seedrnd(5);
+    doturneffects(u, 0);
+    const int32_t z = poison / 10 + 1;
+    char word[PLURALNAME_SIZE];
+    pluralname(z, "point", word);
+    EXPECT_TRUE(logged("Test Captive takes " + std::to_string(z) + " " + word + " of damage from poison"));
+    unittab[u].poison = 0;
+    killunit(u);
+  }
+}
+

@@ -706,6 +706,63 @@ TEST_F(spells, RandomMemorisedSpellDrawsFromThePath) {
   EXPECT_EQ(randommemspell(-1, -1), -1);
 }
 
+// The earlier form of the draw: the spells that count are counted, then the
+// chosen one is found in a second walk. Numbers outside the table count for
+// any path but for no path of their own.
+int32_t countandwalkmemspell(int32_t unr, int32_t path) {
+  const unit &u = unittab[unr];
+  const auto counts = [path](int32_t s) {
+    return path == -1 || (s < spellcount() && spelltab[s].path == path);
+  };
+  int32_t count = 0;
+  for (int32_t i = 0; i < MAXMEMSPELLS && u.memspells[i] >= 0; i++)
+    if (counts(u.memspells[i])) count++;
+  if (count == 0) return -1;
+  int32_t k = rnd(count), s = -1;
+  for (int32_t i = 0; i < MAXMEMSPELLS && u.memspells[i] >= 0 && s < 0; i++)
+    if (counts(u.memspells[i]) && k-- == 0) s = u.memspells[i];
+  return s;
+}
+
+TEST_F(spells, RandomMemorisedSpellDrawsAsCountingAndWalkingDid) {
+  castertemplate(CASTER, {{NECROMANCY, 1}});
+  const int32_t u = putunit(5, 5, 0, CASTER);
+  const int32_t off = spellcount();  // the end marker: no spell
+  std::vector<int16_t> full;
+  for (int32_t i = 0; i < MAXMEMSPELLS; i++) full.push_back(static_cast<int16_t>(i % 3 == 0 ? 654 : i));
+  struct memcase {
+    const char *what;
+    std::vector<int16_t> memory;
+  };
+  const memcase cases[] = {
+      {"nothing memorised", {}},
+      {"one spell", {0}},
+      {"two paths", {0, 654, 7, 8, 237}},
+      {"numbers outside the table", {0, static_cast<int16_t>(off), 654, static_cast<int16_t>(off + 5), 8}},
+      {"a full memory", full},
+  };
+  const int32_t paths[] = {-1, spelltab[0].path, spelltab[654].path, spelltab[237].path, FORTUNE};
+  for (const memcase &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t i = 0; i < MAXMEMSPELLS; i++)
+      unittab[u].memspells[i] = i < static_cast<int32_t>(c.memory.size()) ? c.memory[static_cast<size_t>(i)] : -1;
+    for (const int32_t path : paths) {
+      SCOPED_TRACE(path);
+      std::vector<int32_t> want, got;
+      seedrnd(77);
+      for (int32_t k = 0; k < 40; k++) want.push_back(countandwalkmemspell(u, path));
+      const randstate wantstate = rndstate();
+      seedrnd(77);
+      for (int32_t k = 0; k < 40; k++) got.push_back(randommemspell(u, path));
+      const randstate gotstate = rndstate();
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(gotstate.pos, wantstate.pos);
+      EXPECT_EQ(gotstate.rot, wantstate.rot);
+      EXPECT_EQ(gotstate.xr, wantstate.xr);
+    }
+  }
+}
+
 // ------------------------------------------------------------------ learning
 
 TEST_F(spells, LearningAddsNewSpells) {
