@@ -501,4 +501,3 @@ TEST_F(TurnEffects, DamageLinesNameTheirPointsAsThePluralRuleDoes) {
     killunit(u);
   }
 }
-

@@ -66,8 +66,11 @@ static const std::string &processroot() {
   return testroot;
 }
 
+// A death test's child makes its parent's folder when the parent has not
+// made it yet, so the parent removes its folder whether it made it or not.
 void removetestroot() {
   if (ownsroot) removefolder(testroot);
+  else if (!isdeathtestchild()) removefolder(rootofprocess(getpid()));
 }
 
 // A test's folders are named after the test and counted within it. A death
