@@ -33,6 +33,31 @@ void wallwithgap(int32_t col, int32_t gaprow) {
     if (r != gaprow) flag(col, r, BSQ_ROCK);
 }
 
+// A cell of the 40 columns of the rough fields below, drawn from the
+// generator.
+int32_t drawcol(std::mt19937 &gen) { return static_cast<int32_t>(gen() % 40); }
+int32_t drawrow(std::mt19937 &gen) { return static_cast<int32_t>(gen() % BATROWS); }
+
+// A field 40 columns wide strewn from the generator with cells of rock or
+// obstacles and with pools of water and of lava.
+void roughground(std::mt19937 &gen, int32_t solids, int32_t pools) {
+  emptyfield(40);
+  for (int32_t i = 0; i < solids; i++) flag(drawcol(gen), drawrow(gen), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
+  for (int32_t i = 0; i < pools; i++) batcell(drawcol(gen), drawrow(gen))->ground = i % 2 ? BGR_WATER : BGR_LAVA;
+}
+
+// Pieces of the three kinds in turn at cells drawn from the generator,
+// each where no piece lies yet; the pieces placed.
+std::vector<int32_t> scatterpieces(std::mt19937 &gen, int32_t tries) {
+  std::vector<int32_t> pieces;
+  for (int32_t i = 0; i < tries; i++) {
+    const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
+    const int32_t c = drawcol(gen), r = drawrow(gen);
+    if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
+  }
+  return pieces;
+}
+
 TEST_F(BatPath, ResultsCostsAndFirstSteps) {
   // A blocking line across the field, and rocks that leave one first step.
   const auto obstacle = [] {
@@ -217,18 +242,11 @@ TEST_F(BatPath, KeptRoomAgreesWithAFreshTestWhilePiecesChange) {
   for (const uint32_t seed : seeds) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 gen(seed);
-    emptyfield(40);
-    const auto anycol = [&gen] { return static_cast<int32_t>(gen() % 40); };
-    const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
-    for (int32_t i = 0; i < 60; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
     // Pools of water and of lava, some under pieces.
-    for (int32_t i = 0; i < 40; i++) batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
-    std::vector<int32_t> pieces;
-    for (int32_t i = 0; i < 24; i++) {
-      const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
-      const int32_t c = anycol(), r = anyrow();
-      if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
-    }
+    roughground(gen, 60, 40);
+    const std::vector<int32_t> pieces = scatterpieces(gen, 24);
+    const auto anycol = [&gen] { return drawcol(gen); };
+    const auto anyrow = [&gen] { return drawrow(gen); };
     const int32_t movers[] = {at(0, FOOTMAN, 1, 2), at(0, TRAMPLER, 2, 14), at(1, FLYER, 38, 8), at(1, GIANT, 35, 15)};
     keepstandroom();
     standroomaudit = true;
@@ -494,18 +512,11 @@ TEST_F(BatPath, KeptWavesAgreeWithFreshOnesThroughAFight) {
     for (const uint32_t seed : {51u, 52u, 53u, 54u}) {
       SCOPED_TRACE(testing::Message() << destinations << " destinations, seed " << seed);
       std::mt19937 gen(seed);
-      emptyfield(40);
-      const auto anycol = [&gen] { return static_cast<int32_t>(gen() % 40); };
-      const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
-      for (int32_t i = 0; i < 70; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
-      for (int32_t i = 0; i < 30; i++) batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
+      roughground(gen, 70, 30);
+      const auto anycol = [&gen] { return drawcol(gen); };
+      const auto anyrow = [&gen] { return drawrow(gen); };
       wallwithgap(20, seed % 2 ? -1 : anyrow());
-      std::vector<int32_t> pieces;
-      for (int32_t i = 0; i < 20; i++) {
-        const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
-        const int32_t c = anycol(), r = anyrow();
-        if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
-      }
+      std::vector<int32_t> pieces = scatterpieces(gen, 20);
       std::vector<int32_t> movers;
       const int32_t kinds[] = {FOOTMAN, FOOTMAN, FOOTMAN, TRAMPLER, FLYER};
       for (int32_t i = 0; i < 12; i++) {
@@ -562,18 +573,11 @@ TEST_F(BatPath, KeptRoomAndWavesHoldFromRoundToRound) {
   for (const uint32_t seed : {71u, 72u, 73u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 gen(seed);
-    emptyfield(40);
-    const auto anycol = [&gen] { return static_cast<int32_t>(gen() % 40); };
-    const auto anyrow = [&gen] { return static_cast<int32_t>(gen() % BATROWS); };
-    for (int32_t i = 0; i < 60; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
-    for (int32_t i = 0; i < 20; i++) batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
+    roughground(gen, 60, 20);
+    const auto anycol = [&gen] { return drawcol(gen); };
+    const auto anyrow = [&gen] { return drawrow(gen); };
     wallwithgap(20, anyrow());
-    std::vector<int32_t> pieces;
-    for (int32_t i = 0; i < 16; i++) {
-      const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE};
-      const int32_t c = anycol(), r = anyrow();
-      if (getbatterr(c, r, 0) < 0) pieces.push_back(piece(kinds[i % 3], c, r));
-    }
+    std::vector<int32_t> pieces = scatterpieces(gen, 16);
     std::vector<int32_t> movers;
     const int32_t kinds[] = {FOOTMAN, FOOTMAN, TRAMPLER, FLYER};
     for (int32_t i = 0; i < 10; i++) {

@@ -172,13 +172,18 @@ class BattleRecord : public movefield {
   }
   // Fights the battle from the seeds with the debug log on; the print of
   // all it left.
-  static uint64_t fight(const recorded &b) {
+  // The battle's armies from its seeds, with the fight's own steps
+  // installed and nothing drawn.
+  static void raise(const recorded &b) {
     seedrnd(b.seed);
     srand(b.sysseed);
     armies(*b.kind);
     installbattlemoves();
     installbattleactions();
     batsteps.display = nullptr;
+  }
+  static uint64_t fight(const recorded &b) {
+    raise(b);
     auditsteps();
     seedrnd(b.seed);
     srand(b.sysseed);
@@ -213,12 +218,7 @@ class BattleRecord : public movefield {
   // Fights the battle from the seeds at the debug level, what it prints
   // swallowed; the print of what it left.
   static uint64_t foughtat(const recorded &b, int32_t level) {
-    seedrnd(b.seed);
-    srand(b.sysseed);
-    armies(*b.kind);
-    installbattlemoves();
-    installbattleactions();
-    batsteps.display = nullptr;
+    raise(b);
     seedrnd(b.seed);
     srand(b.sysseed);
     clearbattlelog();
@@ -238,12 +238,7 @@ TEST_F(BattleRecord, AReplayLeavesTheWorldAsItFoundIt) {
   const int16_t ctrl = controller[0];
   for (const recorded &b : battles) {
     if (b.kind != &field || b.seed != 41) continue;
-    seedrnd(b.seed);
-    srand(b.sysseed);
-    armies(*b.kind);
-    installbattlemoves();
-    installbattleactions();
-    batsteps.display = nullptr;
+    raise(b);
     controller[0] = CTRL_HUMAN;
     ubr = 1;
     doallfights();
@@ -355,12 +350,7 @@ TEST_F(BattleRecord, KeptStandingRoomHoldsWhileTheFieldChangesFromRoundToRound) 
   int32_t checks = 0;
   for (const recorded &b : fights) {
     SCOPED_TRACE(testing::Message() << b.kind->what << ", seed " << b.seed);
-    seedrnd(b.seed);
-    srand(b.sysseed);
-    armies(*b.kind);
-    installbattlemoves();
-    installbattleactions();
-    batsteps.display = nullptr;
+    raise(b);
     unchanged = batsteps;
     batsteps.wallsandmist = changefield;
     changes.seed(b.seed);
