@@ -35,15 +35,8 @@ static std::array<batposslot, BATPOSCACHE> batposcache = [] {
   return c;
 }();
 
-// Each unit's footprint by the template it had when measured. Templates and
-// sprite sizes stay put through a battle, and a unit changing its template
-// is measured again, so the cache is emptied with the grid only.
-struct batfootslot {
-  int16_t key;  // the template + 1, 0 not measured
-  int8_t w, h;
-};
 static_assert(MAXMONSTERS < INT16_MAX);
-static batfootslot batfoot[MAXUNITS];
+batfootslot batfoot[MAXUNITS];
 static int32_t batfootlast = -1;  // the highest unit measured since the cache was emptied
 
 [[gnu::noinline]] static batfootslot measure(int32_t unr, int32_t key) {
@@ -73,13 +66,20 @@ bool batanchorslive = false;
 static bool anchorsready = false;  // batanchorat holds -1 for every unit not listed
 // The rows of each column where a unit is anchored, one bit a row, kept
 // with the index (and on, should a unit be found standing twice) while
-// rowslive.
-static uint32_t anchorrows[MAXBATWIDTH];
+// batrowslive.
+uint32_t batanchorrows[MAXBATWIDTH];
 // The same by rows: the columns of each row where a unit is anchored.
 constexpr int32_t COLWORDS = (MAXBATWIDTH + 63) / 64;
 static uint64_t anchorcols[BATROWS][COLWORDS];
-static bool rowslive = false;
+bool batrowslive = false;
 static_assert(BATROWS <= 32);
+// While the rows are kept, the cells whose bit is set in row order, and
+// column order within a row, read from the bits when first asked after one
+// of them changed; -1 to be read again. The rounds' lists are asked for
+// many times between the moves.
+static int32_t bitcells[MAXBATWIDTH * BATROWS];
+static int32_t bitcelln = -1;
+static int32_t bitcellwidth = 0;  // the width they were read at
 // The cover of every cell, kept while the rows are: what searchbatunit
 // answers for it; and by rows, whether some unit covers the cell, the bit
 // of column c being bit c % 64 of word c / 64 (one word spare, so that a
@@ -153,7 +153,7 @@ bool batpieceabsent(int32_t unr) {
 
 // Stops the index and everything kept with it, until it is started again.
 static void stopbatunits() {
-  batanchorslive = rowslive = batcoverlive = batterrkeeping = false;
+  batanchorslive = batrowslive = batcoverlive = batterrkeeping = false;
 }
 
 static void anchor(int32_t u, int32_t cell) {
@@ -238,7 +238,7 @@ static void paintcover() {
 // template. setbatunit and the template hook keep the cover and the pieces'
 // answers from there, so a fresh reading would leave them as they are.
 static bool indexholds() {
-  if (!batanchorslive || !rowslive || !batcoverlive || !batterrkeeping || unitmnrhook != coverunitchanged)
+  if (!batanchorslive || !batrowslive || !batcoverlive || !batterrkeeping || unitmnrhook != coverunitchanged)
     return false;
   for (int32_t i = 0; i <= anchoredlast; i++) {
     const int32_t u = anchored[i], at = batanchorat[u];
@@ -253,7 +253,7 @@ static bool indexholds() {
       if (u >= MAXUNITS || batanchorat[u] != c * BATROWS + r || batfoot[u].key != unittab[u].mnr + 1) return false;
       m |= 1u << r;
     }
-    if (anchorrows[c] != m) return false;
+    if (batanchorrows[c] != m) return false;
   }
   return true;
 }
@@ -269,10 +269,11 @@ void indexbatunits() {
     anchorlisted[anchored[i]] = 0;
   }
   anchoredlast = -1;
-  rowslive = true;
+  batrowslive = true;
   // A unit number beyond the table or a unit standing twice leaves the
   // anchors to the search; the rows are read on.
   bool anchoring = true;
+  bitcelln = -1;
   const int32_t words = (batwidth + 63) / 64;
   for (int32_t r = 0; r < BATROWS; r++) std::fill(anchorcols[r], anchorcols[r] + words, 0);
   for (int32_t c = 0; c < batwidth; c++) {
@@ -287,7 +288,7 @@ void indexbatunits() {
       if (u >= MAXUNITS || batanchorat[u] >= 0) anchoring = false;
       else anchor(u, c * BATROWS + r);
     }
-    anchorrows[c] = m;
+    batanchorrows[c] = m;
   }
   batanchorslive = anchoring;
   paintcover();
@@ -301,14 +302,15 @@ void setbatunit(batsquare *cell, int32_t u) {
   const int32_t old = cell->unit;
   cell->unit = u;
   const int32_t at = static_cast<int32_t>(cell - battlefield);
-  if (rowslive) {
+  if (batrowslive) {
     const int32_t c = at / BATROWS, r = at % BATROWS;
     const uint64_t colbit = uint64_t{1} << (c % 64);
+    if ((batanchorrows[c] >> r & 1) != (u >= 0 ? 1u : 0u)) bitcelln = -1;
     if (u >= 0) {
-      anchorrows[c] |= 1u << r;
+      batanchorrows[c] |= 1u << r;
       anchorcols[r][c / 64] |= colbit;
     } else {
-      anchorrows[c] &= ~(1u << r);
+      batanchorrows[c] &= ~(1u << r);
       anchorcols[r][c / 64] &= ~colbit;
     }
     if (batcoverlive) recoverswap(at, old, u);
@@ -361,15 +363,15 @@ int32_t searchbatunit(int32_t col, int32_t row) {
   // Every footprint covers its own anchor.
   if (own->unit >= 0) return own->unit;
   // No anchor in reach: nobody covers the cell.
-  if (rowslive) {
+  if (batrowslive) {
     const uint32_t reach = (2u << row) - (1u << std::max(0, row - (MAXBATFOOTPRINT - 1)));
     uint32_t near = 0;
-    for (int32_t c = std::max(0, col - (MAXBATFOOTPRINT - 1)); c <= col; c++) near |= anchorrows[c];
+    for (int32_t c = std::max(0, col - (MAXBATFOOTPRINT - 1)); c <= col; c++) near |= batanchorrows[c];
     if ((near & reach) == 0) return -1;
     // The same tries as below, made only where the index has an anchor.
     for (int32_t dr = 0; dr < MAXBATFOOTPRINT && dr <= row; dr++)
       for (int32_t dc = 0; dc < MAXBATFOOTPRINT && dc <= col; dc++) {
-        if ((dr == 0 && dc == 0) || !(anchorrows[col - dc] >> (row - dr) & 1)) continue;
+        if ((dr == 0 && dc == 0) || !(batanchorrows[col - dc] >> (row - dr) & 1)) continue;
         const int32_t u = battlefield[(col - dc) * BATROWS + row - dr].unit;
         if (u < 0) continue;
         const batfootslot f = footprint(u);
@@ -556,27 +558,41 @@ int32_t searchbatanchor(int32_t unr, int32_t &col, int32_t &row) {
 
 bool batunitsindexed() { return batanchorslive; }
 
+// The kept cells of the set bits, read again when a bit changed; how many.
+static int32_t setbitcells() {
+  if (bitcelln >= 0 && bitcellwidth == batwidth) return bitcelln;
+  int32_t n = 0;
+  const int32_t words = (batwidth + 63) / 64;
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t w = 0; w < words; w++)
+      for (uint64_t bits = anchorcols[r][w]; bits != 0; bits &= bits - 1)
+        bitcells[n++] = (w * 64 + std::countr_zero(bits)) * BATROWS + r;
+  bitcelln = n;
+  bitcellwidth = batwidth;
+  return n;
+}
+
 int32_t batunitcells(int32_t *cells) {
   int32_t n = 0;
-  if (!rowslive) {
+  if (!batrowslive) {
     for (int32_t r = 0; r < BATROWS; r++)
       for (int32_t c = 0; c < batwidth; c++)
         if (battlefield[c * BATROWS + r].unit >= 0) cells[n++] = c * BATROWS + r;
     return n;
   }
-  const int32_t words = (batwidth + 63) / 64;
-  for (int32_t r = 0; r < BATROWS; r++)
-    for (int32_t w = 0; w < words; w++)
-      for (uint64_t bits = anchorcols[r][w]; bits != 0; bits &= bits - 1) {
-        const int32_t at = (w * 64 + std::countr_zero(bits)) * BATROWS + r;
-        if (battlefield[at].unit >= 0) cells[n++] = at;
-      }
+  // A cell emptied behind the index's back keeps its bit; it is passed over.
+  const int32_t bitn = setbitcells();
+  for (int32_t i = 0; i < bitn; i++) {
+    const int32_t at = bitcells[i];
+    cells[n] = at;
+    n += battlefield[at].unit >= 0 ? 1 : 0;
+  }
   return n;
 }
 
-uint32_t batunitrows(int32_t col) {
+uint32_t searchbatunitrows(int32_t col) {
   if (col < 0 || col >= batwidth) return 0;
-  if (rowslive) return anchorrows[col];
+  if (batrowslive) return batanchorrows[col];
   uint32_t m = 0;
   for (int32_t r = 0; r < BATROWS; r++)
     if (battlefield[col * BATROWS + r].unit >= 0) m |= 1u << r;
@@ -586,10 +602,10 @@ uint32_t batunitrows(int32_t col) {
 uint32_t batcoverablerows(int32_t col) {
   uint32_t m = 0;
   const int32_t c0 = std::max(0, col - (MAXBATFOOTPRINT - 1)), c1 = std::min(col, batwidth - 1);
-  if (rowslive)
-    for (int32_t c = c0; c <= c1; c++) m |= anchorrows[c];
+  if (batrowslive)
+    for (int32_t c = c0; c <= c1; c++) m |= batanchorrows[c];
   else
-    for (int32_t c = c0; c <= c1; c++) m |= batunitrows(c);
+    for (int32_t c = c0; c <= c1; c++) m |= searchbatunitrows(c);
   uint32_t reach = m;
   for (int32_t d = 1; d < MAXBATFOOTPRINT; d++) reach |= m << d;
   return reach & ((1u << BATROWS) - 1);
@@ -598,15 +614,15 @@ uint32_t batcoverablerows(int32_t col) {
 bool batunitsagree() {
   // The cover against the search of the grid itself, the index left aside.
   if (batcoverlive) {
-    const bool rows = rowslive;
-    rowslive = false;
+    const bool rows = batrowslive;
+    batrowslive = false;
     bool same = true;
     for (int32_t r = 0; r < BATROWS && same; r++)
       for (int32_t c = 0; c < batwidth && same; c++) {
         const int32_t u = batcover[r * MAXBATWIDTH + c];
         same = u == searchbatunit(c, r) && (coverbits[r][c / 64] >> (c % 64) & 1) == (u >= 0 ? 1u : 0u);
       }
-    rowslive = rows;
+    batrowslive = rows;
     if (!same) return false;
   }
   // And so the kept answers of getbatterr.
@@ -630,9 +646,9 @@ bool batunitsagree() {
     uint32_t m = 0;
     for (int32_t r = 0; r < BATROWS; r++)
       if (battlefield[c * BATROWS + r].unit >= 0) m |= 1u << r;
-    if (rowslive && anchorrows[c] != m) return false;
+    if (batrowslive && batanchorrows[c] != m) return false;
     for (int32_t r = 0; r < BATROWS; r++)
-      if (rowslive && ((anchorcols[r][c / 64] >> (c % 64) & 1) != 0) != ((m >> r & 1) != 0)) return false;
+      if (batrowslive && ((anchorcols[r][c / 64] >> (c % 64) & 1) != 0) != ((m >> r & 1) != 0)) return false;
   }
   return true;
 }
@@ -762,10 +778,9 @@ struct batrect {
   return gc * gc + gr * gr;
 }
 
-// batunitrect for a unit the index does not hold or whose footprint has not
-// been measured for its template.
-[[gnu::noinline]] static int32_t searchbatunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w,
-                                                   int32_t &h) {
+// For a unit the index does not hold or whose footprint has not been
+// measured for its template.
+int32_t searchbatunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h) {
   batrect r;
   if (!unitrect(unr, r)) {
     col = row = -1;
@@ -777,25 +792,6 @@ struct batrect {
   w = r.w;
   h = r.h;
   return 1;
-}
-
-// Target searches measure every candidate they meet, nearly always a unit
-// the index holds with its footprint measured, so that answer takes a few
-// loads and the rest is left to the search.
-int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h) {
-  const int32_t at = indexedanchor(unr);
-  if (at >= 0) {
-    const batfootslot f = batfoot[unr];
-    // A measured slot's key is its template + 1, never 0.
-    if (f.key != 0 && f.key == unittab[unr].mnr + 1) {
-      col = at / BATROWS;
-      row = at % BATROWS;
-      w = f.w;
-      h = f.h;
-      return 1;
-    }
-  }
-  return searchbatunitrect(unr, col, row, w, h);
 }
 
 int32_t batdist(int32_t a, int32_t b, int32_t *cheb) {
@@ -834,7 +830,7 @@ static void eachanchorin(int32_t c0, int32_t r0, int32_t c1, int32_t r1, F visit
   c1 = std::min(c1, batwidth - 1);
   r1 = std::min(r1, BATROWS - 1);
   if (c0 > c1 || r0 > r1) return;
-  if (!rowslive) {
+  if (!batrowslive) {
     for (int32_t r = r0; r <= r1; r++)
       for (int32_t c = c0; c <= c1; c++)
         if (battlefield[c * BATROWS + r].unit >= 0) visit(c * BATROWS + r, c, r);
@@ -982,8 +978,10 @@ static void addtobattlelist(int32_t unr, int32_t key) {
 // negative player, nobody for one above 31, else the player's side.
 static bool listsfor(int32_t player, int32_t unr) {
   if (player < 0) return true;
-  if (player >= MAXPLAYERS) return false;
-  return unr < MAXUNITS && sameteam(unittab[unr].owner, player);
+  if (player >= MAXPLAYERS || unr >= MAXUNITS) return false;
+  // A player slot is on its own side.
+  const int32_t owner = unittab[unr].owner;
+  return owner == player || sameteam(owner, player);
 }
 
 // Lists the units anchored in the column, top row first, that the list
@@ -1018,6 +1016,22 @@ static void placeburrowed(int32_t first, bool up) {
   std::copy(keys, keys + count, battlekeys + to);
 }
 
+static bool burrowedx(int32_t x) {
+  static_assert(BURROWED2 == BURROWED1 + 1);
+  return static_cast<uint32_t>(x) - static_cast<uint32_t>(BURROWED1) <= 1u;
+}
+
+// The first unit from u up to last that burrowed, last + 1 none. Nearly no
+// unit has, so the units are tried four at a time.
+static int32_t nextburrowed(int32_t u, int32_t last) {
+  while (u + 3 <= last && !(burrowedx(unittab[u].x) | burrowedx(unittab[u + 1].x) | burrowedx(unittab[u + 2].x) |
+                            burrowedx(unittab[u + 3].x)))
+    u += 4;
+  for (; u <= last; u++)
+    if (burrowedx(unittab[u].x)) return u;
+  return last + 1;
+}
+
 void cbl(int32_t player, int32_t order) {
   battlelast = -1;
   // Sorted by column, the list is the grid read column by column, each
@@ -1040,21 +1054,21 @@ void cbl(int32_t player, int32_t order) {
       }
   } else {
     static int32_t anchors[MAXBATWIDTH * BATROWS];
-    const int32_t n = batunitcells(anchors);
+    const int32_t n = batrowslive ? setbitcells() : batunitcells(anchors);
+    const int32_t *cells = batrowslive ? bitcells : anchors;
     for (int32_t i = 0; i < n; i++) {
-      const int32_t u = battlefield[anchors[i]].unit;
-      if (listsfor(player, u)) addtobattlelist(u, anchors[i] / BATROWS);
+      const int32_t u = battlefield[cells[i]].unit;
+      if (u >= 0 && listsfor(player, u)) addtobattlelist(u, cells[i] / BATROWS);
     }
   }
   // Units that burrowed fight on from under the ground.
   const int32_t listed = battlelast;
-  for (int32_t u = 0; u <= unitlast; u++) {
-    const int32_t x = unittab[u].x;
-    static_assert(BURROWED2 == BURROWED1 + 1);
-    if (static_cast<uint32_t>(x) - static_cast<uint32_t>(BURROWED1) > 1u || !listsfor(player, u)) continue;
+  const int32_t last = unitlast;
+  for (int32_t u = nextburrowed(0, last); u <= last; u = nextburrowed(u + 1, last)) {
+    if (!listsfor(player, u)) continue;
     bool already = false;
     for (int32_t i = 0; i <= listed && !already; i++) already = battlelist[i] == u;
-    if (!already) addtobattlelist(u, x);
+    if (!already) addtobattlelist(u, unittab[u].x);
   }
   const int32_t n = battlelast + 1;
   if (bycolumn) {

@@ -9,6 +9,7 @@
 
 #include "units/fx.h"
 #include "units/limits.h"
+#include "units/unitstore.h"
 
 constexpr int32_t BATROWS = 20;
 constexpr int32_t MAXBATWIDTH = 1536;
@@ -169,8 +170,10 @@ void setbatunit(batsquare *cell, int32_t u);
 // Whether the index runs.
 bool batunitsindexed();
 // The rows of the column where a unit is anchored, bit r for row r; 0 off
-// the grid.
-uint32_t batunitrows(int32_t col);
+// the grid (defined below, the index answering inline).
+inline uint32_t batunitrows(int32_t col);
+// The same read from the grid when the index does not run.
+uint32_t searchbatunitrows(int32_t col);
 // The rows of the column where a footprint could cover a cell: those with
 // an anchor up to MAXBATFOOTPRINT - 1 cells up or left; getbatunit finds
 // nobody in the others.
@@ -188,8 +191,11 @@ bool batunitsagree();
 bool openwater(int32_t col, int32_t row);
 
 // The unit's anchor and the size of its footprint as the cover lookups
-// measure it: 1, or 0 (with -1, -1 and no size) when it is not on the grid.
-int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h);
+// measure it: 1, or 0 (with -1, -1 and no size) when it is not on the grid
+// (defined below, the index answering inline).
+inline int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h);
+// The same without the inline answer of the index.
+int32_t searchbatunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h);
 // The smallest squared distance between the two footprints; cheb, when
 // given, receives the larger axis distance of the first closest pair. -1
 // (cheb 9999) when either is not on the grid.
@@ -229,6 +235,20 @@ extern int32_t batanchorat[MAXUNITS];
 extern bool batanchorslive;
 extern int32_t batcover[BATROWS * MAXBATWIDTH];
 extern bool batcoverlive;
+// While batrowslive, the rows of each column where a unit is anchored, kept
+// with the index (and on, should a unit be found standing twice).
+extern uint32_t batanchorrows[MAXBATWIDTH];
+extern bool batrowslive;
+
+// Each unit's footprint by the template it had when measured: key is the
+// template + 1, 0 when not measured. Templates and sprite sizes stay put
+// through a battle, and a unit changing its template is measured again, so
+// the cache is emptied with the grid only.
+struct batfootslot {
+  int16_t key;
+  int8_t w, h;
+};
+extern batfootslot batfoot[MAXUNITS];
 
 // getbatterr's kept answers while batterrkeeping: each cell's piece one way
 // of asking (any piece, blocking only) at a time, taken while its stamp is
@@ -240,6 +260,12 @@ struct batterrslot {
 extern batterrslot batterrkept[MAXBATWIDTH * BATROWS];
 extern uint32_t batterrstamp;
 extern bool batterrkeeping;
+
+// The column lists and the ring searches ask every column of the grid.
+inline uint32_t batunitrows(int32_t col) {
+  if (static_cast<uint32_t>(col) >= static_cast<uint32_t>(batwidth)) return 0;
+  return batrowslive ? batanchorrows[col] : searchbatunitrows(col);
+}
 
 // Nearly every rule asks who covers a cell and where a unit stands, and
 // the path search which piece covers it, so the kept answers are read
@@ -256,6 +282,25 @@ inline int32_t indexedanchor(int32_t unr) {
   const int32_t at = batanchorat[unr];
   if (static_cast<uint32_t>(at) >= static_cast<uint32_t>(batwidth * BATROWS) || battlefield[at].unit != unr) return -1;
   return at;
+}
+
+// Target searches measure every candidate they meet, nearly always a unit
+// the index holds with its footprint measured, so that answer takes a few
+// loads and the rest is left to the search.
+inline int32_t batunitrect(int32_t unr, int32_t &col, int32_t &row, int32_t &w, int32_t &h) {
+  const int32_t at = indexedanchor(unr);
+  if (at >= 0) {
+    const batfootslot f = batfoot[unr];
+    // A measured slot's key is its template + 1, never 0.
+    if (f.key != 0 && f.key == unittab[unr].mnr + 1) {
+      col = at / BATROWS;
+      row = at % BATROWS;
+      w = f.w;
+      h = f.h;
+      return 1;
+    }
+  }
+  return searchbatunitrect(unr, col, row, w, h);
 }
 
 inline int32_t findbatunit(int32_t unr, int32_t &col, int32_t &row) {

@@ -52,8 +52,6 @@ void initbattledefaults() {
   batshow = 1;
 }
 
-uint8_t *batbytes(int32_t unr) { return reinterpret_cast<uint8_t *>(unittab[unr].bat); }
-
 void resetroundstate(int32_t unr) {
   if (unr < 0 || unr >= MAXUNITS) return;
   uint8_t *b = batbytes(unr);

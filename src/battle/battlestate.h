@@ -7,6 +7,7 @@
 
 #include "runtime/settings.h"  // batshow
 #include "units/limits.h"
+#include "units/unitstore.h"
 
 constexpr int BATRANDFRACS = 128;
 
@@ -81,6 +82,7 @@ constexpr int BATROUNDMARK = 1;
 constexpr int BATZAPMARK = 2;     // the unit zaps an item spell this round
 constexpr int BATINITIATIVE = 4;  // 16 bytes, one per attack slot
 constexpr uint8_t FACELEFT = 255;
-uint8_t *batbytes(int32_t unr);
+// Asked for every unit in every phase, so it is read inline.
+inline uint8_t *batbytes(int32_t unr) { return reinterpret_cast<uint8_t *>(unittab[unr].bat); }
 // Forgets what the unit did in the current round, as at the start of one.
 void resetroundstate(int32_t unr);

@@ -98,8 +98,10 @@ static bool fitswith(const strictunit *k, int32_t u, int32_t col, int32_t row) {
 static bool fits(int32_t u, int32_t col, int32_t row) { return fitswith(keptfacts(u), u, col, row); }
 
 static int32_t willdrownwith(const strictunit *k, int32_t u, int32_t col, int32_t row) {
+  // Nearly every anchor is dry, so the footprint is measured only on water.
+  if (!wateropen(col, row)) return 0;
   const int32_t c2 = col + (k ? k->w : unitwidth(u)) - 1, r2 = row + (k ? k->h : unitheight(u)) - 1;
-  if (!wateropen(col, row) || !wateropen(c2, r2)) return 0;
+  if (!wateropen(c2, r2)) return 0;
   return ((k ? k->move : gmt(u)) & (MV_FLYING | MV_WATER | MV_FLOAT)) ? 0 : 1;
 }
 

@@ -501,6 +501,130 @@ TEST_F(BatFootprint, BattleListsByColumnMatchASortOfTheRowOrder) {
   EXPECT_GT(listed, 5000);
 }
 
+// The anchor cells read from the grid in row order, and column order
+// within a row.
+std::vector<int32_t> plainanchorcells() {
+  std::vector<int32_t> cells;
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 0; c < batwidth; c++)
+      if (battlefield[c * BATROWS + r].unit >= 0) cells.push_back(c * BATROWS + r);
+  return cells;
+}
+
+// The anchor cells, each column's rows and the unsorted battle lists,
+// asked twice each, against the grid read afresh after each of many
+// changes with the index running: units stepping, falling, arriving and
+// taking another's cell through it; cells emptied behind its back; a unit
+// put down behind its back, which the fight's check finds; the index
+// started again and stopped. Burrowed units follow the lists.
+TEST_F(BatFootprint, AnchorListsFollowEveryChangeOfTheGrid) {
+  struct fieldcase {
+    uint32_t seed;
+    int32_t width, count, changes;
+  };
+  const fieldcase cases[] = {{71, 40, 150, 400}, {72, 130, 1200, 300}, {73, 9, 90, 200}};
+  static int32_t cells[MAXBATWIDTH * BATROWS];
+  int32_t asked = 0;
+  for (const fieldcase &f : cases) {
+    crowd(f.seed, f.width, f.count);
+    ally(0, 2);
+    std::mt19937 gen(f.seed);
+    for (size_t i = 5; i < units.size(); i += 31) {
+      int32_t c, r;
+      if (findbatunit(units[i], c, r)) batcell(c, r)->unit = -1;
+      unittab[units[i]].x = i % 2 ? BURROWED1 : BURROWED2;
+    }
+    indexbatunits();
+    const auto anycell = [&](bool empty) {
+      for (;;) {
+        batsquare *s = batcell(static_cast<int32_t>(gen() % f.width), static_cast<int32_t>(gen() % BATROWS));
+        if ((s->unit < 0) == empty) return s;
+      }
+    };
+    // A cell emptied behind the index's back keeps its row bit until the
+    // index is started again, as it always did.
+    bool cleared = false;
+    for (int32_t k = 0; k < f.changes; k++) {
+      const int32_t kind = static_cast<int32_t>(gen() % 10);
+      SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", change " << k << " (" << kind << ")");
+      batsquare *cell = anycell(false);
+      const int32_t u = cell->unit;
+      switch (kind) {
+        case 0:
+        case 1:
+          setbatunit(cell, -1);
+          setbatunit(anycell(true), u);
+          break;
+        case 2: setbatunit(cell, -1); break;
+        case 3: setbatunit(anycell(true), soldier(static_cast<int32_t>(gen() % 3))); break;
+        case 4: setbatunit(cell, soldier(static_cast<int32_t>(gen() % 3))); break;
+        case 5:
+          cell->unit = -1;
+          cleared = true;
+          break;
+        case 6:
+          anycell(true)->unit = soldier(1);
+          checkbattleground();
+          EXPECT_FALSE(batunitsindexed());
+          indexbatunits();
+          cleared = false;
+          break;
+        case 7:
+          indexbatunits();
+          cleared = false;
+          break;
+        case 8:
+          // A unit steps onto a cell and back: no anchor changes.
+          setbatunit(cell, -1);
+          setbatunit(cell, u);
+          break;
+        default:
+          if (gen() % 8 == 0) {
+            dropbatunits();
+            indexbatunits();
+            cleared = false;
+          }
+          break;
+      }
+      const std::vector<int32_t> plain = plainanchorcells();
+      for (int32_t again = 0; again < 2; again++) {
+        const int32_t n = batunitcells(cells);
+        ASSERT_EQ(std::vector<int32_t>(cells, cells + n), plain);
+        for (int32_t c = -1; c <= batwidth && !cleared; c++) {
+          uint32_t m = 0;
+          for (int32_t r = 0; r < BATROWS && c >= 0 && c < batwidth; r++)
+            if (battlefield[c * BATROWS + r].unit >= 0) m |= 1u << r;
+          ASSERT_EQ(batunitrows(c), m) << "column " << c;
+        }
+        for (const int32_t player : {-1, 0, 2, 32}) {
+          SCOPED_TRACE(testing::Message() << "player " << player);
+          const auto takes = [player](int32_t v) {
+            return player < 0 || (player < MAXPLAYERS && sameteam(unittab[v].owner, player));
+          };
+          std::vector<std::pair<int32_t, int32_t>> want;
+          for (const int32_t at : plain)
+            if (takes(battlefield[at].unit)) want.push_back({battlefield[at].unit, at / BATROWS});
+          for (int32_t v = 0; v <= unitlast; v++)
+            if ((unittab[v].x == BURROWED1 || unittab[v].x == BURROWED2) && takes(v)) want.push_back({v, unittab[v].x});
+          cbl(player, 0);
+          ASSERT_EQ(battlelast + 1, static_cast<int32_t>(want.size()));
+          for (int32_t i = 0; i <= battlelast; i++) {
+            ASSERT_EQ(battlelist[i], want[static_cast<size_t>(i)].first) << i;
+            ASSERT_EQ(battlekeys[i], want[static_cast<size_t>(i)].second) << i;
+          }
+          asked += battlelast + 1;
+        }
+      }
+    }
+    // Started again after whatever was written behind its back, the index
+    // holds the grid.
+    indexbatunits();
+    EXPECT_TRUE(batunitsagree());
+    dropbatunits();
+  }
+  EXPECT_GT(asked, 100000);
+}
+
 // The first cell in row order whose unit layer holds the unit, -1 none.
 int32_t plainanchor(int32_t u) {
   for (int32_t r = 0; r < BATROWS; r++)

@@ -58,6 +58,7 @@ TEST_F(DeployCells, WhoDrowns) {
       {"on land", body(1, 1), 0, {}, 3, 3, 0},
       {"2 x 2 with both far corners wet", body(2, 2), 0, {{3, 3}, {4, 4}}, 3, 3, 1},
       {"2 x 2 with one far corner dry", body(2, 2), 0, {{3, 3}, {4, 3}, {3, 4}}, 3, 3, 0},
+      {"2 x 2 on a dry anchor", body(2, 2), 0, {{4, 3}, {3, 4}, {4, 4}}, 3, 3, 0},
       {"2 x 2 reaching off the grid", body(2, 2), 0, {{39, 3}}, 39, 3, 0},
   };
   for (const auto &k : cases) {
