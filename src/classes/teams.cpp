@@ -7,12 +7,6 @@ void defaultteams() {
     if (playertab[p].team < 0) playertab[p].team = static_cast<int16_t>(DEFAULTTEAMBASE + p);
 }
 
-bool sameteam(int32_t a, int32_t b) {
-  if (a < 0 || a >= MAXPLAYERS || b < 0 || b >= MAXPLAYERS) return false;
-  if (a == b) return true;
-  return playertab[a].team >= 1 && playertab[a].team == playertab[b].team;
-}
-
 // The player slots 0..23 on the team that pass the test of their controller.
 template <typename F>
 static int32_t countonteam(int32_t team, F test) {

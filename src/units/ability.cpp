@@ -106,12 +106,14 @@ void unitabilities(int32_t unr, const int32_t *ids, int32_t n, int32_t *out) {
     for (int32_t i = 0; i < n; i++) out[i] = fullunitability(unr, ids[i], FXSUM, nullptr, 0, nullptr);
     return;
   }
-  // Ids the template's mask rules out stay 0 without the walk.
+  // Ids the template's mask rules out stay 0 without the walk; outside a
+  // run of lookups every bit is set and every id is walked for.
   const int32_t mnr = unittab[unr].mnr;
+  const uint64_t mask = monmask(mnr);
   uint32_t missing = 0;
   for (int32_t i = 0; i < n; i++) {
     out[i] = 0;
-    if (ids[i] > 0 && monmayhave(mnr, ids[i])) missing |= uint32_t{1} << i;
+    if (ids[i] > 0 && (mask & fxbit(ids[i]))) missing |= uint32_t{1} << i;
   }
   for (const fxpair &p : montab[mnr].fx) {
     if (p.id == 0 || missing == 0) break;

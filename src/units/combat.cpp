@@ -1,5 +1,8 @@
 #include "units/combat.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/weapon.h"
@@ -45,7 +48,11 @@ static bool hastemplate(int32_t unr) {
   return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
 }
 
-static int32_t sumfx(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
+// Every value here sums abilities, most of them of units with nothing beyond
+// their template, so the inline answer of unitability is taken in place.
+[[gnu::always_inline]] static inline int32_t sumfx(int32_t unr, int32_t id) {
+  return unitability(unr, id, FXSUM, nullptr, 0, nullptr);
+}
 
 static int32_t xpsteps(int16_t xp, int32_t first, int32_t second, int32_t third, int32_t fourth) {
   return (xp >= XPSTEP1) * first + (xp >= XPSTEP2) * second + (xp >= XPSTEP3) * third + (xp >= XPSTEP4) * fourth;
@@ -131,6 +138,74 @@ int32_t getrank(int32_t unr) {
   return n < -1 ? -1 : n > 1 ? 1 : n;
 }
 
+// The best local leadership among the owner's other units anchored within
+// reach of the unit's anchor (col, row) that stand near enough and not
+// across a wall; 0 when none does, however bad the best of them is. Each
+// friend that could raise the best so far is measured, in the grid's order.
+static int32_t everyfriendmeasured(int32_t unr, int32_t col, int32_t row) {
+  const int32_t owner = unittab[unr].owner;
+  bool found = false;
+  int32_t best = 0;
+  for (int32_t r = row - LOCALLEADERREACH; r <= row + LOCALLEADERREACH; r++)
+    for (int32_t c = col - LOCALLEADERREACH; c <= col + LOCALLEADERREACH; c++) {
+      const batsquare *s = batcell(c, r);
+      if (!s || (c == col && r == row) || s->unit < 0 || s->unit > unitlast) continue;
+      const int32_t v = s->unit;
+      if (unittab[v].owner != owner) continue;
+      // The distance and the walls cost far more than the ability.
+      const int32_t lead = sumfx(v, FX_LOCALLEADERSHIP);
+      if (found && lead <= best) continue;
+      const int32_t d = batdist(unr, v);
+      if (d < 0 || d > LOCALLEADERDIST || samewallside(unr, v) < 1) continue;
+      best = lead;
+      found = true;
+    }
+  return best;
+}
+
+// everyfriendmeasured, measuring far fewer. The answer is the best value of
+// the friends who qualify, in whatever order they are met. Most friends
+// lead nobody: when no friend in reach leads badly, whether one of those
+// stands near changes nothing (the answer is 0 or better either way), so
+// only the friends who lead well are measured, and with none of them nobody
+// is. A friend who leads badly makes every friend count and is rare.
+static int32_t localleadership(int32_t unr, int32_t col, int32_t row) {
+  constexpr int32_t SPAN = 2 * LOCALLEADERREACH + 1;
+  struct candidate {
+    int32_t unit, lead;
+  };
+  candidate leaders[SPAN * SPAN];
+  int32_t n = 0;
+  const int32_t owner = unittab[unr].owner;
+  // The owner's blessings, the same for every friend, are looked for once.
+  const bool blessed = holdsblessings(owner);
+  const int32_t c0 = std::max(col - LOCALLEADERREACH, 0), c1 = std::min(col + LOCALLEADERREACH, batwidth - 1);
+  const int32_t r0 = std::max(row - LOCALLEADERREACH, 0), r1 = std::min(row + LOCALLEADERREACH, BATROWS - 1);
+  const uint32_t span = (2u << r1) - (1u << r0);
+  for (int32_t c = c0; c <= c1; c++)
+    for (uint32_t rows = batunitrows(c) & span; rows != 0; rows &= rows - 1) {
+      const int32_t r = std::countr_zero(rows);
+      const int32_t v = battlefield[c * BATROWS + r].unit;
+      if (v < 0 || v > unitlast || (c == col && r == row)) continue;
+      const unit &f = unittab[v];
+      if (f.owner != owner) continue;
+      const int32_t lead = !blessed && f.ufx[0] == 0 && carriesnoitems(v) ? monability(f.mnr, FX_LOCALLEADERSHIP)
+                                                                            : sumfx(v, FX_LOCALLEADERSHIP);
+      if (lead == 0) continue;
+      if (lead < 0) return everyfriendmeasured(unr, col, row);
+      leaders[n++] = {v, lead};
+    }
+  int32_t best = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const candidate &k = leaders[i];
+    if (k.lead <= best) continue;
+    const int32_t d = batdist(unr, k.unit);
+    if (d < 0 || d > LOCALLEADERDIST || samewallside(unr, k.unit) < 1) continue;
+    best = k.lead;
+  }
+  return best;
+}
+
 int32_t getmorale(int32_t unr) {
   if (!hastemplate(unr) || unr > unitlast) return 0;
   const unit &u = unittab[unr];
@@ -150,29 +225,9 @@ int32_t getmorale(int32_t unr) {
     if (cl != CLASS_TROLLKING && cl != CLASS_GOBLINKING)
       m -= static_cast<int32_t>(terrainprop(sqterrain(u.x, u.y), TPROP_SCARY));
   }
-  // In a fight, the best local leader of the owner nearby who can reach the
-  // unit, not across a wall.
+  // In a fight, the best local leader of the owner nearby.
   int32_t col = -1, row = -1;
-  if (infight && findbatsquare(unr, col, row)) {
-    bool found = false;
-    int32_t best = 0;
-    for (int32_t r = row - LOCALLEADERREACH; r <= row + LOCALLEADERREACH; r++)
-      for (int32_t c = col - LOCALLEADERREACH; c <= col + LOCALLEADERREACH; c++) {
-        const batsquare *s = batcell(c, r);
-        if (!s || (c == col && r == row) || s->unit < 0 || s->unit > unitlast) continue;
-        const int32_t v = s->unit;
-        if (unittab[v].owner != u.owner) continue;
-        // Only a leader who would raise the best so far is measured: the
-        // distance and the walls cost far more than the ability.
-        const int32_t lead = sumfx(v, FX_LOCALLEADERSHIP);
-        if (found && lead <= best) continue;
-        const int32_t d = batdist(unr, v);
-        if (d < 0 || d > LOCALLEADERDIST || samewallside(unr, v) < 1) continue;
-        best = lead;
-        found = true;
-      }
-    m += best;
-  }
+  if (infight && findbatsquare(unr, col, row)) m += localleadership(unr, col, row);
   return m;
 }
 
@@ -219,6 +274,15 @@ int32_t getregeneration(int32_t unr) {
 
 int32_t regenerationwith(int32_t unr, uint64_t attr) {
   if (!hastemplate(unr)) return 0;
+  // Every unit is asked every round, and most have nothing beyond their
+  // template: then the template's values and the unit's own bonus word are
+  // the answer, found with one look at what the unit carries.
+  const unit &u = unittab[unr];
+  if (unr <= unitlast && u.ufx[0] == 0 && carriesnoitems(unr) && !holdsblessings(u.owner)) {
+    if ((attr & SPEC_NOHEAL) && monability(u.mnr, FX_FALSELIFE) < 1) return 0;
+    const bool regenerates = (attr & SPEC_REGENERATION) || (u.flags2 & BONUS_REGENERATES);
+    return (regenerates ? 5 : 0) + monability(u.mnr, FX_VARREGEN);
+  }
   if ((attr & SPEC_NOHEAL) && sumfx(unr, FX_FALSELIFE) < 1) return 0;
   const bool regenerates = (attr & SPEC_REGENERATION) || (unitbonusflags(unr) & BONUS_REGENERATES);
   return (regenerates ? 5 : 0) + sumfx(unr, FX_VARREGEN);

@@ -84,13 +84,24 @@ void readyindex() {
 
 }  // namespace
 
+// Runs open inside a run (a summoning within a fight) join it: the table
+// holds still for the outer run too, so its index and masks stay good, and
+// only the outer run's end ends them.
+static int32_t rundepth = 0;
+
 void beginmonlookup() {
+  if (rundepth++ > 0) return;
   wanted = true;
   indexed = false;
   startfxmasks();
 }
 
 void endmonlookup() {
+  if (rundepth > 1) {
+    rundepth--;
+    return;
+  }
+  rundepth = 0;
   wanted = indexed = false;
   stopfxmasks();
 }

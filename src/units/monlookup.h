@@ -9,7 +9,9 @@
 #pragma once
 #include <cstdint>
 
-// Indexes the template names, until endmonlookup.
+// Indexes the template names, until endmonlookup. Runs nest: a run begun
+// inside a run keeps the outer one's index and masks, and only the end of
+// the outermost run ends them; an end outside any run does nothing more.
 void beginmonlookup();
 void endmonlookup();
 // mn2n (name, mode): from the index while it is built, else from mn2n.

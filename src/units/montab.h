@@ -99,12 +99,13 @@ void stopfxmasks();
 uint64_t buildfxmask(int32_t mnr);
 constexpr uint64_t FXMASKBUILT = uint64_t{1} << 63;
 constexpr uint64_t fxbit(int32_t id) { return uint64_t{1} << (static_cast<uint32_t>(id) & 63); }
-// False when the template surely has no pair with the id; mnr in range.
-inline bool monmayhave(int32_t mnr, int32_t id) {
-  if (!fxmaskson) return true;
-  const uint64_t mask = fxmask[mnr] != 0 ? fxmask[mnr] : buildfxmask(mnr);
-  return (mask & fxbit(id)) != 0;
+// The template's mask, every bit set outside a run; mnr in range.
+inline uint64_t monmask(int32_t mnr) {
+  if (!fxmaskson) return ~uint64_t{0};
+  return fxmask[mnr] != 0 ? fxmask[mnr] : buildfxmask(mnr);
 }
+// False when the template surely has no pair with the id; mnr in range.
+inline bool monmayhave(int32_t mnr, int32_t id) { return (monmask(mnr) & fxbit(id)) != 0; }
 // monability of a template whose mask is not built yet.
 int32_t firstmonability(int32_t mnr, int32_t id);
 

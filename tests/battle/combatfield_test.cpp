@@ -1,5 +1,7 @@
 // The unit values that depend on where a unit stands on the battleground:
 // local leaders' morale, range lent by walls and towers, and mist.
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "battle/weapon.h"
 #include "units/ability.h"
 #include "units/combat.h"
+#include "units/monlookup.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -34,7 +37,73 @@ int32_t weaponofrange(int32_t range) {
   return -1;
 }
 
+// The local leader search measuring friends in the grid's order, every
+// friend that could raise the best so far, the first one that qualifies
+// setting it: the reference for the search that measures fewer.
+int32_t everyfriendmeasured(int32_t unr) {
+  int32_t col = -1, row = -1;
+  if (!findbatsquare(unr, col, row)) return 0;
+  bool found = false;
+  int32_t best = 0;
+  for (int32_t r = row - 4; r <= row + 4; r++)
+    for (int32_t c = col - 4; c <= col + 4; c++) {
+      const batsquare *s = batcell(c, r);
+      if (!s || (c == col && r == row) || s->unit < 0 || s->unit > unitlast) continue;
+      const int32_t v = s->unit;
+      if (unittab[v].owner != unittab[unr].owner) continue;
+      const int32_t lead = unitability(v, FX_LOCALLEADERSHIP, FXSUM, nullptr, 0, nullptr);
+      if (found && lead <= best) continue;
+      const int32_t d = batdist(unr, v);
+      if (d < 0 || d > 6 || samewallside(unr, v) < 1) continue;
+      best = lead;
+      found = true;
+    }
+  return best;
+}
+
 }  // namespace
+
+TEST_F(CombatField, LocalLeadershipIsWhatMeasuringEveryFriendFinds) {
+  // Crowded fields of both sides and several footprints, most units leading
+  // nobody and a few leading well or badly through their own slot or an
+  // item, some of them next to the grid's edges, in and out of a siege and
+  // of a run of template lookups.
+  const int32_t bodies[] = {body(1, 1), body(1, 1), body(2, 1), body(1, 2), body(2, 2)};
+  const int32_t leads[] = {0, 0, 0, 0, 0, 0, 1, 3, -2, 0};
+  std::mt19937 gen(4242);
+  auto below = [&gen](int32_t n) { return static_cast<int32_t>(gen() % static_cast<uint32_t>(n)); };
+  for (int32_t field = 0; field < 48; field++) {
+    SCOPED_TRACE("field " + std::to_string(field));
+    SetUp();
+    const int16_t goodring = static_cast<int16_t>(makeitem(1, {{FX_LOCALLEADERSHIP, 2}}));
+    const int16_t badring = static_cast<int16_t>(makeitem(2, {{FX_LOCALLEADERSHIP, -1}}));
+    emptyfield(field % 3 == 0 ? 9 : 30);
+    batsiege = field % 2;
+    const bool run = field % 4 >= 2;
+    if (run) beginmonlookup();
+    std::vector<int32_t> units;
+    const int32_t count = 10 + below(field % 3 == 0 ? 40 : 120);
+    for (int32_t k = 0; k < count; k++) {
+      const int32_t col = below(batwidth), row = below(BATROWS);
+      if (batcell(col, row)->unit >= 0) continue;
+      const int32_t u = stand(soldier(below(3) == 0 ? 1 : 0, bodies[below(5)]), col, row);
+      const int32_t how = below(20);
+      if (how == 0) unittab[u].items[0] = goodring;
+      else if (how == 1) unittab[u].items[1] = badring;
+      else if (how < 5) setextraability(u, FX_LOCALLEADERSHIP, leads[below(10)]);
+      units.push_back(u);
+    }
+    for (int32_t u : units) {
+      infight = 0;
+      const int32_t base = getmorale(u);
+      infight = 1;
+      EXPECT_EQ(getmorale(u), base + everyfriendmeasured(u)) << "unit " << u;
+    }
+    infight = 0;
+    if (run) endmonlookup();
+    if (HasFailure()) return;
+  }
+}
 
 TEST_F(CombatField, LocalLeadersNearbyRaiseMorale) {
   const struct {

@@ -34,6 +34,7 @@ TEST(Teams, WhoIsAllied) {
       {5, 6, false},   // nor does a negative team
       {3, 4, true},    {4, 3, true},  {3, 5, false}, {0, 0, true},
       {0, 1, false},   {-1, -1, false}, {3, 32, false}, {32, 32, false}, {-1, 3, false},
+      {INT32_MIN, 0, false}, {0, INT32_MAX, false}, {INT32_MIN, INT32_MIN, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " and " << c.b);

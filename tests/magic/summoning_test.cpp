@@ -16,6 +16,8 @@
 #include "units/ability.h"
 #include "units/actionpoints.h"
 #include "units/combat.h"
+#include "units/monlookup.h"
+#include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 
@@ -271,6 +273,20 @@ TEST_F(Summoning, TheViewShowsArrivalAndControlOnlyWhileShown) {
   summonviews.clear();
   summoning2(su, TROOPNAME, 50, 2, FAILP);
   EXPECT_TRUE(summonviews.empty());
+}
+
+TEST_F(Summoning, ASummoningWithinAnotherRunOfLookupsLeavesThatRunOn) {
+  // A fight keeps its index of names and ability masks through a summoning
+  // in it; on its own a summoning leaves nothing running.
+  for (bool inrun : {false, true}) {
+    SCOPED_TRACE(inrun ? "within a run" : "alone");
+    SetUp();
+    if (inrun) beginmonlookup();
+    EXPECT_GE(summoning2(su, TROOPNAME, 999, 2, FAILP), 0);
+    EXPECT_EQ(fxmaskson, inrun);
+    endmonlookup();
+    EXPECT_FALSE(fxmaskson);
+  }
 }
 
 TEST_F(Summoning, TheSameSeedGivesTheSameOutcomes) {

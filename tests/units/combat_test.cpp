@@ -1,4 +1,6 @@
 // Combat values computed from the unit, its template, items and states.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "battle/weapon.h"
@@ -7,6 +9,7 @@
 #include "units/ability.h"
 #include "units/combat.h"
 #include "units/items.h"
+#include "units/monlookup.h"
 #include "units/unitflags.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -227,6 +230,68 @@ TEST_F(Combat, RegenerationFromAHeldAttributeWord) {
     EXPECT_EQ(getregeneration(u), c.regen);
   }
   EXPECT_EQ(regenerationwith(-1, SPEC_REGENERATION), 0);
+}
+
+// Regeneration as it was worked out before plain units took a shortcut:
+// every value through the unit's full ability and bonus lookups.
+static int32_t everylookupregeneration(int32_t unr, uint64_t attr) {
+  if (unr < 0 || unr >= MAXUNITS || unittab[unr].mnr < 0 || unittab[unr].mnr >= MAXMONSTERS) return 0;
+  if ((attr & SPEC_NOHEAL) && unitability(unr, fxid("falselife"), FXSUM, nullptr, 0, nullptr) < 1) return 0;
+  const bool regenerates = (attr & SPEC_REGENERATION) || (unitbonusflags(unr) & BONUS_REGENERATES);
+  return (regenerates ? 5 : 0) + unitability(unr, fxid("varregen"), FXSUM, nullptr, 0, nullptr);
+}
+
+// Every template's regeneration, for a plain unit and for units whose items,
+// own slot, bonus word or owner's blessings add to it, with the attribute
+// words callers hold, in and out of a run of template lookups.
+TEST_F(Combat, RegenerationOfEveryTemplateAndStateIsWhatTheFullLookupsGive) {
+  const int32_t varregen = fxid("varregen"), falselife = fxid("falselife");
+  const struct {
+    const char *what;
+    void (*make)(int32_t u);
+  } states[] = {
+      {"plain", [](int32_t) {}},
+      {"a bonus word", [](int32_t u) { unittab[u].flags2 |= BONUS_REGENERATES; }},
+      {"an item", [](int32_t u) { unittab[u].items[2] = static_cast<int16_t>(makeitem(3, {{fxid("varregen"), 4}})); }},
+      {"an item of false life", [](int32_t u) {
+         unittab[u].items[0] = static_cast<int16_t>(makeitem(4, {{fxid("falselife"), 1}}, 0, 0, BONUS_REGENERATES));
+       }},
+      {"its own slot", [](int32_t u) { setextraability(u, fxid("varregen"), -3); }},
+      {"a blessing that reaches it", [](int32_t u) {
+         bless(unittab[u].owner, fxid("varregen"), 6);
+         unittab[u].flags2 |= BONUS_BLESSABLE;
+       }},
+      {"a blessing that does not", [](int32_t u) { bless(unittab[u].owner, fxid("falselife"), 2); }},
+      {"past the last unit", [](int32_t) { unitlast--; }},
+  };
+  const uint64_t words[] = {0, SPEC_REGENERATION, SPEC_NOHEAL, SPEC_NOHEAL | SPEC_REGENERATION};
+  // Rows the content leaves without these abilities get them too.
+  plaintemplate(SOLDIER, "Soldier");
+  setmonability(SOLDIER, varregen, 2);
+  setmonability(SOLDIER + 1, falselife, 1);
+  const int32_t u = newunit(3, 3, 0, -1, SOLDIER);
+  ASSERT_GE(u, 0);
+  unit &un = unittab[u];
+  for (bool run : {false, true}) {
+    for (const auto &st : states) {
+      SCOPED_TRACE(std::string(st.what) + (run ? " in a run" : ""));
+      for (int32_t m = 0; m <= monlast; m++) {
+        un.mnr = static_cast<int16_t>(m);
+        for (int16_t &item : un.items) item = -1;
+        un.ufx[0] = 0;
+        un.flags2 = 0;
+        for (auto &pair : playertab[un.owner].blessfx) pair[0] = pair[1] = 0;
+        unitlast = u;
+        st.make(u);
+        if (run) beginmonlookup();
+        for (uint64_t w : {words[0], words[1], words[2], words[3], montab[m].spec, unitmonsterflags(u)})
+          EXPECT_EQ(regenerationwith(u, w), everylookupregeneration(u, w)) << "row " << m << " word " << w;
+        if (run) endmonlookup();
+        if (HasFailure()) return;
+      }
+    }
+  }
+  unitlast = u;
 }
 
 // Weapons of a test: a bow of range 12 and a sword.

@@ -120,8 +120,16 @@ TEST_F(Fxmask, ATableChangedBetweenRunsIsReadAfresh) {
   montab[m] = montab[other];
   beginmonlookup();
   EXPECT_EQ(mismatches(m), 0);
-  // A run begun inside a run starts it afresh, and its end ends both.
+  // A run begun inside a run joins it: the masks it built stay, and only
+  // the outer run's end ends them.
+  const uint64_t built = fxmask[m];
+  ASSERT_NE(built, 0u);
   beginmonlookup();
+  EXPECT_EQ(fxmask[m], built);
+  EXPECT_EQ(mismatches(m), 0);
+  endmonlookup();
+  EXPECT_TRUE(fxmaskson);
+  EXPECT_EQ(fxmask[m], built);
   EXPECT_EQ(mismatches(m), 0);
   endmonlookup();
   EXPECT_FALSE(fxmaskson);

@@ -99,6 +99,42 @@ TEST_F(Monlookup, WithoutARunItIsMn2n) {
   expectsame("Lookup Twin");
 }
 
+TEST_F(Monlookup, RunsNestAndOnlyTheOutermostEndEndsThem) {
+  // Runs opened inside a run, as a summoning opens one within a fight: the
+  // inner begins keep the masks the outer run built, every inner end leaves
+  // the run on, the outer end ends it, and ends past it change nothing; the
+  // next run starts afresh.
+  plaintemplate(10, "Lookup Twin");
+  plaintemplate(11, "Lookup Twin");
+  const int32_t m = tmpl("Court Mage");
+  for (int32_t depth : {1, 2, 3}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    beginmonlookup();
+    monability(m, 1);
+    const uint64_t built = fxmask[m];
+    ASSERT_NE(built, 0u);
+    expectsame("Lookup Twin");
+    for (int32_t d = 1; d < depth; d++) beginmonlookup();
+    EXPECT_EQ(fxmask[m], built);
+    for (int32_t d = 1; d < depth; d++) {
+      endmonlookup();
+      EXPECT_TRUE(fxmaskson);
+      EXPECT_EQ(fxmask[m], built);
+      expectsame("Lookup Twin");
+    }
+    endmonlookup();
+    EXPECT_FALSE(fxmaskson);
+    endmonlookup();
+    EXPECT_FALSE(fxmaskson);
+    expectsame("Lookup Twin");
+    beginmonlookup();
+    EXPECT_TRUE(fxmaskson);
+    EXPECT_EQ(fxmask[m], 0u);
+    endmonlookup();
+    EXPECT_FALSE(fxmaskson);
+  }
+}
+
 TEST_F(Monlookup, ARunIndexesTheTableAsItIsAtItsFirstLookup) {
   beginmonlookup();
   plaintemplate(10, "Lookup Late");
