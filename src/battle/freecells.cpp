@@ -172,10 +172,9 @@ dangermover dangermoverof(int32_t u) {
 // over a piece of a wall there; the order of the tests cannot change the
 // answer, as none of them changes anything. So for a mover that does not
 // pass obstacles the cells' rock and obstacle flags, which settle many cells
-// of a wall at once, are read before the pieces. The path searches ask this
-// millions of times, mostly for bodies of one cell, which need no walk of a
-// footprint.
-int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row) {
+// of a wall at once, are read before the pieces. Every footprint and every
+// case the short test of a single cell below leaves open comes here.
+[[gnu::noinline]] static int32_t roomafresh(const dangermover &m, int32_t col, int32_t row) {
   if (!batcell(col, row)) return 0;
   int32_t danger = 0;
   if (m.w == 1 && m.h == 1) {
@@ -190,6 +189,53 @@ int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row) {
   for (int32_t r = row; r < row + m.h; r++)
     for (int32_t c = col; c < col + m.w; c++)
       if (!roomincell(m, c, r, danger)) return 0;
+  return 1;
+}
+
+// The path searches ask this millions of times a siege, mostly for bodies of
+// one cell near pieces, whose answers they cannot keep, as the pieces burn
+// and fall. For one cell any danger at all bars the mover, and most cells
+// are settled by the grid's kept pieces of the cell, their hit points and
+// their status word alone. So that common case is answered here without a
+// call: the pieces come from the grid's kept answers when it holds them (or
+// none lies near), and whatever would need more (a mover that passes obstacles over a
+// blocking piece, a living piece over water, a piece that carries items)
+// goes to roomafresh, which asks everything. Both read the same things and
+// change nothing, so they cannot answer differently.
+int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row) {
+  if (m.w != 1 || m.h != 1 || !batcell(col, row)) return roomafresh(m, col, row);
+  const int32_t at = col * BATROWS + row;
+  const batsquare &s = battlefield[at];
+  if (!m.passes && (s.flags & (BSQ_ROCK | BSQ_BLOCKED))) return 0;
+  // The covering piece t, and the covering blocking one v.
+  const batterrslot &k = batterrkept[at];
+  int32_t t = -1, v = -1;
+  if (batterrkeeping && k.stamp[0] == batterrstamp)
+    t = k.piece[0];
+  else if (piecemaycover(col, row))
+    return roomafresh(m, col, row);
+  if (t >= 0) {
+    if (k.stamp[1] != batterrstamp) return roomafresh(m, col, row);
+    v = k.piece[1];
+  }
+  if (v >= 0 && v != m.u) {
+    if (m.passes) return roomafresh(m, col, row);
+    return 0;
+  }
+  if (s.flags & BSQ_ROCK) return 0;
+  const int16_t ground = s.ground;
+  if (m.drowns && ground >= BGR_WATER && ground <= BGR_RIVER) {
+    // A living piece over water may be kelp, an ability to look up.
+    if (t < 0 || unittab[t].hp <= 0) return 0;
+    return roomafresh(m, col, row);
+  }
+  if (m.burns) {
+    if (t >= 0) {
+      if (t >= MAXUNITS || !carriesnoitems(t)) return roomafresh(m, col, row);
+      if (unittab[t].flags & UST_BURNING) return 0;
+    }
+    if ((ground == BGR_LAVA || ground == BGR_FLAMES) && (t < 0 || unittab[t].hp <= 0)) return 0;
+  }
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "batworld.h"
+#include "battle/batpath.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/weapon.h"
@@ -401,4 +402,119 @@ TEST_F(FreeCells, BothPiecesOfACellInOneLookAnswerAsTwoLookups) {
   }
   EXPECT_GT(walkonly, 20);
   EXPECT_GT(both, 20);
+}
+
+// While the grid keeps its pieces' answers, as in a fight, a mover of one
+// cell is answered in short near pieces; that answer must follow the pieces
+// as they burn, fall, heal, take items that set them alight, go and come,
+// each change to the piece layer told to the grid as the fight tells it.
+TEST_F(FreeCells, OneCellMoversStandInDangerAsCanstandatWhilePiecesChange) {
+  struct movercase {
+    const char *what;
+    uint64_t move;
+    int32_t fireres;
+  };
+  const movercase movers[] = {
+      {"a walker", 0, 0},
+      {"a flyer", MV_FLYING, 0},
+      {"a swimmer", MV_WATER, 0},
+      {"the fire-proof", 0, PROTECTED},
+      {"a flyer through walls", MV_PASSWALL, 0},
+  };
+  const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
+  const int16_t grounds[] = {0, BGR_WATER, BGR_DEEP, BGR_RIVER, BGR_ICE, BGR_LAVA, BGR_FLAMES};
+  const monster savedbody = montab[body(1, 1)];
+  const monster savedwalk = montab[WALKPIECE];
+  giveability(WALKPIECE, FX_WATERPLANT, 1);
+  const int32_t charm = makeitem(7, {}, 0, UST_BURNING);
+  int32_t pieces[120];
+  int32_t npieces = 0;
+  // Every third piece from the first, so that each change meets others.
+  auto everythird = [&](int32_t first, auto change) {
+    for (int32_t i = first; i < npieces; i += 3)
+      if (pieces[i] >= 0) change(pieces[i]);
+  };
+  std::mt19937 gen;
+  const struct {
+    const char *what;
+    std::function<void()> change;
+  } changes[] = {
+      {"as built", [] {}},
+      {"pieces burn", [&] { everythird(0, [](int32_t t) { unittab[t].flags |= UST_BURNING; }); }},
+      {"pieces fall", [&] { everythird(1, [](int32_t t) { unittab[t].hp = 0; }); }},
+      {"burning pieces fall", [&] { everythird(0, [](int32_t t) { unittab[t].hp = -3; }); }},
+      {"the fallen heal", [&] { everythird(1, [](int32_t t) { unittab[t].hp = 7; }); }},
+      {"the fires go out", [&] { everythird(0, [](int32_t t) { unittab[t].flags &= ~UST_BURNING; }); }},
+      {"pieces carry a burning charm",
+       [&] { everythird(2, [&](int32_t t) { unittab[t].items[0] = static_cast<int16_t>(charm); }); }},
+      {"pieces go",
+       [&] {
+         for (int32_t i = 1; i < npieces; i += 4) {
+           int32_t c, r;
+           if (pieces[i] >= 0 && searchbatsquare(pieces[i], c, r)) batcell(c, r)->terr = -1;
+           pieces[i] = -1;
+         }
+         batgroundchanged();
+       }},
+      {"pieces come",
+       [&] {
+         for (int32_t i = 0; i < 30 && npieces < 120; i++) {
+           const int32_t col = static_cast<int32_t>(gen() % 36), row = static_cast<int32_t>(gen() % BATROWS);
+           if (batcell(col, row)->terr < 0) pieces[npieces++] = piece(kinds[gen() % 4], col, row);
+         }
+         batgroundchanged();
+       }},
+  };
+  int32_t stood = 0, refused = 0;
+  for (uint32_t seed : {31u, 32u, 33u}) {
+    gen.seed(seed);
+    emptyfield(36);
+    npieces = 0;
+    for (int32_t c = 0; c < batwidth; c++)
+      for (int32_t r = 0; r < BATROWS; r++) {
+        batsquare *s = batcell(c, r);
+        s->ground = grounds[gen() % 7];
+        const uint32_t roll = gen() % 20;
+        if (roll == 0) s->flags |= BSQ_ROCK;
+        if (roll == 1) s->flags |= BSQ_BLOCKED;
+      }
+    for (int32_t i = 0; i < 90; i++) {
+      const int32_t col = static_cast<int32_t>(gen() % 36), row = static_cast<int32_t>(gen() % BATROWS);
+      if (batcell(col, row)->terr < 0) pieces[npieces++] = piece(kinds[gen() % 4], col, row);
+    }
+    indexbatunits();
+    ASSERT_TRUE(batterrkeeping);
+    for (const auto &change : changes) {
+      change.change();
+      // A piece of a wall is a mover too, over its own cell.
+      int32_t wall = -1;
+      for (int32_t i = 0; i < npieces && wall < 0; i++)
+        if (pieces[i] >= 0 && unittab[pieces[i]].mnr == WALLPIECE) wall = pieces[i];
+      for (int32_t k = 0; k <= 5; k++) {
+        const bool itself = k == 5;
+        if (!itself) {
+          montab[body(1, 1)].move = movers[k].move;
+          montab[body(1, 1)].fx[0] = {movers[k].fireres ? fxid("fireres") : 0, movers[k].fireres};
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << change.what << ", "
+                                        << (itself ? "a wall piece" : movers[k].what));
+        const int32_t u = itself ? wall : soldier(0);
+        ASSERT_GE(u, 0);
+        const dangermover gathered = dangermoverof(u);
+        for (int32_t c = -2; c < batwidth + 2; c++)
+          for (int32_t r = -2; r < BATROWS + 2; r++) {
+            const int32_t plain = canstandat(u, c, r, STAND_DANGER);
+            ASSERT_EQ(canstandindanger(gathered, c, r), plain) << c << "," << r;
+            if (getbatterr(c, r, 0) >= 0) (plain ? stood : refused)++;
+          }
+        montab[body(1, 1)] = savedbody;
+      }
+    }
+    ASSERT_TRUE(batunitsagree());
+  }
+  dropbatunits();
+  montab[WALKPIECE] = savedwalk;
+  // Cells under pieces both let movers stand and bar them.
+  EXPECT_GT(stood, 1000);
+  EXPECT_GT(refused, 1000);
 }
