@@ -11,6 +11,7 @@
 #include "battle/hit.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/ability.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/movetype.h"
@@ -23,10 +24,15 @@ void makeclouds(int32_t u) {
     int32_t value;
     uint32_t flag;
   };
+  // Every unit is asked after each of its moves: one walk of its abilities
+  // answers the three.
+  static constexpr int32_t ids[] = {FX_POISONCLOUD, FX_DISEASECLOUD, FX_DESOLCLOUD};
+  int32_t v[3];
+  unitabilities(u, ids, 3, v);
   const cloud clouds[] = {
-      {ab(u, FX_POISONCLOUD), BSQ_POISON},
-      {ab(u, FX_DISEASECLOUD), BSQ_DISEASE},
-      {ab(u, FX_DESOLCLOUD), BSQ_DESOLATION},
+      {v[0], BSQ_POISON},
+      {v[1], BSQ_DISEASE},
+      {v[2], BSQ_DESOLATION},
   };
   if (std::all_of(std::begin(clouds), std::end(clouds), [](const cloud &k) { return k.value < 1; })) return;
   int32_t x, y;

@@ -38,6 +38,7 @@
 int32_t batpace = 0;
 uint8_t batstop = 0;
 uint8_t batreplay = 0;
+uint8_t batphaserun = 0;
 int32_t attbackcount = 0, attcount = 0, defbackcount = 0, defcount = 0;
 int32_t defminx = 9999, defmaxx = -1, attminx = 9999, attmaxx = -1;
 roundsteps batsteps = {};
@@ -264,8 +265,10 @@ void oneround(int32_t x, int32_t y, int32_t &winner) {
   if (batsteps.planactions) batsteps.planactions();
   if (batround >= 0 && batsteps.zapitems) batsteps.zapitems();
   checkbattleground();
+  batphaserun = 1;
   for (int32_t phase = STARTPHASE; phase >= 0; phase--)
     if (batsteps.initiativephase) batsteps.initiativephase(phase);
+  batphaserun = 0;
   checkbattleground();
   turneffects(x, y, 0);
   if (batsteps.wallsandmist) batsteps.wallsandmist(0);

@@ -25,6 +25,9 @@ constexpr int32_t UNITX_BANISHED = -6;
 extern int32_t batpace;      // the display's pace of the running battle, 0 not drawn
 extern uint8_t batstop;      // the viewer stopped watching; ends the rounds
 extern uint8_t batreplay;    // a battle replay runs
+// Set while the round runs its initiative phases one after the other with
+// nothing between them: a phase may then leave what it found to the next.
+extern uint8_t batphaserun;
 extern int32_t attbackcount, attcount, defbackcount, defcount;
 extern int32_t defminx, defmaxx, attminx, attmaxx;
 

@@ -228,6 +228,7 @@ void itemsummons(int32_t u, const itemdef &it) {
 // What a unit's items do by themselves this round: summon creatures and cast
 // their spells.
 bool itemeffects(int32_t u) {
+  if (carriesnoitems(u)) return false;
   bool acted = false;
   for (int32_t i = 0; i < UNITITEMS; i++) {
     const int32_t item = unittab[u].items[i];
@@ -604,8 +605,13 @@ fearpass fears;
 // changes no fear, so the marks hold through it.
 struct frightcells {
   uint32_t rows[MAXBATWIDTH];
+  // The marked rows of the columns within morale's reach of each column:
+  // a unit there with none of them in its rows' reach feels no threat.
+  uint32_t nearby[MAXBATWIDTH];
+  bool any;
 
   void mark() {
+    any = false;
     for (int32_t c = 0; c < batwidth; c++) {
       uint32_t m = 0;
       for (int32_t r = 0; r < BATROWS; r++) {
@@ -613,6 +619,14 @@ struct frightcells {
         if ((sq.flags & BSQ_TORMENT2) || (sq.unit >= 0 && fears.of(sq.unit) != 0)) m |= 1u << r;
       }
       rows[c] = m;
+      any |= m != 0;
+    }
+    if (!any) return;
+    for (int32_t c = 0; c < batwidth; c++) {
+      uint32_t m = 0;
+      const int32_t cc1 = std::min(batwidth - 1, c + MORALEREACH);
+      for (int32_t cc = std::max(0, c - MORALEREACH); cc <= cc1; cc++) m |= rows[cc];
+      nearby[c] = m;
     }
   }
 
@@ -653,6 +667,8 @@ void battlemorale() {
     fears.pass = 1;
   }
   frights.mark();
+  // Nothing on the field frightens anyone: no unit draws.
+  if (!frights.any) return;
   static int32_t anchors[MAXBATWIDTH * BATROWS];
   const int32_t anchorn = batunitcells(anchors);
   for (int32_t i = 0; i < anchorn; i++) {
@@ -662,9 +678,7 @@ void battlemorale() {
     const int32_t rr0 = std::max(0, r - MORALEREACH), rr1 = std::min(BATROWS - 1, r + MORALEREACH);
     const int32_t cc0 = std::max(0, c - MORALEREACH), cc1 = std::min(batwidth - 1, c + MORALEREACH);
     const uint32_t inreach = static_cast<uint32_t>((uint64_t{1} << (rr1 + 1)) - (uint64_t{1} << rr0));
-    uint32_t any = 0;
-    for (int32_t cc = cc0; cc <= cc1; cc++) any |= frights.rows[cc];
-    if ((any & inreach) == 0) continue;
+    if ((frights.nearby[c] & inreach) == 0) continue;
     const int32_t owner = unittab[u].owner;
     // A unit of a player slot looks only at the cells that can frighten
     // it, which never hold itself; any other looks at every marked cell.
@@ -832,10 +846,8 @@ int32_t listphaseunits(int32_t *list, int32_t size) {
   // The anchors in row order, and column order within the rows.
   static int32_t anchors[MAXBATWIDTH * BATROWS];
   const int32_t anchorn = batunitcells(anchors);
-  for (int32_t i = 0; i < anchorn; i++) {
-    if (n >= size) fatalexit("cbl");
-    list[n++] = battlefield[anchors[i]].unit;
-  }
+  if (anchorn > size) fatalexit("cbl");
+  for (int32_t i = 0; i < anchorn; i++) list[n++] = battlefield[anchors[i]].unit;
   const int32_t onfield = n;
   for (int32_t u = 0; u <= unitlast; u++) {
     if (unittab[u].x != BURROWED1 && unittab[u].x != BURROWED2) continue;
@@ -881,11 +893,27 @@ bool actsinphase(const uint8_t *b, int32_t phase) {
 }
 static_assert(MAXMONATTACKS % 8 == 0);
 
+// The phase list before its shuffle as a phase of the round's run found it.
+// A phase in which no unit attacks changes nothing but the generator, so
+// the next phase of the run, called right after it, finds the same list and
+// takes it from here; a phase with attacks may change anything, and the
+// phase after it lists afresh.
+struct keptphaselist {
+  bool valid = false;
+  int32_t phase = 0;  // the phase that last used the list
+  int32_t n = 0;
+  int32_t list[MAXBATTLELIST];
+};
+keptphaselist keptphases;
+
 }  // namespace
 
 void initiativephase(int32_t phase) {
-  static int32_t list[MAXBATTLELIST];
-  const int32_t n = listphaseunits(list, MAXBATTLELIST);
+  keptphaselist &k = keptphases;
+  if (!(batphaserun && k.valid && phase == k.phase - 1)) k.n = listphaseunits(k.list, MAXBATTLELIST);
+  const int32_t n = k.n;
+  k.phase = phase;
+  k.valid = batphaserun != 0;
   // In most phases no unit has a slot, and only the last phase has work
   // for the idle: such a phase changes nothing but the generator, which
   // moves on by the shuffle's draws. Nothing changes the initiatives
@@ -893,12 +921,15 @@ void initiativephase(int32_t phase) {
   // walk would.
   if (phase != 0) {
     bool anyacts = false;
-    for (int32_t i = 0; i < n && !anyacts; i++) anyacts = actsinphase(batbytes(list[i]), phase);
+    for (int32_t i = 0; i < n && !anyacts; i++) anyacts = actsinphase(batbytes(k.list[i]), phase);
     if (!anyacts) {
       if (n >= 2) skiprnd(n);
       return;
     }
   }
+  k.valid = false;
+  static int32_t list[MAXBATTLELIST];
+  std::copy(k.list, k.list + n, list);
   shufflephaselist(list, n);
   summons.begin();
   for (int32_t i = n - 1; i >= 0; i--) {

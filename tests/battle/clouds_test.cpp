@@ -14,6 +14,8 @@
 #include "movefield.h"
 #include "rndscript.h"
 #include "runtime/rng.h"
+#include "classes/players.h"
+#include "units/ability.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 
@@ -90,6 +92,55 @@ TEST_F(Clouds, MakeCloudsDrawsOnTheRimOnly) {
   EXPECT_EQ(drawssince(before), 0);
   const int32_t plain = at(0, FOOTMAN, 3, 3);
   EXPECT_EQ(logof([&] { makeclouds(plain); }).find("cloud"), std::string::npos);
+}
+
+// A unit's clouds sum every source of the ability, as each is asked of it
+// alone: the template, an item, an extra slot and a blessing that reaches
+// it; one that does not reach leaves no cloud.
+TEST_F(Clouds, CloudsComeFromEverySource) {
+  enum source { TEMPLATE, ITEM, EXTRA, BLESSING, UNREACHED, TEMPLATEANDITEM };
+  const struct {
+    const char *what;
+    source from;
+    bool made;
+  } cases[] = {
+      {"the template", TEMPLATE, true},
+      {"an item", ITEM, true},
+      {"an extra slot", EXTRA, true},
+      {"a blessing", BLESSING, true},
+      {"a blessing that does not reach", UNREACHED, false},
+      {"half from the template, half from an item", TEMPLATEANDITEM, true},
+  };
+  const struct {
+    int32_t fx;
+    uint32_t flag;
+  } kinds[] = {{FX_POISONCLOUD, BSQ_POISON}, {FX_DISEASECLOUD, BSQ_DISEASE}, {FX_DESOLCLOUD, BSQ_DESOLATION}};
+  constexpr int32_t CLOUDITEM = 7;
+  for (const auto &k : kinds)
+    for (const auto &c : cases) {
+      SCOPED_TRACE(k.fx);
+      SCOPED_TRACE(c.what);
+      emptyfield(40);
+      plaintemplate(STINKER, "Test Stinker");
+      playertab[0].blessfx[0][0] = 0;
+      const int32_t u = at(0, STINKER, 10, 10);
+      if (c.from == TEMPLATE) giveability(STINKER, k.fx, 2);
+      if (c.from == TEMPLATEANDITEM) giveability(STINKER, k.fx, 1);
+      if (c.from == ITEM || c.from == TEMPLATEANDITEM) {
+        makeitem(CLOUDITEM, {{k.fx, c.from == ITEM ? 2 : 1}});
+        unittab[u].items[0] = static_cast<int16_t>(CLOUDITEM);
+      }
+      if (c.from == EXTRA) setextraability(u, k.fx, 2);
+      if (c.from == BLESSING || c.from == UNREACHED) bless(0, k.fx, 2);
+      if (c.from == BLESSING) unittab[u].flags2 |= BONUS_BLESSABLE;
+      scriptdraws(std::vector<drawwant>(12, {100, 40, 99}));
+      const randstate before = rndstate();
+      makeclouds(u);
+      EXPECT_EQ(drawssince(before), c.made ? 12 : 0);
+      for (const uint32_t f : {BSQ_POISON, BSQ_DISEASE, BSQ_DESOLATION})
+        EXPECT_EQ(flagged(f).size(), c.made && f == k.flag ? 9u : 0u) << f;
+      playertab[0].blessfx[0][0] = 0;
+    }
 }
 
 TEST_F(Clouds, OnlyTheTallestCrushThePiecesUnderThem) {

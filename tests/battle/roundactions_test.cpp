@@ -1286,3 +1286,122 @@ TEST_F(RoundActions, MoraleOfSeededFieldsAsTheWholeLookGaveIt) {
   }
   EXPECT_GT(frightened, 20);
 }
+
+// A round's run of phases takes the list an idle phase found to the next
+// phase, and lists afresh after a phase with attacks: on seeded fields of
+// fighters, many of them killed in the phases, and a burrowed unit, the run
+// leaves the units, the grid, the log and the generator as phases that each
+// list afresh do.
+TEST_F(RoundActions, APhaseRunAsPhasesListedAfresh) {
+  int32_t blade = 1;
+  while (blade < MAXWEAPONS && !(weapontab[blade].range == 1 && weapontab[blade].dmg > 2)) blade++;
+  ASSERT_LT(blade, MAXWEAPONS);
+  montab[FIGHTER].weapons[0] = {1, blade, 1};
+  batround = 2;
+  struct outcome {
+    std::vector<unit> units;
+    std::vector<batsquare> cells;
+    std::vector<std::string> log;
+    randstate rng;
+  };
+  // The field of a seed, the phases run with or without the kept list.
+  const auto fight = [](int32_t seed, bool run) {
+    seedrnd(static_cast<uint32_t>(seed + 900));
+    unitlast = comlast = -1;
+    emptyfield(32);
+    clearbattlelog();
+    for (int32_t i = 0; i < 60; i++) {
+      const int32_t u = soldier(rnd(2), FIGHTER);
+      const int32_t col = rnd(32), row = rnd(BATROWS);
+      if (!unitfitsat(u, col, row)) continue;
+      stand(u, col, row);
+      unittab[u].hp = static_cast<int16_t>(1 + rnd(3));
+      uint8_t *b = batbytes(u);
+      memset(b + BATINITIATIVE, 0xff, MAXMONATTACKS);
+      // Few phases have slots, so that runs of idle phases come between.
+      const int32_t phases[] = {9, 6, 5, 2, 0};
+      if (rnd(3) != 0) b[BATINITIATIVE] = static_cast<uint8_t>(phases[rnd(5)]);
+      b[BATROUNDMARK] = 0;
+    }
+    const int32_t mole = soldier(1, FIGHTER);
+    unittab[mole].x = BURROWED1;
+    memset(batbytes(mole) + BATINITIATIVE, 0xff, MAXMONATTACKS);
+    batbytes(mole)[BATROUNDMARK] = 0;
+    batphaserun = run ? 1 : 0;
+    for (int32_t phase = 10; phase >= 0; phase--) initiativephase(phase);
+    batphaserun = 0;
+    outcome o;
+    o.units.assign(unittab, unittab + unitlast + 1);
+    o.cells.assign(battlefield, battlefield + batwidth * BATROWS);
+    for (int32_t i = 0; i <= batloglast; i++) o.log.push_back(batlog[i].text);
+    o.rng = rndstate();
+    return o;
+  };
+  int32_t killed = 0;
+  for (int32_t seed = 1; seed <= 12; seed++) {
+    SCOPED_TRACE(seed);
+    const outcome want = fight(seed, false), got = fight(seed, true);
+    ASSERT_EQ(got.units.size(), want.units.size());
+    EXPECT_EQ(memcmp(got.units.data(), want.units.data(), want.units.size() * sizeof(unit)), 0);
+    for (const unit &u : want.units) killed += u.hp < 1 ? 1 : 0;
+    ASSERT_EQ(got.cells.size(), want.cells.size());
+    for (size_t i = 0; i < want.cells.size(); i++) {
+      EXPECT_EQ(got.cells[i].unit, want.cells[i].unit) << "cell " << i;
+      EXPECT_EQ(got.cells[i].flags, want.cells[i].flags) << "cell " << i;
+    }
+    EXPECT_EQ(got.log, want.log);
+    EXPECT_EQ(got.rng.pos, want.rng.pos);
+    EXPECT_EQ(got.rng.rot, want.rng.rot);
+    EXPECT_EQ(got.rng.xr, want.rng.xr);
+  }
+  EXPECT_GT(killed, 12);
+}
+
+// Where little or nothing can frighten, the morale pass still frightens
+// whom the look at every cell frightened, drawing alike: a field with no
+// fear at all draws nothing.
+TEST_F(RoundActions, MoraleOfQuietFieldsAsTheWholeLookGaveIt) {
+  giveability(SCARECROW, fxid("fear"), 3);
+  for (int32_t m : {FIGHTER, SCARECROW}) montab[m].mor = 4;
+  const struct {
+    const char *what;
+    int32_t scarecrows, torments;
+    bool draws;
+  } cases[] = {
+      {"nobody frightens", 0, 0, false},
+      {"a wall of torment", 0, 2, true},
+      {"one frightening unit", 1, 0, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t drawn = 0;
+    for (int32_t seed = 1; seed <= 10; seed++) {
+      SCOPED_TRACE(seed);
+      seedrnd(static_cast<uint32_t>(seed + 700));
+      unitlast = comlast = -1;
+      emptyfield(40);
+      clearbattlelog();
+      for (int32_t i = 0; i < 50; i++) {
+        const int32_t u = soldier(rnd(2), i < c.scarecrows ? SCARECROW : FIGHTER);
+        const int32_t col = rnd(40), row = rnd(BATROWS);
+        if (unitfitsat(u, col, row)) stand(u, col, row);
+      }
+      for (int32_t t = 0; t < c.torments; t++) batcell(rnd(40), rnd(BATROWS))->flags |= BSQ_TORMENT2;
+      const std::vector<unit> start(unittab, unittab + unitlast + 1);
+      const randstate s = rndstate();
+      moralebefore();
+      const std::vector<unit> want(unittab, unittab + unitlast + 1);
+      const randstate wanted = rndstate();
+      drawn += drawssince(s);
+      std::copy(start.begin(), start.end(), unittab);
+      setrndstate(s);
+      battlemorale();
+      for (int32_t u = 0; u <= unitlast; u++)
+        EXPECT_EQ(unittab[u].flags, want[static_cast<size_t>(u)].flags) << "unit " << u;
+      EXPECT_EQ(rndstate().pos, wanted.pos);
+      EXPECT_EQ(rndstate().rot, wanted.rot);
+      EXPECT_EQ(rndstate().xr, wanted.xr);
+    }
+    EXPECT_EQ(drawn > 0, c.draws);
+  }
+}
