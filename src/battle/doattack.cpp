@@ -92,12 +92,49 @@ void volley(int32_t unr, int32_t w, int64_t value, int32_t kind, int32_t tx, int
   runflyweps(VOLLEYSTEPS);
 }
 
+// The spells a caster's aims found of no use without a draw while the
+// field holds still, and the cell each aim gave. Such an aim asked nothing
+// but the field and the caster, so asked again it would find nothing the
+// same way; a caster tries random spells of its memory up to SPELLTRIES
+// times and aims the chosen one as often, and most of those tries repeat an
+// aim already made. Kept for one caster, one value and one still field.
+// With the debug log on, every aim is made, as its lines tell of each.
+class fruitlessaims {
+ public:
+  fruitlessaims(int32_t unr, int64_t v) : unr(unr), v(v) {}
+  // gettargetsq of the spell for the caster and value.
+  int32_t aim(int32_t s, int32_t &tx, int32_t &ty) {
+    for (int32_t i = 0; i < count; i++)
+      if (kept[i].spell == s) {
+        tx = kept[i].col;
+        ty = kept[i].row;
+        return kept[i].useful;
+      }
+    const randstate before = rndstate();
+    const int32_t useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+    const randstate after = rndstate();
+    const bool drew = after.pos != before.pos || after.rot != before.rot || after.xr != before.xr;
+    if (useful <= 0 && !drew && debuglevel < 1 && count < KEPTAIMS) kept[count++] = {s, tx, ty, useful};
+    return useful;
+  }
+
+ private:
+  static constexpr int32_t KEPTAIMS = 16;
+  struct keptaim {
+    int32_t spell, col, row, useful;
+  };
+  const int32_t unr;
+  const int64_t v;
+  int32_t count = 0;
+  keptaim kept[KEPTAIMS];
+};
+
 // Aims the spell until a try finds something worth it, at most tries
 // times; the usefulness of the last try.
-int32_t aimspell(int32_t unr, int32_t s, int32_t tries, int64_t v, int32_t &tx, int32_t &ty, int32_t &tried) {
+int32_t aimspell(fruitlessaims &aims, int32_t s, int32_t tries, int32_t &tx, int32_t &ty, int32_t &tried) {
   int32_t useful = 0;
   for (tried = 0; tried < tries; tried++) {
-    useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+    useful = aims.aim(s, tx, ty);
     if (useful > 0) break;
   }
   return useful;
@@ -119,6 +156,7 @@ int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, i
     // of its first cast, so the targets found while choosing serve that aim
     // as well; its draws are made all the same.
     const stillfield still;
+    fruitlessaims aims(unr, v);
     if (fromslot && getreload(unr, slot) >= PREPAREDSPELL) {
       s = getreload(unr, slot) - PREPAREDSPELL;
       fresh = false;
@@ -128,7 +166,7 @@ int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, i
       for (int32_t t = 0; t < SPELLTRIES; t++) {
         s = randommemspell(unr, path);
         if (s < 0) break;
-        useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
+        useful = aims.aim(s, tx, ty);
         if (useful > 0) break;
       }
     } else {
@@ -139,7 +177,7 @@ int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, i
       casts = std::max(1, level - spelltab[s].level + 1);
       logdebug1("nofspells %d (%d %d)\n", casts, level, spelltab[s].level);
       logdebug1("gettargetsq for spell %s\n", spelltab[s].name);
-      firstuseful = aimspell(unr, s, SPELLTRIES, v, firsttx, firstty, firsttries);
+      firstuseful = aimspell(aims, s, SPELLTRIES, firsttx, firstty, firsttries);
     }
   }
   for (int32_t c = 0; c < casts; c++) {
@@ -154,7 +192,8 @@ int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, i
       } else {
         logdebug1("gettargetsq for spell %s\n", spelltab[s].name);
         const stillfield still;
-        useful = aimspell(unr, s, SPELLTRIES, v, tx, ty, t);
+        fruitlessaims aims(unr, v);
+        useful = aimspell(aims, s, SPELLTRIES, tx, ty, t);
       }
       logdebug1("  useful %d (tries %d)\n", useful, t);
     }
@@ -195,9 +234,10 @@ int32_t castspells(int32_t unr, int32_t slot, int32_t itemspell, int32_t path, i
     for (int32_t vn = 0; vn < k; vn++) {
       if (vn > 0) {
         const stillfield still;
+        fruitlessaims aims(unr, value);
         int32_t t = 0;
         for (; t < VOLLEYRETRIES; t++) {
-          useful = gettargetsq(unr, s, -1, 3, value, tx, ty);
+          useful = aims.aim(s, tx, ty);
           if (useful > 0) break;
         }
         logdebug1("  xspell useful %d (tries %d)\n", useful, t);

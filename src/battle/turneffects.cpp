@@ -338,7 +338,11 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   // Drowning and standing in flames.
   int32_t col, row;
   if (un.hp >= 1 && findbatunit(unr, col, row)) {
-    bool drowns = willdrown(unr, col, row) != 0;
+    // Only open water under the anchor cell drowns, and willdrown asks that
+    // cell first: a unit on any other ground is not asked.
+    const batsquare *sq = batcell(col, row);
+    const bool water = sq && sq->ground >= BGR_WATER && sq->ground <= BGR_RIVER;
+    bool drowns = water && willdrown(unr, col, row) != 0;
     if (drowns && n > 0)
       for (int32_t dc = -1; dc <= unitwidth(unr) && drowns; dc++)
         for (int32_t dr = -1; dr <= unitheight(unr) && drowns; dr++) {
@@ -350,7 +354,6 @@ int32_t doturneffects(int32_t unr, int32_t n) {
       hit(unr, 1);
     }
     const int32_t terr = getbatterr(col, row, 0);
-    const batsquare *sq = batcell(col, row);
     const bool flames = (terr >= 0 && (unittab[terr].flags & UST_BURNING)) ||
                         (sq && (sq->ground == BGR_LAVA || sq->ground == BGR_FLAMES) &&
                          (terr < 0 || unittab[terr].hp < 1));
@@ -359,7 +362,8 @@ int32_t doturneffects(int32_t unr, int32_t n) {
       say("%s catches fire from standing in flames", fullunitname(unr));
     }
   }
-  if (un.hp >= 1) growshrink(unr);
+  // Only a template that grows or shrinks with its hit points can change.
+  if (un.hp >= 1 && (monability(un.mnr, FX_SHRINKHP) >= 1 || monability(un.mnr, FX_GROWHP) >= 1)) growshrink(unr);
   return shown * batpace / 4;
 }
 

@@ -626,6 +626,18 @@ class CastingSharesItsTargets : public DoAttack {
       for (int32_t turn = 0; turn < 3; turn++) attack(me, 0, -1);
       for (int32_t i = 0; k.itemspells && i < MAXMEMSPELLS && memory[i] >= 0; i++) attack(me, -1, memory[i]);
     });
+    return print();
+  }
+  // The same turns with the debug log off, as battles are fought.
+  uint64_t quietturns(const castcase &k, void (*attack)(int32_t, int32_t, int32_t)) {
+    const int32_t me = arrange(k);
+    int16_t memory[MAXMEMSPELLS];
+    memcpy(memory, unittab[me].memspells, sizeof memory);
+    for (int32_t turn = 0; turn < 3; turn++) attack(me, 0, -1);
+    for (int32_t i = 0; k.itemspells && i < MAXMEMSPELLS && memory[i] >= 0; i++) attack(me, -1, memory[i]);
+    return print();
+  }
+  static uint64_t print() {
     uint64_t h = 1469598103934665603ull;
     for (int32_t i = 0; i <= batloglast; i++) h = fnv(h, batlog[i].text, strlen(batlog[i].text));
     h = fnv(h, unittab, sizeof(unit) * static_cast<size_t>(unitlast + 1));
@@ -635,19 +647,20 @@ class CastingSharesItsTargets : public DoAttack {
   }
 };
 
+const castcase castcases[] = {
+    {"one level, few foes", 1, 1, 11, 3, 2, false, false},
+    {"high level, many casts", 1, 4, 12, 9, 4, false, true},
+    {"no foes at all", 1, 3, 13, 0, 5, false, true},
+    {"no friends", 2, 3, 14, 10, 0, false, true},
+    {"another path", 3, 3, 15, 7, 3, false, true},
+    {"a prepared spell", 3, 4, 16, 8, 3, true, false},
+    {"crowded field", 5, 4, 17, 15, 9, false, true},
+    {"a lone caster", 6, 2, 18, 0, 0, false, true},
+};
+
 TEST_F(CastingSharesItsTargets, CastsAsTheSeparateSearchesDid) {
-  const castcase cases[] = {
-      {"one level, few foes", 1, 1, 11, 3, 2, false, false},
-      {"high level, many casts", 1, 4, 12, 9, 4, false, true},
-      {"no foes at all", 1, 3, 13, 0, 5, false, true},
-      {"no friends", 2, 3, 14, 10, 0, false, true},
-      {"another path", 3, 3, 15, 7, 3, false, true},
-      {"a prepared spell", 3, 4, 16, 8, 3, true, false},
-      {"crowded field", 5, 4, 17, 15, 9, false, true},
-      {"a lone caster", 6, 2, 18, 0, 0, false, true},
-  };
   int32_t casts = 0, continued = 0;
-  for (const castcase &k : cases) {
+  for (const castcase &k : castcases) {
     SCOPED_TRACE(k.what);
     for (int32_t path = k.path; path < SPELLPATHNAMES; path += 7) {
       SCOPED_TRACE(testing::Message() << "path " << path);
@@ -667,6 +680,24 @@ TEST_F(CastingSharesItsTargets, CastsAsTheSeparateSearchesDid) {
   // and prepared spells cast on.
   EXPECT_GT(casts, 20);
   EXPECT_GT(continued, 0);
+  memset(battlesummons, 0, sizeof(int16_t) * MAXMONSTERS);
+}
+
+TEST_F(CastingSharesItsTargets, CastsAsEveryAimWasMadeWithTheDebugLogOff) {
+  // Without the debug log an aim that found nothing without a draw is not
+  // made again while the field holds still; casters with few or no targets
+  // repeat such aims most.
+  for (const castcase &k : castcases) {
+    SCOPED_TRACE(k.what);
+    for (int32_t path = k.path; path < SPELLPATHNAMES; path += 7) {
+      SCOPED_TRACE(testing::Message() << "path " << path);
+      castcase c = k;
+      c.path = path;
+      const uint64_t old = quietturns(c, reference::castattack);
+      const uint64_t fresh = quietturns(c, doattack);
+      EXPECT_EQ(fresh, old);
+    }
+  }
   memset(battlesummons, 0, sizeof(int16_t) * MAXMONSTERS);
 }
 

@@ -12,14 +12,18 @@
 #include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
+#include "battle/deploycells.h"
 #include "battle/fightloop.h"
 #include "battle/hit.h"
 #include "classes/players.h"
 #include "rndscript.h"
 #include "runtime/rng.h"
+#include "units/ability.h"
+#include "units/combat.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/names.h"
+#include "units/unitflags.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -208,6 +212,144 @@ TEST_F(TurnEffects, OnlyTheWoundedAndTheFallenRegenerate) {
     EXPECT_EQ(unittab[u].hp, c.after);
     EXPECT_EQ(logged("Test Captive regenerates 5 HP"), c.says);
     killunit(u);
+  }
+}
+
+TEST_F(TurnEffects, EverySourceOfRegenerationCounts) {
+  // A unit of 30 of 40 hit points regains what the full rule's rate gives:
+  // 5 a round at a rate of 10, 3 at a rate of 5. The rate of a unit with
+  // nothing beyond a template without regeneration is read without the full
+  // rule, so every other source must still be found.
+  struct ratecase {
+    const char *what;
+    std::initializer_list<fxpair> fx;  // the template's
+    uint64_t spec;                     // the template's
+    void (*extra)(int32_t u);
+    int32_t rate;  // the full rule's
+    int32_t after;
+  };
+  const ratecase cases[] = {
+      {"no regeneration at all", {}, 0, [](int32_t) {}, 0, 30},
+      {"the template's rate", {{fxid("varregen"), 10}}, 0, [](int32_t) {}, 10, 35},
+      {"a regenerating template", {}, SPEC_REGENERATION, [](int32_t) {}, 5, 33},
+      {"both of the template's", {{fxid("varregen"), 10}}, SPEC_REGENERATION, [](int32_t) {}, 15, 37},
+      {"a regeneration bonus", {}, 0, [](int32_t u) { unittab[u].flags2 |= BONUS_REGENERATES; }, 5, 33},
+      {"an extra ability", {}, 0, [](int32_t u) { setextraability(u, fxid("varregen"), 10); }, 10, 35},
+      {"an item's rate", {}, 0,
+       [](int32_t u) { unittab[u].items[0] = static_cast<int16_t>(makeitem(5, {{fxid("varregen"), 10}})); }, 10, 35},
+      {"an item's bonus", {}, 0,
+       [](int32_t u) { unittab[u].items[0] = static_cast<int16_t>(makeitem(5, {}, 0, 0, BONUS_REGENERATES)); }, 5,
+       33},
+      {"a blessing that reaches the unit", {}, 0,
+       [](int32_t u) {
+         bless(0, fxid("varregen"), 10);
+         unittab[u].flags2 |= BONUS_BLESSABLE;
+       },
+       10, 35},
+      {"a blessing that does not", {}, 0, [](int32_t) { bless(0, fxid("varregen"), 10); }, 0, 30},
+      {"a body that does not heal", {{fxid("varregen"), 10}}, SPEC_NOHEAL, [](int32_t) {}, 0, 30},
+      {"false life heals it", {{fxid("varregen"), 10}, {fxid("falselife"), 1}}, SPEC_NOHEAL, [](int32_t) {}, 10, 35},
+      {"a rate below nothing", {{fxid("varregen"), -10}}, 0, [](int32_t) {}, -10, 30},
+  };
+  for (const ratecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    batround = 0;
+    const int32_t u = captive(5, c.fx, 0);
+    montab[BOUND].spec = c.spec;
+    unittab[u].hp = 30;
+    c.extra(u);
+    ASSERT_EQ(regenerationwith(u, unitmonsterflags(u)), c.rate);
+    seedrnd(5);
+    const randstate before = rndstate();
+    doturneffects(u, 0);
+    EXPECT_EQ(drawssince(before), 0);
+    EXPECT_EQ(unittab[u].hp, c.after);
+    EXPECT_EQ(logged("Test Captive regenerates " + std::to_string(c.after - 30) + " HP"), c.after > 30);
+    killunit(u);
+    montab[BOUND].spec = 0;
+    for (auto &pair : playertab[0].blessfx) pair[0] = pair[1] = 0;
+  }
+}
+
+TEST_F(TurnEffects, OnlyTemplatesThatGrowOrShrinkChangeTheirUnits) {
+  // Shrinking at or below its threshold takes the next template, growing
+  // at or above it the one before; only the living change.
+  constexpr int32_t SMALLER = BOUND + 1;
+  plaintemplate(SMALLER, "Test Smaller");
+  montab[SMALLER].hp = 40;
+  if (monlast < SMALLER) monlast = SMALLER;
+  struct sizecase {
+    const char *what;
+    int32_t mnr;
+    int32_t shrink, grow;  // thresholds of the unit's template, 0 none
+    int32_t hp;
+    int32_t after;
+  };
+  const sizecase cases[] = {
+      {"neither", BOUND, 0, 0, 10, BOUND},
+      {"shrinks at its threshold", BOUND, 20, 0, 20, SMALLER},
+      {"shrinks below it", BOUND, 20, 0, 3, SMALLER},
+      {"stays above it", BOUND, 20, 0, 21, BOUND},
+      {"grows at its threshold", SMALLER, 0, 30, 30, BOUND},
+      {"stays below it", SMALLER, 0, 30, 29, SMALLER},
+      {"the fallen stay", BOUND, 20, 0, 0, BOUND},
+  };
+  for (const sizecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    batround = 0;
+    for (const int32_t m : {BOUND, SMALLER})
+      for (fxpair &p : montab[m].fx) p = {0, 0};
+    if (c.shrink) giveability(c.mnr, fxid("shrinkhp"), c.shrink);
+    if (c.grow) giveability(c.mnr, fxid("growhp"), c.grow);
+    const int32_t u = stand(soldier(0, c.mnr), 10, 5);
+    unittab[u].hp = static_cast<int16_t>(c.hp);
+    seedrnd(5);
+    doturneffects(u, 0);
+    EXPECT_EQ(unittab[u].mnr, c.after);
+    killunit(u);
+  }
+}
+
+TEST_F(TurnEffects, OnlyOpenWaterDrowns) {
+  // A unit drowns where willdrown says it would: on open water, not where a
+  // piece bridges it, and not when it flies.
+  struct watercase {
+    const char *what;
+    int16_t ground;
+    bool bridge, flies;
+    bool drowns;
+  };
+  const watercase cases[] = {
+      {"plain ground", 0, false, false, false},
+      {"water", BGR_WATER, false, false, true},
+      {"deep water", BGR_DEEP, false, false, true},
+      {"a river", BGR_RIVER, false, false, true},
+      {"ice", BGR_ICE, false, false, false},
+      {"the black sea", BGR_BLACKSEA, false, false, false},
+      {"a bridge over deep water", BGR_DEEP, true, false, false},
+      {"a flier over deep water", BGR_DEEP, false, true, false},
+  };
+  for (const watercase &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    clearbattlelog();
+    batround = 0;
+    const int32_t u = captive(5, {}, 0);
+    montab[BOUND].spec = 0;
+    montab[BOUND].move = c.flies ? MV_FLYING : 0;
+    batcell(10, 5)->ground = c.ground;
+    const int32_t bridge = c.bridge ? piece(WALKPIECE, 10, 5) : -1;
+    ASSERT_EQ(willdrown(u, 10, 5) != 0, c.drowns);
+    seedrnd(5);
+    doturneffects(u, 0);
+    EXPECT_EQ(logged("Test Captive takes 1 point of damage from drowning"), c.drowns);
+    EXPECT_EQ(unittab[u].hp, c.drowns ? 39 : 40);
+    killunit(u);
+    if (bridge >= 0) killunit(bridge);
+    montab[BOUND].move = 0;
   }
 }
 
