@@ -1,6 +1,7 @@
 #include "battle/aoe.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -88,8 +89,17 @@ int32_t bestbeamdir(int32_t owner, int32_t col, int32_t row, int32_t length) {
   return best;
 }
 
-// The unit layer of the whole field, row by row.
+// The unit layer of the whole field, row by row, and which of its cells
+// some unit covers, when the grid keeps no cover of its own.
 static int32_t fieldunits[MAXBATWIDTH * BATROWS];
+static uint64_t fieldcovered[BATROWS * batcoverwords(MAXBATWIDTH)];
+// The cells a terrain piece may cover, row by row as fieldcovered. While
+// getbatterr keeps its answers every write of a cell's piece moves its
+// stamp on, so the marks made at a stamp of a kept period hold until the
+// stamp moves; outside such a period they are made anew for each use.
+static uint64_t fieldpieces[BATROWS * batcoverwords(MAXBATWIDTH)];
+static uint32_t fieldpiecesstamp = 0;  // 0: not kept
+static int32_t fieldpieceswidth = -1;
 
 // Whether the code picks a cell of the owner o.
 static bool picks(int32_t owner, int32_t code, int32_t o) {
@@ -98,36 +108,64 @@ static bool picks(int32_t owner, int32_t code, int32_t o) {
   return !aoefriends(owner, o);
 }
 
-// Whether no piece can cover the cell: a piece reaches at most one cell
-// right of and below its anchor, so none is anchored on the cell or up and
-// left of it. Most cells of a field are such, and getbatterr answers none
-// for them.
-static bool nopiecereaches(int32_t col, int32_t row) {
-  const batsquare *s = &battlefield[col * BATROWS + row];
-  int32_t all = s->terr;
-  if (col >= 1) all &= s[-BATROWS].terr;
-  if (row >= 1) all &= s[-1].terr;
-  if (col >= 1 && row >= 1) all &= s[-BATROWS - 1].terr;
-  // The sign bit survives the and only when every one is empty.
-  return all < 0;
+// Marks in fieldpieces every cell a piece could cover: a piece reaches at
+// most one cell right of and below its anchor, so a cell with no piece
+// anchored on it or up and left of it has none, and getbatterr answers none
+// for it. Most cells of a field are such.
+static void markpiecereach(int32_t words) {
+  std::fill(fieldpieces, fieldpieces + BATROWS * words, 0);
+  static_assert(BATROWS < 32);
+  constexpr uint32_t allrows = (uint32_t{1} << BATROWS) - 1;
+  uint32_t left = 0;  // the rows of the column before that hold an anchor
+  for (int32_t c = 0; c < batwidth; c++) {
+    const batsquare *column = &battlefield[c * BATROWS];
+    uint32_t here = 0;
+    for (int32_t r = 0; r < BATROWS; r++)
+      if (column[r].terr >= 0) here |= uint32_t{1} << r;
+    uint32_t reach = here | left;
+    reach = (reach | reach << 1) & allrows;
+    left = here;
+    for (; reach != 0; reach &= reach - 1)
+      fieldpieces[std::countr_zero(reach) * words + c / 64] |= uint64_t{1} << (c % 64);
+  }
 }
 
 // Cells whose unit, or terrain piece where no unit stands, the code picks.
 static void pickoccupied(int32_t owner, int32_t code, int32_t level) {
-  // The units of every cell are read in one pass over the anchors rather
-  // than by a footprint search per cell, and the answer for each player
-  // slot is worked out once.
-  if (batwidth > 0) batcoverrect(0, 0, batwidth - 1, BATROWS - 1, fieldunits);
+  if (batwidth <= 0) return;
+  // Only the cells some unit covers or some piece may cover are looked at,
+  // row by row and column by column within the row. While the grid keeps
+  // the cover of every cell its answers are read in place; else the units
+  // of every cell are read in one pass over the anchors rather than by a
+  // footprint search per cell. The answer for each player slot is worked
+  // out once.
+  const int32_t words = batcoverwords(batwidth);
+  const bool live = batcoverlive;
+  if (!live) batcoverrect(0, 0, batwidth - 1, BATROWS - 1, fieldunits, fieldcovered);
+  if (!batterrkeeping || fieldpiecesstamp != batterrstamp || fieldpieceswidth != batwidth) {
+    markpiecereach(words);
+    fieldpiecesstamp = batterrkeeping ? batterrstamp : 0;
+    fieldpieceswidth = batwidth;
+  }
   bool slotpicked[MAXPLAYERS];
   for (int32_t o = 0; o < MAXPLAYERS; o++) slotpicked[o] = picks(owner, code, o);
-  for (int32_t r = 0; r < BATROWS; r++)
-    for (int32_t c = 0; c < batwidth; c++) {
-      int32_t u = fieldunits[r * batwidth + c];
-      if (u < 0 && !nopiecereaches(c, r)) u = getbatterr(c, r, 0);
-      if (u < 0) continue;
-      const int32_t o = ownerof(u);
-      if (o >= 0 && o < MAXPLAYERS ? slotpicked[o] : picks(owner, code, o)) addaoe(c, r, level);
+  const uint64_t lastmask = batwidth % 64 ? (uint64_t{1} << (batwidth % 64)) - 1 : ~uint64_t{0};
+  for (int32_t r = 0; r < BATROWS; r++) {
+    const uint64_t *units = live ? batcoverbits(r) : fieldcovered + r * words;
+    const uint64_t *pieces = fieldpieces + r * words;
+    for (int32_t k = 0; k < words; k++) {
+      uint64_t cells = units[k] | pieces[k];
+      if (k == words - 1) cells &= lastmask;
+      for (; cells != 0; cells &= cells - 1) {
+        const int32_t b = std::countr_zero(cells), c = k * 64 + b;
+        int32_t u = live ? getbatunit(c, r) : fieldunits[r * batwidth + c];
+        if (u < 0 && ((pieces[k] >> b) & 1)) u = getbatterr(c, r, 0);
+        if (u < 0) continue;
+        const int32_t o = ownerof(u);
+        if (o >= 0 && o < MAXPLAYERS ? slotpicked[o] : picks(owner, code, o)) addaoe(c, r, level);
+      }
     }
+  }
 }
 
 static void wholefield(int32_t owner, int32_t code, int32_t level) {

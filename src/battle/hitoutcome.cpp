@@ -148,10 +148,14 @@ static void polymorph(const hitresult &h, const weapon &w) {
   t.hp = clamphp(std::min<int32_t>(t.hp, getmaxhp(h.target)));
 }
 
+// The target's morale: weaponhit may have asked for it already, and the
+// answer holds until the outcome changes something.
+static int32_t targetmorale(const hitresult &h) { return h.moraleknown ? h.morale : getmorale(h.target); }
+
 static void fear(const hitresult &h) {
   unit &t = unittab[h.target];
   if (t.owner == PL_TERRAIN) return;
-  const int32_t mor = getmorale(h.target);
+  const int32_t mor = targetmorale(h);
   if (t.flags & UST_ASLEEP) {
     battlelogline(h.attacker, h.target, BATLOG_RESULT, "%s has a nightmare", unitname(h.target));
   } else if (mor + 1 < h.value) {
@@ -388,7 +392,7 @@ int32_t hitoutcome(const hitresult &h, int32_t *overflow) {
       setextraability(att, FX_MIRRORIMAGES, std::max(h.count, getextraability(att, FX_MIRRORIMAGES)));
       break;
     case DT_CORRUPT:
-      if (v < getmorale(tgt)) {
+      if (v < targetmorale(h)) {
         if (v >= 1) battlelogline(att, tgt, BATLOG_RESULT, "%s refused corruption attempt", unitname(tgt));
         break;
       }

@@ -21,6 +21,8 @@ struct hitresult {
   int32_t col, row;  // the target's cell, -1 off the field
   int32_t attmnr;    // the attacker's template when the strike began, -1 none
   uint64_t wspec;    // the weapon's bits for this strike
+  bool moraleknown;  // the strike asked for the target's morale, and nothing
+  int32_t morale;    // has changed the target since: the answer
 };
 
 // The summoned monster of a "Summon " weapon name, with the sea's stand-ins

@@ -109,22 +109,47 @@ struct movebits {
     return bits;
   }
 };
+
+// The target's morale, asked of getmorale by the first rule that reads it and
+// kept while nothing writes to the target: the test of a mind, the morale
+// dice and the outcome of fear or corruption may all ask. Every write to the
+// target on the way forgets it.
+struct moralememo {
+  int32_t unr;
+  bool known = false;
+  int32_t value = 0;
+  int32_t get() {
+    if (!known) {
+      value = getmorale(unr);
+      known = true;
+    }
+    return value;
+  }
+  void forget() { known = false; }
+};
 }  // namespace
 
-// Why the target, of the attributes spec and the movement bits mv, cannot
-// be touched by the weapon at all.
-static bool immune(int32_t att, int32_t tgt, const weapon &w, uint64_t ws, int32_t dt, int64_t extra, uint64_t spec,
-                   movebits &mv) {
+// The weapon bits that spare some targets; most weapons carry none of them.
+constexpr uint64_t WSPEC_SPARING =
+    wspecbit("onlyenemy") | wspecbit("onlyfriend") | wspecbit("affectundead") | wspecbit("affecthuman") |
+    wspecbit("mind") | wspecbit("inanimate") | WSPEC_NOTTERRAIN | WSPEC_NOTIMMOBILE | wspecbit("stone") |
+    wspecbit("tree") | wspecbit("ethereal") | wspecbit("undead") | wspecbit("huge") | wspecbit("affectanimal") |
+    wspecbit("affectmale") | wspecbit("affectfemale") | wspecbit("large") | wspecbit("flying") |
+    wspecbit("mundane");
+
+// Whether one of the sparing bits of the weapon spares the target.
+static bool sparedbybits(int32_t att, int32_t tgt, uint64_t ws, int32_t dt, uint64_t spec, movebits &mv,
+                         moralememo &mor) {
   const unit &t = unittab[tgt];
   const monster &m = montab[t.mnr];
-  if (att >= 0) {
+  if (att >= 0 && (ws & (wspecbit("onlyenemy") | wspecbit("onlyfriend")))) {
     const bool friends = sameside(unittab[att].owner, t.owner);
     if ((ws & wspecbit("onlyenemy")) && friends) return true;
     if ((ws & wspecbit("onlyfriend")) && !friends) return true;
   }
   if ((ws & wspecbit("affectundead")) && !(spec & SPEC_UNDEAD)) return true;
   if ((ws & wspecbit("affecthuman")) && !(spec & SPEC_HUMAN)) return true;
-  if ((ws & wspecbit("mind")) && getmorale(tgt) > 98) return true;
+  if ((ws & wspecbit("mind")) && mor.get() > 98) return true;
   if ((ws & wspecbit("inanimate")) && (spec & SPEC_INANIMATE)) return true;
   if ((ws & WSPEC_NOTTERRAIN) && t.owner == PL_TERRAIN) return true;
   if ((ws & WSPEC_NOTIMMOBILE) && (mv.get() & MV_IMMOBILE)) return true;
@@ -143,9 +168,19 @@ static bool immune(int32_t att, int32_t tgt, const weapon &w, uint64_t ws, int32
   if ((ws & wspecbit("affectmale")) && (spec & SPEC_FEMALE)) return true;
   if ((ws & wspecbit("affectfemale")) && !(spec & SPEC_FEMALE)) return true;
   if ((ws & wspecbit("large")) && unitsquares(tgt) > 3) return true;
-  if (isphysical(dt) && (spec & SPEC_INVUL)) return true;
   if ((ws & wspecbit("flying")) && (mv.get() & (MV_FLYING | MOVE_FLOATING))) return true;
-  if (isphysical(dt) && (ws & wspecbit("mundane")) && (spec & SPEC_NONMAGINVUL)) return true;
+  return isphysical(dt) && (ws & wspecbit("mundane")) && (spec & SPEC_NONMAGINVUL);
+}
+
+// Why the target, of the attributes spec and the movement bits mv, cannot
+// be touched by the weapon at all. Only the texts of animation are written
+// on the way, and every test before them reads and writes nothing else, so
+// the order of the tests before them does not matter.
+static bool immune(int32_t att, int32_t tgt, const weapon &w, uint64_t ws, int32_t dt, int64_t extra, uint64_t spec,
+                   movebits &mv, moralememo &mor) {
+  const unit &t = unittab[tgt];
+  if ((ws & WSPEC_SPARING) && sparedbybits(att, tgt, ws, dt, spec, mv, mor)) return true;
+  if (isphysical(dt) && (spec & SPEC_INVUL)) return true;
   if (dt == DT_SLEEP && (spec & SPEC_SLEEPRES)) return true;
   if ((dt == DT_CHARM || dt == DT_SLEEP || dt == DT_ENSLAVE) && ((spec & SPEC_CHARMRES) || t.owner == PL_TERRAIN))
     return true;
@@ -222,6 +257,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
   // Nothing this routine writes before the last reading of the movement
   // bits changes them: a rooted unit stays rooted, its items and template stay.
   movebits tmove{tgt};
+  moralememo tmorale{tgt};
 
   // Where the target stands. How far the attacker is and what covers the
   // target are worked out further down, only for the blows they can still
@@ -267,7 +303,9 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
     if (debuglevel >= 2) logdebug2("weaponhit damage roll %d (d%d)\n", v, size);
   }
 
-  if (immune(att, tgt, w, ws, dt, extra, tspec, tmove)) v = 0;
+  // Immunity only takes the damage away: a blow that does none asks no more,
+  // but an animation, whose refusals are written to the debug log.
+  if ((v > 0 || dt == DT_ANIMATE) && immune(att, tgt, w, ws, dt, extra, tspec, tmove, tmorale)) v = 0;
 
   // Multipliers.
   if (v > 0 && (ws & wspecbit("holykill")) && (tspec & (SPEC_UNDEAD | SPEC_DEMONIC))) {
@@ -286,12 +324,10 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
     v *= 2;
     battlelogline(att, tgt, BATLOG_RESULT, "double damage due to fire being");
   }
-  // Both parts are asked in one walk of the target's abilities: nearly
-  // every target is neither, and then both are asked anyway.
-  static constexpr int32_t partids[2] = {FX_WALLPART, FX_SHIPPART};
-  int32_t parts[2] = {0, 0};
-  if (v > 0) unitabilities(tgt, partids, 2, parts);
-  if (v > 0 && (parts[0] > 0 || parts[1] > 0)) {
+  // A part of a wall or a ship is struck harder. Nearly every target is
+  // neither, and the inline answer of a unit with nothing but its template
+  // settles each question without a walk of its abilities.
+  if (v > 0 && (ab(tgt, FX_WALLPART) > 0 || ab(tgt, FX_SHIPPART) > 0)) {
     const int32_t r = rnd(100);
     if (ws & wspecbit("wallkill")) v *= 5;
     if (r < weaponparam(w, SNDKEY_WALLKILL)) v *= 5;
@@ -444,6 +480,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
   if (!special && v > 0 && guarded) {
     if (t.flags2 & BONUS_TWISTFATE) {
       t.flags2 &= ~BONUS_TWISTFATE;
+      tmorale.forget();
       v = 0;
       battlelogline(att, tgt, BATLOG_RESULT, "twist fate negated attack");
     } else if ((ws & wspecbit("flying2")) && (tmove.get() & (MV_FLYING | MOVE_FLOATING)) && rnd(100) < 75) {
@@ -480,9 +517,9 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
     const char *resisted = nullptr;
     if (v > 0 && (ws & wspecbit("strresist")) && rolldiceopenhalf(4, 2) < montab[t.mnr].str + gdd(tgt))
       resisted = "%s resists with strength";
-    if (!resisted && v > 0 && (ws & wspecbit("morale")) && rolldiceopenhalf(5, 2) < getmorale(tgt))
+    if (!resisted && v > 0 && (ws & wspecbit("morale")) && rolldiceopenhalf(5, 2) < tmorale.get())
       resisted = "%s resists with morale";
-    if (!resisted && v > 0 && (ws & wspecbit("hardmorale")) && rolldiceopenhalf(8, 2) < getmorale(tgt))
+    if (!resisted && v > 0 && (ws & wspecbit("hardmorale")) && rolldiceopenhalf(8, 2) < tmorale.get())
       resisted = "%s resists with morale";
     if (!resisted && v > 0 && (ws & wspecbit("mr")) && rolldiceopenhalf(4, 2) < getmagicres(tgt))
       resisted = "%s resists the magic";
@@ -501,6 +538,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
       const int32_t images = getextraability(tgt, FX_MIRRORIMAGES);
       if (images > 0 && rnd(images + 1) != 0) {
         setextraability(tgt, FX_MIRRORIMAGES, images - 1);
+        tmorale.forget();
         v = 0;
         battlelogline(att, tgt, BATLOG_RESULT, "a mirror image was hit and disappeared");
       }
@@ -508,6 +546,8 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
 
     // Vengeance turns the blow on the striker.
     if (isdodgeable(dt) && att >= 0 && v > 0) {
+      // The blow turned back may strike the target itself.
+      tmorale.forget();
       const int32_t holy = ab(tgt, FX_HOLYVENGEANCE);
       if (holy > 0 && (unitmonsterflags(att) & (SPEC_UNDEAD | SPEC_DEMONIC)) &&
           getmagicres(att) < holy + rolldice(4, 2) - 1)
@@ -522,6 +562,6 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
 
   if (debuglevel >= 1)
     logdebug1("weaponhit %s (%s, dmg%d, dt%d) = %d\n", unitname(tgt), w.name, static_cast<int32_t>(extra), dt, v);
-  const hitresult h{att, tgt, wnr, extra, v, n, col, row, attmnr, ws};
+  const hitresult h{att, tgt, wnr, extra, v, n, col, row, attmnr, ws, tmorale.known, tmorale.value};
   return hitoutcome(h, overflow);
 }

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "batworld.h"
+#include "battle/batpath.h"
 #include "battle/battlefield.h"
+#include "battle/hit.h"
 #include "battle/targeting.h"
 #include "classes/players.h"
 #include "rndscript.h"
@@ -176,7 +178,8 @@ TEST_F(Aoe, SidesPickAsTheCellByCellWalk) {
     uint32_t seed;
     int32_t width, units, pieces;
   };
-  const fieldcase fields[] = {{1, 32, 12, 0}, {2, 40, 60, 10}, {3, 70, 150, 30}, {4, 130, 300, 60}};
+  const fieldcase fields[] = {{1, 32, 12, 0},    {2, 40, 60, 10},   {3, 70, 150, 30},
+                              {4, 130, 300, 60}, {5, 64, 40, 120}, {6, 128, 200, 40}};
   const int32_t pieces[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
   for (const fieldcase &f : fields) {
     SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", width " << f.width);
@@ -191,18 +194,43 @@ TEST_F(Aoe, SidesPickAsTheCellByCellWalk) {
       stand(u, static_cast<int32_t>(gen() % static_cast<uint32_t>(f.width)), static_cast<int32_t>(gen() % BATROWS));
       if (attacker < 0) attacker = u;
     }
+    int32_t lastpiece = -1;
     for (int32_t i = 0; i < f.pieces; i++) {
-      const int32_t t = piece(pieces[gen() % 4], static_cast<int32_t>(gen() % static_cast<uint32_t>(f.width)),
-                              static_cast<int32_t>(gen() % BATROWS));
-      if (gen() % 2) unittab[t].owner = PL_TERRAIN;
+      lastpiece = piece(pieces[gen() % 4], static_cast<int32_t>(gen() % static_cast<uint32_t>(f.width)),
+                        static_cast<int32_t>(gen() % BATROWS));
+      if (gen() % 2) unittab[lastpiece].owner = PL_TERRAIN;
     }
-    for (const int32_t code : {AOEPICKFRIENDS, AOEPICKENEMIES, AOEPICKLIVING, AOEFIELDFRIENDS}) {
-      SCOPED_TRACE(code);
-      const cells want = walk(unittab[attacker].owner, code == AOEFIELDFRIENDS ? AOEPICKFRIENDS : code);
-      calcaoe(attacker, 3, 3, code, LV);
-      EXPECT_EQ(listof(LV), want);
-      EXPECT_FALSE(want.empty());
+    const auto pickall = [&] {
+      for (const int32_t code : {AOEPICKFRIENDS, AOEPICKENEMIES, AOEPICKLIVING, AOEFIELDFRIENDS}) {
+        SCOPED_TRACE(code);
+        const cells want = walk(unittab[attacker].owner, code == AOEFIELDFRIENDS ? AOEPICKFRIENDS : code);
+        calcaoe(attacker, 3, 3, code, LV);
+        EXPECT_EQ(listof(LV), want);
+        EXPECT_FALSE(want.empty());
+      }
+    };
+    // Without the grid's index and with it, which keeps the cover of every
+    // cell and the answers of the piece layer; then, with it, after pieces
+    // fall and rise as they do in a fight.
+    pickall();
+    indexbatunits();
+    {
+      SCOPED_TRACE("indexed");
+      pickall();
     }
+    if (lastpiece >= 0) {
+      SCOPED_TRACE("a piece fallen");
+      removefrombattlefield(lastpiece);
+      pickall();
+    }
+    {
+      SCOPED_TRACE("a piece risen");
+      piece(WALLPIECE, static_cast<int32_t>(gen() % static_cast<uint32_t>(f.width)),
+            static_cast<int32_t>(gen() % BATROWS));
+      batgroundchanged();
+      pickall();
+    }
+    dropbatunits();
   }
 }
 

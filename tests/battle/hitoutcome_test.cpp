@@ -67,7 +67,7 @@ class HitOutcome : public batworld {
   int32_t strike(pair p, int32_t v, int32_t n = 1, int64_t extra = 0, int32_t *overflow = nullptr) {
     int32_t col, row;
     findbatsquare(p.tgt, col, row);
-    const hitresult h{p.att, p.tgt, WPN, extra, v, n, col, row, unittab[p.att].mnr, weapontab[WPN].wspec};
+    const hitresult h{p.att, p.tgt, WPN, extra, v, n, col, row, unittab[p.att].mnr, weapontab[WPN].wspec, false, 0};
     return hitoutcome(h, overflow);
   }
 };
@@ -332,7 +332,7 @@ TEST_F(HitOutcome, ATreeComesAlive) {
   const int32_t tree = piece(tmpl("Tree"), 20, 8);
   int32_t col, row;
   findbatsquare(tree, col, row);
-  const hitresult h{p.att, tree, WPN, 1, 3, 1, col, row, STRIKER, 0};
+  const hitresult h{p.att, tree, WPN, 1, 3, 1, col, row, STRIKER, 0, false, 0};
   hitoutcome(h, nullptr);
   EXPECT_STREQ(montab[unittab[tree].mnr].name, "Animated Tree");
   EXPECT_EQ(unittab[tree].owner, 0);

@@ -16,6 +16,7 @@
 #include "classes/players.h"
 #include "rndscript.h"
 #include "units/ability.h"
+#include "units/combat.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -290,6 +291,51 @@ TEST_F(WeaponHit, EachStageInOrder) {
     if (c.line) {
       EXPECT_TRUE(logged(c.line)) << c.line;
     }
+    TearDown();
+  }
+}
+
+// A fear blow that its morale dice let through is judged by the target's
+// morale: the dice and the outcome must read the same morale, whichever of
+// the rules asked for it first.
+TEST_F(WeaponHit, FearIsJudgedByTheMoraleTheDiceMet) {
+  struct fearcase {
+    const char *name;
+    int32_t morale;
+    uint64_t bits;
+    int32_t value;             // the damage roll
+    int32_t dice;              // the face of each resistance die, 0-based
+    const char *line;
+  };
+  const fearcase cases[] = {
+      {"a steady target shrugs it off", 6, wspecbit("morale"), 1, 3, "Test Victim resists the fear"},
+      {"a shaken target is afraid", 6, wspecbit("morale"), 5, 3, "Test Victim is afraid"},
+      {"a timid target runs", 1, wspecbit("morale"), 4, 0, "Test Victim runs away in fear"},
+      {"a mind blow asks first", 6, wspecbit("morale") | wspecbit("mind"), 5, 3, "Test Victim is afraid"},
+      {"hard morale dice as well", 6, wspecbit("morale") | wspecbit("hardmorale"), 1, 3,
+       "Test Victim resists the fear"},
+  };
+  for (const fearcase &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const strike s = fresh();
+    weapontab[WPN].dmgtype = DT_FEAR;
+    weapontab[WPN].wspec = c.bits;
+    montab[VICTIM].mor = static_cast<int16_t>(c.morale);
+    ASSERT_EQ(getmorale(s.tgt), c.morale);
+    std::vector<drawwant> draws = roll6(1, c.value);
+    const int32_t dicerolls = (c.bits & wspecbit("hardmorale")) ? 2 : 1;
+    for (int32_t k = 0; k < dicerolls; k++) {
+      const int32_t faces = k == 0 ? 5 : 8;
+      draws.push_back({faces, c.dice, c.dice});
+      draws.push_back({faces, c.dice, c.dice});
+    }
+    scriptdraws(draws);
+    const randstate before = rndstate();
+    EXPECT_EQ(weaponhit(s.att, s.tgt, WPN, 0, HITPRIMARY, 1, nullptr, 0), c.value);
+    EXPECT_EQ(drawssince(before), static_cast<int32_t>(draws.size()));
+    EXPECT_TRUE(logged(c.line)) << c.line;
+    EXPECT_FALSE(logged("Test Victim resists with morale"));
     TearDown();
   }
 }
