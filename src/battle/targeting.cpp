@@ -43,7 +43,9 @@ static bool onfield(int32_t col, int32_t row) { return col >= 0 && col < batwidt
 static int32_t ownerof(int32_t unr) { return unr >= 0 && unr < MAXUNITS ? unittab[unr].owner : -1; }
 static int32_t ab(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
 static bool hastemplate(int32_t unr) {
-  return unr >= 0 && unr < MAXUNITS && unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS;
+  // Unsigned, a number below 0 falls above the limit as well.
+  return static_cast<uint32_t>(unr) < static_cast<uint32_t>(MAXUNITS) &&
+         static_cast<uint32_t>(unittab[unr].mnr) < static_cast<uint32_t>(MAXMONSTERS);
 }
 
 int32_t unitsqdist(int32_t unr, int32_t col, int32_t row, int32_t &cheb) {
@@ -159,20 +161,30 @@ static bool piecechoosable(int32_t owner, int32_t t) {
 namespace {
 
 // Whether the searching unit counts each player as a friend, asked of
-// aoefriends the first time a cell of that player's is met: a search meets
-// every cell's owner, but only a few players.
+// aoefriends, and whether the player's units are of the side the search
+// seeks, each worked out the first time a cell of that player's is met: a
+// search meets every cell's owner, but only a few players.
 struct sidetable {
   int32_t owner;
+  bool seekfriends;
   int8_t friendof[MAXPLAYERS];  // 1 friends, 0 not, -1 not asked yet
+  int8_t sought[MAXPLAYERS];    // 1 of the side sought, 0 not, -1 not asked yet
 
-  void start(int32_t searcher) {
+  void start(int32_t searcher, bool friendssought) {
     owner = searcher;
+    seekfriends = friendssought;
     memset(friendof, -1, sizeof friendof);
+    memset(sought, -1, sizeof sought);
   }
   bool friends(int32_t o) {
-    if (o < 0 || o >= MAXPLAYERS) return aoefriends(owner, o);
+    if (static_cast<uint32_t>(o) >= static_cast<uint32_t>(MAXPLAYERS)) return aoefriends(owner, o);
     if (friendof[o] < 0) friendof[o] = aoefriends(owner, o) ? 1 : 0;
     return friendof[o] != 0;
+  }
+  bool seeks(int32_t o) {
+    if (static_cast<uint32_t>(o) >= static_cast<uint32_t>(MAXPLAYERS)) return friends(o) == seekfriends;
+    if (sought[o] < 0) sought[o] = friends(o) == seekfriends ? 1 : 0;
+    return sought[o] != 0;
   }
 };
 
@@ -340,7 +352,8 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
   const int64_t reach = int64_t{range} + int64_t{range} * range;
   const int32_t owner = ownerof(unr);
   static sidetable sides;
-  sides.start(owner);
+  // Friends are sought by a rank below 0, enemies by the others.
+  sides.start(owner, rank < 0);
   // A whole-field area scores the same from every cell, so it is scored once.
   int32_t fieldscore = 0;
   bool fieldscored = false;
@@ -412,8 +425,7 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
           if (v < 0) continue;
         }
         if (!hastemplate(v)) fatalexit("rt: bad m");
-        const bool friends = sides.friends(unittab[v].owner);
-        if (rank >= 0 ? friends : !friends) continue;
+        if (!sides.seeks(unittab[v].owner)) continue;
         if (v != lastv) {
           lastv = v;
           lastd = candidatedist(uc, ur, uw, uh, v, lasta);

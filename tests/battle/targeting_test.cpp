@@ -179,6 +179,18 @@ TEST_F(Targeting, RandomTargetScoresAndTies) {
 // covers it, whether that unit is a friend and how far it stands, each time
 // anew: the candidates, in the order of the walk, of plain blows and of
 // areas scored cell by cell.
+// The score of a candidate v at (c, r), a the larger axis gap to it.
+int32_t walkscore(int32_t unr, int32_t rank, int32_t aoe, int32_t v, int32_t c, int32_t r, int32_t a) {
+  int32_t score = 1000 - 3 * a;
+  if (aoe >= 2) {
+    int32_t s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
+    if (rank < 0) s = -s;
+    score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
+  }
+  if (rank == TARGETRANK_BACKFIRST) score += getrank(v) == -1 ? 400 : getrank(v) == 0 ? 200 : 0;
+  return score;
+}
+
 std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe = 0) {
   std::vector<std::pair<int32_t, int32_t>> found;
   int32_t uc, ur;
@@ -194,14 +206,7 @@ std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t ran
       int32_t a = 0;
       const int32_t d = batdist(unr, v, &a);
       if (d < 0 || d > range + range * range) continue;
-      int32_t score = 1000 - 3 * a;
-      if (aoe >= 2) {
-        int32_t s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
-        if (rank < 0) s = -s;
-        score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
-      }
-      if (rank == TARGETRANK_BACKFIRST) score += getrank(v) == -1 ? 400 : getrank(v) == 0 ? 200 : 0;
-      found.push_back({v, score});
+      found.push_back({v, walkscore(unr, rank, aoe, v, c, r, a)});
     }
   return found;
 }
@@ -255,7 +260,8 @@ void expectpickedasdrawn(const std::vector<std::pair<int32_t, int32_t>> &candida
 // of area, whether the sides are single players or allied teams, on a field
 // of one word of columns and on one of several, with the cover worked out
 // and with the cover the running index keeps; and again after some units
-// change sides where they stand, as charmed units do.
+// change sides where they stand, as charmed units do, and once more after
+// the teams are formed anew.
 TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
   struct sides {
     const char *name;
@@ -305,13 +311,18 @@ TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
         if (free) units.push_back(stand(soldier(rnd(setup.players), body(w, h)), col, row));
       }
       ASSERT_GT(units.size(), 60u);
-      for (const bool charmed : {false, true}) {
-        SCOPED_TRACE(charmed ? "some units changed sides" : "every unit on its own side");
-        if (charmed)
+      for (const int32_t phase : {0, 1, 2}) {
+        const bool charmed = phase > 0;
+        SCOPED_TRACE(phase == 2   ? "units changed sides, then the teams were formed anew"
+                     : charmed ? "some units changed sides"
+                               : "every unit on its own side");
+        if (phase == 1)
           for (size_t i = 0; i < units.size(); i += 3)
             unittab[units[i]].owner = static_cast<int16_t>((unittab[units[i]].owner + 1) % setup.players);
+        if (phase == 2)
+          for (int32_t p = 0; p < setup.players; p++) playertab[p].team = p % 2 == 0 ? 7 : 0;
         for (const auto &q : searches)
-          for (size_t i = charmed ? 1 : 0; i < units.size(); i += 5) {
+          for (size_t i = static_cast<size_t>(phase); i < units.size(); i += 5) {
             const int32_t u = units[i];
             SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " area " << q.aoe
                                             << " unit " << u);
@@ -328,8 +339,9 @@ TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
 
 // The search for pieces as a walk over every cell of the window: the
 // pieces of the cells no unit covers that the searcher's side may aim at,
-// a big piece only while no unit covers its far corner.
-std::vector<std::pair<int32_t, int32_t>> walkpieces(int32_t unr, int32_t rank, int32_t range) {
+// a big piece only while no unit covers its far corner, areas scored by the
+// units around the cell.
+std::vector<std::pair<int32_t, int32_t>> walkpieces(int32_t unr, int32_t rank, int32_t range, int32_t aoe = 0) {
   std::vector<std::pair<int32_t, int32_t>> found;
   int32_t uc, ur;
   if (!findbatsquare(unr, uc, ur)) return found;
@@ -353,14 +365,15 @@ std::vector<std::pair<int32_t, int32_t>> walkpieces(int32_t unr, int32_t rank, i
       int32_t a = 0;
       const int32_t d = batdist(unr, v, &a);
       if (d < 0 || d > range + range * range) continue;
-      found.push_back({v, 1000 - 3 * a});
+      found.push_back({v, walkscore(unr, rank, aoe, v, c, r, a)});
     }
   return found;
 }
 
 // Aiming at pieces among units on fields one word and several words of
 // columns wide, the search picks whom the walk picks, with the same draws,
-// with the cover worked out and kept by the index.
+// with the cover worked out and kept by the index, for plain blows and for
+// areas, which the units around a piece's cell score.
 TEST_F(Targeting, PieceSearchesPickAsAWalkOverEveryCell) {
   for (const int32_t width : {40, 150}) {
     SCOPED_TRACE(testing::Message() << "width " << width);
@@ -378,13 +391,115 @@ TEST_F(Targeting, PieceSearchesPickAsAWalkOverEveryCell) {
       if (getbatunit(col, row) < 0) units.push_back(stand(soldier(rnd(2)), col, row));
     }
     ASSERT_GT(units.size(), 20u);
-    for (const int32_t rank : {1, TARGETRANK_ANY, -TARGETRANK_ANY})
-      for (const int32_t range : {3, 12, 40})
-        for (size_t i = 0; i < units.size(); i += 3) {
-          const int32_t u = units[i];
-          SCOPED_TRACE(testing::Message() << "rank " << rank << " range " << range << " unit " << u);
-          expectpickedasdrawn(walkpieces(u, rank, range), {u, rank, range, 0, 1}, static_cast<uint32_t>(500 + i));
+    for (const int32_t rank : {1, TARGETRANK_BACKFIRST, TARGETRANK_ANY, -TARGETRANK_ANY})
+      for (const int32_t aoe : {0, 9, 40, AOEBEAM + 6, AOEPICKENEMIES, AOEFIELDALL})
+        for (const int32_t range : {3, 12, 40}) {
+          if (aoe != 0 && range != 12) continue;
+          for (size_t i = 0; i < units.size(); i += 3) {
+            const int32_t u = units[i];
+            SCOPED_TRACE(testing::Message() << "rank " << rank << " range " << range << " area " << aoe << " unit "
+                                            << u);
+            expectpickedasdrawn(walkpieces(u, rank, range, aoe), {u, rank, range, aoe, 1},
+                                static_cast<uint32_t>(500 + i));
+          }
         }
+  }
+}
+
+// Bodies whose footprints overlap share their cells as the cover deals them
+// out, and a unit standing on two cells covers the cells of both: the search
+// meets each unit on exactly the cells the cover gives it, as the walk does,
+// for plain blows and areas, near the edges of the search and of the field.
+TEST_F(Targeting, OverlappingAndDoubledBodiesAreMetOnTheCellsTheyCover) {
+  struct placed {
+    int32_t player, w, h, col, row;
+  };
+  struct layout {
+    const char *name;
+    std::vector<placed> bodies;
+    int32_t twice;  // the body (index) standing a second time at (col, row) + 4 columns, -1 none
+  };
+  const layout layouts[] = {
+      {"a small body inside a big one's footprint",
+       {{0, 1, 1, 10, 9}, {1, 3, 3, 12, 8}, {1, 1, 1, 13, 9}, {0, 2, 2, 14, 9}, {1, 1, 1, 16, 10}},
+       -1},
+      {"footprints overlapping along a row",
+       {{0, 1, 1, 10, 9}, {1, 3, 2, 11, 9}, {0, 2, 3, 12, 8}, {1, 3, 3, 13, 9}, {1, 2, 1, 14, 10}},
+       -1},
+      {"bodies at the field's corner",
+       {{0, 1, 1, 2, 2}, {1, 3, 3, 0, 0}, {1, 2, 2, 1, 1}, {0, 3, 3, 0, 3}, {1, 1, 2, 4, 0}},
+       -1},
+      {"bodies reaching into the search from above and left",
+       {{0, 1, 1, 10, 9}, {1, 3, 3, 3, 2}, {1, 3, 3, 4, 12}, {1, 2, 2, 15, 3}, {1, 3, 3, 15, 15}},
+       -1},
+      {"a body standing twice", {{0, 1, 1, 10, 9}, {1, 2, 2, 11, 9}, {1, 1, 1, 12, 12}}, 1},
+  };
+  const struct {
+    int32_t rank, range, aoe;
+  } searches[] = {{1, 1, 0},         {1, 3, 0},         {1, 5, 0},          {TARGETRANK_BACKFIRST, 4, 0},
+                  {-1, 4, 0},        {1, 4, 9},         {TARGETRANK_ANY, 6, 40}, {1, 4, AOEBEAM + 6},
+                  {-TARGETRANK_ANY, 5, 25}, {TARGETRANK_ANY, WHOLEFIELDRANGE, AOEFIELDALL}};
+  for (const layout &l : layouts) {
+    SCOPED_TRACE(l.name);
+    emptyfield(40);
+    std::vector<int32_t> units;
+    for (const placed &b : l.bodies) units.push_back(stand(soldier(b.player, body(b.w, b.h)), b.col, b.row));
+    if (l.twice >= 0) {
+      const placed &b = l.bodies[static_cast<size_t>(l.twice)];
+      stand(units[static_cast<size_t>(l.twice)], b.col + 4, b.row);
+    }
+    for (const auto &q : searches)
+      for (size_t i = 0; i < units.size(); i++) {
+        const int32_t u = units[i];
+        SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " area " << q.aoe << " unit "
+                                        << i);
+        const auto cand = walkcandidates(u, q.rank, q.range, q.aoe);
+        const auto [want, after] = pickbydraws(cand, q.rank, static_cast<uint32_t>(300 + i));
+        for (const bool indexed : {false, true}) {
+          SCOPED_TRACE(indexed ? "the index asked to start" : "no index");
+          if (indexed) indexbatunits();
+          seedrnd(static_cast<uint32_t>(300 + i));
+          EXPECT_EQ(randomtarget(u, q.rank, q.range, q.aoe, 0), want);
+          const randstate got = rndstate();
+          EXPECT_EQ(got.pos, after.pos);
+          EXPECT_EQ(got.rot, after.rot);
+          EXPECT_EQ(got.xr, after.xr);
+          dropbatunits();
+        }
+      }
+  }
+}
+
+// A unit without template covering a cell of the search stops the game,
+// friend or enemy, in reach or not, when the walk comes to its cell; an area
+// scored before that whose ring reaches it stops the game as it scores.
+TEST_F(Targeting, ATemplatelessUnitStopsTheSearchWhereTheWalkMeetsIt) {
+  struct brokencase {
+    const char *name;
+    int32_t player, col, row;
+    int32_t enemycol, enemyrow;  // an enemy in reach, -1 none
+    int32_t aoe;
+    const char *death;  // nullptr: the search ends
+  };
+  // The searcher stands on (10, 9) and searches 3 cells far: columns 5 to 15,
+  // rows 4 to 14.
+  const brokencase cases[] = {
+      {"a friend beside the searcher", 0, 11, 9, -1, -1, 0, "rt: bad m"},
+      {"an enemy out of reach at the far corner", 1, 15, 14, -1, -1, 0, "rt: bad m"},
+      {"a unit outside the search", 1, 17, 9, 12, 9, 0, nullptr},
+      {"a unit outside the search, in an area's ring", 1, 16, 9, 13, 9, 40, "itdt: bad m"},
+      {"a unit in the row after an area's centre, in its ring", 1, 12, 9, 12, 8, 9, "itdt: bad m"},
+  };
+  for (const brokencase &c : cases) {
+    SCOPED_TRACE(c.name);
+    emptyfield(40);
+    const int32_t u = stand(soldier(0), 10, 9);
+    if (c.enemycol >= 0) stand(soldier(1), c.enemycol, c.enemyrow);
+    const int32_t b = stand(soldier(c.player), c.col, c.row);
+    unittab[b].mnr = -1;
+    if (c.death) EXPECT_DEATH(randomtarget(u, 1, 3, c.aoe, 0), c.death);
+    else EXPECT_EQ(randomtarget(u, 1, 3, c.aoe, 0), getbatunit(c.enemycol, c.enemyrow));
+    unittab[b].mnr = static_cast<int16_t>(body(1, 1));
   }
 }
 
