@@ -916,3 +916,35 @@ TEST_F(BatPath, AWaveGivesUpAfterItsLastSweepAsAFreshOneDoes) {
   forgetstandroom();
   dropbatunits();
 }
+
+// On the widest field, waves to and from the last columns and the top and
+// bottom rows, round rock across all but a few rows, find what the plain
+// wave finds: the cells by the grid's far corner and on its top and bottom
+// rows are weighed with the rest, and no step leaves the grid by an edge to
+// come back in on the other.
+TEST_F(BatPath, WavesByTheWidestFieldsEdgesFindWhatThePlainWaveFinds) {
+  constexpr int32_t last = MAXBATWIDTH - 1;
+  const struct {
+    const char *name;
+    int32_t mnr, ucol, urow, col, row;
+    int32_t rockfrom, rockto;  // the rows of rock in column last - 3
+  } cases[] = {
+      {"to the bottom corner", FOOTMAN, last - 6, 12, last, BATROWS - 1, 4, 16},
+      {"from the bottom corner", FOOTMAN, last, BATROWS - 1, last - 7, 3, 4, 16},
+      {"along the bottom row", FLYER, last - 9, BATROWS - 1, last, BATROWS - 2, 4, 16},
+      {"to the top corner", FOOTMAN, last - 4, 15, last, 0, 4, 16},
+      {"from the top through a gap at the bottom", FOOTMAN, last - 10, 0, last, BATROWS - 1, 0, BATROWS - 3},
+      {"from the bottom through a gap at the top", FOOTMAN, last - 10, BATROWS - 1, last, 0, 2, BATROWS - 1},
+      {"to the top row through a gap at the bottom", FOOTMAN, last - 8, 1, last - 1, 0, 0, BATROWS - 3},
+      {"a large mover by the corner", GIANT, last - 8, 10, last - 2, BATROWS - 3, 4, 16},
+      {"a tall mover by the corner", TRAMPLER, last - 6, 2, last - 1, BATROWS - 2, 4, 16},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    emptyfield(MAXBATWIDTH);
+    for (int32_t r = c.rockfrom; r <= c.rockto; r++) flag(last - 3, r, BSQ_ROCK);
+    const int32_t u = at(0, c.mnr, c.ucol, c.urow);
+    ASSERT_TRUE(canstandindanger(dangermoverof(u), c.col, c.row));
+    EXPECT_GT(expectplain(u, c.col, c.row).cost, 0);
+  }
+}
