@@ -620,22 +620,19 @@ class CastingSharesItsTargets : public DoAttack {
   // generator it leaves, and the debug lines.
   uint64_t turns(const castcase &k, void (*attack)(int32_t, int32_t, int32_t), std::string &debug) {
     const int32_t me = arrange(k);
-    int16_t memory[MAXMEMSPELLS];
-    memcpy(memory, unittab[me].memspells, sizeof memory);
-    debug = debugof([&] {
-      for (int32_t turn = 0; turn < 3; turn++) attack(me, 0, -1);
-      for (int32_t i = 0; k.itemspells && i < MAXMEMSPELLS && memory[i] >= 0; i++) attack(me, -1, memory[i]);
-    });
+    debug = debugof([&] { castturns(me, k, attack); });
     return print();
   }
   // The same turns with the debug log off, as battles are fought.
   uint64_t quietturns(const castcase &k, void (*attack)(int32_t, int32_t, int32_t)) {
-    const int32_t me = arrange(k);
+    castturns(arrange(k), k, attack);
+    return print();
+  }
+  static void castturns(int32_t me, const castcase &k, void (*attack)(int32_t, int32_t, int32_t)) {
     int16_t memory[MAXMEMSPELLS];
     memcpy(memory, unittab[me].memspells, sizeof memory);
     for (int32_t turn = 0; turn < 3; turn++) attack(me, 0, -1);
     for (int32_t i = 0; k.itemspells && i < MAXMEMSPELLS && memory[i] >= 0; i++) attack(me, -1, memory[i]);
-    return print();
   }
   static uint64_t print() {
     uint64_t h = 1469598103934665603ull;
@@ -658,24 +655,32 @@ const castcase castcases[] = {
     {"a lone caster", 6, 2, 18, 0, 0, false, true},
 };
 
-TEST_F(CastingSharesItsTargets, CastsAsTheSeparateSearchesDid) {
-  int32_t casts = 0, continued = 0;
+// Each case of the table on each of its paths.
+template <class F>
+void foreachcastpath(F each) {
   for (const castcase &k : castcases) {
     SCOPED_TRACE(k.what);
     for (int32_t path = k.path; path < SPELLPATHNAMES; path += 7) {
       SCOPED_TRACE(testing::Message() << "path " << path);
       castcase c = k;
       c.path = path;
-      std::string before, now;
-      const uint64_t old = turns(c, reference::castattack, before);
-      const uint64_t fresh = turns(c, doattack, now);
-      EXPECT_EQ(fresh, old);
-      EXPECT_TRUE(now == before) << firstdifference(now, before);
-      if (now.find("Continuing on spell") != std::string::npos) continued++;
-      for (int32_t i = 0; i <= batloglast; i++)
-        if (strstr(batlog[i].text, " casts ") && !strstr(batlog[i].text, "casts no spell")) casts++;
+      each(c);
     }
   }
+}
+
+TEST_F(CastingSharesItsTargets, CastsAsTheSeparateSearchesDid) {
+  int32_t casts = 0, continued = 0;
+  foreachcastpath([&](const castcase &c) {
+    std::string before, now;
+    const uint64_t old = turns(c, reference::castattack, before);
+    const uint64_t fresh = turns(c, doattack, now);
+    EXPECT_EQ(fresh, old);
+    EXPECT_TRUE(now == before) << firstdifference(now, before);
+    if (now.find("Continuing on spell") != std::string::npos) continued++;
+    for (int32_t i = 0; i <= batloglast; i++)
+      if (strstr(batlog[i].text, " casts ") && !strstr(batlog[i].text, "casts no spell")) casts++;
+  });
   // The table reaches real casting, not just casters with nothing to do,
   // and prepared spells cast on.
   EXPECT_GT(casts, 20);
@@ -687,17 +692,11 @@ TEST_F(CastingSharesItsTargets, CastsAsEveryAimWasMadeWithTheDebugLogOff) {
   // Without the debug log an aim that found nothing without a draw is not
   // made again while the field holds still; casters with few or no targets
   // repeat such aims most.
-  for (const castcase &k : castcases) {
-    SCOPED_TRACE(k.what);
-    for (int32_t path = k.path; path < SPELLPATHNAMES; path += 7) {
-      SCOPED_TRACE(testing::Message() << "path " << path);
-      castcase c = k;
-      c.path = path;
-      const uint64_t old = quietturns(c, reference::castattack);
-      const uint64_t fresh = quietturns(c, doattack);
-      EXPECT_EQ(fresh, old);
-    }
-  }
+  foreachcastpath([&](const castcase &c) {
+    const uint64_t old = quietturns(c, reference::castattack);
+    const uint64_t fresh = quietturns(c, doattack);
+    EXPECT_EQ(fresh, old);
+  });
   memset(battlesummons, 0, sizeof(int16_t) * MAXMONSTERS);
 }
 

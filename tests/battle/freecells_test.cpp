@@ -3,6 +3,7 @@
 #include "battle/freecells.h"
 
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -305,25 +306,46 @@ TEST_F(FreeCellsDeath, AnAttackOnAUnitWithoutTemplateIsFatal) {
   EXPECT_DEATH(itdt(u, DT_FIRE, 0), "itdt: bad m");
 }
 
+namespace {
+
+// The kinds of mover the room tests are asked for: walkers, flyers,
+// swimmers, the fire-proof and those that pass through walls.
+struct movercase {
+  const char *what;
+  uint64_t move;
+  int32_t fireres;
+};
+const movercase movers[] = {
+    {"a walker", 0, 0},
+    {"a flyer", MV_FLYING, 0},
+    {"a swimmer", MV_WATER, 0},
+    {"a floater", MV_FLOAT, 0},
+    {"the fire-proof", 0, PROTECTED},
+    {"a flyer through walls", MV_PASSWALL, 0},
+};
+constexpr int32_t MOVERKINDS = static_cast<int32_t>(std::size(movers));
+
+// Strews every cell of the field with one of the grounds, and some with
+// rock or obstacles.
+void roughcells(std::mt19937 &gen) {
+  const int16_t grounds[] = {0, BGR_WATER, BGR_DEEP, BGR_RIVER, BGR_ICE, BGR_LAVA, BGR_FLAMES};
+  for (int32_t c = 0; c < batwidth; c++)
+    for (int32_t r = 0; r < BATROWS; r++) {
+      batsquare *s = batcell(c, r);
+      s->ground = grounds[gen() % 7];
+      const uint32_t roll = gen() % 20;
+      if (roll == 0) s->flags |= BSQ_ROCK;
+      if (roll == 1) s->flags |= BSQ_BLOCKED;
+    }
+}
+
+}  // namespace
+
 // The gathered mover of path searches must answer as canstandat in danger
 // mode over fields of water, fire, rock, obstacles and pieces of every size,
 // for walkers, flyers, swimmers, the fire-proof and bodies of every size.
 TEST_F(FreeCells, AGatheredMoverStandsWhereCanstandatSaysInDanger) {
-  struct movercase {
-    const char *what;
-    uint64_t move;
-    int32_t fireres;
-  };
-  const movercase movers[] = {
-      {"a walker", 0, 0},
-      {"a flyer", MV_FLYING, 0},
-      {"a swimmer", MV_WATER, 0},
-      {"a floater", MV_FLOAT, 0},
-      {"the fire-proof", 0, PROTECTED},
-      {"a flyer through walls", MV_PASSWALL, 0},
-  };
   const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
-  const int16_t grounds[] = {0, BGR_WATER, BGR_DEEP, BGR_RIVER, BGR_ICE, BGR_LAVA, BGR_FLAMES};
   monster saved[9];
   for (int32_t i = 0; i < 9; i++) saved[i] = montab[BODYROW + i];
   const monster savedwalk = montab[WALKPIECE];
@@ -332,14 +354,7 @@ TEST_F(FreeCells, AGatheredMoverStandsWhereCanstandatSaysInDanger) {
   for (uint32_t seed : {11u, 12u, 13u}) {
     std::mt19937 gen(seed);
     emptyfield(36);
-    for (int32_t c = 0; c < batwidth; c++)
-      for (int32_t r = 0; r < BATROWS; r++) {
-        batsquare *s = batcell(c, r);
-        s->ground = grounds[gen() % 7];
-        const uint32_t roll = gen() % 20;
-        if (roll == 0) s->flags |= BSQ_ROCK;
-        if (roll == 1) s->flags |= BSQ_BLOCKED;
-      }
+    roughcells(gen);
     for (int32_t i = 0; i < 90; i++) {
       const int32_t col = static_cast<int32_t>(gen() % 36), row = static_cast<int32_t>(gen() % BATROWS);
       if (batcell(col, row)->terr >= 0) continue;
@@ -409,20 +424,7 @@ TEST_F(FreeCells, BothPiecesOfACellInOneLookAnswerAsTwoLookups) {
 // as they burn, fall, heal, take items that set them alight, go and come,
 // each change to the piece layer told to the grid as the fight tells it.
 TEST_F(FreeCells, OneCellMoversStandInDangerAsCanstandatWhilePiecesChange) {
-  struct movercase {
-    const char *what;
-    uint64_t move;
-    int32_t fireres;
-  };
-  const movercase movers[] = {
-      {"a walker", 0, 0},
-      {"a flyer", MV_FLYING, 0},
-      {"a swimmer", MV_WATER, 0},
-      {"the fire-proof", 0, PROTECTED},
-      {"a flyer through walls", MV_PASSWALL, 0},
-  };
   const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
-  const int16_t grounds[] = {0, BGR_WATER, BGR_DEEP, BGR_RIVER, BGR_ICE, BGR_LAVA, BGR_FLAMES};
   const monster savedbody = montab[body(1, 1)];
   const monster savedwalk = montab[WALKPIECE];
   giveability(WALKPIECE, FX_WATERPLANT, 1);
@@ -470,14 +472,7 @@ TEST_F(FreeCells, OneCellMoversStandInDangerAsCanstandatWhilePiecesChange) {
     gen.seed(seed);
     emptyfield(36);
     npieces = 0;
-    for (int32_t c = 0; c < batwidth; c++)
-      for (int32_t r = 0; r < BATROWS; r++) {
-        batsquare *s = batcell(c, r);
-        s->ground = grounds[gen() % 7];
-        const uint32_t roll = gen() % 20;
-        if (roll == 0) s->flags |= BSQ_ROCK;
-        if (roll == 1) s->flags |= BSQ_BLOCKED;
-      }
+    roughcells(gen);
     for (int32_t i = 0; i < 90; i++) {
       const int32_t col = static_cast<int32_t>(gen() % 36), row = static_cast<int32_t>(gen() % BATROWS);
       if (batcell(col, row)->terr < 0) pieces[npieces++] = piece(kinds[gen() % 4], col, row);
@@ -490,8 +485,8 @@ TEST_F(FreeCells, OneCellMoversStandInDangerAsCanstandatWhilePiecesChange) {
       int32_t wall = -1;
       for (int32_t i = 0; i < npieces && wall < 0; i++)
         if (pieces[i] >= 0 && unittab[pieces[i]].mnr == WALLPIECE) wall = pieces[i];
-      for (int32_t k = 0; k <= 5; k++) {
-        const bool itself = k == 5;
+      for (int32_t k = 0; k <= MOVERKINDS; k++) {
+        const bool itself = k == MOVERKINDS;
         if (!itself) {
           montab[body(1, 1)].move = movers[k].move;
           montab[body(1, 1)].fx[0] = {movers[k].fireres ? fxid("fireres") : 0, movers[k].fireres};

@@ -231,6 +231,14 @@ drawnpick pickbydraws(const std::vector<std::pair<int32_t, int32_t>> &candidates
   return {want, rndstate()};
 }
 
+// The generator stands where the reference's draws left it.
+void expectgeneratorat(const randstate &after) {
+  const randstate got = rndstate();
+  EXPECT_EQ(got.pos, after.pos);
+  EXPECT_EQ(got.rot, after.rot);
+  EXPECT_EQ(got.xr, after.xr);
+}
+
 // The search, with the cover worked out and then kept by the index, picks
 // the candidate that one draw each over the reference candidates picks
 // (first highest total wins, none unless a total passes 0), from the same
@@ -247,10 +255,7 @@ void expectpickedasdrawn(const std::vector<std::pair<int32_t, int32_t>> &candida
     ASSERT_EQ(batcoverlive, indexed);
     seedrnd(seed);
     EXPECT_EQ(randomtarget(q.unr, q.rank, q.range, q.aoe, q.objmode), want);
-    const randstate got = rndstate();
-    EXPECT_EQ(got.pos, after.pos);
-    EXPECT_EQ(got.rot, after.rot);
-    EXPECT_EQ(got.xr, after.xr);
+    expectgeneratorat(after);
     dropbatunits();
   }
 }
@@ -460,10 +465,7 @@ TEST_F(Targeting, OverlappingAndDoubledBodiesAreMetOnTheCellsTheyCover) {
           if (indexed) indexbatunits();
           seedrnd(static_cast<uint32_t>(300 + i));
           EXPECT_EQ(randomtarget(u, q.rank, q.range, q.aoe, 0), want);
-          const randstate got = rndstate();
-          EXPECT_EQ(got.pos, after.pos);
-          EXPECT_EQ(got.rot, after.rot);
-          EXPECT_EQ(got.xr, after.xr);
+          expectgeneratorat(after);
           dropbatunits();
         }
       }
@@ -594,10 +596,7 @@ TEST_F(Targeting, RandomTargetPassesOverDrawsAcrossTheTurnsOfTheGenerator) {
         const randstate after = rndstate();
         setrndstate(start);
         EXPECT_EQ(randomtarget(u, q.rank, q.range, 0, 0), want);
-        const randstate got = rndstate();
-        EXPECT_EQ(got.pos, after.pos);
-        EXPECT_EQ(got.rot, after.rot);
-        EXPECT_EQ(got.xr, after.xr);
+        expectgeneratorat(after);
       }
   }
 }
@@ -623,10 +622,7 @@ TEST_F(Targeting, RandomTargetKeepsACandidateThatCanOnlyTieTheTop) {
       if (want == a) tied++;
       seedrnd(seed);
       EXPECT_EQ(randomtarget(u, 1, 7, 9, 0), want);
-      const randstate got = rndstate();
-      EXPECT_EQ(got.pos, after.pos);
-      EXPECT_EQ(got.rot, after.rot);
-      EXPECT_EQ(got.xr, after.xr);
+      expectgeneratorat(after);
     }
   }
   EXPECT_GT(tied, 0);
