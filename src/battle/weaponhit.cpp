@@ -95,38 +95,27 @@ int32_t getcover(int32_t target, int32_t kind) {
 }
 
 namespace {
-// The target's movement bits, asked of gmt by the first rule that reads
-// them: only a few kinds of weapon do.
-struct movebits {
+// A fact of the target, asked by the first rule that reads it and kept
+// until forgotten.
+template <typename T, T (*ask)(int32_t)>
+struct askedonce {
   int32_t unr;
   bool known = false;
-  uint64_t bits = 0;
-  uint64_t get() {
+  T value{};
+  T get() {
     if (!known) {
-      bits = gmt(unr);
-      known = true;
-    }
-    return bits;
-  }
-};
-
-// The target's morale, asked of getmorale by the first rule that reads it and
-// kept while nothing writes to the target: the test of a mind, the morale
-// dice and the outcome of fear or corruption may all ask. Every write to the
-// target on the way forgets it.
-struct moralememo {
-  int32_t unr;
-  bool known = false;
-  int32_t value = 0;
-  int32_t get() {
-    if (!known) {
-      value = getmorale(unr);
+      value = ask(unr);
       known = true;
     }
     return value;
   }
   void forget() { known = false; }
 };
+// Its movement bits: only a few kinds of weapon read them.
+using movebits = askedonce<uint64_t, gmt>;
+// Its morale: the test of a mind, the morale dice and the outcome of fear
+// or corruption may all ask; every write to the target on the way forgets it.
+using moralememo = askedonce<int32_t, getmorale>;
 }  // namespace
 
 // The weapon bits that spare some targets; most weapons carry none of them.
