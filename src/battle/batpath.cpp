@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "battle/battlefield.h"
 #include "battle/freecells.h"
@@ -304,11 +306,11 @@ struct sweeper {
   int16_t sweep;
   int32_t changes;
 
-  // Gives the neighbour at (nc, nr) the cost next when that lowers its cost
-  // and the mover may stand there. A cell with a cost had room when it got
-  // it; one found to have none is marked so that it is not asked again.
-  [[gnu::always_inline]] void offer(int32_t nc, int32_t nr, int16_t next) {
-    const int32_t n = nc * BATROWS + nr;
+  // Gives the neighbour at (nc, nr), at n in the grid, the cost next when
+  // that lowers its cost and the mover may stand there. A cell with a cost
+  // had room when it got it; one found to have none is marked so that it is
+  // not asked again.
+  [[gnu::always_inline]] void offer(int32_t nc, int32_t nr, int32_t n, int16_t next) {
     const int16_t there = cost[n];
     if (there <= next) return;
     if (there == UNVISITED) {
@@ -328,6 +330,21 @@ struct sweeper {
     pending[nr][bit / WORDBITS] |= uint64_t{1} << (bit % WORDBITS);
     changes++;
   }
+
+  // Offers next to the neighbours of the cell at (c, r), at in the grid,
+  // that lie on the grid: those to the left only when left is set, and so
+  // on. Spelt out neighbour by neighbour, each place is a constant offset
+  // from the cell's and each side a test known when compiled: most offers
+  // are turned down at their first comparison, so the few instructions
+  // around it are most of a wave's work.
+  template <size_t... I>
+  [[gnu::always_inline]] void offeraround(int32_t c, int32_t r, int32_t at, int16_t next, bool left, bool right,
+                                          bool up, bool down, std::index_sequence<I...>) {
+    const auto ongrid = [&](const neighbour &d) {
+      return (d.dc < 0 ? left : d.dc > 0 ? right : true) && (d.dr < 0 ? up : d.dr > 0 ? down : true);
+    };
+    ((ongrid(AROUND[I]) ? offer(c + AROUND[I].dc, r + AROUND[I].dr, at + AROUND[I].step, next) : void()), ...);
+  }
 };
 
 // One sweep over the window, row by row and each row from left to right;
@@ -339,28 +356,32 @@ int32_t sweep(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r
   const int32_t width = batwidth;
   for (int32_t r = r0; r <= r1; r++) {
     uint64_t *pending = k.pending[r];
-    for (int32_t from = c0; from <= c1;) {
-      const int32_t w = from / WORDBITS;
-      const uint64_t bits = pending[w] & (~uint64_t{0} << (from % WORDBITS));
+    // The word of the row the sweep is in and the columns of it the sweep
+    // has not passed yet; the word is read again after every cell, as the
+    // cell may have made the next ones pending.
+    int32_t w = c0 / WORDBITS;
+    uint64_t ahead = ~uint64_t{0} << (c0 % WORDBITS);
+    for (;;) {
+      const uint64_t bits = pending[w] & ahead;
       if (bits == 0) {
-        from = (w + 1) * WORDBITS;
+        if (++w > c1 / WORDBITS) break;
+        ahead = ~uint64_t{0};
         continue;
       }
-      const int32_t c = w * WORDBITS + std::countr_zero(bits);
+      const int32_t b = std::countr_zero(bits);
+      const int32_t c = w * WORDBITS + b;
       if (c > c1) break;
-      pending[w] &= ~(uint64_t{1} << (static_cast<uint32_t>(c) % WORDBITS));
-      from = c + 1;
-      const int16_t next = static_cast<int16_t>(k.cost[c * BATROWS + r] + 1);
-      if (c > 0 && c < width - 1 && r > 0 && r < BATROWS - 1) {
-        // Inside the field every neighbour is on the grid.
-        for (const neighbour &d : AROUND) k.offer(c + d.dc, r + d.dr, next);
-        continue;
-      }
-      // On the field's edge only the neighbours on the grid.
-      for (const neighbour &d : AROUND) {
-        const int32_t nc = c + d.dc, nr = r + d.dr;
-        if (batcell(nc, nr)) k.offer(nc, nr, next);
-      }
+      pending[w] &= ~(uint64_t{1} << b);
+      ahead = ~uint64_t{1} << b;
+      const int32_t at = c * BATROWS + r;
+      const int16_t next = static_cast<int16_t>(k.cost[at] + 1);
+      constexpr auto around = std::make_index_sequence<std::size(AROUND)>{};
+      // Inside the field every neighbour is on the grid; on its edge only
+      // those on the grid are offered.
+      if (c > 0 && c < width - 1 && r > 0 && r < BATROWS - 1)
+        k.offeraround(c, r, at, next, true, true, true, true, around);
+      else
+        k.offeraround(c, r, at, next, c > 0, c < width - 1, r > 0, r < BATROWS - 1, around);
     }
   }
   return k.changes;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "movefield.h"
 #include "rndscript.h"
 #include "runtime/rng.h"
+#include "units/fx.h"
 #include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
@@ -501,6 +503,73 @@ TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
     }
 }
 
+// Movers of several kinds with the same footprint head for the same cells:
+// a wave kept for one kind serves none of another, whose answers may
+// differ. Walkers, floaters and flyers go for two cells across ground that
+// answers all alike, lava all keep out of, water only the walkers must go
+// round and obstacles only the flyers pass; between searches they step, now
+// and then to cells the last wave has not reached, and a piece by the way
+// burns untold; a held mover looks for a second cell after the first. Each
+// search gives what a fresh one gives, draws and debug line included.
+TEST_F(BatPath, WavesOfOneKindServeNoneOfAnother) {
+  // Spearmen float here: water cannot drown them.
+  montab[SPEARMAN].move = MV_FLOAT;
+  const struct {
+    const char *what;
+    std::function<void()> ground;
+  } fields[] = {
+      {"open ground", [] {}},
+      {"lava all keep out of",
+       [] {
+         for (int32_t r = 3; r < BATROWS - 2; r++) batcell(12, r)->ground = BGR_LAVA;
+       }},
+      {"water only the walkers go round",
+       [] {
+         for (int32_t r = 0; r < BATROWS - 3; r++) batcell(14, r)->ground = BGR_DEEP;
+       }},
+      {"obstacles only the flyers pass",
+       [] {
+         for (int32_t r = 2; r < BATROWS; r++) flag(16, r, BSQ_BLOCKED);
+       }},
+  };
+  const struct {
+    int32_t col, row;
+  } dests[] = {{25, 10}, {20, 4}};
+  std::mt19937 gen(20261217);
+  for (const auto &f : fields)
+    for (const bool logged : {false, true}) {
+      SCOPED_TRACE(testing::Message() << f.what << (logged ? ", logged" : ""));
+      emptyfield(40);
+      f.ground();
+      const int32_t gappiece = piece(WALKPIECE, 21, 9);
+      const int32_t movers[] = {at(0, FOOTMAN, 2, 3),  at(0, SPEARMAN, 3, 10), at(0, FOOTMAN, 5, 15),
+                                at(0, SPEARMAN, 8, 2), at(0, FOOTMAN, 30, 18), at(0, SPEARMAN, 33, 1),
+                                at(0, FLYER, 12, 12),  at(0, FLYER, 36, 5)};
+      ASSERT_TRUE(dangermoverof(movers[0]).drowns);
+      ASSERT_FALSE(dangermoverof(movers[1]).drowns);
+      indexbatunits();
+      keepstandroom();
+      for (int32_t i = 0; i < 40; i++) {
+        SCOPED_TRACE(testing::Message() << "search " << i);
+        const int32_t u = movers[gen() % std::size(movers)];
+        const auto &d = dests[gen() % std::size(dests)];
+        const bool held = gen() % 2 != 0;
+        {
+          // A held mover then looks for another cell, as the fight makes it
+          // when its way is barred.
+          const heldroom still(held ? u : -1);
+          expectfresh(u, d.col, d.row, logged);
+          if (held) expectfresh(u, static_cast<int32_t>(gen() % 40), static_cast<int32_t>(gen() % BATROWS), logged);
+        }
+        const int32_t c = static_cast<int32_t>(gen() % 40), r = static_cast<int32_t>(gen() % BATROWS);
+        if (gen() % 3 == 0 && getbatunit(c, r) < 0) moveto(u, c, r);
+        if (i % 9 == 8) unittab[gappiece].flags ^= UST_BURNING;
+      }
+      forgetstandroom();
+      dropbatunits();
+    }
+}
+
 // Many movers of a few kinds after a few destinations while they move and
 // pieces change, told and untold, as in a fight: every search gives what a
 // fresh one gives.
@@ -947,4 +1016,51 @@ TEST_F(BatPath, WavesByTheWidestFieldsEdgesFindWhatThePlainWaveFinds) {
     ASSERT_TRUE(canstandindanger(dangermoverof(u), c.col, c.row));
     EXPECT_GT(expectplain(u, c.col, c.row).cost, 0);
   }
+}
+
+// The sweeps take the pending cells of a row a word of 64 columns at a time.
+// Waves that start, end and turn at the words' borders (columns 63 and 64,
+// 127 and 128), walls at the borders whose gaps send them back across, and
+// movers on the top and bottom rows and by the field's last column find
+// what the plain wave finds.
+TEST_F(BatPath, WavesAcrossTheWordsOfColumnsFindWhatThePlainWaveFinds) {
+  constexpr int32_t width = 140;
+  const struct {
+    const char *name;
+    int32_t gap64, gap127;  // the gaps of the walls at columns 64 and 127, -1 no wall
+  } fields[] = {
+      {"open", -1, -1},
+      {"walls with gaps at the top and bottom", 0, BATROWS - 1},
+      {"walls with gaps in the middle", 9, 10},
+  };
+  const int32_t cols[] = {0, 1, 62, 63, 64, 65, 66, 126, 127, 128, 129, width - 2, width - 1};
+  const int32_t rows[] = {0, 1, 9, BATROWS - 2, BATROWS - 1};
+  const int32_t kinds[] = {FOOTMAN, FLYER, TRAMPLER, GIANT};
+  std::mt19937 gen(20261216);
+  int32_t reached = 0;
+  for (const auto &f : fields) {
+    SCOPED_TRACE(f.name);
+    emptyfield(width);
+    forgetstandroom();
+    // Rock here and there, none in the border columns but the walls.
+    for (int32_t i = 0; i < 120; i++) {
+      const int32_t c = static_cast<int32_t>(gen() % width), r = static_cast<int32_t>(gen() % BATROWS);
+      if (c != 63 && c != 64 && c != 127 && c != 128) flag(c, r, BSQ_ROCK);
+    }
+    if (f.gap64 >= 0) wallwithgap(64, f.gap64);
+    if (f.gap127 >= 0) wallwithgap(127, f.gap127);
+    for (int32_t search = 0; search < 24; search++) {
+      const int32_t u = soldier(0, kinds[search % 4]);
+      const int32_t ucol = cols[gen() % std::size(cols)], urow = rows[gen() % std::size(rows)];
+      const int32_t col = cols[gen() % std::size(cols)], row = rows[gen() % std::size(rows)];
+      const dangermover m = dangermoverof(u);
+      if (!canstandindanger(m, ucol, urow) || !canstandindanger(m, col, row)) continue;
+      SCOPED_TRACE(testing::Message() << "search " << search << " from " << ucol << "," << urow << " to " << col
+                                      << "," << row);
+      stand(u, ucol, urow);
+      if (expectplain(u, col, row).cost >= 0) reached++;
+      removefrombattlefield(u);
+    }
+  }
+  EXPECT_GT(reached, 20);
 }
