@@ -210,9 +210,10 @@ int32_t areaenemies(uint64_t sum) { return static_cast<int32_t>((sum >> 16) & 0x
 int32_t areabroken(uint64_t sum) { return static_cast<int32_t>((sum >> 32) & 0xffff); }
 struct areasums {
   int32_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;
+  int32_t stride = 1;  // the counts of a row of the window, with the column before it
   uint64_t counts[AREASUMS];
 
-  uint64_t at(int32_t c, int32_t r) const { return counts[(r - r0) * (c1 - c0 + 2) + (c - c0)]; }
+  uint64_t at(int32_t c, int32_t r) const { return counts[(r - r0) * stride + (c - c0)]; }
 
   // The counts over the cells from (ca, ra) to (cb, rb), cut to the
   // window: the cells outside it hold nobody.
@@ -225,41 +226,69 @@ struct areasums {
     return at(cb + 1, rb + 1) - at(ca, rb + 1) - at(cb + 1, ra) + at(ca, ra);
   }
 
-  // The cover of the window, its rows stride cells apart; a beam leaves
-  // out its own caster.
+  // The cover of the window: cell (c, r) is cover[(r - wr0) * coverstride +
+  // c - wc0], and whether a unit covers it bit (c - bitsleft) % 64 of word
+  // (c - bitsleft) / 64 of rowbits(r). A beam leaves out its own caster.
+  // Only the covered cells add to the counts, so the others are passed
+  // over word by word; each cell's count is the one above it and the row's
+  // run so far.
+  template <typename bitsfn>
   void build(int32_t unr, bool beam, int32_t wc0, int32_t wr0, int32_t wc1, int32_t wr1, const int32_t *cover,
-             int32_t coverstride, sidetable &sides) {
+             int32_t coverstride, int32_t bitsleft, const bitsfn &rowbits, sidetable &sides) {
     c0 = wc0;
     r0 = wr0;
     c1 = wc1;
     r1 = wr1;
-    const int32_t w = c1 - c0 + 1, stride = w + 1;
-    for (int32_t c = 0; c <= w; c++) counts[c] = 0;
+    const int32_t w = c1 - c0 + 1;
+    stride = w + 1;
+    std::fill(counts, counts + stride, uint64_t{0});
+    const int32_t k0 = (c0 - bitsleft) / 64, k1 = (c1 - bitsleft) / 64;
     for (int32_t r = 0; r <= r1 - r0; r++) {
+      const uint64_t *above = counts + r * stride;
+      uint64_t *sums = counts + (r + 1) * stride;
+      const int32_t *cells = cover + r * coverstride;
+      const uint64_t *bits = rowbits(r0 + r);
       uint64_t run = 0;
-      const int32_t k = (r + 1) * stride;
-      counts[k] = 0;
-      for (int32_t c = 0; c < w; c++) {
-        const int32_t v = cover[r * coverstride + c];
-        if (v >= 0 && !hastemplate(v)) run += AREABROKEN;
-        else if (v >= 0 && !(beam && v == unr)) run += sides.friends(unittab[v].owner) ? AREAFRIEND : AREAENEMY;
-        counts[k + c + 1] = counts[k - stride + c + 1] + run;
+      int32_t done = 0;  // the window's columns before this one are summed
+      sums[0] = 0;
+      for (int32_t k = k0; k <= k1; k++) {
+        const int32_t lo = std::max(c0 - bitsleft - 64 * k, 0), hi = std::min(c1 - bitsleft - 64 * k, 63);
+        const uint64_t taken = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
+        for (uint64_t held = bits[k] & taken; held != 0; held &= held - 1) {
+          const int32_t c = bitsleft + 64 * k + std::countr_zero(held) - c0;
+          for (; done < c; done++) sums[done + 1] = above[done + 1] + run;
+          const int32_t v = cells[c];
+          if (v >= 0 && !hastemplate(v)) run += AREABROKEN;
+          else if (v >= 0 && !(beam && v == unr)) run += sides.friends(unittab[v].owner) ? AREAFRIEND : AREAENEMY;
+          sums[c + 1] = above[c + 1] + run;
+          done = c + 1;
+        }
       }
+      for (; done < w; done++) sums[done + 1] = above[done + 1] + run;
     }
   }
 };
 areasums areas;
 
-// scorering of a search's area through the sums: the cells within the
-// inner square weigh 10, those of the outermost ring the outer weight;
-// friends count against, enemies half as much again for. A template-less
-// unit in reach is left to scorering, which stops the game on it.
-template <typename coverfn>
-int32_t ringscore(int32_t unr, int32_t col, int32_t row, int32_t code, const coverfn &cover) {
+// The reach and weights of a scored area that is not the whole field, as
+// scorering weighs it: the cells within the inner square weigh 10, those of
+// the outermost ring, ring cells from the centre, the outer weight.
+struct areaweights {
+  int32_t ring, outer;
+};
+areaweights weigharea(int32_t code) {
   const int32_t g = areasize(code);
   const int32_t o = g < 2 ? 0 : g <= 9 ? 1 : g <= 25 ? 2 : MAXAREARING;
   const int32_t w = g < 2 ? 10 : g <= 9 ? 5 * g * 114 / 512 : g <= 25 ? 5 * g / 12 : 10 * g / 49;
-  const int32_t outer = std::min(10, w);
+  return {o, std::min(10, w)};
+}
+
+// scorering of a search's area through the sums: friends count against,
+// enemies half as much again for. A template-less unit in reach is left to
+// scorering, which stops the game on it.
+template <typename coverfn>
+int32_t ringscore(int32_t unr, int32_t col, int32_t row, int32_t code, areaweights aw, const coverfn &cover) {
+  const int32_t o = aw.ring, outer = aw.outer;
   const uint64_t all = areas.sum(col - o, row - o, col + o, row + o);
   if (areabroken(all) > 0) return scorering(unr, col, row, code, DT_MAGIC, 0, cover);
   const int32_t fall = areafriends(all), eall = areaenemies(all);
@@ -391,12 +420,20 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
     return cover[(row - cr0) * coverstride + (col - coverleft)];
   };
   bool summed = false;
+  areaweights weights{0, 0};
   // A unit covering several cells is met once per cell; its distance is
   // taken once.
   int32_t lastv = -1, lastd = -1, lasta = 0;
   int32_t n = 0;
   const bool emptycells = objmode != 0;
+  // The columns of each word of a row that the search takes, alike in
+  // every row.
   const int32_t k0 = (c0 - coverleft) / 64, k1 = (c1 - coverleft) / 64;
+  uint64_t takenof[batcoverwords(MAXBATWIDTH) + 1];
+  for (int32_t k = k0; k <= k1; k++) {
+    const int32_t lo = std::max(c0 - coverleft - 64 * k, 0), hi = std::min(c1 - coverleft - 64 * k, 63);
+    takenof[k - k0] = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
+  }
   for (int32_t r = r0; r <= r1; r++) {
     // The searched cells lie inside the window of the cover, so a row of
     // them is read straight from it. Only the cells that can give a
@@ -405,10 +442,7 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
     const int32_t rowstart = (r - cr0) * coverstride - coverleft;
     const uint64_t *bits = rowbits(r);
     for (int32_t k = k0; k <= k1; k++) {
-      // The columns of the word that the search takes.
-      const int32_t lo = std::max(c0 - coverleft - 64 * k, 0), hi = std::min(c1 - coverleft - 64 * k, 63);
-      const uint64_t taken = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
-      for (uint64_t cells = (emptycells ? ~bits[k] : bits[k]) & taken; cells != 0; cells &= cells - 1) {
+      for (uint64_t cells = (emptycells ? ~bits[k] : bits[k]) & takenof[k - k0]; cells != 0; cells &= cells - 1) {
         const int32_t c = coverleft + 64 * k + std::countr_zero(cells);
         int32_t v;
         const int32_t covering = cover[rowstart + c];
@@ -444,11 +478,18 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
           } else if (!ringareas) {
             s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
           } else {
-            if (!summed)
-              areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, cc0, cr0, cc1, cr1, cover + (cc0 - coverleft),
-                          coverstride, sides);
+            if (!summed) {
+              // Every area scored is centred on a cell of the search, so
+              // the sums need reach only its ring around them.
+              weights = weigharea(aoe);
+              const int32_t ac0 = std::max(0, c0 - weights.ring), ac1 = std::min(batwidth - 1, c1 + weights.ring);
+              const int32_t ar0 = std::max(0, r0 - weights.ring), ar1 = std::min(BATROWS - 1, r1 + weights.ring);
+              areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, ac0, ar0, ac1, ar1,
+                          cover + (ar0 - cr0) * coverstride + (ac0 - coverleft), coverstride, coverleft, rowbits,
+                          sides);
+            }
             summed = true;
-            s = ringscore(unr, c, r, aoe, covered);
+            s = ringscore(unr, c, r, aoe, weights, covered);
           }
           if (rank < 0) s = -s;
           score = s >= 1 ? 1000 + s - 3 * a : -4000 - 3 * a;
