@@ -306,6 +306,42 @@ int32_t nearestinring(int32_t u, int32_t col, int32_t row, int32_t &dist, int32_
   return ringsearch(u, col, row, dist, ring, all, memo);
 }
 
+namespace {
+
+// The anchors of a column that may be u's enemies. While the index files
+// the anchors by owner, those of u's side are left out, so that only
+// enemies remain (and u itself, when its owner is nobody's ally): most of
+// the anchors a search meets on the way to the front are friends.
+class enemyrows {
+ public:
+  explicit enemyrows(int32_t u) {
+    filed = batownersfiled();
+    if (!filed) return;
+    const int32_t o = unittab[u].owner;
+    if (o < 0 || o >= MAXPLAYERS) return;
+    // Only the slots met on the grid have rows to leave out.
+    for (uint64_t met = batownersmet & ((uint64_t{1} << MAXPLAYERS) - 1); met != 0; met &= met - 1) {
+      const int32_t p = std::countr_zero(met);
+      if (sameside(o, p)) friends[nfriends++] = batownerrows[p];
+    }
+  }
+  // True when the rows leave out every friend, so that no anchor they give
+  // needs the side test.
+  bool exact() const { return filed; }
+  uint32_t of(int32_t c) const {
+    uint32_t rows = batunitrows(c);
+    for (int32_t k = 0; k < nfriends; k++) rows &= ~friends[k][c];
+    return rows;
+  }
+
+ private:
+  bool filed = false;
+  int32_t nfriends = 0;
+  const uint32_t *friends[MAXPLAYERS];
+};
+
+}  // namespace
+
 // The first ring around the footprint that may hold an enemy: the ring of
 // the enemy footprint nearest by rows and columns. No ring inside it holds
 // one, so the search starts there instead of looking at every cell on the
@@ -313,6 +349,8 @@ int32_t nearestinring(int32_t u, int32_t col, int32_t row, int32_t &dist, int32_
 static int32_t firstenemyring(int32_t u, int32_t x, int32_t y, footprints &memo) {
   int32_t w, h;
   memo.of(u, w, h);
+  const enemyrows enemies(u);
+  const bool exact = enemies.exact();
   int32_t best = -1;
   // A footprint reaches at most MAXBATFOOTPRINT - 1 cells past its anchor,
   // which bounds the ring of an anchor from below before its size is looked
@@ -329,13 +367,13 @@ static int32_t firstenemyring(int32_t u, int32_t x, int32_t y, footprints &memo)
       const int32_t lo = std::max(0, y - reach - best + 1), hi = std::min(BATROWS - 1, y + h - 2 + best);
       span = lo > hi ? 0 : (2u << hi) - (1u << lo);
     }
-    for (uint32_t rows = batunitrows(c) & span; rows != 0; rows &= rows - 1) {
+    for (uint32_t rows = enemies.of(c) & span; rows != 0; rows &= rows - 1) {
       const int32_t r = std::countr_zero(rows);
       const int32_t v = battlefield[c * BATROWS + r].unit;
       if (v < 0 || v == u) continue;
       const int32_t least = std::max(colleast, spangap(y, y + h - 1, r, r + reach));
       if (best >= 0 && least >= best) continue;
-      if (allied(u, v)) continue;
+      if (!exact && allied(u, v)) continue;
       int32_t vw, vh;
       memo.of(v, vw, vh);
       const int32_t ring = std::max(spangap(x, x + w - 1, c, c + vw - 1), spangap(y, y + h - 1, r, r + vh - 1));

@@ -68,6 +68,13 @@ static bool anchorsready = false;  // batanchorat holds -1 for every unit not li
 // with the index (and on, should a unit be found standing twice) while
 // batrowslive.
 uint32_t batanchorrows[MAXBATWIDTH];
+// The same by the owner each anchor was filed under, and each anchor cell's
+// slot in them, so that the bit is taken from the right rows even when the
+// owner has changed since.
+uint32_t batownerrows[MAXPLAYERS + 1][MAXBATWIDTH];
+uint64_t batownersmet = 0;
+static_assert(MAXPLAYERS + 1 <= 64, "one bit of batownersmet a slot");
+static uint8_t cellslot[MAXBATWIDTH * BATROWS];
 // The same by rows: the columns of each row where a unit is anchored.
 constexpr int32_t COLWORDS = (MAXBATWIDTH + 63) / 64;
 static uint64_t anchorcols[BATROWS][COLWORDS];
@@ -87,6 +94,22 @@ static int32_t bitcellwidth = 0;  // the width they were read at
 int32_t batcover[BATROWS * MAXBATWIDTH];
 static uint64_t coverbits[BATROWS][COLWORDS + 1];
 bool batcoverlive = false;
+
+// The slot of batownerrows a unit is filed under.
+static int32_t ownerslot(int32_t u) {
+  if (u < 0 || u >= MAXUNITS) return BATNOSLOT;
+  const int32_t o = unittab[u].owner;
+  return o >= 0 && o < MAXPLAYERS ? o : BATNOSLOT;
+}
+
+static void fileowner(int32_t at, int32_t u) {
+  const int32_t k = ownerslot(u);
+  cellslot[at] = static_cast<uint8_t>(k);
+  batownersmet |= uint64_t{1} << k;
+  batownerrows[k][at / BATROWS] |= 1u << (at % BATROWS);
+}
+
+static void unfileowner(int32_t at) { batownerrows[cellslot[at]][at / BATROWS] &= ~(1u << (at % BATROWS)); }
 
 static void setcover(int32_t c, int32_t r, int32_t u) {
   batcover[r * MAXBATWIDTH + c] = u;
@@ -250,7 +273,9 @@ static bool indexholds() {
     for (int32_t r = 0; r < BATROWS; r++) {
       const int32_t u = column[r].unit;
       if (u < 0) continue;
-      if (u >= MAXUNITS || batanchorat[u] != c * BATROWS + r || batfoot[u].key != unittab[u].mnr + 1) return false;
+      if (u >= MAXUNITS || batanchorat[u] != c * BATROWS + r || batfoot[u].key != unittab[u].mnr + 1 ||
+          cellslot[c * BATROWS + r] != ownerslot(u))
+        return false;
       m |= 1u << r;
     }
     if (batanchorrows[c] != m) return false;
@@ -276,6 +301,8 @@ void indexbatunits() {
   bitcelln = -1;
   const int32_t words = (batwidth + 63) / 64;
   for (int32_t r = 0; r < BATROWS; r++) std::fill(anchorcols[r], anchorcols[r] + words, 0);
+  for (uint32_t *slot : batownerrows) std::fill(slot, slot + batwidth, 0);
+  batownersmet = 0;
   for (int32_t c = 0; c < batwidth; c++) {
     uint32_t m = 0;
     const batsquare *column = &battlefield[c * BATROWS];
@@ -284,6 +311,7 @@ void indexbatunits() {
       if (u < 0) continue;
       m |= 1u << r;
       anchorcols[r][c / 64] |= uint64_t{1} << (c % 64);
+      fileowner(c * BATROWS + r, u);
       if (!anchoring) continue;
       if (u >= MAXUNITS || batanchorat[u] >= 0) anchoring = false;
       else anchor(u, c * BATROWS + r);
@@ -306,7 +334,9 @@ void setbatunit(batsquare *cell, int32_t u) {
     const int32_t c = at / BATROWS, r = at % BATROWS;
     const uint64_t colbit = uint64_t{1} << (c % 64);
     if ((batanchorrows[c] >> r & 1) != (u >= 0 ? 1u : 0u)) bitcelln = -1;
+    if (batanchorrows[c] >> r & 1) unfileowner(at);
     if (u >= 0) {
+      fileowner(at, u);
       batanchorrows[c] |= 1u << r;
       anchorcols[r][c / 64] |= colbit;
     } else {
@@ -323,6 +353,16 @@ void setbatunit(batsquare *cell, int32_t u) {
     return;
   }
   anchor(u, at);
+}
+
+void batownerchanged(int32_t u) {
+  if (!batrowslive || u < 0 || u >= MAXUNITS) return;
+  // A unit standing twice is filed afresh when the index starts again; the
+  // enemy searches do not read the owners' rows until then.
+  const int32_t at = indexedanchor(u);
+  if (at < 0) return;
+  unfileowner(at);
+  fileowner(at, u);
 }
 
 // Empties the first cells of the grid: no unit, terrain unit or ground, the
@@ -647,6 +687,17 @@ bool batunitsagree() {
     for (int32_t r = 0; r < BATROWS; r++)
       if (battlefield[c * BATROWS + r].unit >= 0) m |= 1u << r;
     if (batrowslive && batanchorrows[c] != m) return false;
+    // Every anchor filed under its unit's owner, and under it alone.
+    if (batrowslive) {
+      uint32_t filed[BATNOSLOT + 1] = {};
+      for (uint32_t rows = m; rows != 0; rows &= rows - 1) {
+        const int32_t r = std::countr_zero(rows), k = ownerslot(battlefield[c * BATROWS + r].unit);
+        filed[k] |= 1u << r;
+        if (!(batownersmet >> k & 1)) return false;
+      }
+      for (int32_t k = 0; k <= BATNOSLOT; k++)
+        if (batownerrows[k][c] != filed[k]) return false;
+    }
     for (int32_t r = 0; r < BATROWS; r++)
       if (batrowslive && ((anchorcols[r][c / 64] >> (c % 64) & 1) != 0) != ((m >> r & 1) != 0)) return false;
   }

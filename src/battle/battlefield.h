@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "classes/players.h"
 #include "units/fx.h"
 #include "units/limits.h"
 #include "units/unitstore.h"
@@ -167,6 +168,10 @@ void indexbatunits();
 void dropbatunits();
 // The cell's unit becomes u (-1 none), the index following.
 void setbatunit(batsquare *cell, int32_t u);
+// The unit keeps its place but has a new owner: every write of the owner
+// of a unit that may stand on the grid in a fight calls this, so that the
+// anchors filed by owner follow.
+void batownerchanged(int32_t u);
 // Whether the index runs.
 bool batunitsindexed();
 // The rows of the column where a unit is anchored, bit r for row r; 0 off
@@ -239,6 +244,15 @@ extern bool batcoverlive;
 // with the index (and on, should a unit be found standing twice).
 extern uint32_t batanchorrows[MAXBATWIDTH];
 extern bool batrowslive;
+// Kept with batanchorrows: the same rows filed by the owner of the anchored
+// unit, slots 0..31, and BATNOSLOT for an owner outside them, who is nobody's
+// ally. Searches for enemies read only the rows of the other sides. They
+// answer while batownersfiled() is true.
+constexpr int32_t BATNOSLOT = MAXPLAYERS;
+extern uint32_t batownerrows[MAXPLAYERS + 1][MAXBATWIDTH];
+// Bit k for every slot k some anchor was filed under since the index
+// started: the rows of the others are empty.
+extern uint64_t batownersmet;
 
 // Each unit's footprint by the template it had when measured: key is the
 // template + 1, 0 when not measured. Templates and sprite sizes stay put
@@ -266,6 +280,10 @@ inline uint32_t batunitrows(int32_t col) {
   if (static_cast<uint32_t>(col) >= static_cast<uint32_t>(batwidth)) return 0;
   return batrowslive ? batanchorrows[col] : searchbatunitrows(col);
 }
+
+// Whether batownerrows hold every anchor under its unit's owner: while the
+// index holds every unit, which a unit standing twice ends.
+inline bool batownersfiled() { return batanchorslive && batrowslive; }
 
 // Nearly every rule asks who covers a cell and where a unit stands, and
 // the path search which piece covers it, so the kept answers are read

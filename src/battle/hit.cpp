@@ -162,6 +162,7 @@ static void becomeruin(int32_t unr, int32_t mnr, bool disint) {
   unit &u = unittab[unr];
   setunitmnr(u, mnr);
   u.owner = PL_TERRAIN;
+  batownerchanged(unr);
   u.flags &= ~(UST_DECAYING | UST_BURNING | UST_BLEEDING);
   if (!disint) u.hp = clamphp(getmaxhp(unr));
 }

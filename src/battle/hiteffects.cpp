@@ -1,6 +1,7 @@
 #include "battle/hiteffects.h"
 
 #include "battle/batlog.h"
+#include "battle/battlefield.h"
 #include "battle/fightloop.h"
 #include "battle/hit.h"
 #include "classes/players.h"
@@ -31,6 +32,7 @@ int32_t changeside(int32_t unr, int32_t master, int32_t newowner, int32_t enslav
       if (unittab[f].fol == c) setunitfol(f, FOL_NONE);
   }
   u.owner = static_cast<int16_t>(newowner >= 0 ? newowner : unittab[master].owner);
+  batownerchanged(unr);
   if (master >= 0 && master < MAXUNITS) {
     const int32_t mc = unitcom(master);
     setunitfol(u, mc >= 0 && unittab[master].fol < 0 ? mc : unittab[master].fol);
@@ -101,6 +103,7 @@ void transformunit(int32_t unr, int32_t mnr, int32_t master) {
   // Taking the place of a swallowed master puts the unit inside its swallower.
   if (u.x == UNITX_SWALLOWED) noteholder(unr);
   u.owner = m.owner;
+  batownerchanged(unr);
   u.poison = 0;
   u.spells[0] = u.memspells[0] = -1;
   endberserk(unr);

@@ -225,6 +225,7 @@ int32_t doturneffects(int32_t unr, int32_t n) {
         } else {
           un.owner = PL_INDEPENDENTS;
         }
+        batownerchanged(unr);
       }
     }
     if ((un.flags & UST_PARALYZED) && chance(10)) {

@@ -14,6 +14,7 @@
 #include "battle/battlestate.h"
 #include "battle/fightloop.h"
 #include "battle/freecells.h"
+#include "battle/hiteffects.h"
 #include "movefield.h"
 #include "rndscript.h"
 #include "runtime/rng.h"
@@ -776,4 +777,102 @@ TEST_F(Advance, CoverableRowsOfASpanAnswerAsEachColumn) {
     }
     dropbatunits();
   }
+}
+
+// The nearest-enemy search reads the anchors filed by owner while the index
+// runs. Crowded fields of four players, two of them allied, a stranger of no
+// player slot and units of the battlefield's owner, bodies of every size,
+// the burrowed beneath them: between the looks units are charmed, switch
+// sides, fall, step aside, burrow and come up, and teams are made and
+// broken, and every unit still finds the enemy the ring-by-ring walk finds.
+TEST_F(Advance, NearestEnemyFollowsChangesOfSideAsTheRingWalk) {
+  const int32_t shapes[] = {FOOTMAN, SPEARMAN, ARCHER, TRAMPLER, GIANT};
+  const int32_t owners[] = {0, 1, 2, 3, PL_TERRAIN, -1};
+  int32_t found = 0, changed = 0, charmed = 0;
+  for (uint32_t seed : {4u, 9u, 17u}) {
+    std::mt19937 gen(seed);
+    ally(0, 2);
+    playertab[1].team = playertab[3].team = 0;
+    emptyfield(2 * MINBATWIDTH);
+    unitlast = -1;
+    std::vector<int32_t> units;
+    for (int32_t i = 0; i < 900; i++) {
+      const int32_t u = soldier(static_cast<int32_t>(gen() % 4), shapes[gen() % 5]);
+      const int32_t c = static_cast<int32_t>(gen() % (2 * MINBATWIDTH)), r = static_cast<int32_t>(gen() % BATROWS);
+      if (!unitfitsat(u, c, r)) continue;
+      unittab[u].owner = static_cast<int16_t>(owners[gen() % 6]);
+      stand(u, c, r);
+      units.push_back(u);
+    }
+    indexbatunits();
+    for (int32_t pass = 0; pass < 6; pass++) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", pass " << pass);
+      ASSERT_TRUE(batownersfiled());
+      ASSERT_TRUE(batunitsagree());
+      for (int32_t u : units) {
+        SCOPED_TRACE(testing::Message() << "unit " << u << " of " << unittab[u].owner << " at " << where(u));
+        int32_t d = 0, wantd = 0;
+        const int32_t near = nearestenemy(u, d);
+        ASSERT_EQ(near, referencenearest(u, wantd));
+        ASSERT_EQ(d, wantd);
+        found += near >= 0;
+      }
+      for (int32_t u : units) {
+        int32_t c, r;
+        const bool on = findbatunit(u, c, r) != 0;
+        const uint32_t roll = gen() % 16;
+        if (on && roll == 0) {
+          changeside(u, units[gen() % units.size()], -1, 0);
+          charmed++;
+        } else if (on && roll == 1) {
+          unittab[u].owner = static_cast<int16_t>(owners[gen() % 6]);
+          batownerchanged(u);
+          changed++;
+        } else if (on && roll == 2) {
+          setbatunit(batcell(c, r), -1);
+          unittab[u].x = BURROWED2;
+        } else if (on && roll == 3 && unitfitsat(u, c - 1, r)) {
+          setbatunit(batcell(c, r), -1);
+          setbatunit(batcell(c - 1, r), u);
+        } else if (!on && unittab[u].x == BURROWED2 && roll < 8) {
+          const int32_t nc = static_cast<int32_t>(gen() % (2 * MINBATWIDTH)), nr = static_cast<int32_t>(gen() % BATROWS);
+          if (unitfitsat(u, nc, nr)) {
+            unittab[u].x = BATX;
+            setbatunit(batcell(nc, nr), u);
+          }
+        }
+      }
+      // Teams change without any unit being told.
+      if (pass == 2) ally(1, 3);
+      if (pass == 4) playertab[0].team = 0;
+    }
+    dropbatunits();
+  }
+  EXPECT_GT(found, 1000);
+  EXPECT_GT(changed, 50);
+  EXPECT_GT(charmed, 50);
+}
+
+// An owner written behind the index's back leaves the anchor filed under
+// the old owner: the audit tells, and the next round's start of the index
+// files it afresh, after which the search answers as the walk again.
+TEST_F(Advance, AnOwnerChangedUntoldIsCaughtAndFiledAfreshByTheNextRound) {
+  emptyfield(MINBATWIDTH);
+  unitlast = -1;
+  const int32_t u = at(0, FOOTMAN, 4, 10);
+  const int32_t friendly = at(0, FOOTMAN, 6, 10);
+  const int32_t foe = at(1, FOOTMAN, 12, 10);
+  indexbatunits();
+  int32_t d = 0;
+  EXPECT_EQ(nearestenemy(u, d), foe);
+  unittab[friendly].owner = 1;
+  EXPECT_FALSE(batunitsagree());
+  indexbatunits();
+  EXPECT_TRUE(batownersfiled());
+  EXPECT_TRUE(batunitsagree());
+  int32_t wantd = 0;
+  EXPECT_EQ(nearestenemy(u, d), friendly);
+  EXPECT_EQ(referencenearest(u, wantd), friendly);
+  EXPECT_EQ(d, wantd);
+  dropbatunits();
 }
