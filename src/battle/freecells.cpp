@@ -119,19 +119,31 @@ int32_t canstandat(int32_t u, int32_t col, int32_t row, int32_t mode) {
   return 1;
 }
 
+// The grounds that endanger a mover where no living piece stands over them:
+// open water the mover would drown in, fire it does not resist.
+constexpr uint32_t groundbit(int16_t g) { return uint32_t{1} << g; }
+constexpr uint32_t WATERGROUNDS = groundbit(BGR_WATER) | groundbit(BGR_DEEP) | groundbit(BGR_RIVER);
+constexpr uint32_t FIREGROUNDS = groundbit(BGR_LAVA) | groundbit(BGR_FLAMES);
+static_assert(BGR_RIVER < 32 && BGR_LAVA < 32 && BGR_FLAMES < 32);
+
 dangermover dangermoverof(int32_t u) {
-  dangermover m{u, unitwidth(u), unitheight(u), false, false, false};
+  dangermover m{u, unitwidth(u), unitheight(u), false, false, false, 0};
   m.drowns = !(u >= 0 && (gmt(u) & (MV_FLYING | MV_WATER | MV_FLOAT))) && unitsquares(u) < CROWDSIZE;
   m.burns = u < 0 || fireres(u) < PROTECTED;
   m.passes = passesobstacles(u);
+  m.barground = (m.drowns ? WATERGROUNDS : 0) | (m.burns ? FIREGROUNDS : 0);
   return m;
+}
+
+// Whether the ground of a cell no living piece stands over endangers the
+// mover; for a mover of one cell any danger at all bars it.
+[[gnu::always_inline]] static inline bool groundbars(const dangermover &m, int16_t ground) {
+  return static_cast<uint16_t>(ground) < 32 && (m.barground >> ground & 1);
 }
 
 // Whether a piece is anchored where it could cover the cell: at the cell or
 // a cell left, up or up-left of it (getbatterr finds none otherwise).
-// Asked before every fresh room test, so built into it.
-[[gnu::always_inline]] static inline bool piecemaycover(int32_t c, int32_t r) {
-  const batsquare *own = &battlefield[c * BATROWS + r];
+[[gnu::always_inline]] static inline bool piecemaycover(const batsquare *own, int32_t c, int32_t r) {
   const int32_t left = c >= 1 ? own[-BATROWS].terr : -1;
   const int32_t up = r >= 1 ? own[-1].terr : -1;
   const int32_t upleft = c >= 1 && r >= 1 ? own[-BATROWS - 1].terr : -1;
@@ -139,104 +151,128 @@ dangermover dangermoverof(int32_t u) {
   return (own->terr & left & up & upleft) >= 0;
 }
 
-// One cell of a footprint on the grid for canstandindanger: false when it
-// bars the mover, else its danger is added. The path searches ask about
-// cells near pieces afresh in every search, so this runs millions of times
-// a siege: it is built into its callers rather than called.
-[[gnu::always_inline]] static inline bool roomincell(const dangermover &m, int32_t c, int32_t r, int32_t &danger) {
+// The piece t covering the cell and the blocking one it returns, -1 none:
+// the grid's kept answers, both in one slot when it holds them (keeping and
+// stamp are batterrkeeping and batterrstamp); a cell with no piece anchored
+// near it needs neither, and any other is worked out and kept.
+[[gnu::always_inline]] static inline int32_t piecesover(const batsquare *s, int32_t c, int32_t r, bool keeping,
+                                                      uint32_t stamp, int32_t &t) {
+  const batterrslot &k = batterrkept[c * BATROWS + r];
+  if (keeping && k.stamp[0] == stamp) {
+    t = k.piece[0];
+    if (t < 0) return -1;
+    return k.stamp[1] == stamp ? k.piece[1] : getbatterr(c, r, 1);
+  }
+  t = -1;
+  return piecemaycover(s, c, r) ? getbatterrs(c, r, t) : -1;
+}
+
+// One cell of a footprint on the grid: false when it bars the mover, else
+// its danger is added; limit is the footprint's size, which the danger must
+// stay below. A blocking piece other than the mover bars it unless the
+// mover passes obstacles and the piece is part of a wall; rock bars it
+// unless it stands over such a piece. Open water is read through the piece
+// over it, fire from the piece or from the ground.
+[[gnu::always_inline]] static inline bool roomincell(const dangermover &m, int32_t c, int32_t r, int32_t limit,
+                                                     int32_t &danger, bool keeping = batterrkeeping,
+                                                     uint32_t stamp = batterrstamp) {
   const batsquare *s = &battlefield[c * BATROWS + r];
-  // The covering piece t blocks unless units may stand on it; then a
-  // blocking piece further off may still cover the cell: v.
-  int32_t t = -1, v = -1;
-  if (piecemaycover(c, r)) v = getbatterrs(c, r, t);
+  int32_t t;
+  const int32_t v = piecesover(s, c, r, keeping, stamp, t);
+  // Most cells have no piece over them, and then their ground alone tells.
+  if (t < 0) {
+    if (s->flags & BSQ_ROCK) return false;
+    const int16_t ground = s->ground;
+    if (groundbars(m, ground)) danger += (ground == BGR_LAVA || ground == BGR_FLAMES) ? 100 : 1;
+    return danger < limit;
+  }
   if (v >= 0 && v != m.u) {
     if (!(m.passes && sumability(v, FX_WALLPART) > 0)) return false;
   } else if (s->flags & BSQ_ROCK) {
     return false;
   }
-  // openwater, read through the piece covering the cell.
-  if (m.drowns && s->ground >= BGR_WATER && s->ground <= BGR_RIVER &&
-      (t < 0 || unittab[t].hp <= 0 || unitability(t, FX_WATERPLANT, FXSUM, nullptr, 0, nullptr) > 0))
+  const int16_t ground = s->ground;
+  // A piece found on the grid has a template, so its row is in the table.
+  const bool fallen = unittab[t].hp <= 0;
+  if (m.drowns && ground >= BGR_WATER && ground <= BGR_RIVER && (fallen || sumability(t, FX_WATERPLANT) > 0))
     danger += 1;
-  if (m.burns) {
-    const int16_t ground = s->ground;
-    const bool burning = (t >= 0 && (unitstatusflags(t) & UST_BURNING)) ||
-                         ((ground == BGR_LAVA || ground == BGR_FLAMES) && (t < 0 || unittab[t].hp <= 0));
-    if (burning) danger += 100;
-  }
-  return danger < m.w * m.h;
+  if (m.burns && (((ground == BGR_LAVA || ground == BGR_FLAMES) && fallen) || (unitstatusflags(t) & UST_BURNING)))
+    danger += 100;
+  return danger < limit;
+}
+
+// The whole test of one cell, for what the short one below leaves open.
+[[gnu::noinline]] static int32_t roomofcell(const dangermover &m, int32_t col, int32_t row) {
+  int32_t danger = 0;
+  return roomincell(m, col, row, 1, danger) ? 1 : 0;
 }
 
 // The cells' dangers add up over the footprint and each cell must be free of
 // blocking pieces and of rock, unless a mover that passes obstacles stands
 // over a piece of a wall there; the order of the tests cannot change the
 // answer, as none of them changes anything. So for a mover that does not
-// pass obstacles the cells' rock and obstacle flags, which settle many cells
-// of a wall at once, are read before the pieces. Every footprint and every
-// case the short test of a single cell below leaves open comes here.
-[[gnu::noinline]] static int32_t roomafresh(const dangermover &m, int32_t col, int32_t row) {
-  if (!batcell(col, row)) return 0;
-  int32_t danger = 0;
-  if (m.w == 1 && m.h == 1) {
-    if (!m.passes && (battlefield[col * BATROWS + row].flags & (BSQ_ROCK | BSQ_BLOCKED))) return 0;
-    return roomincell(m, col, row, danger) ? 1 : 0;
-  }
-  if (row + m.h > BATROWS || col + m.w > batwidth) return 0;
+// pass obstacles the cells' rock and obstacle flags, which settle many
+// cells of a wall at once, are read before the pieces.
+[[gnu::noinline]] static int32_t roomofbody(const dangermover &mover, int32_t col, int32_t row) {
+  // A copy of its own, which the calls for pieces cannot reach, lets the
+  // mover and the footprint's bounds stay in registers through the cells;
+  // so do the grid's keeping and stamp, which those calls leave as they are.
+  const dangermover m = mover;
+  const int32_t c1 = col + m.w, r1 = row + m.h;
+  if (!batcell(col, row) || r1 > BATROWS || c1 > batwidth) return 0;
   if (!m.passes)
-    for (int32_t r = row; r < row + m.h; r++)
-      for (int32_t c = col; c < col + m.w; c++)
+    for (int32_t c = col; c < c1; c++)
+      for (int32_t r = row; r < r1; r++)
         if (battlefield[c * BATROWS + r].flags & (BSQ_ROCK | BSQ_BLOCKED)) return 0;
-  for (int32_t r = row; r < row + m.h; r++)
-    for (int32_t c = col; c < col + m.w; c++)
-      if (!roomincell(m, c, r, danger)) return 0;
+  const int32_t limit = m.w * m.h;
+  const bool keeping = batterrkeeping;
+  const uint32_t stamp = batterrstamp;
+  int32_t danger = 0;
+  for (int32_t c = col; c < c1; c++)
+    for (int32_t r = row; r < r1; r++)
+      if (!roomincell(m, c, r, limit, danger, keeping, stamp)) return 0;
   return 1;
 }
 
 // The path searches ask this millions of times a siege, mostly for bodies of
-// one cell near pieces, whose answers they cannot keep, as the pieces burn
-// and fall. For one cell any danger at all bars the mover, and most cells
-// are settled by the grid's kept pieces of the cell, their hit points and
-// their status word alone. So that common case is answered here without a
-// call: the pieces come from the grid's kept answers when it holds them (or
-// none lies near), and whatever would need more (a mover that passes obstacles over a
-// blocking piece, a living piece over water, a piece that carries items)
-// goes to roomafresh, which asks everything. Both read the same things and
-// change nothing, so they cannot answer differently.
+// one cell near pieces, whose answers they cannot keep, as the pieces burn,
+// fall and take items. For one cell any danger at all bars the mover, and
+// most cells are settled by the grid's kept pieces of the cell, their hit
+// points and their status word alone. So that common case is answered here
+// without a call, and whatever would need more (a mover that passes
+// obstacles over a blocking piece, a living piece over water, a piece that
+// carries items, a cell whose pieces the grid does not hold) goes to the
+// whole test of the cell. Both read the same things and change nothing, so
+// they cannot answer differently.
 int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row) {
-  if (m.w != 1 || m.h != 1 || !batcell(col, row)) return roomafresh(m, col, row);
+  if (m.w != 1 || m.h != 1) return roomofbody(m, col, row);
+  if (!batcell(col, row)) return 0;
   const int32_t at = col * BATROWS + row;
   const batsquare &s = battlefield[at];
   if (!m.passes && (s.flags & (BSQ_ROCK | BSQ_BLOCKED))) return 0;
-  // The covering piece t, and the covering blocking one v.
   const batterrslot &k = batterrkept[at];
-  int32_t t = -1, v = -1;
-  if (batterrkeeping && k.stamp[0] == batterrstamp)
-    t = k.piece[0];
-  else if (piecemaycover(col, row))
-    return roomafresh(m, col, row);
-  if (t >= 0) {
-    if (k.stamp[1] != batterrstamp) return roomafresh(m, col, row);
-    v = k.piece[1];
-  }
-  if (v >= 0 && v != m.u) {
-    if (m.passes) return roomafresh(m, col, row);
-    return 0;
-  }
-  if (s.flags & BSQ_ROCK) return 0;
-  const int16_t ground = s.ground;
-  if (m.drowns && ground >= BGR_WATER && ground <= BGR_RIVER) {
+  if (!batterrkeeping || k.stamp[0] != batterrstamp) {
+    if (piecemaycover(&s, col, row)) return roomofcell(m, col, row);
+  } else if (const int32_t t = k.piece[0]; t >= 0) {
+    // The covering piece t, and the covering blocking one.
+    if (k.stamp[1] != batterrstamp) return roomofcell(m, col, row);
+    const int32_t v = k.piece[1];
+    if (v >= 0 && v != m.u) return m.passes ? roomofcell(m, col, row) : 0;
+    if (s.flags & BSQ_ROCK) return 0;
+    const bool fallen = unittab[t].hp <= 0;
+    const int16_t ground = s.ground;
     // A living piece over water may be kelp, an ability to look up.
-    if (t < 0 || unittab[t].hp <= 0) return 0;
-    return roomafresh(m, col, row);
-  }
-  if (m.burns) {
-    if (t >= 0) {
-      if (t >= MAXUNITS || !carriesnoitems(t)) return roomafresh(m, col, row);
+    if (m.drowns && ground >= BGR_WATER && ground <= BGR_RIVER) return fallen ? 0 : roomofcell(m, col, row);
+    if (m.burns) {
+      if (!carriesnoitems(t)) return roomofcell(m, col, row);
       if (unittab[t].flags & UST_BURNING) return 0;
+      if (fallen && (ground == BGR_LAVA || ground == BGR_FLAMES)) return 0;
     }
-    if ((ground == BGR_LAVA || ground == BGR_FLAMES) && (t < 0 || unittab[t].hp <= 0)) return 0;
+    return 1;
   }
-  return 1;
+  // No piece covers the cell.
+  if (s.flags & BSQ_ROCK) return 0;
+  return groundbars(m, s.ground) ? 0 : 1;
 }
 
 void displacehere(int32_t u, int32_t col, int32_t row) {

@@ -31,6 +31,7 @@ struct dangermover {
   bool drowns;  // open water endangers it
   bool burns;   // fire endangers it
   bool passes;  // passesobstacles
+  uint32_t barground;  // bit g: ground g endangers it where no living piece stands
 };
 dangermover dangermoverof(int32_t u);
 // canstandat(m.u, col, row, STAND_DANGER) of the gathered mover.

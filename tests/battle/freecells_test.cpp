@@ -326,13 +326,14 @@ const movercase movers[] = {
 constexpr int32_t MOVERKINDS = static_cast<int32_t>(std::size(movers));
 
 // Strews every cell of the field with one of the grounds, and some with
-// rock or obstacles.
+// rock or obstacles. The grounds include a sea that endangers nobody and a
+// ground numbered past all the others.
 void roughcells(std::mt19937 &gen) {
-  const int16_t grounds[] = {0, BGR_WATER, BGR_DEEP, BGR_RIVER, BGR_ICE, BGR_LAVA, BGR_FLAMES};
+  const int16_t grounds[] = {0, BGR_WATER, BGR_DEEP, BGR_RIVER, BGR_ICE, BGR_LAVA, BGR_FLAMES, BGR_BLACKSEA, 40};
   for (int32_t c = 0; c < batwidth; c++)
     for (int32_t r = 0; r < BATROWS; r++) {
       batsquare *s = batcell(c, r);
-      s->ground = grounds[gen() % 7];
+      s->ground = grounds[gen() % std::size(grounds)];
       const uint32_t roll = gen() % 20;
       if (roll == 0) s->flags |= BSQ_ROCK;
       if (roll == 1) s->flags |= BSQ_BLOCKED;
@@ -419,16 +420,19 @@ TEST_F(FreeCells, BothPiecesOfACellInOneLookAnswerAsTwoLookups) {
   EXPECT_GT(both, 20);
 }
 
-// While the grid keeps its pieces' answers, as in a fight, a mover of one
-// cell is answered in short near pieces; that answer must follow the pieces
-// as they burn, fall, heal, take items that set them alight, go and come,
-// each change to the piece layer told to the grid as the fight tells it.
-TEST_F(FreeCells, OneCellMoversStandInDangerAsCanstandatWhilePiecesChange) {
+// While the grid keeps its pieces' answers, as in a fight, the danger test
+// reads them from the grid's kept slots; its answers must follow the pieces
+// as they burn, fall, heal, take items that set them alight or take them
+// out of a wall, join a wall, go and come, each change to the piece layer
+// told to the grid as the fight tells it, for bodies of every size.
+TEST_F(FreeCells, MoversStandInDangerAsCanstandatWhilePiecesChange) {
   const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
-  const monster savedbody = montab[body(1, 1)];
+  monster savedbodies[9];
+  for (int32_t i = 0; i < 9; i++) savedbodies[i] = montab[BODYROW + i];
   const monster savedwalk = montab[WALKPIECE];
   giveability(WALKPIECE, FX_WATERPLANT, 1);
   const int32_t charm = makeitem(7, {}, 0, UST_BURNING);
+  const int32_t breach = makeitem(8, {{FX_WALLPART, -1}});
   int32_t pieces[120];
   int32_t npieces = 0;
   // Every third piece from the first, so that each change meets others.
@@ -449,6 +453,10 @@ TEST_F(FreeCells, OneCellMoversStandInDangerAsCanstandatWhilePiecesChange) {
       {"the fires go out", [&] { everythird(0, [](int32_t t) { unittab[t].flags &= ~UST_BURNING; }); }},
       {"pieces carry a burning charm",
        [&] { everythird(2, [&](int32_t t) { unittab[t].items[0] = static_cast<int16_t>(charm); }); }},
+      {"pieces join a wall",
+       [&] { everythird(1, [](int32_t t) { setextraability(t, FX_WALLPART, 1); }); }},
+      {"pieces are breached out of their wall",
+       [&] { everythird(0, [&](int32_t t) { unittab[t].items[1] = static_cast<int16_t>(breach); }); }},
       {"pieces go",
        [&] {
          for (int32_t i = 1; i < npieces; i += 4) {
@@ -467,6 +475,7 @@ TEST_F(FreeCells, OneCellMoversStandInDangerAsCanstandatWhilePiecesChange) {
          batgroundchanged();
        }},
   };
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 3}};
   int32_t stood = 0, refused = 0;
   for (uint32_t seed : {31u, 32u, 33u}) {
     gen.seed(seed);
@@ -485,25 +494,27 @@ TEST_F(FreeCells, OneCellMoversStandInDangerAsCanstandatWhilePiecesChange) {
       int32_t wall = -1;
       for (int32_t i = 0; i < npieces && wall < 0; i++)
         if (pieces[i] >= 0 && unittab[pieces[i]].mnr == WALLPIECE) wall = pieces[i];
-      for (int32_t k = 0; k <= MOVERKINDS; k++) {
-        const bool itself = k == MOVERKINDS;
-        if (!itself) {
-          montab[body(1, 1)].move = movers[k].move;
-          montab[body(1, 1)].fx[0] = {movers[k].fireres ? fxid("fireres") : 0, movers[k].fireres};
-        }
-        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << change.what << ", "
-                                        << (itself ? "a wall piece" : movers[k].what));
-        const int32_t u = itself ? wall : soldier(0);
-        ASSERT_GE(u, 0);
-        const dangermover gathered = dangermoverof(u);
-        for (int32_t c = -2; c < batwidth + 2; c++)
-          for (int32_t r = -2; r < BATROWS + 2; r++) {
-            const int32_t plain = canstandat(u, c, r, STAND_DANGER);
-            ASSERT_EQ(canstandindanger(gathered, c, r), plain) << c << "," << r;
-            if (getbatterr(c, r, 0) >= 0) (plain ? stood : refused)++;
+      for (int32_t k = 0; k <= MOVERKINDS; k++)
+        for (const auto &[w, h] : sizes) {
+          const bool itself = k == MOVERKINDS;
+          if (itself && w * h > 1) continue;
+          if (!itself) {
+            montab[body(w, h)].move = movers[k].move;
+            montab[body(w, h)].fx[0] = {movers[k].fireres ? fxid("fireres") : 0, movers[k].fireres};
           }
-        montab[body(1, 1)] = savedbody;
-      }
+          SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << change.what << ", "
+                                          << (itself ? "a wall piece" : movers[k].what) << " " << w << "x" << h);
+          const int32_t u = itself ? wall : soldier(0, body(w, h));
+          ASSERT_GE(u, 0);
+          const dangermover gathered = dangermoverof(u);
+          for (int32_t c = -2; c < batwidth + 2; c++)
+            for (int32_t r = -2; r < BATROWS + 2; r++) {
+              const int32_t plain = canstandat(u, c, r, STAND_DANGER);
+              ASSERT_EQ(canstandindanger(gathered, c, r), plain) << c << "," << r;
+              if (getbatterr(c, r, 0) >= 0) (plain ? stood : refused)++;
+            }
+          montab[body(w, h)] = savedbodies[(w - 1) * 3 + (h - 1)];
+        }
     }
     ASSERT_TRUE(batunitsagree());
   }
