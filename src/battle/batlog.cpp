@@ -56,6 +56,29 @@ static void keepunits(batlogline &l, int32_t actor, int32_t victim, int32_t leve
   lastvictim = victim;
 }
 
+// Copies the n bytes, no more: the pieces of a line are a few characters
+// long, and two overlapping copies of a fixed size cost less than a call.
+static inline void copypiece(char *to, const char *from, size_t n) {
+  if (n >= 16) {
+    if (n > 32) {
+      memcpy(to, from, n);
+      return;
+    }
+    memcpy(to, from, 16);
+    memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    memcpy(to, from, 8);
+    memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    memcpy(to, from, 4);
+    memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // The line of the format into out as vsnprintf writes it into a formatted
 // line's room, then cut to size - 1 characters and at the first 0. Battles
 // write thousands of lines whose formats hold nothing but %s, %d and %%, and
@@ -69,7 +92,7 @@ static void formatline(char *out, size_t size, const char *fmt, va_list ap) {
   const auto put = [&](const char *p, size_t len) {
     const auto room = static_cast<size_t>(end - o);
     if (len > room) len = room;
-    memcpy(o, p, len);
+    copypiece(o, p, len);
     o += len;
   };
   for (const char *f = fmt; o < end;) {

@@ -57,7 +57,9 @@ static int32_t statueof(int32_t unr) {
   return -1;
 }
 
-const char *unitname(int32_t unr) {
+// unitname of any unit, made in the next rotating buffer; kept out of line,
+// where its frame costs the common answer nothing.
+[[gnu::noinline]] static const char *madeunitname(int32_t unr) {
   char *out = unitnames.next();
   // A number outside the store, or a unit without a template, is no one; the
   // debug form says which.
@@ -81,6 +83,20 @@ const char *unitname(int32_t unr) {
     snprintf(out, NAMEBUFFER_SIZE, "Statue of %s", of);
   }
   return out;
+}
+
+const char *unitname(int32_t unr) {
+  // Battle logs name units thousands of times, nearly all of them units with
+  // nothing beyond their template: no items, no extra abilities, no blessed
+  // owner, not primal and no statue. Such a unit's name is its template's,
+  // which outlives any rotating buffer and is given as it is.
+  if (unr >= 0 && unr <= unitlast) {
+    const unit &u = unittab[unr];
+    if (u.mnr >= 0 && u.mnr < MAXMONSTERS && u.ufx[0] == 0 && !(u.flags2 & BONUS_PRIMAL) && carriesnoitems(unr) &&
+        !holdsblessings(u.owner) && montab[u.mnr].name[MONNAME_SIZE - 1] == 0 && monability(u.mnr, FX_STATUE) <= 0)
+      return montab[u.mnr].name;
+  }
+  return madeunitname(unr);
 }
 
 const char *fullunitname(int32_t unr) {

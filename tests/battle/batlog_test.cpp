@@ -97,6 +97,286 @@ TEST_F(BatLog, LinesReadAsTheirFormatsPrintThem) {
   }
 }
 
+namespace {
+
+// The formats the battle code writes its lines with, as its sources hold them.
+const char *const battleformats[] = {
+    "%s flees the battlefield",
+    "%s takes 1 point of damage from failing to flee",
+    "***** Warning: %s: could not write '%s', skipped\n",
+    "***** Warning: replay file '%s' refused: bad %s\n",
+    "***** Warning: loadpartstats: bad m %d in '%s'\n",
+    "%s tramples",
+    "%s burrows",
+    "%s crushes %s",
+    "%s catches fire from nearby flames",
+    "%s casts no spell",
+    "%s prepares to cast %s",
+    "%s failed to cast spell, not enough lifeforce",
+    "%s casts %s",
+    "%s continues to dance",
+    "%s reloads %s",
+    "%s attacks with %s",
+    "*** %s attnr %d too high (itemspell %d)",
+    "%s is incapacitated",
+    "%s is confused",
+    "%s is slimed",
+    "%s is not on the battlefield",
+    "The gates are opened",
+    "Battle Round %d",
+    "Starvation stikes all units",
+    "%s",
+    "",
+    "A battle is commencing",
+    "Battle Aftermath",
+    "***** Warning: temp file directory had been deleted, recreating (%s)\n",
+    "***** Warning: Failed to create temp dir '%s'\n",
+    "You have observed a battle in %s",
+    "You were %s in %s",
+    "There has been a battle in %s",
+    "Allied forces were %s in %s",
+    "Allied forces have been fighting in %s",
+    "A battle was observed in %s",
+    "*** doallfights: the battle at %d,%d is still undecided after %d battles\n",
+    "%s lost another eye",
+    "%s lost an eye",
+    "%s got a death wish",
+    "%s got a permanent battle fright",
+    "%s got a chest wound",
+    "%s got a never healing wound",
+    "%s got temporarily insane",
+    "%s got feebleminded",
+    "%s got a debilitating wound",
+    "%s got a festering wound",
+    "%s explodes in a toxic cloud",
+    "%s explodes in a huge fireball",
+    "%s explodes in a shower of shards",
+    "%s explodes in a putrid cloud",
+    "%s explodes in mental agony",
+    "%s is disintegrated",
+    "%s dies",
+    "%s splits into two",
+    "Panic prevents %s from going berserk",
+    "%s dies and lives again",
+    "%s lives once again",
+    "%s made it out of the %s alive",
+    "%s made it out alive",
+    "%s stops being berserk",
+    "%s stops being berserk and falls down dead",
+    "***** Bad release: %s\n",
+    "Bad release: %s\n",
+    "%s releases %d phantasm",
+    "***** Bad summon: %s\n",
+    "Bad summon: %s\n",
+    "Summon %s failed\n",
+    "%s summons %d %s",
+    "***** Bad polymorph: %s\n",
+    "Bad polymorph: %s",
+    "%s is polymorphed",
+    "%s has a nightmare",
+    "%s runs away in fear",
+    "%s is afraid",
+    "%s resists the fear",
+    "%s is affected",
+    "%s is healed for %d points",
+    "%s takes %d points of damage",
+    "Deep sleeper prevented %s from awakening",
+    "%s awakens and is no longer enraged",
+    "%s awakens",
+    "%s becomes a %s",
+    "%s heals %d hit points",
+    "%s is reanimated",
+    "%s is poisoned for %d points",
+    "%s is immune",
+    "%s is charmed",
+    "%s is enslaved",
+    "%s falls asleep",
+    "%s is paralyzed",
+    "%s is petrified",
+    "%s is swallowed",
+    "%s creates %d mirror images",
+    "%s refused corruption attempt",
+    "%s is corrupted",
+    "%s is banished from this plane",
+    "%s is banished for %d points of damage",
+    "%s has no charges left",
+    "%s is out of range",
+    "%s summons %d units",
+    "*** iae: no spell called %s (%s)\n",
+    "%s is dead",
+    "***** unknown noa: %s\n",
+    "%s is being immolated by %s",
+    "%s is being struck by confusion",
+    "%s triggered a gas trap",
+    "%s triggered a fire trap",
+    "%s triggered a cold trap",
+    "%s triggered a shock trap",
+    "%s triggered a decay trap",
+    "%s forgot to zap magic item",
+    "%s zaps magic item",
+    "%s takes 1 point of damage from exhaustion",
+    "blindness made attack target another square",
+    "%s is not hindered by the earth grip at all",
+    "%s is not hindered by the net at all",
+    "%s is not hindered by the tangle vines at all",
+    "%s is no longer earth gripped",
+    "%s is no longer tangled",
+    "%s is no longer stuck in net",
+    "%s is no longer magically shackled",
+    "%s is no longer stunned",
+    "%s is no longer slimed",
+    "Dead %s regenerates %d HP",
+    "%s regenerates %d HP",
+    "%s takes %d point of damage from decay",
+    "%s collapses",
+    "%s sinking",
+    "%s is no longer confused",
+    "%s switches sides",
+    "%s is no longer paralyzed",
+    "%s is no longer transformed into a tree",
+    "%s is no longer turned to gold",
+    "%s takes %d %s of damage from bleeding",
+    "%s takes %d %s of damage from fire",
+    "%s takes %d %s of damage from cold",
+    "%s takes %d %s of damage from poison",
+    "%s takes %d %s of damage and dies from digestion",
+    "%s takes %d %s of damage from digestion",
+    "%s takes %d %s of damage and dies from incorporation",
+    "%s takes %d %s of damage from incorporation",
+    "%s is no longer petrified",
+    "%s died from petrification",
+    "%s takes %d %s of damage from drowning",
+    "%s catches fire from standing in flames",
+    "Wall of Fire strikes %s",
+    "Wall of Lightning strikes %s",
+    "Wall of Confusion strikes %s",
+    "Wall of Death strikes %s",
+    "Shroud of Darkness strikes %s",
+    "Wall of torment attacks %s",
+    "%s is being charmed by %s",
+    "%s is being petrified by %s",
+    "Lucky strike doubling damage",
+    "double damage due to undead/demon",
+    "double damage due to undead",
+    "double damage due to stone being",
+    "double damage due to fire being",
+    "blindness made attack useless",
+    "bad sight made attack miss",
+    "clumsiness made attack miss",
+    "lost eye made attack useless",
+    "panicked made attack useless",
+    "afraid made attack useless",
+    "2 points of extra damage due to incapacitated target",
+    "cover reduced damage by %d",
+    "1 point of extra damage due to numbness",
+    "awe negated attack",
+    "displacement negated attack",
+    "mist negated attack",
+    "air shield negated attack",
+    "divine protection reduces damage by %d",
+    "shield parry reduces damage by %d",
+    "tiny negated attack",
+    "evasion negated attack",
+    "etherealness negated attack",
+    "luck negated attack",
+    "twist fate negated attack",
+    "weapon missed because of flying",
+    "%s resists with strength",
+    "%s resists with morale",
+    "%s resists the magic",
+    "a mirror image was hit and disappeared",
+};
+
+// Names and numbers the conversions of a format take in turn.
+struct argset {
+  const char *names[3];
+  int32_t numbers[3];
+};
+
+// Calls run with the arguments of the conversions in pattern ('s' a name,
+// 'd' a number), each taken in turn from the set; a pattern of no
+// conversion passes one unused number.
+template <int32_t DEPTH = 0, typename F, typename... A>
+void withargs(const char *pattern, const argset &set, F run, A... args) {
+  if constexpr (DEPTH < 4) {
+    if (*pattern == 's') return withargs<DEPTH + 1>(pattern + 1, set, run, args..., set.names[DEPTH % 3]);
+    if (*pattern == 'd') return withargs<DEPTH + 1>(pattern + 1, set, run, args..., set.numbers[DEPTH % 3]);
+  }
+  if constexpr (sizeof...(A) == 0) run(0);
+  else run(args...);
+}
+
+// The conversions of a format of %s, %d and %% alone.
+std::string conversions(const char *fmt) {
+  std::string pattern;
+  for (const char *f = fmt; *f; f++)
+    if (*f == '%') {
+      if (f[1] != '%') pattern += f[1];
+      f++;
+    }
+  return pattern;
+}
+
+// Records a line of the format with the set's arguments, with the debug log
+// on or off, and checks the line and the debug line against what snprintf
+// makes of them.
+void expectprinted(const char *fmt, const argset &set, int32_t level) {
+  withargs(conversions(fmt).c_str(), set, [&](auto... args) {
+    char want[BATLOGLINE_SIZE];
+    snprintf(want, sizeof want, fmt, args...);
+    clearbattlelog();
+    const std::string out = level ? debugof([&] { battlelogline(4, 5, BATLOG_RESULT, fmt, args...); })
+                                  : (battlelogline(4, 5, BATLOG_RESULT, fmt, args...), "");
+    ASSERT_EQ(batloglast, 0);
+    EXPECT_EQ(std::string(batlog[0].text), std::string(want).substr(0, BATLOGTEXT_SIZE - 1));
+    if (level) {
+      EXPECT_EQ(out, "bt2: " + std::string(want) + " [unr 4][vic 5]\n");
+    }
+  });
+}
+
+}  // namespace
+
+// Each format of the battle code with names and numbers of several kinds,
+// among them the extremes, names cut by the log and names it leaves out.
+TEST_F(BatLog, EveryFormatOfTheBattleCodeReadsAsPrinted) {
+  const std::string longname(70, 'n'), cutname(58, 'c');
+  const argset sets[] = {
+      {{"Goblin", "Spear", "Orcs"}, {7, 0, 1}},
+      {{"Aldric the Black Knight of the North", "", "Fire"}, {-1, INT_MIN, INT_MAX}},
+      {{longname.c_str(), "x", cutname.c_str()}, {123456789, -42, 10}},
+      {{cutname.c_str(), longname.c_str(), "Hero"}, {-2147483647, 99999, 5}},
+      {{"", "", ""}, {0, 0, 0}},
+  };
+  for (const int32_t level : {0, 1})
+    for (const char *fmt : battleformats)
+      for (const argset &set : sets) {
+        SCOPED_TRACE(testing::Message() << fmt << ", " << set.names[0] << ", " << set.numbers[0] << ", debug "
+                                        << level);
+        expectprinted(fmt, set, level);
+      }
+}
+
+// Names and numbers of every length up to and past the cuts of the log and
+// of the debug log, after literal text of every length: every size of piece
+// a line is copied in, and every place a cut can fall.
+TEST_F(BatLog, LinesAreCutAtEveryLength) {
+  const char *const formats[] = {"%s takes %d points of damage", "%d%%%s", "%s%s%d", "%%%s%%", "%s", "%d"};
+  for (const int32_t level : {0, 1})
+    for (size_t pad = 0; pad <= 20; pad++)
+      for (size_t len = 0; len <= BATLOGLINE_SIZE + 5; len++)
+        for (const char *fmt : formats) {
+          // No two neighbouring characters alike, so that a byte copied to
+          // the wrong place shows.
+          const std::string format = std::string("ABCDEFGHIJKLMNOPQRSTU").substr(0, pad) + fmt;
+          std::string name;
+          for (size_t i = 0; i < len; i++) name += static_cast<char>('a' + (i * 7 + len) % 26);
+          const argset set = {{name.c_str(), name.c_str(), "b"}, {static_cast<int32_t>(len) * -1013, INT_MIN, 3}};
+          SCOPED_TRACE(testing::Message() << format << ", " << len << ", debug " << level);
+          expectprinted(format.c_str(), set, level);
+        }
+}
+
 TEST_F(BatLog, LinesCarryTheirUnitsAndGoToTheDebugLog) {
   const std::string out = debugof([] {
     battlelogline(7, 9, 1, "%s attacks with %s", "Goblin", "Spear");

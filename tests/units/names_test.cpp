@@ -1,6 +1,7 @@
 // Names of units, commanders and players, plurals, the name lists and the
 // personal names of new commanders.
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "units/equip.h"
 #include "units/fx.h"
 #include "units/names.h"
+#include "units/unitflags.h"
 #include "units/unitstore.h"
 
 using Names = unitworld;
@@ -112,10 +114,138 @@ TEST_F(Names, StatuesAreNamedAfterWhomTheyShow) {
 TEST_F(Names, TheEleventhNameReusesTheFirstBuffer) {
   plaintemplate(10, "Swordsman");
   const int32_t u = newunit(3, 3, 0, -1, 10);
+  // A primal unit's name is made in a buffer; a plain unit's is not.
+  unittab[u].flags2 |= BONUS_PRIMAL;
   const char *first = unitname(u);
   for (int32_t i = 0; i < UNITNAMEBUFFERS - 1; i++) EXPECT_NE(unitname(u), first);
   EXPECT_EQ(unitname(-1), first);
   EXPECT_STREQ(first, "No one");
+}
+
+TEST_F(Names, APlainUnitsNameOutlastsTheBuffers) {
+  plaintemplate(10, "Swordsman");
+  const int32_t u = newunit(3, 3, 0, -1, 10);
+  const char *name = unitname(u);
+  for (int32_t i = 0; i < 3 * UNITNAMEBUFFERS; i++) unitname(i % 2 ? -1 : u);
+  EXPECT_STREQ(name, "Swordsman");
+}
+
+namespace {
+
+// unitname as it was before plain units were named by their template's own
+// text, every name made in a buffer: the reference the names are held against.
+std::string bufferedunitname(int32_t unr) {
+  char out[NAMEBUFFER_SIZE];
+  if (unr < 0 || unr > unitlast) {
+    if (debuglevel > 0) snprintf(out, NAMEBUFFER_SIZE, "No one (u%d)", unr);
+    else snprintf(out, NAMEBUFFER_SIZE, "No one");
+    return out;
+  }
+  const int32_t mnr = unittab[unr].mnr;
+  if (mnr < 0 || mnr >= MAXMONSTERS) {
+    snprintf(out, NAMEBUFFER_SIZE, "No one (u%d,m%d)", unr, mnr);
+    return out;
+  }
+  const char *name = montab[mnr].name;
+  if (unitbonusflags(unr) & BONUS_PRIMAL) snprintf(out, NAMEBUFFER_SIZE, "Primal %s", name);
+  else snprintf(out, NAMEBUFFER_SIZE, "%.*s", NAMEBUFFER_SIZE - 1, name);
+  int32_t shown = -1;
+  if (unitability(unr, fxid("statue"), FXSUM, nullptr, 0, nullptr) > 0) {
+    const unit &u = unittab[unr];
+    for (int32_t i = 0; i < MAXUFX && u.ufx[i] != 0 && shown < 0; i++)
+      if (u.ufx[i] == 153 && u.ufxval[i] > 0) shown = u.ufxval[i] - 1;
+  }
+  if (shown >= 0) {
+    const int32_t c = shown < MAXUNITS ? unitcom(shown) : -1;
+    const int32_t m = shown < MAXUNITS ? unittab[shown].mnr : -1;
+    const char *of = c >= 0 ? comtab[c].name : m >= 0 && m < MAXMONSTERS ? montab[m].name : "nothing";
+    snprintf(out, NAMEBUFFER_SIZE, "Statue of %s", of);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every template in every state that touches its name, and the numbers of no
+// unit, named as the buffered names were.
+TEST_F(Names, UnitNamesOfEveryTemplateAndState) {
+  plaintemplate(10, "Hero");
+  const int32_t c = newcom(3, 3, 0, 10);
+  snprintf(comtab[c].name, COMNAME_SIZE, "Aldric");
+  const int32_t hero = comtab[c].unr;
+  const int32_t plain = newunit(3, 3, 0, -1, 10);
+  const int32_t bodiless = newunit(3, 3, 0, -1, 10);
+  unittab[bodiless].mnr = -1;
+  const int32_t primalitem = makeitem(1, {}, 0, 0, BONUS_PRIMAL);
+  const int32_t statueitem = makeitem(2, {{fxid("statue"), 1}});
+  const int32_t otheritem = makeitem(3, {{fxid("statue"), 0}});
+  const int32_t u = newunit(3, 3, 1, -1, 10);
+  unit &w = unittab[u];
+  const auto clear = [&] {
+    w.flags2 = 0;
+    for (int16_t &i : w.items) i = -1;
+    for (int16_t &x : w.ufx) x = 0;
+    playertab[1].blessfx[0][0] = 0;
+  };
+  const struct {
+    const char *state;
+    std::function<void()> make;
+  } states[] = {
+      {"plain", [] {}},
+      {"primal", [&] { w.flags2 = BONUS_PRIMAL; }},
+      {"every other bonus", [&] { w.flags2 = ~BONUS_PRIMAL; }},
+      {"a primal item", [&] { w.items[2] = static_cast<int16_t>(primalitem); }},
+      {"an item of no bonus", [&] { w.items[0] = static_cast<int16_t>(otheritem); }},
+      {"a statue item showing nobody", [&] { w.items[1] = static_cast<int16_t>(statueitem); }},
+      {"a statue item showing a commander",
+       [&] {
+         w.items[1] = static_cast<int16_t>(statueitem);
+         setextraability(u, 153, hero + 1);
+       }},
+      {"showing a plain unit", [&] { setextraability(u, 153, plain + 1); }},
+      {"showing a bodiless unit", [&] { setextraability(u, 153, bodiless + 1); }},
+      {"showing a unit past the store", [&] { setextraability(u, 153, MAXUNITS + 5); }},
+      {"a freed extra slot", [&] { w.ufx[0] = -1; }},
+      {"a blessed owner", [&] { bless(1, fxid("statue"), 1); }},
+      {"a blessed primal", [&] {
+         bless(1, 1, 1);
+         w.flags2 = BONUS_PRIMAL;
+       }},
+  };
+  for (int32_t m = 0; m <= monlast; m++) {
+    w.mnr = m;
+    for (const auto &st : states) {
+      clear();
+      st.make();
+      for (const int32_t level : {0, 1}) {
+        debuglevel = level;
+        const std::string want = bufferedunitname(u);
+        if (unitname(u) != want) {
+          ADD_FAILURE() << "template " << m << " " << montab[m].name << ", " << st.state << ", debug " << level
+                        << ": " << unitname(u) << " for " << want;
+          debuglevel = 0;
+          return;
+        }
+      }
+      debuglevel = 0;
+    }
+  }
+  clear();
+  // A name that fills its row without an end is cut where the buffer ends.
+  plaintemplate(11, "");
+  memset(montab[11].name, 'x', MONNAME_SIZE);
+  w.mnr = 11;
+  EXPECT_EQ(std::string(unitname(u)), bufferedunitname(u));
+  const int32_t nobody[][2] = {{-1, 10}, {unitlast + 1, 10}, {MAXUNITS, 10}, {u, -1}, {u, MAXMONSTERS}};
+  for (const auto &n : nobody) {
+    SCOPED_TRACE(testing::Message() << "unit " << n[0] << " template " << n[1]);
+    w.mnr = n[1];
+    for (const int32_t level : {0, 1}) {
+      debuglevel = level;
+      EXPECT_EQ(std::string(unitname(n[0])), bufferedunitname(n[0]));
+    }
+    debuglevel = 0;
+  }
 }
 
 TEST_F(Names, CommanderAndPlayerNames) {
