@@ -4,16 +4,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
 #include "classes/classdata.h"
 #include "classes/mapsetup.h"
 #include "classes/players.h"
 #include "content/mods.h"
 #include "magic/rituals.h"
+#include "magic/targetchoice.h"
+#include "movement/aiplayer.h"
+#include "movement/complan.h"
+#include "movement/pathfind.h"
+#include "movement/wanderers.h"
 #include "runtime/log.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
+#include "turn/seals.h"
 #include "turn/skymist.h"
+#include "turn/startofturn.h"
 #include "turn/stars.h"
+#include "turn/victory.h"
 #include "units/followers.h"
 #include "units/fx.h"
 #include "units/unitstore.h"
@@ -65,14 +75,27 @@ static void resetunits() {
     memcpy(&unittab[u], unittab, sizeof(unit) * static_cast<size_t>(std::min(UNITBLOCK, MAXUNITS - u)));
   unitlast = -1;
   forgetreleased();
+  // Whole records: the old game's names and ritual lists past their ends
+  // would go into the new game's saves.
   for (com &c : comtab) {
+    memset(&c, 0, sizeof c);
     setcomunit(c, -1);
-    c.comid = 0;
     c.reservedfor = -1;
   }
   comlast = -1;
   // The follower counts and action-point caches belong to the old armies.
   resetfollowercount(-1);
+}
+
+// No battle fought yet. A unit that splits when hurt outside a battle (a
+// drowning jelly) is put on the battle field, which then still holds the
+// last battle of the game before: the copy would stand where a first game
+// of the program draws its way off the field.
+static void resetbattlefield() {
+  clearbattleground();
+  batwidth = 0;
+  batx = baty = -1;
+  batatt = batdef = -1;
 }
 
 void initvars() {
@@ -102,6 +125,26 @@ void initvars() {
   sealsbroken = apocalypsemonths = 0;
   starmonths = starcontrol = starpower = 0;
   starflags = hadesclose = taintleft = mistleft = 0;
+
+  // What the last game's turns leave in force: the year's tithe gathered so
+  // far, the seals' stage and the blood sun, the last victory news, the
+  // conqueror of the last battle, the crusade, the computer players' daring
+  // and their commanders' plans.
+  eltithe = 0;
+  sealstage = 0;
+  worldflags = 0;
+  lastblocker = 0;
+  fightwinner = -1;
+  resigned = 0;
+  crusadetarget = -1;
+  for (int32_t k = 0; k < 3; k++) aithreshold[k] = AITHRESHOLD_BASE[k];
+  memset(complan, 0, sizeof complan);
+  memset(comexplorex, 0, sizeof comexplorex);
+  memset(comexplorey, 0, sizeof comexplorey);
+  // The planes each player knows, which the ritual target screen keeps.
+  resetplaneknowledge();
+
+  resetbattlefield();
 
   resetplayers();
 

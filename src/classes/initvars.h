@@ -9,6 +9,8 @@
 extern const char *const specialslotnames[MAXPLAYERS - PL_INDEPENDENTS];
 
 // Resets squares, rituals counted afresh, the map settings, the planes,
-// players, units, commanders and the game's counters. Fatal "no ritual end
-// found" when the ritual table has no end record.
+// players, units, commanders and the game's counters, and what the last
+// game's turns and battles leave in force (the battle field among them), so
+// that a new game plays as the first game of the program would. Fatal "no
+// ritual end found" when the ritual table has no end record.
 void initvars();

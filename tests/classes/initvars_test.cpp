@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/battlefield.h"
+#include "battle/battlestate.h"
 #include "classes/classdata.h"
 #include "classes/mapsetup.h"
 #include "classes/newgame.h"
@@ -19,11 +21,19 @@
 #include "content/mods.h"
 #include "magic/enchant.h"
 #include "magic/rituals.h"
+#include "magic/targetchoice.h"
+#include "movement/aiplayer.h"
+#include "movement/complan.h"
+#include "movement/pathfind.h"
+#include "movement/wanderers.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "support/testdirs.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
+#include "turn/seals.h"
+#include "turn/startofturn.h"
+#include "turn/victory.h"
 #include "units/fx.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -61,6 +71,24 @@ void dirtystate() {
   gamewinner = 3;
   bumperharvest = fungusyear = droughtleft = eviltimesleft = elementalleft = 2;
   sealsbroken = apocalypsemonths = 2;
+  // What a game's turns and battles leave in force when it ends.
+  eltithe = 900;
+  sealstage = 5;
+  worldflags = WORLDFLAG_BLOODSUN;
+  lastblocker = 2;
+  fightwinner = 4;
+  resigned = 1;
+  crusadetarget = 6;
+  for (int32_t &t : aithreshold) t = 90;
+  memset(complan, 0x5a, sizeof complan);
+  memset(comexplorex, 0x5a, sizeof comexplorex);
+  memset(comexplorey, 0x5a, sizeof comexplorey);
+  batwidth = 40;
+  battlefield[3 * BATROWS + 7].unit = 12;
+  batx = 10;
+  baty = 28;
+  batatt = 1;
+  batdef = 2;
 }
 
 struct check {
@@ -184,6 +212,15 @@ TEST_F(Initvars, EveryTableAndWordIsBackToNoGameLoaded) {
          return c.unr == -1 && c.comid == 0 && c.reservedfor == -1;
        }),
        0},
+      {"commander records holding more", failing(comtab, [](const com &c) {
+         for (const char ch : c.name)
+           if (ch != 0) return false;
+         for (const int16_t r : c.rituals)
+           if (r != 0) return false;
+         return c.destx == 0 && c.desty == 0 && c.insanity == 0 && c.repeat == 0 && c.repeatarg == 0 &&
+                c.plannedrit == 0 && c.sentry == 0;
+       }),
+       0},
       {"comlast", comlast, -1},
       {"msglast", msglast, -1},
       {"gameturn", gameturn, -1},
@@ -192,6 +229,30 @@ TEST_F(Initvars, EveryTableAndWordIsBackToNoGameLoaded) {
       {"world events running", bumperharvest + fungusyear + droughtleft + eviltimesleft + elementalleft, 0},
       {"seals broken and the apocalypse", sealsbroken + apocalypsemonths, 0},
       {"gamewinner", gamewinner, -1},
+      {"tithe gathered", eltithe, 0},
+      {"seal stage", sealstage, 0},
+      {"world flags", worldflags, 0},
+      {"last victory blocker told", lastblocker, 0},
+      {"winner of the last battle", fightwinner, -1},
+      {"resigned", resigned, 0},
+      {"crusade target", crusadetarget, -1},
+      {"computer players' daring", [] {
+         int64_t n = 0;
+         for (int32_t k = 0; k < 3; k++) n += aithreshold[k] != AITHRESHOLD_BASE[k];
+         return n;
+       }(),
+       0},
+      {"commanders' plans", failing(complan, [](const int16_t(&plan)[PLANWORDS]) {
+         for (int16_t v : plan)
+           if (v != 0) return false;
+         return true;
+       }) + failing(comexplorex, [](int16_t v) { return v == 0; }) +
+                                failing(comexplorey, [](int16_t v) { return v == 0; }),
+       0},
+      {"battle field width", batwidth, 0},
+      {"units on the battle field", failing(battlefield, [](const batsquare &b) { return b.unit == -1; }), 0},
+      {"battle square", int64_t{batx} * 1000 + baty, -1001},
+      {"battle sides", int64_t{batatt} * 1000 + batdef, -1001},
       {"mod variables set", failing(modvars, [](int32_t v) { return v == 0; }), 0},
       {"map description", mapsetup.description[0], 0},
       {"fixed players", mapsetup.fixedplayers, 0},
@@ -214,6 +275,27 @@ TEST_F(Initvars, EveryTableAndWordIsBackToNoGameLoaded) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.got, c.want);
   }
+}
+
+// A plane a player came to know in the last game is not known in the next:
+// the ritual target screen keeps what it found out per player and plane.
+TEST_F(Initvars, PlanesKnownInTheLastGameAreNotKnownInTheNext) {
+  const int32_t w = worldw, h = worldh;
+  worldw = worldh = 2;
+  auto oneplane = [] {
+    planelast = 0;
+    planes[0].x0 = planes[0].y0 = 0;
+    planes[0].w = planes[0].h = 2;
+  };
+  initvars();
+  oneplane();
+  squares[1][1].known[3] = 1;
+  ASSERT_EQ(knowsplane(3, 0), 1);
+  initvars();
+  oneplane();
+  EXPECT_EQ(knowsplane(3, 0), 0);
+  worldw = w;
+  worldh = h;
 }
 
 TEST_F(Initvars, PlayerSlotsAndTheFixedOwnersTakeTheirNamesAndControllers) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "classes/newgame.h"
 #include "classes/players.h"
 #include "content/mods.h"
+#include "net/savegame.h"
 #include "runtime/dirs.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
@@ -76,6 +78,63 @@ TEST(WholeGame, OneSeedPlaysTheSameGameTwice) {
   EXPECT_FALSE(logs[0].empty());
   EXPECT_TRUE(results[1] == results[0]);
   EXPECT_TRUE(logs[1] == logs[0]);
+  gamewinner = -1;
+  gameturn = -1;
+}
+
+// The game's save at the start and at every month's end of a short game,
+// each hashed: what a new game of the seed must repeat whatever was played
+// before it in the program.
+constexpr int32_t SHORTGAMEMONTHS = 1;
+std::string savepath;
+std::vector<uint64_t> savehashes;
+
+void hashsave() {
+  ASSERT_EQ(savegame(savepath.c_str(), "month"), 1);
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : readtestfile(savepath)) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  savehashes.push_back(h);
+  remove(savepath.c_str());
+  if (gameturn < SHORTGAMEMONTHS) return;
+  for (int32_t p = 1; p < MAXHUMANSLOTS; p++)
+    if (controller[p] >= 0) controller[p] = CTRL_DEAD;
+}
+
+std::vector<uint64_t> playshortgame(uint32_t seed) {
+  savehashes.clear();
+  makeworld({});
+  readyautomaticgame();
+  updatestatisticshook = hashsave;
+  seedrnd(seed);
+  srand(seed);
+  testing::internal::CaptureStdout();
+  start(0);
+  testing::internal::GetCapturedStdout();
+  updatestatisticshook = nullptr;
+  autorun = 0;
+  return savehashes;
+}
+
+// A game ends with its last battle's field, its commanders' records and
+// its year's running tithe still in the tables; the next new game of the
+// program starts from none of them.
+TEST(WholeGame, AGameBeforeLeavesNoTraceInTheNextGameOfASeed) {
+  testdirs dirs;
+  workingfolder inside(dirs.root);
+  snprintf(filepath_data, sizeof filepath_data, "%s", VRK5_TEST_DATA_DIR);
+  snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", VRK5_TEST_DATA_DIR);
+  usecompileditems();
+  resetmods();
+  memcpy(classorig, classtab, sizeof classorig);
+  savepath = dirs.root + "/monthsave";
+  const std::vector<uint64_t> first = playshortgame(1);
+  ASSERT_EQ(first.size(), static_cast<size_t>(SHORTGAMEMONTHS + 2));
+  const uint32_t before[] = {2, 1};
+  for (const uint32_t other : before) {
+    SCOPED_TRACE(other);
+    playshortgame(other);
+    EXPECT_TRUE(playshortgame(1) == first);
+  }
   gamewinner = -1;
   gameturn = -1;
 }
