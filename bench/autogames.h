@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "worldseeds.h"
+#include "battle/advance.h"
+#include "battle/roundactions.h"
 #include "classes/classdata.h"
 #include "classes/newgame.h"
 #include "classes/players.h"
@@ -24,6 +26,9 @@ inline void prepareautomaticgames() {
   resetmods();
   memcpy(classorig, classtab, sizeof classorig);
   debuglevel = 0;
+  // The battles fight their full rounds, as the program's start-up sets them.
+  installbattlemoves();
+  installbattleactions();
   // The battles' maps lie in the data directory.
   if (!filepath_batmaps[0]) snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", filepath_data);
   // A private temporary folder for the saves and the battles' files.
