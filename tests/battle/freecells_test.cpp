@@ -38,6 +38,23 @@ struct moverlook {
 
 void waterat(int32_t col, int32_t row) { batcell(col, row)->ground = BGR_WATER; }
 
+// The rows of the bodies and of the walking piece as the table holds them,
+// put back when a test ends; a body's row also between its cases.
+struct keptbodies {
+  monster rows[9];
+  monster walk;
+  keptbodies() : walk(montab[WALKPIECE]) {
+    for (int32_t i = 0; i < 9; i++) rows[i] = montab[BODYROW + i];
+  }
+  ~keptbodies() {
+    for (int32_t i = 0; i < 9; i++) montab[BODYROW + i] = rows[i];
+    montab[WALKPIECE] = walk;
+  }
+  keptbodies(const keptbodies &) = delete;
+  keptbodies &operator=(const keptbodies &) = delete;
+  void putback(int32_t w, int32_t h) const { montab[body(w, h)] = rows[(w - 1) * 3 + (h - 1)]; }
+};
+
 }  // namespace
 
 TEST_F(FreeCells, WhereAUnitMayStandInEachMode) {
@@ -154,8 +171,7 @@ TEST_F(FreeCells, WhereAUnitMayStandInEachMode) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     emptyfield(40);
-    monster saved[9];
-    for (int32_t i = 0; i < 9; i++) saved[i] = montab[BODYROW + i];
+    const keptbodies kept;
     int32_t u = -1;
     if (c.mover >= 0) {
       montab[c.mover].move = c.look.move;
@@ -165,7 +181,6 @@ TEST_F(FreeCells, WhereAUnitMayStandInEachMode) {
     }
     c.setup();
     EXPECT_EQ(canstandat(u, c.col, c.row, c.mode), c.expected);
-    for (int32_t i = 0; i < 9; i++) montab[BODYROW + i] = saved[i];
   }
 }
 
@@ -347,9 +362,7 @@ void roughcells(std::mt19937 &gen) {
 // for walkers, flyers, swimmers, the fire-proof and bodies of every size.
 TEST_F(FreeCells, AGatheredMoverStandsWhereCanstandatSaysInDanger) {
   const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
-  monster saved[9];
-  for (int32_t i = 0; i < 9; i++) saved[i] = montab[BODYROW + i];
-  const monster savedwalk = montab[WALKPIECE];
+  const keptbodies kept;
   giveability(WALKPIECE, FX_WATERPLANT, 1);
   int32_t stood = 0, refused = 0;
   for (uint32_t seed : {11u, 12u, 13u}) {
@@ -380,10 +393,9 @@ TEST_F(FreeCells, AGatheredMoverStandsWhereCanstandatSaysInDanger) {
               (plain ? stood : refused)++;
             }
           if (w == 1 && h == 1 && m.move == 0) batcell(5, 5)->terr = -1;
-          montab[body(w, h)] = saved[(w - 1) * 3 + (h - 1)];
+          kept.putback(w, h);
         }
   }
-  montab[WALKPIECE] = savedwalk;
   EXPECT_GT(stood, 1000);
   EXPECT_GT(refused, 1000);
 }
@@ -427,9 +439,7 @@ TEST_F(FreeCells, BothPiecesOfACellInOneLookAnswerAsTwoLookups) {
 // told to the grid as the fight tells it, for bodies of every size.
 TEST_F(FreeCells, MoversStandInDangerAsCanstandatWhilePiecesChange) {
   const int32_t kinds[] = {WALLPIECE, WALKPIECE, BIGPIECE, HUGEPIECE};
-  monster savedbodies[9];
-  for (int32_t i = 0; i < 9; i++) savedbodies[i] = montab[BODYROW + i];
-  const monster savedwalk = montab[WALKPIECE];
+  const keptbodies kept;
   giveability(WALKPIECE, FX_WATERPLANT, 1);
   const int32_t charm = makeitem(7, {}, 0, UST_BURNING);
   const int32_t breach = makeitem(8, {{FX_WALLPART, -1}});
@@ -513,13 +523,12 @@ TEST_F(FreeCells, MoversStandInDangerAsCanstandatWhilePiecesChange) {
               ASSERT_EQ(canstandindanger(gathered, c, r), plain) << c << "," << r;
               if (getbatterr(c, r, 0) >= 0) (plain ? stood : refused)++;
             }
-          montab[body(w, h)] = savedbodies[(w - 1) * 3 + (h - 1)];
+          kept.putback(w, h);
         }
     }
     ASSERT_TRUE(batunitsagree());
   }
   dropbatunits();
-  montab[WALKPIECE] = savedwalk;
   // Cells under pieces both let movers stand and bar them.
   EXPECT_GT(stood, 1000);
   EXPECT_GT(refused, 1000);
