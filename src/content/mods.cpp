@@ -51,9 +51,23 @@ void takepristinecopies() {
   memset(modvars, 0, sizeof modvars);
 }
 
+// Copies back only the pages of a table that differ from its pristine copy.
+// The compiled-in tables start as the program file's own pages, and writing
+// one makes the system copy it; a table that nothing changed (nearly all of
+// them, nearly always) then costs a compare and no copy at all.
+static void restorechanged(const pristinecopy &p) {
+  constexpr size_t PAGE = 4096;
+  auto *to = static_cast<uint8_t *>(p.table);
+  const auto *from = static_cast<const uint8_t *>(p.copy);
+  for (size_t at = 0; at < p.size; at += PAGE) {
+    const size_t n = p.size - at < PAGE ? p.size - at : PAGE;
+    if (memcmp(to + at, from + at, n) != 0) memcpy(to + at, from + at, n);
+  }
+}
+
 void resetmods() {
   for (const pristinecopy &p : pristine)
-    if (p.copy) memcpy(p.table, p.copy, p.size);
+    if (p.copy) restorechanged(p);
   // The classes that mods added are gone with the restored table.
   countclasses();
   forgetmodrecords();

@@ -1,0 +1,56 @@
+// Putting the content tables back as the program started with them.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/weapon.h"
+#include "classes/classdata.h"
+#include "content/mods.h"
+#include "magic/rituals.h"
+#include "support/unitfixture.h"
+#include "units/montab.h"
+#include "world/terrain.h"
+
+namespace {
+
+class Mods : public unitworld {};
+
+struct tableview {
+  const char *name;
+  uint8_t *bytes;
+  size_t size;
+};
+
+std::vector<tableview> tables() {
+  return {{"montab", reinterpret_cast<uint8_t *>(montab), sizeof montab},
+          {"weapontab", reinterpret_cast<uint8_t *>(weapontab), sizeof weapontab},
+          {"classtab", reinterpret_cast<uint8_t *>(classtab), sizeof classtab},
+          {"recruittab", reinterpret_cast<uint8_t *>(recruittab), sizeof recruittab},
+          {"rittab", reinterpret_cast<uint8_t *>(rittab), sizeof rittab},
+          {"terraintab", reinterpret_cast<uint8_t *>(terraintab), sizeof terraintab},
+          {"pcolortab", reinterpret_cast<uint8_t *>(pcolortab), sizeof pcolortab}};
+}
+
+TEST_F(Mods, ResetPutsBackEveryChangedByteOfEveryTable) {
+  resetmods();
+  std::vector<std::vector<uint8_t>> before;
+  for (const tableview &t : tables()) before.emplace_back(t.bytes, t.bytes + t.size);
+  // Single bytes at the first and last byte, on both sides of a page's edge
+  // counted from the table's start, and a run across several pages.
+  for (const tableview &t : tables()) {
+    const size_t at[] = {0, 4095, 4096, t.size / 2, t.size - 1};
+    for (size_t a : at)
+      if (a < t.size) t.bytes[a] ^= 0x5a;
+    if (t.size > 3 * 4096) memset(t.bytes + 4000, 0x77, 2 * 4096);
+  }
+  resetmods();
+  const std::vector<tableview> after = tables();
+  for (size_t k = 0; k < after.size(); k++) {
+    SCOPED_TRACE(after[k].name);
+    EXPECT_EQ(memcmp(after[k].bytes, before[k].data(), after[k].size), 0);
+  }
+}
+
+}  // namespace
