@@ -1,6 +1,10 @@
-// Putting the content tables back as the program started with them.
+// Putting the content tables back as the program started with them, and the
+// test programs' own folders when a death test's child is this process
+// forked.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +13,7 @@
 #include "classes/classdata.h"
 #include "content/mods.h"
 #include "magic/rituals.h"
+#include "support/testdirs.h"
 #include "support/unitfixture.h"
 #include "units/montab.h"
 #include "world/terrain.h"
@@ -51,6 +56,25 @@ TEST_F(Mods, ResetPutsBackEveryChangedByteOfEveryTable) {
     SCOPED_TRACE(after[k].name);
     EXPECT_EQ(memcmp(after[k].bytes, before[k].data(), after[k].size), 0);
   }
+}
+
+// A forked child inherits the program's exit handler; a child that leaves
+// through exit must not take the folder the rest of the tests work in.
+TEST(TestFolders, AForkedDeathTestChildLeavesTheProgramsFolders) {
+  const std::string folder = maketempfolder();
+  writetestfile(folder + "/kept", "kept");
+  std::string childfolder;
+  EXPECT_EXIT(
+      {
+        writetestfile(maketempfolder() + "/made", "made");
+        exit(3);
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_EQ(readtestfile(folder + "/kept"), "kept");
+  // The child's folder lies beside the test's, in the program's own folder,
+  // which goes when the program ends.
+  const std::string next = maketempfolder();
+  EXPECT_EQ(next.substr(0, next.rfind('/')), folder.substr(0, folder.rfind('/')));
 }
 
 }  // namespace

@@ -17,14 +17,16 @@
 #include "runtime/dirs.h"
 
 // Every folder a test program makes lies in one folder of its own process,
-// which the program removes when it ends. A death test's child is a new run
-// of the same program started by the test's process: its folders go into its
-// parent's folder, so they go with the parent's even when the child dies
-// without cleaning up. The folder's name holds the process number, which is
-// how a child finds its parent's folder, and how a later run recognises the
-// folder of a run that crashed.
+// which the program removes when it ends. A death test's child, whether a
+// new run of the same program started by the test's process or the test's
+// process forked, puts its folders into its parent's folder, so they go with
+// the parent's even when the child dies without cleaning up. The folder's
+// name holds the process number, which is how a child finds its parent's
+// folder, and how a later run recognises the folder of a run that crashed.
 static std::string testroot;
 static bool ownsroot = false;
+// The test program's own process; a child forked from it has another number.
+static const pid_t programpid = getpid();
 
 static std::string systemtemp() {
   const char *base = getenv("TMPDIR");
@@ -54,6 +56,8 @@ static const std::string &processroot() {
   if (!testroot.empty()) return testroot;
   if (isdeathtestchild()) {
     testroot = rootofprocess(getppid());
+  } else if (getpid() != programpid) {
+    testroot = rootofprocess(programpid);
   } else {
     removestaleroots();
     testroot = rootofprocess(getpid());
@@ -68,15 +72,18 @@ static const std::string &processroot() {
 
 // A death test's child makes its parent's folder when the parent has not
 // made it yet, so the parent removes its folder whether it made it or not.
+// A forked child inherits the exit handler, and leaves the folder to the
+// process that runs the tests.
 void removetestroot() {
+  if (getpid() != programpid) return;
   if (ownsroot) removefolder(testroot);
   else if (!isdeathtestchild()) removefolder(rootofprocess(getpid()));
 }
 
 // A test's folders are named after the test and counted within it. A death
-// test's child runs the same test again up to the statement that dies, so it
-// comes to the same names and works in the same folders as its parent, just
-// as a child forked from the test would.
+// test's child started afresh runs the same test again up to the statement
+// that dies, so it comes to the same names and works in the same folders as
+// its parent.
 std::string maketempfolder() {
   static std::string lasttest;
   static int count = 0;
@@ -89,6 +96,9 @@ std::string maketempfolder() {
     count = 0;
   }
   std::string path = processroot() + "/" + test + "." + std::to_string(++count);
+  // A forked child counts on from its parent's count, which the parent then
+  // counts on from too: its folders take its own number as well.
+  if (getpid() != programpid) path += ".child" + std::to_string(getpid());
   if (mkdir(path.c_str(), 0700) != 0 && !(errno == EEXIST && isdeathtestchild())) {
     perror(path.c_str());
     abort();

@@ -13,11 +13,18 @@ extern "C" int dlclose(void *) noexcept { return 0; }
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
-  // A death test's child is a new run of this program that runs only that
-  // test. A child forked from this process would inherit what earlier tests
-  // left behind (library threads, devices, their memory), and what it
-  // reports at exit would depend on them.
+  // A death test's child is this process forked at the death statement.
+  // Running the program afresh for each one cost seconds a death test: the
+  // content tables loaded, copied and faulted in, the test's world made
+  // again. The programs that open windows start library threads and
+  // devices, which a forked child would inherit, and what it reports at exit
+  // would depend on them: their death tests' children are a new run of the
+  // program that runs only that test.
+#ifdef VRK5_TESTS_OPEN_WINDOWS
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+#else
+  GTEST_FLAG_SET(death_test_style, "fast");
+#endif
   int result = RUN_ALL_TESTS();
   removetestroot();
   return result;
