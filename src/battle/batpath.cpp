@@ -10,6 +10,8 @@
 #include "battle/freecells.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/limits.h"
+#include "units/unitstore.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ constexpr int8_t UNTESTED = -1;
 constexpr int32_t WORDBITS = 64;
 constexpr int32_t ROWWORDS = MAXBATWIDTH / WORDBITS;
 
-// The cells whose room a wave's searches tested afresh (a piece lies near),
+// The cells whose room a wave's searches tested afresh (a piece covers them),
 // with the answers: the only ones that may differ for another mover of the
 // same kind. Each cell is tested at most once between two emptyings of the
 // wave's room tests. A wave that tests more cells afresh than are listed is
@@ -122,6 +124,68 @@ freshtest *freshtests = wavegrid[0].fresh;
 costwrite *costwrites = wavegrid[0].writes;
 int32_t cursweep = 0;
 
+// The columns of each wave's grids that may hold something other than what
+// an emptied grid holds: the costs and pending cells, and the room tests.
+// A fresh wave empties only these, as most waves keep to a narrow part of a
+// wide field. The grids start out zeroed, not emptied, so the columns from
+// untouched on, never emptied yet, are emptied once the field reaches them;
+// no search reads or writes a column past the field's width.
+struct columnspan {
+  int32_t lo = MAXBATWIDTH, hi = -1;  // none when lo > hi
+  int32_t untouched = 0;
+};
+columnspan costspan[KEPTWAVES];
+columnspan roomspan[KEPTWAVES];
+
+void widen(columnspan &s, int32_t lo, int32_t hi) {
+  s.lo = std::min(s.lo, lo);
+  s.hi = std::max(s.hi, hi);
+}
+
+// Empties what the span names of the grid, every byte of it set to fill,
+// and what the field reaches of the columns never emptied.
+void emptyspan(columnspan &s, void *grid, size_t cellsize, int fill) {
+  const auto empty = [&](int32_t lo, int32_t hi) {
+    if (lo > hi) return;
+    const size_t column = BATROWS * cellsize;
+    std::memset(static_cast<char *>(grid) + static_cast<size_t>(lo) * column, fill,
+                static_cast<size_t>(hi - lo + 1) * column);
+  };
+  empty(s.lo, s.hi);
+  if (s.untouched < batwidth) {
+    empty(s.untouched, batwidth - 1);
+    s.untouched = batwidth;
+  }
+  s.lo = MAXBATWIDTH;
+  s.hi = -1;
+}
+
+void emptycosts(int32_t w) {
+  columnspan &s = costspan[w];
+  wavecells &g = wavegrid[w];
+  // Pending bits are set only in columns given a cost, and start cleared.
+  if (s.lo <= s.hi) {
+    const int32_t w0 = s.lo / WORDBITS, w1 = s.hi / WORDBITS;
+    for (int32_t r = 0; r < BATROWS; r++)
+      std::memset(&g.pending[r][w0], 0, static_cast<size_t>(w1 - w0 + 1) * sizeof g.pending[r][0]);
+  }
+  emptyspan(s, g.cost, sizeof g.cost[0], UNVISITED & 0xff);
+}
+
+void emptyroom(int32_t w) { emptyspan(roomspan[w], wavegrid[w].room, 1, UNTESTED); }
+
+// The room tests of the wave from become those of the wave to.
+void copyroom(int32_t from, int32_t to) {
+  emptyroom(to);
+  const columnspan &s = roomspan[from];
+  if (s.lo <= s.hi) {
+    const size_t at = static_cast<size_t>(s.lo) * BATROWS, cols = static_cast<size_t>(s.hi - s.lo + 1);
+    std::memcpy(&wavegrid[to].room[at], &wavegrid[from].room[at], cols * BATROWS);
+  }
+  roomspan[to].lo = s.lo;
+  roomspan[to].hi = s.hi;
+}
+
 void usewave(int32_t w) {
   curwave = w;
   wave = &keptwaves[w];
@@ -179,6 +243,81 @@ bool piecenear(const dangermover &m, int32_t col, int32_t row) {
   return false;
 }
 
+// Whether a piece covers a cell of the footprint at the anchor, as the
+// danger test finds it. Most pieces anchored beside a footprint are too
+// small to reach into it, and then the footprint's ground alone decides.
+// A piece without a template counts as covering, leaving the cell to the
+// danger test, which tells of it.
+bool piecescover(const dangermover &m, int32_t col, int32_t row) {
+  for (int32_t c = col; c < col + m.w; c++)
+    for (int32_t r = row; r < row + m.h; r++) {
+      bool anchored = false;
+      for (int32_t dc = 0; dc <= 1; dc++)
+        for (int32_t dr = 0; dr <= 1; dr++) {
+          const batsquare *s = batcell(c - dc, r - dr);
+          if (!s || s->terr < 0) continue;
+          const int32_t t = s->terr;
+          if (t >= MAXUNITS || unittab[t].mnr < 0 || unittab[t].mnr >= MAXMONSTERS) return true;
+          anchored = true;
+        }
+      if (anchored && getbatterr(c, r, 0) >= 0) return true;
+    }
+  return false;
+}
+
+// How far a piece reaches follows from its template, so the answers kept for
+// anchors beside pieces that do not reach them hold only while every piece
+// on the grid keeps the template it had when the generation began; these
+// are the pieces and templates of the present generation. A new template of
+// any unit moves the grid's stamp of pieces while it keeps its answers, so
+// the templates are compared again only once that stamp moved, and at every
+// search while the grid keeps none.
+struct piecetemplate {
+  int32_t unr;
+  int16_t mnr;
+};
+piecetemplate piecetemplates[MAXBATWIDTH * BATROWS];
+int32_t piececount = 0;
+uint32_t piecesgeneration = 0;  // 0: none taken, as no generation is 0
+int32_t pieceswidth = 0;
+uint32_t piecescheckedstamp = 0;
+
+// Every wave and every kind's answers are left behind.
+void dropkeptroom() {
+  for (keptwave &k : keptwaves) k.valid = false;
+  // Should the count wrap, no kind may still claim the new generation.
+  if (++roomgeneration == 0) {
+    std::memset(keptgeneration, 0, sizeof keptgeneration);
+    roomgeneration = 1;
+    piecesgeneration = 0;
+  }
+}
+
+// Makes a new generation when a piece took a new template since the
+// present one began, and lists the pieces for a new generation.
+void holdpiecereach() {
+  if (piecesgeneration == roomgeneration) {
+    if (pieceswidth == batwidth) {
+      if (batterrkeeping && piecescheckedstamp == batterrstamp) return;
+      bool same = true;
+      for (int32_t i = 0; i < piececount && same; i++)
+        same = unittab[piecetemplates[i].unr].mnr == piecetemplates[i].mnr;
+      piecescheckedstamp = batterrstamp;
+      if (same) return;
+    }
+    dropkeptroom();
+  }
+  piececount = 0;
+  const int32_t cells = std::min(batwidth, MAXBATWIDTH) * BATROWS;
+  for (int32_t i = 0; i < cells; i++) {
+    const int32_t t = battlefield[i].terr;
+    if (t >= 0 && t < MAXUNITS) piecetemplates[piececount++] = {t, unittab[t].mnr};
+  }
+  piecesgeneration = roomgeneration;
+  pieceswidth = batwidth;
+  piecescheckedstamp = batterrstamp;
+}
+
 // Whether the footprint at the anchor leaves the grid or, for a mover that
 // does not pass obstacles, holds rock or an obstacle: it has no room then,
 // whatever the pieces near it.
@@ -202,6 +341,7 @@ searchroom searchroomof(int32_t u) {
   searchroom s{dangermoverof(u), nullptr};
   const int32_t k = roomkept ? roomkind(s.m) : -1;
   if (k < 0) return s;
+  holdpiecereach();
   if (keptgeneration[k] != roomgeneration || keptwidth[k] != batwidth) {
     std::memset(keptroom[k], UNTESTED, static_cast<size_t>(batwidth) * BATROWS);
     keptgeneration[k] = roomgeneration;
@@ -218,8 +358,9 @@ int32_t keptstandroom(const searchroom &s, int32_t col, int32_t row, bool &fresh
   if (!s.kept) return canstandindanger(s.m, col, row);
   int8_t &known = s.kept[col * BATROWS + row];
   if (known == UNTESTED) {
-    known = piecenear(s.m, col, row) && !solidunder(s.m, col, row) ? NEARPIECE
-                                                                   : static_cast<int8_t>(canstandindanger(s.m, col, row));
+    known = piecenear(s.m, col, row) && !solidunder(s.m, col, row) && piecescover(s.m, col, row)
+                ? NEARPIECE
+                : static_cast<int8_t>(canstandindanger(s.m, col, row));
   } else if (standroomaudit && known != NEARPIECE) {
     standroomchecks++;
     if (known != canstandindanger(s.m, col, row)) standroommisses++;
@@ -298,7 +439,7 @@ struct sweeper {
   const int8_t *room;
   // The kind's kept answers settle most cells at their first touch, a cell
   // being asked at most once a search: it gets a cost or is marked. Cells
-  // near a piece, and every cell while the answers are audited, go through
+  // a piece covers, and every cell while the answers are audited, go through
   // the search's own room tests.
   const int8_t *kept;
   firstwrite *first;
@@ -354,7 +495,11 @@ int32_t sweep(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r
   sweeper k{s,           batpathcost,    batpathroom, standroomaudit ? nullptr : s.kept,
             firstwrites, batpathpending, static_cast<int16_t>(cursweep), 0};
   const int32_t width = batwidth;
+  // A column c is inside the field's edges when c - 1 lies below width - 2,
+  // read without sign: column 0 wraps round to the largest value.
+  const uint32_t innercols = static_cast<uint32_t>(width - 2);
   for (int32_t r = r0; r <= r1; r++) {
+    const bool innerrow = r > 0 && r < BATROWS - 1;
     uint64_t *pending = k.pending[r];
     // The word of the row the sweep is in and the columns of it the sweep
     // has not passed yet; the word is read again after every cell, as the
@@ -378,7 +523,7 @@ int32_t sweep(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r
       constexpr auto around = std::make_index_sequence<std::size(AROUND)>{};
       // Inside the field every neighbour is on the grid; on its edge only
       // those on the grid are offered.
-      if (c > 0 && c < width - 1 && r > 0 && r < BATROWS - 1)
+      if (innerrow && static_cast<uint32_t>(c - 1) < innercols)
         k.offeraround(c, r, at, next, true, true, true, true, around);
       else
         k.offeraround(c, r, at, next, c > 0, c < width - 1, r > 0, r < BATROWS - 1, around);
@@ -401,6 +546,11 @@ int32_t spreadwave(const searchroom &room, int32_t x0, int32_t y0) {
       if (wave->r1 < BATROWS - 1) wave->r1++;
     }
     cursweep = wave->sweeps;
+    // A sweep writes the costs and room tests of the window's cells and of
+    // their neighbours.
+    const int32_t lo = std::max(wave->c0 - 1, 0), hi = std::min(wave->c1 + 1, MAXBATWIDTH - 1);
+    widen(costspan[curwave], lo, hi);
+    widen(roomspan[curwave], lo, hi);
     const int32_t changes = sweep(room, wave->c0, wave->c1, wave->r0, wave->r1);
     wavegrid[curwave].freshafter[wave->sweeps] = wave->freshcount;
     wavechanges[wave->sweeps++] = changes;
@@ -530,28 +680,23 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
   const int32_t last = curwave;
   const bool sameholder = roomholder == u && roomtestedfor == u && roomtestedwidth == batwidth;
   usewave(wavetoreplace(found));
-  // Only the columns in use are ever read, so only they are reset.
-  const size_t cells = static_cast<size_t>(std::min(batwidth, MAXBATWIDTH)) * BATROWS;
-  std::memset(batpathcost, UNVISITED & 0xff, cells * sizeof batpathcost[0]);
+  emptycosts(curwave);
   if (!sameholder) {
-    std::memset(batpathroom, UNTESTED, cells);
+    emptyroom(curwave);
     wave->freshcount = 0;
     roomtestedfor = roomholder == u ? u : -1;
     roomtestedwidth = batwidth;
   } else if (last != curwave) {
-    std::memcpy(batpathroom, wavegrid[last].room, cells);
+    copyroom(last, curwave);
     wave->freshcount = keptwaves[last].freshcount;
     const int32_t listed = std::min(wave->freshcount, MAXFRESHTESTS);
     std::memcpy(freshtests, wavegrid[last].fresh, static_cast<size_t>(listed) * sizeof(freshtest));
   }
-  // Bits past the columns in use are never set, and those a wider field left
-  // there lie past any window the sweeps read.
-  const size_t words = static_cast<size_t>(std::min(batwidth, MAXBATWIDTH) + WORDBITS - 1) / WORDBITS;
-  for (int32_t r = 0; r < BATROWS; r++) std::memset(batpathpending[r], 0, words * sizeof(uint64_t));
   const int32_t fresh = wave->freshcount;
   const bool keep = room.kept != nullptr && fresh <= MAXFRESHTESTS;
   *wave = {keep, roomkind(room.m), col, row, batwidth, 0, col, col, row, row, fresh, 0, waveclock};
   cursweep = 0;
+  widen(costspan[curwave], col, col);
   costat(col, row) = 0;
   firstwrites[col * BATROWS + row] = {0, 0, -1};
   setpending(col, row);
@@ -562,15 +707,9 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
 bool standroomaudit = false;
 int32_t standroomchecks = 0, standroommisses = 0;
 
-// A new generation leaves every kind's answers behind; should the count
-// wrap, no kind may still claim the new one.
 void batgroundchanged() {
-  for (keptwave &k : keptwaves) k.valid = false;
+  dropkeptroom();
   batterrchanged();
-  if (++roomgeneration == 0) {
-    std::memset(keptgeneration, 0, sizeof keptgeneration);
-    roomgeneration = 1;
-  }
 }
 
 void keepstandroom() {

@@ -26,11 +26,13 @@ struct heldroom {
 
 // From the first round of a fight to its end, the searches keep for each
 // kind of mover (footprint, drowning, burning, passing obstacles) whether it
-// may stand at a cell when no battlefield piece lies at or next to its
-// footprint: that answer reads only the field's width, the cells' ground,
-// their rock and obstacle flags and which cells hold a piece, all of which
-// change seldom. Cells near a piece are tested afresh, as the piece's state
-// (hit points, burning, template) counts there. keepstandroom starts the
+// may stand at a cell when no battlefield piece covers its footprint: that
+// answer reads only the field's width, the cells' ground, their rock and
+// obstacle flags, which cells hold a piece and how far the pieces reach by
+// their templates, all of which change seldom. Cells a piece covers are
+// tested afresh, as the piece's state (hit points, burning, items) counts
+// there. A piece's new template is found at the next search and drops all
+// that was kept, as a change of the ground does. keepstandroom starts the
 // keeping and leaves it as it is when it runs already, so what a round
 // learnt serves the rounds after it. Every write of a cell's ground, rock or
 // obstacle flag or piece while it runs, in a round, between two rounds or in
@@ -38,7 +40,7 @@ struct heldroom {
 // was kept; clearing the grid or ending the fight stops the keeping. While
 // it runs, the last few dozen waves also serve the next searches of movers
 // of the same kind to the same cells, until the ground changes or a cell
-// near a piece that the wave tested before it reached the mover would
+// a piece covers that the wave tested before it reached the mover would
 // answer that mover otherwise.
 void keepstandroom();
 void batgroundchanged();

@@ -737,6 +737,50 @@ TEST_F(BatPath, AWaveOfOneRoundServesTheNext) {
   dropbatunits();
 }
 
+// A piece beside a footprint that does not reach into it leaves the answer
+// to the ground, and so kept, until a piece takes a new template: a wall
+// piece up-left of the gap of a wall at column 10 becomes a tower whose 2 x 2
+// body closes the gap, or a tower over the gap shrinks to a wall piece, and
+// the fight tells the searches nothing but the template itself, with the
+// grid's index running or not. The next search to the same destination, and
+// one to another, must find what a fresh search finds, and every kept answer
+// handed out must agree with a fresh test.
+TEST_F(BatPath, KeptRoomFollowsTheReachOfPiecesThatTakeANewTemplate) {
+  const struct {
+    const char *what;
+    int32_t before, after;
+    bool indexed;
+    int32_t costbefore, costafter;
+  } cases[] = {
+      {"a wall piece grows into a tower, index running", WALLPIECE, BIGPIECE, true, 17, PATH_UNREACHABLE},
+      {"a wall piece grows into a tower, no index", WALLPIECE, BIGPIECE, false, 17, PATH_UNREACHABLE},
+      {"a tower shrinks into a wall piece, index running", BIGPIECE, WALLPIECE, true, PATH_UNREACHABLE, 17},
+      {"a tower shrinks into a wall piece, no index", BIGPIECE, WALLPIECE, false, PATH_UNREACHABLE, 17},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    wallwithgap(10, 5);
+    const int32_t p = piece(c.before, 9, 4);
+    const int32_t u = at(0, FOOTMAN, 3, 5);
+    if (c.indexed) indexbatunits();
+    keepstandroom();
+    standroomaudit = true;
+    standroomchecks = standroommisses = 0;
+    EXPECT_EQ(expectfresh(u, 20, 5, true), c.costbefore);
+    // Another destination, so that kept answers are handed out.
+    expectfresh(u, 20, 8, true);
+    setunitmnr(p, c.after);
+    EXPECT_EQ(expectfresh(u, 20, 5, true), c.costafter);
+    expectfresh(u, 21, 12, true);
+    standroomaudit = false;
+    EXPECT_EQ(standroommisses, 0) << "of " << standroomchecks;
+    EXPECT_GT(standroomchecks, 0);
+    forgetstandroom();
+    dropbatunits();
+  }
+}
+
 // The searches spread their waves in grids earlier waves left behind: what a
 // wave left on a wide field, or the room tests a held mover carries from one
 // wave to the next, must never show through on the fields after it, wider or
