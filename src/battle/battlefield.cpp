@@ -94,6 +94,12 @@ static int32_t bitcellwidth = 0;  // the width they were read at
 int32_t batcover[BATROWS * MAXBATWIDTH];
 static uint64_t coverbits[BATROWS][COLWORDS + 1];
 bool batcoverlive = false;
+// The same bits again by the slot of batownerrows the covering unit's owner
+// takes, and the slot each covered cell was filed under, so that the bit is
+// taken from the right slot even when the owner has changed since.
+static uint64_t ownercoverbits[MAXPLAYERS + 1][BATROWS][COLWORDS + 1];
+static uint8_t coverslot[BATROWS * MAXBATWIDTH];
+uint64_t batcoverslotsmet = 0;
 
 // The slot of batownerrows a unit is filed under.
 static int32_t ownerslot(int32_t u) {
@@ -112,10 +118,19 @@ static void fileowner(int32_t at, int32_t u) {
 static void unfileowner(int32_t at) { batownerrows[cellslot[at]][at / BATROWS] &= ~(1u << (at % BATROWS)); }
 
 static void setcover(int32_t c, int32_t r, int32_t u) {
-  batcover[r * MAXBATWIDTH + c] = u;
+  const int32_t at = r * MAXBATWIDTH + c;
   const uint64_t b = uint64_t{1} << (c % 64);
-  if (u >= 0) coverbits[r][c / 64] |= b;
-  else coverbits[r][c / 64] &= ~b;
+  if (batcover[at] >= 0) ownercoverbits[coverslot[at]][r][c / 64] &= ~b;
+  batcover[at] = u;
+  if (u >= 0) {
+    const int32_t k = ownerslot(u);
+    coverslot[at] = static_cast<uint8_t>(k);
+    batcoverslotsmet |= uint64_t{1} << k;
+    ownercoverbits[k][r][c / 64] |= b;
+    coverbits[r][c / 64] |= b;
+  } else {
+    coverbits[r][c / 64] &= ~b;
+  }
 }
 
 batterrslot batterrkept[MAXBATWIDTH * BATROWS];
@@ -240,6 +255,9 @@ static void paintcover() {
     std::fill(batcover + r * MAXBATWIDTH, batcover + r * MAXBATWIDTH + batwidth, -1);
     std::fill(coverbits[r], coverbits[r] + COLWORDS + 1, 0);
   }
+  for (uint64_t slots = batcoverslotsmet; slots != 0; slots &= slots - 1)
+    memset(ownercoverbits[std::countr_zero(slots)], 0, sizeof ownercoverbits[0]);
+  batcoverslotsmet = 0;
   const int32_t words = (batwidth + 63) / 64;
   for (int32_t r = 0; r < BATROWS; r++)
     for (int32_t w = 0; w < words; w++)
@@ -363,6 +381,13 @@ void batownerchanged(int32_t u) {
   if (at < 0) return;
   unfileowner(at);
   fileowner(at, u);
+  // So do the cells its footprint covers.
+  if (!batcoverlive) return;
+  const int32_t col = at / BATROWS, row = at % BATROWS;
+  const int32_t c1 = std::min(col + MAXBATFOOTPRINT, batwidth), r1 = std::min(row + MAXBATFOOTPRINT, BATROWS);
+  for (int32_t r = row; r < r1; r++)
+    for (int32_t c = col; c < c1; c++)
+      if (batcover[r * MAXBATWIDTH + c] == u) setcover(c, r, u);
 }
 
 // Empties the first cells of the grid: no unit, terrain unit or ground, the
@@ -433,6 +458,8 @@ int32_t searchbatunit(int32_t col, int32_t row) {
 }
 
 const uint64_t *batcoverbits(int32_t row) { return coverbits[row]; }
+
+const uint64_t *batownercoverbits(int32_t slot, int32_t row) { return ownercoverbits[slot][row]; }
 
 void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, uint64_t *covered) {
   static uint8_t nearest[MAXBATWIDTH * BATROWS];
@@ -654,13 +681,19 @@ uint32_t batcoverablerows(int32_t col) {
 bool batunitsagree() {
   // The cover against the search of the grid itself, the index left aside.
   if (batcoverlive) {
-    const bool rows = batrowslive;
+    const bool rows = batrowslive, owners = batownersfiled();
     batrowslive = false;
     bool same = true;
     for (int32_t r = 0; r < BATROWS && same; r++)
       for (int32_t c = 0; c < batwidth && same; c++) {
         const int32_t u = batcover[r * MAXBATWIDTH + c];
         same = u == searchbatunit(c, r) && (coverbits[r][c / 64] >> (c % 64) & 1) == (u >= 0 ? 1u : 0u);
+        // While owners are followed, every covered cell is filed under its
+        // unit's owner, and under it alone.
+        for (int32_t k = 0; k <= BATNOSLOT && same && owners; k++) {
+          const bool filed = (ownercoverbits[k][r][c / 64] >> (c % 64) & 1) != 0;
+          same = filed == (u >= 0 && k == ownerslot(u)) && (!filed || (batcoverslotsmet >> k & 1));
+        }
       }
     batrowslive = rows;
     if (!same) return false;

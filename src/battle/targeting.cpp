@@ -434,15 +434,47 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
     const int32_t lo = std::max(c0 - coverleft - 64 * k, 0), hi = std::min(c1 - coverleft - 64 * k, 63);
     takenof[k - k0] = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
   }
+  // While the grid files the cover by owner, a search for units visits only
+  // the cells that owners of the side it seeks cover, the others passed over
+  // word by word; the owners are asked afresh, as teams may change between
+  // searches. The owners outside the slots share one, and share the answer
+  // too, being nobody's friends; every cell visited is asked as before.
+  // A row's cells are those of the sought slots, or when fewer slots are not
+  // sought, every covered cell but theirs.
+  const bool bysides = !emptycells && batcoverlive && batownersfiled();
+  int32_t soughtslots[BATNOSLOT + 1], otherslots[BATNOSLOT + 1];
+  int32_t nsought = 0, nother = 0;
+  if (bysides)
+    for (uint64_t met = batcoverslotsmet; met != 0; met &= met - 1) {
+      const int32_t k = std::countr_zero(met);
+      if (sides.seeks(k)) soughtslots[nsought++] = k;
+      else otherslots[nother++] = k;
+    }
+  static const uint64_t nobits[batcoverwords(MAXBATWIDTH) + 1] = {};
+  uint64_t merged[batcoverwords(MAXBATWIDTH) + 1];
   for (int32_t r = r0; r <= r1; r++) {
     // The searched cells lie inside the window of the cover, so a row of
     // them is read straight from it. Only the cells that can give a
-    // candidate are visited, in column order: those some unit covers, or
-    // when aiming at pieces those none covers.
+    // candidate are visited, in column order: those some unit covers (of an
+    // owner sought, while the grid tells), or when aiming at pieces those
+    // none covers.
     const int32_t rowstart = (r - cr0) * coverstride - coverleft;
-    const uint64_t *bits = rowbits(r);
+    const uint64_t *bits = rowbits(r), *dropped = nobits;
+    if (bysides && nsought <= 1) {
+      bits = nsought == 1 ? batownercoverbits(soughtslots[0], r) : nobits;
+    } else if (bysides && nother <= 1) {
+      if (nother == 1) dropped = batownercoverbits(otherslots[0], r);
+    } else if (bysides) {
+      std::fill(merged + k0, merged + k1 + 1, uint64_t{0});
+      for (int32_t i = 0; i < nsought; i++) {
+        const uint64_t *slotbits = batownercoverbits(soughtslots[i], r);
+        for (int32_t k = k0; k <= k1; k++) merged[k] |= slotbits[k];
+      }
+      bits = merged;
+    }
     for (int32_t k = k0; k <= k1; k++) {
-      for (uint64_t cells = (emptycells ? ~bits[k] : bits[k]) & takenof[k - k0]; cells != 0; cells &= cells - 1) {
+      for (uint64_t cells = (emptycells ? ~bits[k] : bits[k] & ~dropped[k]) & takenof[k - k0]; cells != 0;
+           cells &= cells - 1) {
         const int32_t c = coverleft + 64 * k + std::countr_zero(cells);
         int32_t v;
         const int32_t covering = cover[rowstart + c];

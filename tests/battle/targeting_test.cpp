@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
+#include "battle/hit.h"
+#include "battle/hiteffects.h"
 #include "battle/weapon.h"
 #include "classes/players.h"
 #include "magic/spelltab.h"
@@ -266,7 +269,8 @@ void expectpickedasdrawn(const std::vector<std::pair<int32_t, int32_t>> &candida
 // of one word of columns and on one of several, with the cover worked out
 // and with the cover the running index keeps; and again after some units
 // change sides where they stand, as charmed units do, and once more after
-// the teams are formed anew.
+// the teams are formed anew; then with the index running on through rounds
+// in which units switch sides, transform, fall, burrow and join.
 TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
   struct sides {
     const char *name;
@@ -340,6 +344,94 @@ TEST_F(Targeting, RandomTargetPicksAsAWalkOverEveryCell) {
                                 static_cast<uint32_t>(1000 + i));
           }
       }
+      // The index runs on through the rounds while units change sides where
+      // they stand, are transformed for a master's side into bodies that may
+      // overlap others, become ruins of the battlefield's owner, die, leave,
+      // step aside, burrow and come up again, and newcomers join; teams are
+      // formed anew untold. Every search still picks whom the walk picks.
+      std::mt19937 gen(static_cast<uint32_t>(width + setup.players));
+      const int32_t strangers[] = {PL_TERRAIN, -1};
+      const auto anyowner = [&] {
+        const uint32_t k = gen() % static_cast<uint32_t>(setup.players + 2);
+        return k < static_cast<uint32_t>(setup.players) ? static_cast<int32_t>(k) : strangers[k - setup.players];
+      };
+      const auto anybody = [&] {
+        const int32_t w = 1 + static_cast<int32_t>(gen() % 3);
+        return body(w, 1 + static_cast<int32_t>(gen() % 3));
+      };
+      const auto somewhere = [&](int32_t u) {
+        for (int32_t tries = 0; tries < 20; tries++) {
+          const int32_t c = static_cast<int32_t>(gen() % static_cast<uint32_t>(width));
+          const int32_t r = static_cast<int32_t>(gen() % BATROWS);
+          if (unitfitsat(u, c, r)) {
+            setbatunit(batcell(c, r), u);
+            return true;
+          }
+        }
+        return false;
+      };
+      int32_t changes = 0;
+      indexbatunits();
+      for (int32_t round = 0; round < 4; round++) {
+        SCOPED_TRACE(testing::Message() << "the index running, round " << round);
+        ASSERT_TRUE(batownersfiled());
+        ASSERT_TRUE(batunitsagree());
+        for (const auto &q : searches)
+          for (size_t i = static_cast<size_t>(round); i < units.size(); i += 7) {
+            const int32_t u = units[i];
+            SCOPED_TRACE(testing::Message() << "rank " << q.rank << " range " << q.range << " area " << q.aoe
+                                            << " unit " << u);
+            const uint32_t seed = static_cast<uint32_t>(2000 + i);
+            const auto [want, after] = pickbydraws(walkcandidates(u, q.rank, q.range, q.aoe), q.rank, seed);
+            seedrnd(seed);
+            ASSERT_EQ(randomtarget(u, q.rank, q.range, q.aoe, 0), want);
+            expectgeneratorat(after);
+          }
+        const size_t before = units.size();
+        for (size_t i = 0; i < before; i++) {
+          const int32_t u = units[i];
+          int32_t c, r;
+          const bool on = findbatunit(u, c, r) != 0;
+          const uint32_t roll = gen() % 12;
+          changes += on && roll < 8 ? 1 : 0;
+          if (on && roll == 0) {
+            changeside(u, units[gen() % before], -1, 0);
+          } else if (on && roll == 1) {
+            unittab[u].owner = static_cast<int16_t>(anyowner());
+            batownerchanged(u);
+          } else if (on && roll == 2) {
+            transformunit(u, anybody(), units[gen() % before]);
+          } else if (on && roll == 3) {
+            setunitmnr(u, body(1, 1));
+            unittab[u].owner = PL_TERRAIN;
+            batownerchanged(u);
+          } else if (on && roll == 4) {
+            unittab[u].hp = 0;
+            removefrombattlefield(u);
+          } else if (on && roll == 5) {
+            removefrombattlefield(u);
+            somewhere(u);
+          } else if (on && roll == 6) {
+            setbatunit(batcell(c, r), -1);
+            unittab[u].x = BURROWED2;
+          } else if (on && roll == 7 && unitfitsat(u, c - 1, r)) {
+            setbatunit(batcell(c, r), -1);
+            setbatunit(batcell(c - 1, r), u);
+          } else if (!on && unittab[u].x == BURROWED2 && roll < 6) {
+            unittab[u].x = BATX;
+            if (!somewhere(u)) unittab[u].x = BURROWED2;
+          }
+        }
+        for (int32_t k = 0; k < width / 10; k++) {
+          const int32_t u = soldier(0, anybody());
+          unittab[u].owner = static_cast<int16_t>(anyowner());
+          if (somewhere(u)) units.push_back(u);
+        }
+        if (round == 1)
+          for (int32_t p = 0; p < setup.players; p++) playertab[p].team = p % 3 == 0 ? 4 : 0;
+      }
+      dropbatunits();
+      EXPECT_GT(changes, 40);
       montab[body(1, 2)].rank = 0;
       montab[body(2, 1)].rank = 0;
       for (int32_t p = 0; p < setup.players; p++) playertab[p].team = 0;
