@@ -55,6 +55,7 @@ constexpr int32_t FX_CONFUSION = fxid("confusionaura");
 constexpr int32_t FX_FALSELIFE = fxid("falselife");
 constexpr int32_t FX_AWAKENTREES = fxid("awakentrees");
 constexpr int32_t FX_AWAKENFUNGUS = fxid("awakenfungus");
+constexpr uint64_t AURABITS = fxbit(FX_COMBUSTION) | fxbit(FX_CONFUSION) | fxbit(FX_AWAKENTREES) | fxbit(FX_AWAKENFUNGUS);
 constexpr int32_t TREEWAKECAP = 150;  // hit points beyond this do not make a tree harder to wake
 constexpr int32_t HPCAP = 32000;
 constexpr int32_t MINDLESS = 99;
@@ -254,10 +255,11 @@ bool itemeffects(int32_t u) {
 }
 
 // The anchors that action planning takes for enemies of an owner, one bit
-// per row for each column, read from the grid once for each owner a pass
-// asks for. They hold while no unit moves, joins, leaves or changes sides:
-// action planning itself does none of that, but the items it sets off may,
-// and then it takes the rows afresh.
+// per row for each column, taken once for each owner a pass asks for: from
+// the rows the index files by owner while it does, else from the grid. They
+// hold while no unit moves, joins, leaves or changes sides: action planning
+// itself does none of that, but the items it sets off may, and then it
+// takes the rows afresh.
 struct enemyrowskept {
   bool on = false;
   uint32_t stamp = 0;
@@ -277,6 +279,23 @@ struct enemyrowskept {
     uint32_t *enemies = rows[owner];
     if (takenat[owner] == stamp) return enemies;
     takenat[owner] = stamp;
+    if (batownersfiled()) {
+      // Every anchor but those filed under the slots of the owner's side:
+      // an owner outside the slots is nobody's ally. The teams are read as
+      // they are now.
+      const uint32_t *friends[MAXPLAYERS];
+      int32_t nfriends = 0;
+      for (uint64_t met = batownersmet & ((uint64_t{1} << MAXPLAYERS) - 1); met != 0; met &= met - 1) {
+        const int32_t p = std::countr_zero(met);
+        if (sameteam(p, owner)) friends[nfriends++] = batownerrows[p];
+      }
+      for (int32_t c = 0; c < batwidth; c++) {
+        uint32_t m = batunitrows(c);
+        for (int32_t k = 0; k < nfriends; k++) m &= ~friends[k][c];
+        enemies[c] = m;
+      }
+      return enemies;
+    }
     for (int32_t c = 0; c < batwidth; c++) {
       uint32_t m = 0;
       for (uint32_t anchors = batunitrows(c); anchors != 0; anchors &= anchors - 1) {
@@ -304,12 +323,7 @@ void planslots(int32_t u, int32_t dist, bool closecombat, bool zapping, bool rel
   // The slots up to the first without an attack, read once for both walks
   // below: planning changes neither the unit's template nor its items.
   int32_t kinds[MAXMONATTACKS], weapons[MAXMONATTACKS];
-  int32_t slots = 0;
-  for (; slots < MAXMONATTACKS; slots++) {
-    int64_t v;
-    unitattack(u, slots, kinds[slots], weapons[slots], v);
-    if (kinds[slots] <= 0 || weapons[slots] < 0) break;
-  }
+  const int32_t slots = attackslots(u, kinds, weapons);
   for (int32_t s = 0; s < slots && p.prepared < 0; s++)
     if (kinds[s] == 15 && getreload(u, s) >= PREPAREDSPELL) p.prepared = s;
   const bool quick = (unitmonsterflags(u) & SPEC_QUICKCASTER) != 0;
@@ -377,7 +391,9 @@ void planunit(int32_t u) {
   // What the items did may have moved, brought or turned any unit.
   if (itemeffects(u) && enemyrows.on) keepplanrows();
   bool releaser = false;
-  if (abil(u, FX_RELEASESPELL) >= 1 || abil(u, FX_RELEASEPHANT) >= 1) {
+  // Nearly no unit releases anything, which its template tells.
+  constexpr uint64_t releasebits = fxbit(FX_RELEASESPELL) | fxbit(FX_RELEASEPHANT);
+  if ((unitabilitybits(u) & releasebits) && (abil(u, FX_RELEASESPELL) >= 1 || abil(u, FX_RELEASEPHANT) >= 1)) {
     if (releaseready(u) < 0) return;
     releaser = true;
   }
@@ -385,6 +401,27 @@ void planunit(int32_t u) {
 }
 
 }  // namespace
+
+int32_t attackslots(int32_t u, int32_t *kinds, int32_t *weapons) {
+  int32_t slots = 0;
+  // A unit that carries nothing wields no weapon item: its template's
+  // slots are unitattack's answers, read in one walk.
+  if (hasmonster(u) && carriesnoitems(u)) {
+    const monster &t = montab[unittab[u].mnr];
+    for (; slots < MAXMONATTACKS; slots++) {
+      kinds[slots] = static_cast<int32_t>(t.weapons[slots].kind);
+      weapons[slots] = static_cast<int32_t>(t.weapons[slots].wnr);
+      if (kinds[slots] <= 0 || weapons[slots] < 0) break;
+    }
+    return slots;
+  }
+  for (; slots < MAXMONATTACKS; slots++) {
+    int64_t v;
+    unitattack(u, slots, kinds[slots], weapons[slots], v);
+    if (kinds[slots] <= 0 || weapons[slots] < 0) break;
+  }
+  return slots;
+}
 
 // The gap between two spans of cells, 0 where they overlap.
 static int32_t gapbetween(int32_t lo, int32_t hi, int32_t vlo, int32_t vhi) {
@@ -588,7 +625,8 @@ struct fearpass {
   int32_t of(int32_t v) {
     if (seen[v] != pass) {
       seen[v] = pass;
-      int32_t f = abil(v, FX_FEAR);
+      // Most units have no fear ability, which their template tells.
+      int32_t f = (unitabilitybits(v) & fxbit(FX_FEAR)) ? abil(v, FX_FEAR) : 0;
       if (f == 0) f = (unitmonsterflags(v) & SPEC_FRIGHTENING) ? 1 : 0;
       value[v] = f;
     }
@@ -736,6 +774,8 @@ void battleauras() {
   for (int32_t a = 0; a <= unitlast; a++) {
     const unit &ua = unittab[a];
     if (ua.hp < 1 || ua.x != batx || ua.y != baty) continue;
+    // Most units radiate none of the auras, which their template tells.
+    if (!(unitabilitybits(a) & AURABITS)) continue;
     // Only the burning aura acts before the battle.
     const aurapower p = unitauras(a);
     const bool fought = batround >= 0;

@@ -56,6 +56,9 @@ int32_t planningdist(int32_t u);
 // again. Action planning keeps them through its pass.
 void keepplanrows();
 void dropplanrows();
+// The kinds and weapons of the unit's attack slots (unitattack's answers)
+// up to the first without a kind above 0 or a weapon; how many there are.
+int32_t attackslots(int32_t u, int32_t *kinds, int32_t *weapons);
 // The class of a usable slot's kind: melee 0, ranged 1, spells 2, special 3.
 int32_t slotclass(int32_t kind);
 

@@ -39,6 +39,7 @@ constexpr int32_t FX_FALSELIFE = fxid("falselife");
 constexpr int32_t FX_DIGEST = fxid("digest");
 constexpr int32_t FX_INCORPORATE = fxid("incorporate");
 constexpr int32_t FX_RUBBLE = 419;
+constexpr int32_t FX_VARREGEN = fxid("varregen");
 constexpr int32_t SWITCHCANDIDATES = 999;
 constexpr int32_t FULLRESIST = 100;
 // The states whose steps follow regeneration in a unit's round.
@@ -79,6 +80,17 @@ int32_t fireresist(int32_t u) {
   int32_t r = (unitmonsterflags(u) & SPEC_FIREPROOF) ? FULLRESIST : 0;
   if (unitstatusflags(u) & UST_TREE) r -= 50;
   return r + abil(u, FX_FIRERES);
+}
+
+// The unit's regeneration as regenerationwith gives it for the attributes
+// spec. Every unit is asked every round, and nearly none has the attribute,
+// the bonus or the ability of regenerating: for a unit with nothing beyond
+// its template those three tell that it regains nothing.
+int32_t regenrate(int32_t u, uint64_t spec) {
+  if (!(spec & SPEC_REGENERATION) && !(unittab[u].flags2 & BONUS_REGENERATES) &&
+      !(unitabilitybits(u) & fxbit(FX_VARREGEN)))
+    return 0;
+  return regenerationwith(u, spec);
 }
 
 // The state ends with the message, the display following.
@@ -158,7 +170,7 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   // tells whether a living unit has hit points to regain: both only read
   // the unit.
   const bool mayheal = un.x != UNITX_SWALLOWED && !(un.flags & UST_PETRIFIED);
-  const int32_t g = mayheal ? regenerationwith(unr, spec) : 0;
+  const int32_t g = mayheal ? regenrate(unr, spec) : 0;
   if (g >= 1 && (un.hp <= 0 || un.hp < maximum())) {
     const int32_t maxhp = maximum();
     int32_t w = g * maxhp / 100 + 1;

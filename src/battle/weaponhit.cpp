@@ -314,9 +314,9 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
     battlelogline(att, tgt, BATLOG_RESULT, "double damage due to fire being");
   }
   // A part of a wall or a ship is struck harder. Nearly every target is
-  // neither, and the inline answer of a unit with nothing but its template
-  // settles each question without a walk of its abilities.
-  if (v > 0 && (ab(tgt, FX_WALLPART) > 0 || ab(tgt, FX_SHIPPART) > 0)) {
+  // neither, which the abilities its template may have tell at once.
+  constexpr uint64_t partbits = fxbit(FX_WALLPART) | fxbit(FX_SHIPPART);
+  if (v > 0 && (unitabilitybits(tgt) & partbits) && (ab(tgt, FX_WALLPART) > 0 || ab(tgt, FX_SHIPPART) > 0)) {
     const int32_t r = rnd(100);
     if (ws & wspecbit("wallkill")) v *= 5;
     if (r < weaponparam(w, SNDKEY_WALLKILL)) v *= 5;

@@ -54,6 +54,20 @@ inline int32_t unitability(int32_t unr, int32_t id, int32_t mode, char *namebuf,
   return fullunitability(unr, id, mode, namebuf, namesize, itemout);
 }
 
+// The ids the unit may have at all, one bit for every id of the same
+// remainder by 64 as the template masks keep them: for a unit with nothing
+// beyond its template its template's mask, every bit set for any other. An
+// id above 0 whose bit is clear is 0 in both modes of unitability, so code
+// asking abilities that most units lack can rule them all out at once.
+inline uint64_t unitabilitybits(int32_t unr) {
+  if (unr >= 0 && unr <= unitlast) {
+    const unit &u = unittab[unr];
+    if (u.mnr >= 0 && u.mnr < MAXMONSTERS && u.ufx[0] == 0 && carriesnoitems(unr) && !holdsblessings(u.owner))
+      return monmask(u.mnr);
+  }
+  return ~uint64_t{0};
+}
+
 // The sums unitability gives of the unit's abilities ids[0..n-1], into out.
 // A unit with nothing beyond its template is read in one walk of its list,
 // each id taking its first pair there as monability does: code that asks a

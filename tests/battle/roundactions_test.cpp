@@ -26,6 +26,7 @@
 #include "units/ability.h"
 #include "units/combat.h"
 #include "units/items.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/names.h"
@@ -484,24 +485,32 @@ TEST_F(RoundActions, ReleaseUnitsReachWithTheirRangeBonus) {
       {"a target beyond the weapon's range", 0, r + 2, 2, "Test Releaser is out of range", 2},
       {"the range ability reaches it", 2, r + 2, 2, nullptr, 1},
       {"no charges", 0, r, 0, "Test Releaser has no charges left", 0},
+      // Nothing but its template: no count of charges at all.
+      {"no charges kept", 0, r, -1, "Test Releaser has no charges left", 0},
   };
-  for (const releasecase &c : cases) {
-    SCOPED_TRACE(c.what);
-    emptyfield(40);
-    clearbattlelog();
-    batround = 0;
-    montab[RELEASER].fx[1] = {c.bonus ? 199 : 0, c.bonus};
-    const int32_t u = stand(soldier(0, RELEASER), 5, 5);
-    setextraability(u, FX_CHARGES, c.charges);
-    const int32_t foe = stand(soldier(1, FIGHTER), 5 + c.offset, 5);
-    planactions();
-    EXPECT_EQ(getextraability(u, FX_CHARGES), c.left);
-    EXPECT_EQ(batbytes(u)[BATINITIATIVE] != 0xff, c.line == nullptr);
-    if (c.line) {
-      EXPECT_TRUE(logged(c.line));
+  // Also while the templates' masks answer which abilities a template lacks.
+  for (const bool masked : {false, true}) {
+    for (const releasecase &c : cases) {
+      SCOPED_TRACE(masked ? "masked" : "unmasked");
+      SCOPED_TRACE(c.what);
+      emptyfield(40);
+      clearbattlelog();
+      batround = 0;
+      montab[RELEASER].fx[1] = {c.bonus ? 199 : 0, c.bonus};
+      const int32_t u = stand(soldier(0, RELEASER), 5, 5);
+      if (c.charges >= 0) setextraability(u, FX_CHARGES, c.charges);
+      const int32_t foe = stand(soldier(1, FIGHTER), 5 + c.offset, 5);
+      if (masked) beginmonlookup();
+      planactions();
+      if (masked) endmonlookup();
+      EXPECT_EQ(getextraability(u, FX_CHARGES), c.left);
+      EXPECT_EQ(batbytes(u)[BATINITIATIVE] != 0xff, c.line == nullptr);
+      if (c.line) {
+        EXPECT_TRUE(logged(c.line));
+      }
+      killunit(u);
+      killunit(foe);
     }
-    killunit(u);
-    killunit(foe);
   }
 }
 
@@ -933,44 +942,50 @@ TEST_F(RoundActions, AurasAndFearComeFromEverySource) {
     int32_t id;
     bool fear;
   } kinds[] = {{"combustionaura", fxid("combustionaura"), false}, {"fear", fxid("fear"), true}};
-  for (const auto &k : kinds)
-    for (const sourcecase &c : cases) {
-      SCOPED_TRACE(k.ability);
-      SCOPED_TRACE(c.what);
-      emptyfield(40);
-      clearbattlelog();
-      batround = 0;
-      std::fill(std::begin(montab[AWAKENER].fx), std::end(montab[AWAKENER].fx), fxpair{0, 0});
-      const int32_t id = k.id;
-      if (c.from == TEMPLATE) giveability(AWAKENER, id, 1);
-      makeitem(AURAITEM, {{id, 1}});
-      playertab[1].blessfx[0][0] = 0;
-      if (c.from == BLESSING || c.from == UNREACHED) bless(1, id, 1);
-      montab[FIGHTER].hp = montab[SCARECROW].hp = 500;
-      montab[FIGHTER].mor = montab[SCARECROW].mor = 1;
-      const int32_t plain = stand(soldier(1, AWAKENER), 10, 5);
-      const int32_t sourced = stand(soldier(1, AWAKENER), 30, 5);
-      if (c.from == ITEM) unittab[sourced].items[0] = static_cast<int16_t>(AURAITEM);
-      if (c.from == EXTRA) setextraability(sourced, id, 1);
-      if (c.from == BLESSING) unittab[sourced].flags2 |= BONUS_BLESSABLE;
-      const int32_t near1 = stand(soldier(0, SCARECROW), 11, 5);
-      const int32_t near2 = stand(soldier(0, FIGHTER), 31, 5);
-      for (const int32_t u : {near1, near2}) {
-        unittab[u].hp = 500;
-        unittab[u].flags = 0;
+  // Also while the templates' masks answer which abilities a template lacks.
+  for (const bool masked : {false, true}) {
+    for (const auto &k : kinds)
+      for (const sourcecase &c : cases) {
+        SCOPED_TRACE(masked ? "masked" : "unmasked");
+        SCOPED_TRACE(k.ability);
+        SCOPED_TRACE(c.what);
+        emptyfield(40);
+        clearbattlelog();
+        batround = 0;
+        std::fill(std::begin(montab[AWAKENER].fx), std::end(montab[AWAKENER].fx), fxpair{0, 0});
+        const int32_t id = k.id;
+        if (c.from == TEMPLATE) giveability(AWAKENER, id, 1);
+        makeitem(AURAITEM, {{id, 1}});
+        playertab[1].blessfx[0][0] = 0;
+        if (c.from == BLESSING || c.from == UNREACHED) bless(1, id, 1);
+        montab[FIGHTER].hp = montab[SCARECROW].hp = 500;
+        montab[FIGHTER].mor = montab[SCARECROW].mor = 1;
+        const int32_t plain = stand(soldier(1, AWAKENER), 10, 5);
+        const int32_t sourced = stand(soldier(1, AWAKENER), 30, 5);
+        if (c.from == ITEM) unittab[sourced].items[0] = static_cast<int16_t>(AURAITEM);
+        if (c.from == EXTRA) setextraability(sourced, id, 1);
+        if (c.from == BLESSING) unittab[sourced].flags2 |= BONUS_BLESSABLE;
+        const int32_t near1 = stand(soldier(0, SCARECROW), 11, 5);
+        const int32_t near2 = stand(soldier(0, FIGHTER), 31, 5);
+        for (const int32_t u : {near1, near2}) {
+          unittab[u].hp = 500;
+          unittab[u].flags = 0;
+        }
+        if (masked) beginmonlookup();
+        if (k.fear) {
+          battlemorale();
+          EXPECT_EQ((unittab[near1].flags & (UST_AFRAID | UST_PANICKED)) != 0, c.plain);
+          EXPECT_EQ((unittab[near2].flags & (UST_AFRAID | UST_PANICKED)) != 0, c.sourced);
+        } else {
+          battleauras();
+          EXPECT_EQ(logged("Test Scarecrow is being immolated by Test Awakener"), c.plain);
+          EXPECT_EQ(logged("Test Fighter is being immolated by Test Awakener"), c.sourced);
+        }
+        if (masked) endmonlookup();
+        for (const int32_t u : {plain, sourced, near1, near2}) killunit(u);
+        playertab[1].blessfx[0][0] = 0;
       }
-      if (k.fear) {
-        battlemorale();
-        EXPECT_EQ((unittab[near1].flags & (UST_AFRAID | UST_PANICKED)) != 0, c.plain);
-        EXPECT_EQ((unittab[near2].flags & (UST_AFRAID | UST_PANICKED)) != 0, c.sourced);
-      } else {
-        battleauras();
-        EXPECT_EQ(logged("Test Scarecrow is being immolated by Test Awakener"), c.plain);
-        EXPECT_EQ(logged("Test Fighter is being immolated by Test Awakener"), c.sourced);
-      }
-      for (const int32_t u : {plain, sourced, near1, near2}) killunit(u);
-      playertab[1].blessfx[0][0] = 0;
-    }
+  }
 }
 
 TEST_F(RoundActions, AuraValuesAreEachAbilityAsItIsAsked) {
@@ -1404,4 +1419,130 @@ TEST_F(RoundActions, MoraleOfQuietFieldsAsTheWholeLookGaveIt) {
     }
     EXPECT_EQ(drawn > 0, c.draws);
   }
+}
+
+// While the index files the anchors by owner, each owner's enemies are read
+// from the owners' rows: through moves, departures and returns, changes of
+// owner and changes of team, every pass's planning distance is the one the
+// rings and the whole search give.
+TEST_F(RoundActions, PlanningDistanceFromOwnerRowsFollowsTheField) {
+  playertab[2].team = playertab[0].team;
+  const int16_t owners[] = {0, 1, 2, 3, PL_TERRAIN, -1};
+  constexpr int32_t WIDTH = 36;
+  int32_t near = 0, compared = 0;
+  for (int32_t seed = 1; seed <= 8; seed++) {
+    SCOPED_TRACE(seed);
+    seedrnd(static_cast<uint32_t>(seed + 1300));
+    unitlast = comlast = -1;
+    emptyfield(WIDTH);
+    std::vector<int32_t> placed;
+    for (int32_t i = 0; i < 60; i++) {
+      const int32_t u = soldier(0, body(1 + rnd(3), 1 + rnd(3)));
+      const int32_t col = rnd(WIDTH), row = rnd(BATROWS);
+      if (!unitfitsat(u, col, row)) continue;
+      const int32_t pick = rnd(20);
+      unittab[u].owner = owners[pick < 8 ? 0 : pick < 16 ? 1 : pick - 14];
+      placed.push_back(stand(u, col, row));
+    }
+    indexbatunits();
+    for (int32_t step = 0; step < 30; step++) {
+      SCOPED_TRACE(step);
+      const int32_t u = placed[static_cast<size_t>(rnd(static_cast<int32_t>(placed.size())))];
+      const int32_t to = rnd(WIDTH), torow = rnd(BATROWS);
+      int32_t col, row;
+      const bool standing = findbatunit(u, col, row) != 0;
+      switch (rnd(4)) {
+        case 0:  // a move
+          if (!standing) break;
+          setbatunit(batcell(col, row), -1);
+          if (unitfitsat(u, to, torow)) setbatunit(batcell(to, torow), u);
+          else setbatunit(batcell(col, row), u);
+          break;
+        case 1:  // a new owner
+          unittab[u].owner = owners[rnd(6)];
+          batownerchanged(u);
+          break;
+        case 2:  // a departure or a return
+          if (standing) setbatunit(batcell(col, row), -1);
+          else if (unitfitsat(u, to, torow)) setbatunit(batcell(to, torow), u);
+          break;
+        default:  // player 2 changes sides
+          playertab[2].team = playertab[2].team == playertab[0].team ? playertab[1].team : playertab[0].team;
+          break;
+      }
+      ASSERT_TRUE(batownersfiled());
+      keepplanrows();
+      for (const int32_t v : placed) {
+        const int32_t before = planningdistbefore(v);
+        EXPECT_EQ(planningdist(v), before) << "unit " << v << " of " << unittab[v].owner;
+        near += before < FAR;
+        compared++;
+      }
+      dropplanrows();
+    }
+    dropbatunits();
+  }
+  EXPECT_GT(near, compared / 10);
+  EXPECT_LT(near, compared * 9 / 10);
+}
+
+// A unit's attack slots are unitattack's answers slot by slot, up to the
+// first without a kind or a weapon: for templates whose list ends early,
+// holds a slot without a weapon or fills every slot, for units that carry
+// nothing, wield a weapon item or carry something else.
+TEST_F(RoundActions, AttackSlotsAreUnitattacksAnswers) {
+  int32_t blade = 1, bow = 1;
+  while (blade < MAXWEAPONS && !(weapontab[blade].range == 1 && weapontab[blade].dmg > 2)) blade++;
+  while (bow < MAXWEAPONS && !(weapontab[bow].range >= 3 && weapontab[bow].dmg > 0)) bow++;
+  ASSERT_LT(blade, MAXWEAPONS);
+  ASSERT_LT(bow, MAXWEAPONS);
+  int32_t other = blade + 1;
+  while (other < MAXWEAPONS && !(weapontab[other].range == 1 && weapontab[other].dmg > 0)) other++;
+  ASSERT_LT(other, MAXWEAPONS);
+  const struct {
+    const char *what;
+    std::vector<monattack> slots;
+  } layouts[] = {
+      {"none at all", {}},
+      {"melee, missile, the melee again", {{1, blade, 1}, {2, bow, 2}, {1, blade, 3}}},
+      {"missile before melee", {{2, bow, 1}, {1, blade, 2}, {8, blade, 1}}},
+      {"a slot without a weapon ends the list", {{1, blade, 1}, {2, -1, 2}, {1, blade, 3}}},
+      {"a gap ends the list", {{1, blade, 1}, {0, bow, 2}, {1, blade, 3}}},
+      {"a negative kind ends the list", {{2, bow, 1}, {-1, blade, 2}, {1, blade, 3}}},
+      {"every slot filled", std::vector<monattack>(MAXMONATTACKS, monattack{1, blade, 2})},
+  };
+  montab[FIGHTER].spec |= SPEC_ALLITEMSLOTS;
+  const int32_t u = soldier(0, FIGHTER);
+  int32_t hand = 0;
+  while (hand < UNITITEMS && slottype(u, hand) != IT_WEAPON) hand++;
+  ASSERT_LT(hand, UNITITEMS);
+  const int32_t wielded = makeitem(5, {}), trinket = makeitem(6, {{fxid("fear"), 1}});
+  itemtab[wielded].type = IT_WEAPON;
+  itemtab[wielded].wep = static_cast<int16_t>(other);
+  int32_t filled = 0;
+  for (const auto &l : layouts) {
+    memset(montab[FIGHTER].weapons, 0, sizeof montab[FIGHTER].weapons);
+    for (size_t i = 0; i < l.slots.size(); i++) montab[FIGHTER].weapons[i] = l.slots[i];
+    for (const int32_t item : {-1, wielded, trinket}) {
+      SCOPED_TRACE(std::string(l.what) + ", item " + std::to_string(item));
+      for (int16_t &slot : unittab[u].items) slot = -1;
+      if (item >= 0) unittab[u].items[item == wielded ? hand : (hand + 1) % UNITITEMS] = static_cast<int16_t>(item);
+      int32_t wantkinds[MAXMONATTACKS], wantweapons[MAXMONATTACKS], want = 0;
+      for (; want < MAXMONATTACKS; want++) {
+        int64_t v;
+        unitattack(u, want, wantkinds[want], wantweapons[want], v);
+        if (wantkinds[want] <= 0 || wantweapons[want] < 0) break;
+      }
+      int32_t kinds[MAXMONATTACKS], weapons[MAXMONATTACKS];
+      const int32_t got = attackslots(u, kinds, weapons);
+      ASSERT_EQ(got, want);
+      for (int32_t s = 0; s < got; s++) {
+        EXPECT_EQ(kinds[s], wantkinds[s]) << "slot " << s;
+        EXPECT_EQ(weapons[s], wantweapons[s]) << "slot " << s;
+        filled += weapons[s] == other;
+      }
+    }
+  }
+  // The wielded weapon took some melee slots.
+  EXPECT_GT(filled, 0);
 }

@@ -21,6 +21,7 @@
 #include "units/ability.h"
 #include "units/combat.h"
 #include "units/fx.h"
+#include "units/monlookup.h"
 #include "units/montab.h"
 #include "units/names.h"
 #include "units/unitflags.h"
@@ -251,25 +252,31 @@ TEST_F(TurnEffects, EverySourceOfRegenerationCounts) {
       {"false life heals it", {{fxid("varregen"), 10}, {fxid("falselife"), 1}}, SPEC_NOHEAL, [](int32_t) {}, 10, 35},
       {"a rate below nothing", {{fxid("varregen"), -10}}, 0, [](int32_t) {}, -10, 30},
   };
-  for (const ratecase &c : cases) {
-    SCOPED_TRACE(c.what);
-    emptyfield(40);
-    clearbattlelog();
-    batround = 0;
-    const int32_t u = captive(5, c.fx, 0);
-    montab[BOUND].spec = c.spec;
-    unittab[u].hp = 30;
-    c.extra(u);
-    ASSERT_EQ(regenerationwith(u, unitmonsterflags(u)), c.rate);
-    seedrnd(5);
-    const randstate before = rndstate();
-    doturneffects(u, 0);
-    EXPECT_EQ(drawssince(before), 0);
-    EXPECT_EQ(unittab[u].hp, c.after);
-    EXPECT_EQ(logged("Test Captive regenerates " + std::to_string(c.after - 30) + " HP"), c.after > 30);
-    killunit(u);
-    montab[BOUND].spec = 0;
-    for (auto &pair : playertab[0].blessfx) pair[0] = pair[1] = 0;
+  // Also while the templates' masks answer which abilities a template lacks.
+  for (const bool masked : {false, true}) {
+    for (const ratecase &c : cases) {
+      SCOPED_TRACE(masked ? "masked" : "unmasked");
+      SCOPED_TRACE(c.what);
+      emptyfield(40);
+      clearbattlelog();
+      batround = 0;
+      const int32_t u = captive(5, c.fx, 0);
+      montab[BOUND].spec = c.spec;
+      unittab[u].hp = 30;
+      c.extra(u);
+      ASSERT_EQ(regenerationwith(u, unitmonsterflags(u)), c.rate);
+      if (masked) beginmonlookup();
+      seedrnd(5);
+      const randstate before = rndstate();
+      doturneffects(u, 0);
+      if (masked) endmonlookup();
+      EXPECT_EQ(drawssince(before), 0);
+      EXPECT_EQ(unittab[u].hp, c.after);
+      EXPECT_EQ(logged("Test Captive regenerates " + std::to_string(c.after - 30) + " HP"), c.after > 30);
+      killunit(u);
+      montab[BOUND].spec = 0;
+      for (auto &pair : playertab[0].blessfx) pair[0] = pair[1] = 0;
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "rndscript.h"
 #include "units/ability.h"
 #include "units/combat.h"
+#include "units/monlookup.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -158,6 +159,8 @@ TEST_F(WeaponHit, EachStageInOrder) {
        roll4 + std::vector<drawwant>{{100, 10, 10}, NOAFFLICTION}, 100, nullptr},
       {"a wall without the breaker's chance", ability(FX_WALLPART, 1),
        roll4 + std::vector<drawwant>{{100, 10, 10}, NOAFFLICTION}, 4, nullptr},
+      {"a wall part by its own ability", [](strike s) { setextraability(s.tgt, FX_WALLPART, 1); },
+       roll4 + std::vector<drawwant>{{100, 10, 10}, NOAFFLICTION}, 4, nullptr},
       // The attacker's failings.
       {"blindness", status(UST_BLIND, true), roll4 + std::vector<drawwant>{{100, 0, 49}}, 0,
        "blindness made attack useless"},
@@ -278,20 +281,26 @@ TEST_F(WeaponHit, EachStageInOrder) {
        roll4 + std::vector<drawwant>{{4, 0, 3}, {4, 0, 3}, NOAFFLICTION, NOAFFLICTION}, 4,
        "holy vengeance strikeback"},
   };
-  for (const stagecase &c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    const strike s = fresh();
-    if (c.setup) c.setup(s);
-    scriptdraws(c.draws);
-    const randstate before = rndstate();
-    const int32_t v = weaponhit(s.att, s.tgt, WPN, 0, c.level, c.kind, nullptr, 0);
-    EXPECT_EQ(v, c.expect);
-    EXPECT_EQ(drawssince(before), static_cast<int32_t>(c.draws.size()));
-    if (c.line) {
-      EXPECT_TRUE(logged(c.line)) << c.line;
+  // Also while the templates' masks answer which abilities a template lacks.
+  for (const bool masked : {false, true}) {
+    for (const stagecase &c : cases) {
+      SCOPED_TRACE(masked ? "masked" : "unmasked");
+      SCOPED_TRACE(c.name);
+      SetUp();
+      const strike s = fresh();
+      if (c.setup) c.setup(s);
+      scriptdraws(c.draws);
+      const randstate before = rndstate();
+      if (masked) beginmonlookup();
+      const int32_t v = weaponhit(s.att, s.tgt, WPN, 0, c.level, c.kind, nullptr, 0);
+      if (masked) endmonlookup();
+      EXPECT_EQ(v, c.expect);
+      EXPECT_EQ(drawssince(before), static_cast<int32_t>(c.draws.size()));
+      if (c.line) {
+        EXPECT_TRUE(logged(c.line)) << c.line;
+      }
+      TearDown();
     }
-    TearDown();
   }
 }
 
