@@ -163,12 +163,17 @@ static void BM_WholeAutomaticGame(benchmark::State &state) {
   updatestatisticshook = monthprogress;
   uint32_t seed = static_cast<uint32_t>(state.range(0));
   int64_t months = 0, won = 0;
-  double total = 0;
+  double total = 0, world = 0;
   looptimes sum = {};
   for (auto _ : state) {
     const auto t0 = benchclock::now();
     playgame(seed);
     total += std::chrono::duration<double, std::milli>(benchclock::now() - t0).count();
+    // The world as the game left it: a game played after other benchmarks in
+    // the process, or by another build, is held against one played alone.
+    state.PauseTiming();
+    world = static_cast<double>(monthsum());
+    state.ResumeTiming();
     months += gameturn + 1;
     won += gamewinner >= 0 && gamewinner < MAXPLAYERS;
     fprintf(stderr, "seed %u: winner %d in month %d\n", seed, gamewinner, gameturn);
@@ -180,6 +185,7 @@ static void BM_WholeAutomaticGame(benchmark::State &state) {
   filepath_temp[0] = 0;
   state.counters["months"] = static_cast<double>(months);
   state.counters["won"] = static_cast<double>(won);
+  state.counters["monthsum"] = world;
   state.counters["months_per_s"] = months > 0 ? static_cast<double>(months) / (total / 1000.0) : 0;
   splitcounters(state, sum, months);
 }

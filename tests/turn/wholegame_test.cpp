@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/advance.h"
+#include "battle/fightloop.h"
+#include "battle/fights.h"
+#include "battle/roundactions.h"
 #include "classes/classdata.h"
 #include "classes/newgame.h"
 #include "classes/players.h"
@@ -26,7 +30,11 @@
 #include "turn/gameloop.h"
 #include "turn/victory.h"
 #include "units/items.h"
+#include "units/unitstore.h"
+#include "world/squares.h"
+#include "world/terrain.h"
 #include "worldgen/mapsettings.h"
+#include "worldgen/planes.h"
 
 namespace {
 
@@ -135,6 +143,78 @@ TEST(WholeGame, AGameBeforeLeavesNoTraceInTheNextGameOfASeed) {
     playshortgame(other);
     EXPECT_TRUE(playshortgame(1) == first);
   }
+  gamewinner = -1;
+  gameturn = -1;
+}
+
+// The battle round's steps as the program installs them at start-up, for
+// the life of the guard: the games and the battle between them fight in
+// full, with every answer their rounds keep.
+struct battlerules {
+  roundsteps was = batsteps;
+  battlerules() {
+    installbattlemoves();
+    installbattleactions();
+  }
+  ~battlerules() { batsteps = was; }
+  battlerules(const battlerules &) = delete;
+  battlerules &operator=(const battlerules &) = delete;
+};
+
+constexpr int32_t BATTLEARMY = 12;  // units on each side of the battle between the games
+
+// An open land square of the main plane that nobody stands on.
+bool freefield(int32_t &x, int32_t &y) {
+  const plane &pl = planes[PLANE_VELTMARK];
+  for (x = pl.x0 + 1; x < pl.x0 + pl.w - 1; x++)
+    for (y = pl.y0 + 1; y < pl.y0 + pl.h - 1; y++) {
+      const int32_t t = sqterrain(x, y);
+      if (t < 0 || terrainhas(t, TSPEC_WATER | TSPEC_MOUNTAIN) || sqfort(x, y) != 0) continue;
+      if (squnits[x][y] == 0 && !(squares[x][y].spec & SQ_AMBUSH)) return true;
+    }
+  return false;
+}
+
+// Slot 0 attacks the independents on an open square of the world the last
+// game left, with spearmen, archers and casters on each side, and the battle
+// is fought as the month's battles are; the units left alive on the square.
+int32_t fightbattle() {
+  int32_t x = -1, y = -1;
+  if (!freefield(x, y)) {
+    ADD_FAILURE() << "no open square for the battle";
+    return -1;
+  }
+  const int32_t kinds[] = {tmpl("Spearman"), tmpl("Archer"), tmpl("Hedge Wizard")};
+  seedrnd(5);
+  srand(5);
+  for (const int32_t side : {PL_INDEPENDENTS, 0})
+    for (int32_t i = 0; i < BATTLEARMY; i++) newunit(x, y, side, -1, kinds[i % 3]);
+  squares[x][y].defender = PL_INDEPENDENTS;
+  squares[x][y].attacker = 0;
+  squnits[x][y] = -1;
+  doallfights();
+  int32_t alive = 0;
+  for (int32_t u = 0; u <= unitlast; u++) alive += unittab[u].hp > 0 && unittab[u].x == x && unittab[u].y == y;
+  EXPECT_GE(squnits[x][y], 0);
+  return alive;
+}
+
+// A battle fought in full keeps answers through its rounds (ways across the
+// field, room to stand, targets, the units on hold) and leaves its field,
+// log and scratch tables behind; none of it may reach the next new game.
+TEST(WholeGame, ABattleBeforeLeavesNoTraceInTheNextGameOfASeed) {
+  testdirs dirs;
+  workingfolder inside(dirs.root);
+  usegamedata();
+  battlerules rules;
+  savepath = dirs.root + "/monthsave";
+  const std::vector<uint64_t> first = playshortgame(1);
+  ASSERT_EQ(first.size(), static_cast<size_t>(SHORTGAMEMONTHS + 2));
+  const int32_t alive = fightbattle();
+  // The battle was fought: some fell, some stand.
+  EXPECT_GT(alive, 0);
+  EXPECT_LT(alive, 2 * BATTLEARMY);
+  EXPECT_TRUE(playshortgame(1) == first);
   gamewinner = -1;
   gameturn = -1;
 }
