@@ -829,6 +829,19 @@ int32_t planningdistbefore(int32_t u) {
   return dist;
 }
 
+// Every placed unit's planning distance from rows kept for the pass against
+// the reference, counting the units compared and those with an enemy near.
+void expectplanningdists(const std::vector<int32_t> &placed, int32_t &near, int32_t &compared) {
+  keepplanrows();
+  for (const int32_t u : placed) {
+    const int32_t before = planningdistbefore(u);
+    EXPECT_EQ(planningdist(u), before) << "unit " << u << " of " << unittab[u].owner;
+    near += before < FAR;
+    compared++;
+  }
+  dropplanrows();
+}
+
 }  // namespace
 
 TEST_F(RoundActions, PlanningDistanceAsTheRingsFromTheFirstFoundIt) {
@@ -1077,14 +1090,7 @@ TEST_F(RoundActions, PlanningDistanceFromKeptRowsAgrees) {
         placed.push_back(stand(u, col, row));
       }
       if (c.indexed) indexbatunits();
-      keepplanrows();
-      for (const int32_t u : placed) {
-        const int32_t before = planningdistbefore(u);
-        EXPECT_EQ(planningdist(u), before) << "unit " << u << " of " << unittab[u].owner;
-        near += before < FAR;
-        compared++;
-      }
-      dropplanrows();
+      expectplanningdists(placed, near, compared);
       dropbatunits();
     }
   }
@@ -1471,14 +1477,7 @@ TEST_F(RoundActions, PlanningDistanceFromOwnerRowsFollowsTheField) {
           break;
       }
       ASSERT_TRUE(batownersfiled());
-      keepplanrows();
-      for (const int32_t v : placed) {
-        const int32_t before = planningdistbefore(v);
-        EXPECT_EQ(planningdist(v), before) << "unit " << v << " of " << unittab[v].owner;
-        near += before < FAR;
-        compared++;
-      }
-      dropplanrows();
+      expectplanningdists(placed, near, compared);
     }
     dropbatunits();
   }
