@@ -154,6 +154,15 @@ void auditedmonth() {
 
 }  // namespace
 
+void playseededgame(uint32_t seed) {
+  seedrnd(seed);
+  srand(seed);
+  testing::internal::CaptureStdout();
+  start(0);
+  testing::internal::GetCapturedStdout();
+  autorun = 0;
+}
+
 auditedgame playauditedgame(uint32_t seed, int32_t months, bool (*agrees)()) {
   makeworld({});
   readyautomaticgame();
@@ -162,14 +171,9 @@ auditedgame playauditedgame(uint32_t seed, int32_t months, bool (*agrees)()) {
   auditedlastmonth = months;
   aiturnhook = auditedturn;
   updatestatisticshook = auditedmonth;
-  seedrnd(seed);
-  srand(seed);
-  testing::internal::CaptureStdout();
-  start(0);
-  testing::internal::GetCapturedStdout();
+  playseededgame(seed);
   aiturnhook = nullptr;
   updatestatisticshook = nullptr;
   gameaudit = nullptr;
-  autorun = 0;
   return audited;
 }

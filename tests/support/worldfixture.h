@@ -47,6 +47,9 @@ void usegamedata();
 // loaded game, battle-report mode, society, map size or map file, so that
 // start() makes the game the program makes with no switches.
 void readyautomaticgame();
+// Seeds both generators and plays the readied automatic game to its end, the
+// game's printing kept off the test's output; the hooks are the caller's.
+void playseededgame(uint32_t seed);
 
 // What a seeded automatic game told of a table's index: the computer turns
 // and months' ends it was asked at, and how often it disagreed.

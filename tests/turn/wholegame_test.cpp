@@ -113,13 +113,8 @@ std::vector<uint64_t> playshortgame(uint32_t seed) {
   makeworld({});
   readyautomaticgame();
   updatestatisticshook = hashsave;
-  seedrnd(seed);
-  srand(seed);
-  testing::internal::CaptureStdout();
-  start(0);
-  testing::internal::GetCapturedStdout();
+  playseededgame(seed);
   updatestatisticshook = nullptr;
-  autorun = 0;
   return savehashes;
 }
 
