@@ -1105,12 +1105,19 @@ static bool burrowedx(int32_t x) {
   return static_cast<uint32_t>(x) - static_cast<uint32_t>(BURROWED1) <= 1u;
 }
 
-// The first unit from u up to last that burrowed, last + 1 none. Nearly no
-// unit has, so the units are tried four at a time.
-static int32_t nextburrowed(int32_t u, int32_t last) {
-  while (u + 3 <= last && !(burrowedx(unittab[u].x) | burrowedx(unittab[u + 1].x) | burrowedx(unittab[u + 2].x) |
-                            burrowedx(unittab[u + 3].x)))
-    u += 4;
+// Nearly no unit has burrowed, so the units are tried eight at a time: x
+// less BURROWED1, taken unsigned, is below 2 for a burrowed unit only, and
+// the least of the eight tells whether any of them is.
+int32_t nextburrowed(int32_t u, int32_t last) {
+  const auto fromburrowed = [](int32_t x) { return static_cast<uint32_t>(x) - static_cast<uint32_t>(BURROWED1); };
+  for (; u + 7 <= last; u += 8) {
+    const unit *t = &unittab[u];
+    const uint32_t a = std::min(fromburrowed(t[0].x), fromburrowed(t[1].x));
+    const uint32_t b = std::min(fromburrowed(t[2].x), fromburrowed(t[3].x));
+    const uint32_t c = std::min(fromburrowed(t[4].x), fromburrowed(t[5].x));
+    const uint32_t d = std::min(fromburrowed(t[6].x), fromburrowed(t[7].x));
+    if (std::min(std::min(a, b), std::min(c, d)) <= 1) break;
+  }
   for (; u <= last; u++)
     if (burrowedx(unittab[u].x)) return u;
   return last + 1;

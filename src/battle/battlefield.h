@@ -238,6 +238,8 @@ void checkbattleground();
 // player (-1), or every unit and terrain unit (-2), the burrowed ones last;
 // order 1 shuffles, 2 sorts by key upward, 3 and 4 downward.
 void cbl(int32_t player, int32_t order);
+// The first unit from u up to last whose x says it burrowed, last + 1 none.
+int32_t nextburrowed(int32_t u, int32_t last);
 
 // The index's state, for the inline answers below: each unit's anchor cell
 // (c * BATROWS + r, -1 none) while batanchorslive; each cell's cover while

@@ -57,23 +57,20 @@ void makeclouds(int32_t u) {
   logdebug1("%s made %d cloud\n", unitname(u), made);
 }
 
-void crushall() {
-  cbl(-2, 0);
-  static int32_t list[MAXBATTLELIST];
-  const int32_t last = battlelast;
-  std::copy(battlelist, battlelist + last + 1, list);
-  for (int32_t i = last; i >= 0; i--) {
-    crushunder(list[i]);
-    batbytes(list[i])[BATROUNDMARK] = 0;
-  }
-  if (batsteps.display) batsteps.display(batpace < 0 ? batpace : 0);
+namespace {
+
+// Only a unit as tall as the tallest footprint may crush. The walk of every
+// round asks it of every unit and piece on the field, nearly none of them
+// is, and the answer costs less than the call it saves.
+bool tallenoughtocrush(int32_t u) {
+  if (u < 0 || u >= MAXUNITS || unittab[u].mnr < 0 || unittab[u].mnr >= MAXMONSTERS) return false;
+  const monster &t = montab[unittab[u].mnr];
+  if (t.spec & (SPEC_SIZE1X1 | SPEC_SIZE2X2)) return false;
+  return unitheight(u) >= MAXBATFOOTPRINT;
 }
 
-void crushunder(int32_t u) {
-  if (u < 0 || u >= MAXUNITS || unittab[u].mnr < 0 || unittab[u].mnr >= MAXMONSTERS) return;
-  const monster &t = montab[unittab[u].mnr];
-  if (t.spec & (SPEC_SIZE1X1 | SPEC_SIZE2X2)) return;
-  if (unitheight(u) < MAXBATFOOTPRINT) return;
+// crushunder of a unit tall enough.
+void crushtall(int32_t u) {
   if (ab(u, FX_TRAMPLE) < 1 && (gmt(u) & (MV_FLYING | MV_FLOAT))) return;
   int32_t x, y;
   if (!findbatsquare(u, x, y)) return;
@@ -84,6 +81,24 @@ void crushunder(int32_t u) {
       battlelogline(u, p, BATLOG_EVENT, "%s crushes %s", unitname(u), unitname(p));
       hit(p, CRUSHDAMAGE);
     }
+}
+
+}  // namespace
+
+void crushall() {
+  cbl(-2, 0);
+  static int32_t list[MAXBATTLELIST];
+  const int32_t last = battlelast;
+  std::copy(battlelist, battlelist + last + 1, list);
+  for (int32_t i = last; i >= 0; i--) {
+    if (tallenoughtocrush(list[i])) crushtall(list[i]);
+    batbytes(list[i])[BATROUNDMARK] = 0;
+  }
+  if (batsteps.display) batsteps.display(batpace < 0 ? batpace : 0);
+}
+
+void crushunder(int32_t u) {
+  if (tallenoughtocrush(u)) crushtall(u);
 }
 
 int32_t catchfire(int32_t col, int32_t row) {

@@ -889,8 +889,8 @@ int32_t listphaseunits(int32_t *list, int32_t size) {
   if (anchorn > size) fatalexit("cbl");
   for (int32_t i = 0; i < anchorn; i++) list[n++] = battlefield[anchors[i]].unit;
   const int32_t onfield = n;
-  for (int32_t u = 0; u <= unitlast; u++) {
-    if (unittab[u].x != BURROWED1 && unittab[u].x != BURROWED2) continue;
+  const int32_t last = unitlast;
+  for (int32_t u = nextburrowed(0, last); u <= last; u = nextburrowed(u + 1, last)) {
     if (std::find(list, list + onfield, u) != list + onfield) continue;
     if (n >= size) fatalexit("cbl");
     list[n++] = u;

@@ -171,6 +171,18 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   // the unit.
   const bool mayheal = un.x != UNITX_SWALLOWED && !(un.flags & UST_PETRIFIED);
   const int32_t g = mayheal ? regenrate(unr, spec) : 0;
+  // The lasting states, each asked only of a unit in it. A unit in none
+  // of them (most of the fallen after the battle) skips them all: no step
+  // runs that could put it into one. Regaining hit points changes none.
+  const bool anystate = (un.flags & LASTINGSTATES) || (un.flags2 & BONUS_GONEBERSERK) || un.poison > 0 ||
+                        un.x == UNITX_SWALLOWED;
+  // Over a long battle most of the units asked have fallen, and a fallen
+  // unit that neither regenerates nor is in a lasting state only ends its
+  // skipped round: every other step asks for a living unit.
+  if (g < 1 && !anystate && un.hp <= 0) {
+    un.flags &= ~UST_SKIPROUND;
+    return 0;
+  }
   if (g >= 1 && (un.hp <= 0 || un.hp < maximum())) {
     const int32_t maxhp = maximum();
     int32_t w = g * maxhp / 100 + 1;
@@ -191,11 +203,6 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   }
   un.flags &= ~UST_SKIPROUND;
 
-  // The lasting states, each asked only of a unit in it. A unit in none
-  // of them (most of the fallen after the battle) skips them all: no step
-  // runs that could put it into one.
-  const bool anystate = (un.flags & LASTINGSTATES) || (un.flags2 & BONUS_GONEBERSERK) || un.poison > 0 ||
-                        un.x == UNITX_SWALLOWED;
   if (anystate) {
     const bool lifeless = (spec & SPEC_LIFELESS) && abil(unr, FX_FALSELIFE) < 1;
     // Decay.

@@ -226,6 +226,30 @@ TEST_F(RoundActions, TheShuffleDrawsOncePerEntry) {
     EXPECT_EQ(buildphaselist(list, MAXBATTLELIST), n);
     EXPECT_EQ(drawssince(s), n >= 2 ? n : 0);
   }
+  // Burrowed units follow the ones on the grid, of both kinds, however
+  // many lie among the others and next to each other, once each: one still
+  // on the grid is listed there only.
+  for (int32_t units = 2; units <= 14; units++) {
+    SCOPED_TRACE(units);
+    emptyfield(40);
+    std::vector<int32_t> want;
+    for (int32_t i = 0; i < units; i++) {
+      const int32_t u = soldier(i & 1);
+      if (i % 3 != 0) unittab[u].x = i % 2 ? BURROWED1 : BURROWED2;
+      else stand(u, 3 + 2 * (i % 15), 2 + 3 * (i / 15));
+      want.push_back(u);
+    }
+    const int32_t onboth = stand(soldier(0), 3, 9);
+    unittab[onboth].x = BURROWED2;
+    want.push_back(onboth);
+    const int32_t n = buildphaselist(list, MAXBATTLELIST);
+    std::vector<int32_t> got(list, list + n);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    // The moles leave the battle, so that the next field starts with none.
+    for (const int32_t u : want) unittab[u].x = -1;
+  }
   // Burrowed units follow the ones on the grid.
   emptyfield(40);
   stand(soldier(0), 3, 3);

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int32_t BOUND = 1925;
+constexpr uint64_t SKIPPEDROUND = bit(16);  // the unit lost its round's actions
 
 bool logged(const std::string &text) {
   for (int32_t i = 0; i <= batloglast; i++)
@@ -610,11 +611,14 @@ TEST_F(TurnEffects, EveryStateIsAskedAlsoOfTheFallen) {
     // The rage's draw (below 2 n + 5) ends it.
     if (c.flags2 != 0) scriptdraws({{100, 0, 0}});
     else seedrnd(5);
+    // Every unit asked, whatever its state, ends a round it skipped.
+    unittab[u].flags |= SKIPPEDROUND;
     const randstate before = rndstate();
     doturneffects(u, c.n);
     if (c.drawn != ANY) {
       EXPECT_EQ(drawssince(before), c.drawn);
     }
+    EXPECT_EQ(unittab[u].flags & SKIPPEDROUND, 0u);
     EXPECT_EQ(unittab[u].hp, c.after);
     if (c.line) {
       EXPECT_TRUE(logged(c.line));
