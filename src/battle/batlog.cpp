@@ -34,8 +34,9 @@ void clearbattlelog() {
   lastactor = lastvictim = BATLOG_NOUNIT;
 }
 
-// The place of the next line; a full log drops its oldest line.
-static batlogline &nextline() {
+// The place of the next line; a full log drops its oldest line. Every line
+// asks it, so it is written into each place that records one.
+[[gnu::always_inline]] static inline batlogline &nextline() {
   if (batloglast >= MAXBATLOG - 1) {
     if (batlog + MAXBATLOG == batlogstore + BATLOGSTORELINES) {
       memmove(batlogstore, batlog + 1, sizeof batlog[0] * (MAXBATLOG - 1));
@@ -80,13 +81,11 @@ static inline void copypiece(char *to, const char *from, size_t n) {
 }
 
 // The line of the format into out as vsnprintf writes it into a formatted
-// line's room, then cut to size - 1 characters and at the first 0. Battles
-// write thousands of lines whose formats hold nothing but %s, %d and %%, and
-// those are written here straight in one pass; a format with anything else
-// starts over with vsnprintf.
-static void formatline(char *out, size_t size, const char *fmt, va_list ap) {
-  va_list again;
-  va_copy(again, ap);
+// line's room, then cut to size - 1 characters and at the first 0, when the
+// format holds nothing but %s, %d and %%: battles write thousands of lines of
+// such formats, and those are written here straight in one pass. False, with
+// out left unfinished, for a format with anything else.
+[[gnu::always_inline]] static inline bool formatplain(char *out, size_t size, const char *fmt, va_list ap) {
   char *o = out;
   char *const end = out + size - 1;
   const auto put = [&](const char *p, size_t len) {
@@ -96,7 +95,9 @@ static void formatline(char *out, size_t size, const char *fmt, va_list ap) {
     o += len;
   };
   for (const char *f = fmt; o < end;) {
-    const char *pct = strchrnul(f, '%');
+    // Most formats start with a conversion or end with one, and then the
+    // piece of text before it is empty without a search.
+    const char *pct = *f == '%' || *f == 0 ? f : strchrnul(f, '%');
     put(f, static_cast<size_t>(pct - f));
     if (!*pct || o == end) break;
     if (pct[1] == 's') {
@@ -119,57 +120,86 @@ static void formatline(char *out, size_t size, const char *fmt, va_list ap) {
     } else {
       // Output past the cut cannot change what is kept, so only a
       // conversion met before it comes here.
-      char full[BATLOGLINE_SIZE];
-      vsnprintf(full, sizeof full, fmt, again);
-      va_end(again);
-      const size_t kept = strnlen(full, size - 1);
-      memcpy(out, full, kept);
-      out[kept] = 0;
-      return;
+      return false;
     }
     f = pct + 2;
   }
-  va_end(again);
   *o = 0;
+  return true;
 }
 
-// Records a line given its format. Without the debug log nothing reads a
-// line beyond the log's cut, so it is written straight into its place.
-static void recordline(int32_t actor, int32_t victim, int32_t level, const char *fmt, va_list ap) {
-  if (actor == BATLOG_PREVIOUS) actor = lastactor;
-  if (victim == BATLOG_PREVIOUS) victim = lastvictim;
-  if (debuglevel >= 1) {
-    char text[BATLOGLINE_SIZE];
-    formatline(text, sizeof text, fmt, ap);
-    logdebug1("bt%d: %s [unr %d][vic %d]\n", level, text, actor, victim);
-    batlogline &l = nextline();
-    const size_t kept = strnlen(text, sizeof l.text - 1);
-    memcpy(l.text, text, kept);
-    l.text[kept] = 0;
-    keepunits(l, actor, victim, level);
-    return;
-  }
+// The line of any format as vsnprintf writes it into a formatted line's
+// room, cut to size - 1 characters.
+static void formatfull(char *out, size_t size, const char *fmt, va_list ap) {
+  char full[BATLOGLINE_SIZE];
+  vsnprintf(full, sizeof full, fmt, ap);
+  const size_t kept = strnlen(full, size - 1);
+  memcpy(out, full, kept);
+  out[kept] = 0;
+}
+
+// The line of the format into out, cut to size - 1 characters and at the
+// first 0.
+static void formatline(char *out, size_t size, const char *fmt, va_list ap) {
+  va_list again;
+  va_copy(again, ap);
+  if (!formatplain(out, size, fmt, ap)) formatfull(out, size, fmt, again);
+  va_end(again);
+}
+
+// Records a line given its format while the debug log is on: the log gets
+// the line as formatted, the battle log its cut.
+[[gnu::noinline]] static void recorddebug(int32_t actor, int32_t victim, int32_t level, const char *fmt,
+                                          va_list ap) {
+  char text[BATLOGLINE_SIZE];
+  formatline(text, sizeof text, fmt, ap);
+  logdebug1("bt%d: %s [unr %d][vic %d]\n", level, text, actor, victim);
   batlogline &l = nextline();
-  formatline(l.text, sizeof l.text, fmt, ap);
+  const size_t kept = strnlen(text, sizeof l.text - 1);
+  memcpy(l.text, text, kept);
+  l.text[kept] = 0;
   keepunits(l, actor, victim, level);
 }
 
 void battlelogline(int32_t actor, int32_t victim, int32_t level, const char *fmt, ...) {
   if (batlogoff) return;
+  if (actor == BATLOG_PREVIOUS) actor = lastactor;
+  if (victim == BATLOG_PREVIOUS) victim = lastvictim;
   va_list ap;
   va_start(ap, fmt);
-  recordline(actor, victim, level, fmt, ap);
+  if (debuglevel >= 1) {
+    recorddebug(actor, victim, level, fmt, ap);
+    va_end(ap);
+    return;
+  }
+  // Without the debug log nothing reads a line beyond the log's cut, so it
+  // is written straight into its place, here, where a line costs no calls
+  // but those the text needs. A format the plain pass leaves starts over.
+  batlogline &l = nextline();
+  if (!formatplain(l.text, sizeof l.text, fmt, ap)) {
+    va_end(ap);
+    va_start(ap, fmt);
+    formatfull(l.text, sizeof l.text, fmt, ap);
+  }
   va_end(ap);
+  keepunits(l, actor, victim, level);
 }
 
 void battlelogtext(int32_t level, const char *fmt, ...) {
   if (batlogoff) return;
   // Cut as battlelogline cuts its lines, which is all of the text any
   // reader ever sees.
-  const int32_t who = level == BATLOG_GENERAL ? BATLOG_NOUNIT : BATLOG_PREVIOUS;
+  const bool general = level == BATLOG_GENERAL;
+  const int32_t actor = general ? BATLOG_NOUNIT : lastactor, victim = general ? BATLOG_NOUNIT : lastvictim;
   va_list ap;
   va_start(ap, fmt);
-  recordline(who, who, level, fmt, ap);
+  if (debuglevel >= 1) {
+    recorddebug(actor, victim, level, fmt, ap);
+  } else {
+    batlogline &l = nextline();
+    formatline(l.text, sizeof l.text, fmt, ap);
+    keepunits(l, actor, victim, level);
+  }
   va_end(ap);
 }
 

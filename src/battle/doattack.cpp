@@ -92,6 +92,12 @@ void volley(int32_t unr, int32_t w, int64_t value, int32_t kind, int32_t tx, int
   runflyweps(VOLLEYSTEPS);
 }
 
+// Whether the generator has drawn since it stood at the state.
+bool drewsince(const randstate &before) {
+  const randstate now = rndstate();
+  return now.pos != before.pos || now.rot != before.rot || now.xr != before.xr;
+}
+
 // The spells a caster's aims found of no use without a draw while the
 // field holds still, and the cell each aim gave. Such an aim asked nothing
 // but the field and the caster, so asked again it would find nothing the
@@ -112,9 +118,7 @@ class fruitlessaims {
       }
     const randstate before = rndstate();
     const int32_t useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
-    const randstate after = rndstate();
-    const bool drew = after.pos != before.pos || after.rot != before.rot || after.xr != before.xr;
-    if (useful <= 0 && !drew && debuglevel < 1 && count < KEPTAIMS) kept[count++] = {s, tx, ty, useful};
+    if (useful <= 0 && !drewsince(before) && debuglevel < 1 && count < KEPTAIMS) kept[count++] = {s, tx, ty, useful};
     return useful;
   }
 
@@ -276,8 +280,16 @@ int32_t weaponattack(int32_t unr, int32_t slot, int32_t w, int32_t kind, int64_t
   }
   int32_t tx = -1, ty = -1, useful = 0;
   {
+    // A try that finds nothing without a draw asked nothing but the still
+    // field and the attacker, so every try after it would find nothing the
+    // same way and is left out. With the debug log on, every try is made, as
+    // its lines tell of each.
     const stillfield still;
-    for (int32_t t = 0; t < WEAPONTRIES && useful <= 0; t++) useful = gettargetsq(unr, -1, w, kind, v, tx, ty);
+    for (int32_t t = 0; t < WEAPONTRIES && useful <= 0; t++) {
+      const randstate before = rndstate();
+      useful = gettargetsq(unr, -1, w, kind, v, tx, ty);
+      if (useful <= 0 && debuglevel < 1 && !drewsince(before)) break;
+    }
   }
   if (useful <= 0) {
     if (debuglevel >= 1) logdebug1("%s unable to attack with %s\n", unitname(unr), wp.name);

@@ -551,6 +551,34 @@ void castattack(int32_t unr, int32_t slot, int32_t itemspell) {
   display(w < 0 ? 0 : castspells(unr, slot, itemspell, w, value));
 }
 
+// doattack of an armed unit able to act, its weapon neither reloading nor
+// loading: every try of its aim is made.
+void weaponturn(int32_t unr, int32_t slot, int32_t) {
+  int32_t kind = 3, w = -1;
+  int64_t v = 1;
+  unitattack(unr, slot, kind, w, v);
+  const weapon &wp = weapontab[w];
+  int32_t tx = -1, ty = -1, useful = 0;
+  {
+    const stillfield still;
+    for (int32_t t = 0; t < WEAPONTRIES && useful <= 0; t++) useful = gettargetsq(unr, -1, w, kind, v, tx, ty);
+  }
+  if (useful <= 0) {
+    if (debuglevel >= 1) logdebug1("%s unable to attack with %s\n", unitname(unr), wp.name);
+    return;
+  }
+  battlelogline(unr, BATLOG_ATTACK, BATLOG_EVENT, "%s attacks with %s", fullunitname(unr), wp.name);
+  attackanim[unr] = ATTACKPOSE;
+  const int32_t volleys = wp.aoe <= -2 ? -wp.aoe : 1;
+  const int32_t a = std::max(wp.aoe, 0);
+  for (int32_t vn = 0; vn < volleys && tx >= 0 && ty >= 0; vn++) {
+    volley(unr, w, v, kind, tx, ty, a, wp.aoe < 1 ? 0 : 1);
+    if (vn + 1 < volleys) gettargetsq(unr, -1, w, kind, v, tx, ty);
+  }
+  runflyweps(-1);
+  setreload(unr, slot, 0);
+}
+
 }  // namespace reference
 
 uint64_t fnv(uint64_t h, const void *p, size_t n) {
@@ -698,6 +726,81 @@ TEST_F(CastingSharesItsTargets, CastsAsEveryAimWasMadeWithTheDebugLogOff) {
     EXPECT_EQ(fresh, old);
   });
   memset(battlesummons, 0, sizeof(int16_t) * MAXMONSTERS);
+}
+
+struct aimcase {
+  const char *what;
+  uint64_t wspec;
+  int32_t range;
+  int32_t foes;   // foes standing in a row from the column
+  int32_t column;
+};
+
+class WeaponAiming : public CastingSharesItsTargets {
+ protected:
+  // An armed unit with the weapon and foes in a row; the unit.
+  int32_t arm(const aimcase &k, uint32_t seed) {
+    memset(unittab, 0, sizeof unittab);
+    unitlast = comlast = -1;
+    testweapon(SPEAR, "Test Spear", 3, k.wspec);
+    weapontab[SPEAR].range = k.range;
+    montab[CASTER].weapons[0] = {1, SPEAR, 1};
+    montab[CASTER].weapons[1] = {0, 0, 0};
+    emptyfield(40);
+    memset(attackanim, 0, sizeof(int16_t) * MAXUNITS);
+    seedrnd(seed);
+    const int32_t me = stand(soldier(0, CASTER), 5, 6);
+    for (int32_t i = 0; i < k.foes; i++) unittab[stand(soldier(1, TARGET), k.column + i, 6)].hp = 400;
+    clearflyweps();
+    clearbattlelog();
+    return me;
+  }
+  // Three turns of the armed unit by the attack given; the print they leave
+  // and the debug lines when asked for.
+  uint64_t armedturns(const aimcase &k, uint32_t seed, void (*attack)(int32_t, int32_t, int32_t),
+                      std::string *debug) {
+    const int32_t me = arm(k, seed);
+    const auto turns = [&] {
+      for (int32_t turn = 0; turn < 3; turn++) attack(me, 0, -1);
+    };
+    if (debug) *debug = debugof(turns);
+    else turns();
+    return print();
+  }
+};
+
+const aimcase aimcases[] = {
+    {"a foe in reach", 0, 1, 1, 6},
+    {"no foe at all", 0, 1, 0, 6},
+    {"foes out of reach", 0, 1, 3, 30},
+    {"aiming at terrain by chance, a foe in reach", wspecbit("targterr") | WSPEC_TERRCHANCE, 1, 2, 6},
+    {"aiming at terrain always", wspecbit("targterr"), 1, 2, 6},
+    {"retrying at terrain, foes out of reach", WSPEC_TERRRETRY, 1, 2, 30},
+    {"retrying at terrain by chance, foes out of reach", WSPEC_TERRRETRY | WSPEC_TERRCHANCE, 1, 2, 30},
+    {"a long reach", 0, 12, 3, 14},
+};
+
+// Without the debug log an aim of a weapon that found nothing without a
+// draw is not made again while the field holds still: the turns end as
+// every try was made, draw for draw and line for line, and with the debug
+// log on every try is made and told.
+TEST_F(WeaponAiming, TurnsEndAsEveryTryWasMade) {
+  int32_t attacks = 0, idle = 0;
+  for (const aimcase &k : aimcases)
+    for (uint32_t seed = 1; seed <= 6; seed++) {
+      SCOPED_TRACE(testing::Message() << k.what << ", seed " << seed);
+      EXPECT_EQ(armedturns(k, seed, doattack, nullptr), armedturns(k, seed, reference::weaponturn, nullptr));
+      int32_t made = 0;
+      for (int32_t i = 0; i <= batloglast; i++)
+        if (strstr(batlog[i].text, " attacks with ")) made++;
+      (made > 0 ? attacks : idle)++;
+      std::string before, now;
+      EXPECT_EQ(armedturns(k, seed, doattack, &now), armedturns(k, seed, reference::weaponturn, &before));
+      EXPECT_TRUE(now == before) << firstdifference(now, before);
+    }
+  // The table reaches both units that attack and units that find nothing.
+  EXPECT_GT(attacks, 0);
+  EXPECT_GT(idle, 0);
 }
 
 }  // namespace
