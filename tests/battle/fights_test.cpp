@@ -22,6 +22,7 @@
 #include "battle/fightloop.h"
 #include "battle/hit.h"
 #include "classes/players.h"
+#include "magic/enchant.h"
 #include "net/records.h"
 #include "runtime/dirs.h"
 #include "runtime/log.h"
@@ -32,6 +33,7 @@
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/climate.h"
 #include "world/squares.h"
 
 namespace {
@@ -132,6 +134,19 @@ TEST_F(Fights, ABattleIsFoughtOutAndEveryoneElseComesBackUnchanged) {
   EXPECT_TRUE(exists(std::string(filepath_temp) + "/tmp_np"));
   // Reports are off: no battle files.
   EXPECT_FALSE(exists(std::string(filepath_temp) + "/tmp_cbat.vcr"));
+}
+
+// The rounds hold the world's weather still; once the battle is over, a
+// new second sun warms its square at the next question, as it does outside
+// any hold.
+TEST_F(Fights, TheWeatherIsLetGoWhenTheBattleEnds) {
+  testdirs dirs;
+  pendingbattle(2);
+  srand(5);
+  doallfights();
+  const int32_t before = sqtemp(BATX, BATY);
+  putench(ENCH_SECONDSUN, -1, BATX, BATY);
+  EXPECT_EQ(sqtemp(BATX, BATY), before + 50);
 }
 
 TEST_F(Fights, ASquareThatNoBattleSettlesIsLeftPendingAfterABoundedNumberOfBattles) {
