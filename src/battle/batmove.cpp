@@ -70,7 +70,7 @@ void liftoff(int32_t v) {
       if (s.terr != v) continue;
       s.terr = -1;
       if (!(unittab[v].mnr >= 0 && (montab[unittab[v].mnr].spec & SPEC_WALKON))) s.flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
-      batgroundchanged();
+      batgroundchangedat(c, r);
       return;
     }
 }

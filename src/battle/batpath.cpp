@@ -33,10 +33,15 @@ constexpr int32_t ROWWORDS = MAXBATWIDTH / WORDBITS;
 // same kind. Each cell is tested at most once between two emptyings of the
 // wave's room tests. A wave that tests more cells afresh than are listed is
 // not kept: few waves come near so many pieces, and each kept wave holds
-// its list.
+// its list. Each test keeps how its answer follows from the state of the
+// piece over the cell (roomway), so that most are made again by reading a
+// word or two of the piece: that holds as long as the wave does, as the
+// ground, the pieces and their templates do not change under a kept wave.
 struct freshtest {
   int16_t col, row;  // kept apart, as the tests are made again by column and row
   int8_t room;
+  int8_t way;
+  int32_t piece;
 };
 constexpr int32_t MAXFRESHTESTS = 1 << 12;
 
@@ -273,6 +278,7 @@ bool piecescover(const dangermover &m, int32_t col, int32_t row) {
 // the templates are compared again only once that stamp moved, and at every
 // search while the grid keeps none.
 struct piecetemplate {
+  int32_t at;  // the cell in the grid
   int32_t unr;
   int16_t mnr;
 };
@@ -282,9 +288,13 @@ uint32_t piecesgeneration = 0;  // 0: none taken, as no generation is 0
 int32_t pieceswidth = 0;
 uint32_t piecescheckedstamp = 0;
 
+void dropwaves() {
+  for (keptwave &k : keptwaves) k.valid = false;
+}
+
 // Every wave and every kind's answers are left behind.
 void dropkeptroom() {
-  for (keptwave &k : keptwaves) k.valid = false;
+  dropwaves();
   // Should the count wrap, no kind may still claim the new generation.
   if (++roomgeneration == 0) {
     std::memset(keptgeneration, 0, sizeof keptgeneration);
@@ -311,7 +321,7 @@ void holdpiecereach() {
   const int32_t cells = std::min(batwidth, MAXBATWIDTH) * BATROWS;
   for (int32_t i = 0; i < cells; i++) {
     const int32_t t = battlefield[i].terr;
-    if (t >= 0 && t < MAXUNITS) piecetemplates[piececount++] = {t, unittab[t].mnr};
+    if (t >= 0 && t < MAXUNITS) piecetemplates[piececount++] = {i, t, unittab[t].mnr};
   }
   piecesgeneration = roomgeneration;
   pieceswidth = batwidth;
@@ -351,11 +361,11 @@ searchroom searchroomof(int32_t u) {
   return s;
 }
 
-// canstandindanger, through the answers kept while the fight runs; fresh
-// tells whether it was tested afresh.
-int32_t keptstandroom(const searchroom &s, int32_t col, int32_t row, bool &fresh) {
-  fresh = true;
-  if (!s.kept) return canstandindanger(s.m, col, row);
+// The kind's answer kept for the cell while the fight runs, worked out at
+// the first asking: 0 or 1, or NEARPIECE for a cell to be tested afresh,
+// as is every cell when nothing is kept.
+int8_t keptstandroom(const searchroom &s, int32_t col, int32_t row) {
+  if (!s.kept) return NEARPIECE;
   int8_t &known = s.kept[col * BATROWS + row];
   if (known == UNTESTED) {
     known = piecenear(s.m, col, row) && !solidunder(s.m, col, row) && piecescover(s.m, col, row)
@@ -365,8 +375,19 @@ int32_t keptstandroom(const searchroom &s, int32_t col, int32_t row, bool &fresh
     standroomchecks++;
     if (known != canstandindanger(s.m, col, row)) standroommisses++;
   }
-  fresh = known == NEARPIECE;
-  return fresh ? canstandindanger(s.m, col, row) : known;
+  return known;
+}
+
+// canstandindanger of the cell through the way its answer follows from the
+// piece over it, held against the whole test while the answers are audited.
+[[gnu::always_inline]] inline int8_t roomthrough(const dangermover &m, int8_t way, int32_t piece, int32_t col,
+                                                  int32_t row) {
+  const int8_t known = static_cast<int8_t>(roombyway(m, way, piece, col, row));
+  if (standroomaudit && way != ROOMWAY_TEST) {
+    standroomchecks++;
+    if (known != canstandindanger(m, col, row)) standroommisses++;
+  }
+  return known;
 }
 
 // Whether the cell holds a step count.
@@ -376,12 +397,18 @@ bool hascost(int16_t cost) { return static_cast<uint16_t>(cost) < static_cast<ui
 // tests; the sweep asks it only for a cell it might give a cost.
 [[gnu::noinline]] int8_t testroom(const searchroom &s, int32_t col, int32_t row) {
   const int32_t at = col * BATROWS + row;
-  bool fresh;
-  const int8_t known = static_cast<int8_t>(keptstandroom(s, col, row, fresh));
+  const int8_t kept = keptstandroom(s, col, row);
+  if (kept != NEARPIECE) {
+    batpathroom[at] = kept;
+    return kept;
+  }
+  // Only a kept wave's tests are made again.
+  int32_t piece = -1;
+  const int8_t way = s.kept ? roomway(s.m, col, row, piece) : ROOMWAY_TEST;
+  const int8_t known = roomthrough(s.m, way, piece, col, row);
   batpathroom[at] = known;
-  if (!fresh) return known;
   if (wave->freshcount < MAXFRESHTESTS) {
-    freshtests[wave->freshcount++] = {static_cast<int16_t>(col), static_cast<int16_t>(row), known};
+    freshtests[wave->freshcount++] = {static_cast<int16_t>(col), static_cast<int16_t>(row), known, way, piece};
   } else {
     wave->freshcount = MAXFRESHTESTS + 1;
     wave->valid = false;
@@ -565,7 +592,7 @@ bool sameroom(const searchroom &room, int32_t w, int32_t count) {
   const freshtest *tests = wavegrid[w].fresh;
   for (int32_t i = 0; i < count; i++) {
     const freshtest &t = tests[i];
-    if (canstandindanger(room.m, t.col, t.row) != t.room) return false;
+    if (roomthrough(room.m, t.way, t.piece, t.col, t.row) != t.room) return false;
   }
   return true;
 }
@@ -709,6 +736,42 @@ int32_t standroomchecks = 0, standroommisses = 0;
 
 void batgroundchanged() {
   dropkeptroom();
+  batterrchanged();
+}
+
+// The answer of an anchor reads the ground and flags of its footprint, the
+// pieces anchored there or a cell left or up of it and how far they reach:
+// so a change of one cell reaches the anchors whose footprint, grown by a
+// cell left and up, holds it. Every kind's answers there are dropped, and
+// the cell's entry in the list of pieces follows its piece, so that a piece
+// that took a new template there does not drop the rest; a new template of
+// any other piece still does at the next search. The waves are left behind
+// all the same: nearly every kept wave has tested cells near a change.
+void batgroundchangedat(int32_t col, int32_t row) {
+  if (!batcell(col, row) || piecesgeneration != roomgeneration || pieceswidth != batwidth) {
+    batgroundchanged();
+    return;
+  }
+  dropwaves();
+  for (int32_t k = 0; k < ROOMKINDS; k++) {
+    if (keptgeneration[k] != roomgeneration || keptwidth[k] != batwidth) continue;
+    // The footprint of the kind, as roomkind numbers the kinds.
+    const int32_t w = k / 8 / MAXBATFOOTPRINT + 1, h = k / 8 % MAXBATFOOTPRINT + 1;
+    const int32_t c0 = std::max(col - w + 1, 0), c1 = std::min(col + 1, batwidth - 1);
+    const int32_t r0 = std::max(row - h + 1, 0), r1 = std::min(row + 1, BATROWS - 1);
+    for (int32_t c = c0; c <= c1; c++)
+      std::memset(&keptroom[k][c * BATROWS + r0], UNTESTED, static_cast<size_t>(r1 - r0 + 1));
+  }
+  const int32_t at = col * BATROWS + row;
+  const int32_t t = battlefield[at].terr;
+  int32_t i = 0;
+  while (i < piececount && piecetemplates[i].at != at) i++;
+  if (t >= 0 && t < MAXUNITS) {
+    piecetemplates[i] = {at, t, unittab[t].mnr};
+    if (i == piececount) piececount++;
+  } else if (i < piececount) {
+    piecetemplates[i] = piecetemplates[--piececount];
+  }
   batterrchanged();
 }
 

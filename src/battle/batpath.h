@@ -37,13 +37,18 @@ struct heldroom {
 // learnt serves the rounds after it. Every write of a cell's ground, rock or
 // obstacle flag or piece while it runs, in a round, between two rounds or in
 // the rounds after the battle, calls batgroundchanged, which drops all that
-// was kept; clearing the grid or ending the fight stops the keeping. While
-// it runs, the last few dozen waves also serve the next searches of movers
-// of the same kind to the same cells, until the ground changes or a cell
-// a piece covers that the wave tested before it reached the mover would
-// answer that mover otherwise.
+// was kept, or batgroundchangedat with the cell, which drops the waves and
+// only the answers that read the cell; clearing the grid or ending the
+// fight stops the keeping. While it runs, the last few dozen waves also
+// serve the next searches of movers of the same kind to the same cells,
+// until the ground changes or a cell a piece covers that the wave tested
+// before it reached the mover would answer that mover otherwise.
 void keepstandroom();
 void batgroundchanged();
+// batgroundchanged for a write of the ground, rock or obstacle flag or piece
+// of one cell, or a new template of the piece anchored there: only what
+// could read the cell is dropped.
+void batgroundchangedat(int32_t col, int32_t row);
 void forgetstandroom();
 // When set (by tests), every kept answer handed out is held against a fresh
 // test: standroomchecks counts them and standroommisses those that differ.

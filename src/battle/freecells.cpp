@@ -275,6 +275,23 @@ int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row) {
   return groundbars(m, s.ground) ? 0 : 1;
 }
 
+// Read off the quick answer above: a cell without rock, without a blocking
+// piece and, for a mover that drowns, without open water under it, that a
+// piece covers, bars only a mover that burns, and only by the piece's fire
+// or by fire under a fallen piece.
+int8_t roomway(const dangermover &m, int32_t col, int32_t row, int32_t &piece) {
+  piece = -1;
+  const batsquare *s = batcell(col, row);
+  if (m.w != 1 || m.h != 1 || !s || (s->flags & (BSQ_ROCK | BSQ_BLOCKED))) return ROOMWAY_TEST;
+  int32_t t;
+  if (getbatterrs(col, row, t) >= 0 || t < 0) return ROOMWAY_TEST;
+  const int16_t ground = s->ground;
+  if (m.drowns && ground >= BGR_WATER && ground <= BGR_RIVER) return ROOMWAY_TEST;
+  piece = t;
+  if (!m.burns) return ROOMWAY_OPEN;
+  return ground == BGR_LAVA || ground == BGR_FLAMES ? ROOMWAY_OVERFIRE : ROOMWAY_UNBURNT;
+}
+
 void displacehere(int32_t u, int32_t col, int32_t row) {
   if (!batcell(col, row)) return;
   int32_t c0, r0;
@@ -305,7 +322,7 @@ void displacehere(int32_t u, int32_t col, int32_t row) {
           s.terr = -1;
           if (!(v < MAXUNITS && unittab[v].mnr >= 0 && (montab[unittab[v].mnr].spec & SPEC_WALKON)))
             s.flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
-          batgroundchanged();
+          batgroundchangedat(tc, tr);
           tr = BATROWS;
           break;
         }

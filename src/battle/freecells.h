@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "units/ability.h"
+#include "units/unitstore.h"
+
 constexpr int32_t MAXDISPLACED = 16;  // occupants one placement may push aside
 constexpr int32_t CROWDSIZE = 9;      // cells from which a unit tramples single immobile ones
 constexpr int32_t PROTECTED = 100;    // a resistance that shields from its damage kind
@@ -36,6 +39,28 @@ struct dangermover {
 dangermover dangermoverof(int32_t u);
 // canstandat(m.u, col, row, STAND_DANGER) of the gathered mover.
 int32_t canstandindanger(const dangermover &m, int32_t col, int32_t row);
+// How canstandindanger answers a mover of one cell at a cell a piece covers
+// while the cell's ground, rock and obstacle flags, the pieces on the grid
+// and their templates stay as they are: only the piece's state may change
+// the answer then, and for most cells little of it. ROOMWAY_TEST leaves it
+// to the whole test; the others name the piece (into piece) and hold for
+// every mover of the kind.
+constexpr int8_t ROOMWAY_TEST = 0;
+constexpr int8_t ROOMWAY_OPEN = 1;        // room whatever the piece's state
+constexpr int8_t ROOMWAY_UNBURNT = 2;     // room unless the piece burns
+constexpr int8_t ROOMWAY_OVERFIRE = 3;    // room unless the piece burns or has fallen
+int8_t roomway(const dangermover &m, int32_t col, int32_t row, int32_t &piece);
+// canstandindanger(m, col, row) through the way roomway gave for the kind
+// of m and the cell. A piece that carries items may burn by them, so the
+// whole test answers for it.
+inline int32_t roombyway(const dangermover &m, int8_t way, int32_t piece, int32_t col, int32_t row) {
+  if (way == ROOMWAY_OPEN) return 1;
+  if (way != ROOMWAY_TEST && carriesnoitems(piece)) {
+    if (unittab[piece].flags & UST_BURNING) return 0;
+    return way == ROOMWAY_OVERFIRE && unittab[piece].hp <= 0 ? 0 : 1;
+  }
+  return canstandindanger(m, col, row);
+}
 // Puts u (-1: nobody, emptying the cell) on the cell; the units in its
 // footprint re-enter the fight nearby. Nothing for a cell off the grid or a
 // unit already on it.

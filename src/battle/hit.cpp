@@ -184,7 +184,7 @@ static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
       if (inunits) {
         setbatunit(batcell(c, r), -1);
         batcell(c, r)->terr = unr;
-        batgroundchanged();
+        batgroundchangedat(c, r);
       }
     }
   }
@@ -206,7 +206,7 @@ static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
     const bool heldup = t >= 0 && t != unr && unittab[t].hp > 0 && ab(t, FX_ICESHEET) <= 0;
     if (!heldup) {
       cell->ground = BGR_WATER;
-      batgroundchanged();
+      batgroundchangedat(col, row);
       batready = 1;
     }
   }
@@ -224,7 +224,9 @@ static void objectruin(int32_t unr, int32_t col, int32_t row, bool disint) {
     if (cell && !(old.spec & SPEC_WALKON)) cell->flags &= ~SOLID;
     becomeruin(unr, mnr, disint);
     if (cell && !(montab[mnr].spec & SPEC_WALKON)) cell->flags |= SOLID;
-    batgroundchanged();
+    // The cell names the ruin's new template too when the ruin is its piece;
+    // one anchored elsewhere is found by the next search.
+    batgroundchangedat(col, row);
     if (mnr == indexedmn2n("Stone Rubble", 0)) {
       u.bat[BATMAKER] = -oldmnr;
       // The rubble of the first template names unit 0 as its maker.
@@ -607,7 +609,8 @@ void removefrombattlefield(int32_t unr) {
     if (s->terr != unr) continue;
     s->terr = -1;
     if (!walkon) s->flags &= ~(BSQ_BLOCKED | BSQ_ROCK);
-    batgroundchanged();
+    const int32_t at = static_cast<int32_t>(s - battlefield);
+    batgroundchangedat(at / BATROWS, at % BATROWS);
   }
 }
 

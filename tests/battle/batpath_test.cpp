@@ -405,14 +405,15 @@ void moveto(int32_t u, int32_t col, int32_t row) {
 // A wave left by one mover's search serves the next mover of its kind to the
 // same cell: a mover it passed on its way reads the costs as they stood when
 // it was reached, one it has not reached makes it sweep on, and one for
-// which a cell the wave tested has changed (a piece burning, the mover
-// itself lying in the terrain layer) or of another kind searches afresh.
+// which a cell the wave tested has changed (a piece burning, or falling over
+// lava or water, the mover itself lying in the terrain layer) or of another
+// kind searches afresh.
 // Every search must give what a fresh one gives, draws and debug line
 // included. The footmen wait at (3,17), (9,9), (14,3) and (2,10), and one
 // past the wall at (28,12); the gap of the wall at column 20 is at row 2,
 // and the destination is (30,10).
 TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
-  enum change { NONE, BURNGAP, WALLGAP, MOVEFIRST, FLYOVER, RIVER };
+  enum change { NONE, BURNGAP, WALLGAP, MOVEFIRST, FLYOVER, RIVER, LAVAGAP, WATERGAP, FALLGAP };
   struct step {
     int32_t mover;  // the index into the movers, 4 the flyer, 5 the footman past the wall
     int32_t col, row;
@@ -439,6 +440,12 @@ TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
        false,
        {{0, 30, 10, NONE}, {1, 30, 10, RIVER, false}, {2, 30, 10, NONE}}},
       {"a piece in the gap burns", false, {{0, 30, 10, NONE}, {1, 30, 10, BURNGAP}, {2, 30, 10, BURNGAP}}},
+      {"the piece over lava in the gap falls and stands again",
+       false,
+       {{0, 30, 10, LAVAGAP}, {1, 30, 10, FALLGAP}, {2, 30, 10, NONE}, {3, 30, 10, FALLGAP}, {0, 30, 10, NONE}}},
+      {"the piece over water in the gap falls and stands again",
+       false,
+       {{0, 30, 10, WATERGAP}, {1, 30, 10, FALLGAP}, {2, 30, 10, NONE}, {3, 30, 10, FALLGAP}, {0, 30, 10, NONE}}},
       {"another kind of mover", false, {{0, 22, 18, FLYOVER}, {4, 22, 18, NONE}, {1, 22, 18, NONE}}},
       {"a mover lying in the wall's gap", true, {{0, 30, 10, NONE}, {1, 30, 10, NONE}, {0, 30, 10, NONE}}},
       {"other destinations between", false,
@@ -480,6 +487,11 @@ TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
           flag(20, 2, BSQ_ROCK);
           batgroundchanged();
         }
+        if (s.before == LAVAGAP || s.before == WATERGAP) {
+          batcell(20, 2)->ground = s.before == LAVAGAP ? BGR_LAVA : BGR_WATER;
+          batgroundchanged();
+        }
+        if (s.before == FALLGAP) unittab[gappiece].hp = unittab[gappiece].hp > 0 ? 0 : 10;
         if (s.before == MOVEFIRST) moveto(movers[1], 12, 12);
         if (s.before == RIVER) {
           for (int32_t r = 0; r < BATROWS; r++) batcell(25, r)->ground = BGR_DEEP;
@@ -776,6 +788,62 @@ TEST_F(BatPath, KeptRoomFollowsTheReachOfPiecesThatTakeANewTemplate) {
     standroomaudit = false;
     EXPECT_EQ(standroommisses, 0) << "of " << standroomchecks;
     EXPECT_GT(standroomchecks, 0);
+    forgetstandroom();
+    dropbatunits();
+  }
+}
+
+// A change the fight names by its cell drops only the kept answers that read
+// the cell: those of anchors whose footprint, grown by a cell left and up,
+// holds it. Movers of one, four and nine cells and a flyer search for cells
+// round the changed one at (20,10), before and after the change, so that
+// their waves ask every anchor near it; after it each search must give what
+// a fresh one gives, every kept answer handed out must agree with a fresh
+// test, and the first search must be handed answers kept from before, as
+// the answers far from the cell stay.
+TEST_F(BatPath, AChangeNamedByItsCellDropsTheAnswersThatReadIt) {
+  constexpr int32_t col = 20, row = 10;
+  const struct {
+    const char *what;
+    int32_t before;  // the template of the piece at the cell before, -1 none
+    std::function<void(int32_t)> change;  // of the piece at the cell
+    bool namesitself = false;  // the change tells of its cell itself, as the fight makes it
+  } cases[] = {
+      {"water under the cell", -1, [](int32_t) { batcell(col, row)->ground = BGR_WATER; }},
+      {"lava under the cell", -1, [](int32_t) { batcell(col, row)->ground = BGR_LAVA; }},
+      {"rock on the cell", -1, [](int32_t) { flag(col, row, BSQ_ROCK); }},
+      {"rock cleared off the cell", WALKPIECE, [](int32_t) { batcell(col, row)->flags &= ~BSQ_ROCK; }},
+      {"a wall piece placed", -1, [](int32_t) { piece(WALLPIECE, col, row); }},
+      {"a tower placed", -1, [](int32_t) { piece(BIGPIECE, col, row); }},
+      {"a wall piece grows into a tower", WALLPIECE, [](int32_t p) { setunitmnr(p, BIGPIECE); }},
+      {"a tower shrinks into a piece to stand on", BIGPIECE, [](int32_t p) { setunitmnr(p, WALKPIECE); }},
+      {"a tower taken off", BIGPIECE, [](int32_t p) { removefrombattlefield(p); }, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    const int32_t p = c.before >= 0 ? piece(c.before, col, row) : -1;
+    if (c.before == WALKPIECE) flag(col, row, BSQ_ROCK);
+    const int32_t movers[] = {at(0, body(1, 1), 2, 2), at(0, body(2, 2), 2, 14), at(1, body(3, 3), 34, 2),
+                              at(1, FLYER, 37, 17)};
+    struct cell {
+      int32_t col, row;
+    };
+    const cell dests[] = {{col + 2, row}, {col - 3, row + 2}, {col, row - 3}, {col + 1, row + 3}};
+    indexbatunits();
+    keepstandroom();
+    for (const int32_t u : movers)
+      for (const cell &d : dests) expectfresh(u, d.col, d.row, false);
+    c.change(p);
+    if (!c.namesitself) batgroundchangedat(col, row);
+    standroomaudit = true;
+    standroomchecks = standroommisses = 0;
+    expectfresh(movers[0], dests[0].col, dests[0].row, true);
+    EXPECT_GT(standroomchecks, 0);
+    for (const int32_t u : movers)
+      for (const cell &d : dests) expectfresh(u, d.col, d.row, true);
+    standroomaudit = false;
+    EXPECT_EQ(standroommisses, 0) << "of " << standroomchecks;
     forgetstandroom();
     dropbatunits();
   }
