@@ -226,6 +226,19 @@ struct areasums {
     return at(cb + 1, rb + 1) - at(ca, rb + 1) - at(cb + 1, ra) + at(ca, ra);
   }
 
+  // The counts over the cells within o of (col, row), and over those within
+  // o - 1 (none when o is 0), when the first square lies inside the window,
+  // which holds for nearly every area scored: the eight lookups are read
+  // straight from its corner, with nothing to cut. False otherwise.
+  bool square(int32_t col, int32_t row, int32_t o, uint64_t &all, uint64_t &inner) const {
+    if (col - o < c0 || col + o > c1 || row - o < r0 || row + o > r1) return false;
+    const uint64_t *p = counts + (row - o - r0) * stride + (col - o - c0);
+    const int32_t s = stride, e = 2 * o + 1;
+    all = p[e * s + e] - p[e * s] - p[e] + p[0];
+    inner = o > 0 ? p[(e - 1) * s + e - 1] - p[(e - 1) * s + 1] - p[s + e - 1] + p[s + 1] : 0;
+    return true;
+  }
+
   // The cover of the window: cell (c, r) is cover[(r - wr0) * coverstride +
   // c - wc0], and whether a unit covers it bit (c - bitsleft) % 64 of word
   // (c - bitsleft) / 64 of rowbits(r). A beam leaves out its own caster.
@@ -289,15 +302,14 @@ areaweights weigharea(int32_t code) {
 template <typename coverfn>
 int32_t ringscore(int32_t unr, int32_t col, int32_t row, int32_t code, areaweights aw, const coverfn &cover) {
   const int32_t o = aw.ring, outer = aw.outer;
-  const uint64_t all = areas.sum(col - o, row - o, col + o, row + o);
+  uint64_t all, inner;
+  if (!areas.square(col, row, o, all, inner)) {
+    all = areas.sum(col - o, row - o, col + o, row + o);
+    inner = o > 0 ? areas.sum(col - o + 1, row - o + 1, col + o - 1, row + o - 1) : 0;
+  }
   if (areabroken(all) > 0) return scorering(unr, col, row, code, DT_MAGIC, 0, cover);
   const int32_t fall = areafriends(all), eall = areaenemies(all);
-  int32_t fin = 0, ein = 0;
-  if (o > 0) {
-    const uint64_t inner = areas.sum(col - o + 1, row - o + 1, col + o - 1, row + o - 1);
-    fin = areafriends(inner);
-    ein = areaenemies(inner);
-  }
+  const int32_t fin = areafriends(inner), ein = areaenemies(inner);
   return -10 * fin + ein * (10 * 3 / 2) - outer * (fall - fin) + (eall - ein) * (outer * 3 / 2);
 }
 
@@ -452,17 +464,19 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
     }
   static const uint64_t nobits[batcoverwords(MAXBATWIDTH) + 1] = {};
   uint64_t merged[batcoverwords(MAXBATWIDTH) + 1];
+  // The cells that can give a candidate, row by row from r0, the words of
+  // the window's columns from k0 on: those some unit covers (of an owner
+  // sought, while the grid tells), or when aiming at pieces those none
+  // covers. They are marked before any is visited, so that the sums of the
+  // areas need reach only around the part of the window that holds them.
+  static uint64_t visit[BATROWS][batcoverwords(MAXBATWIDTH) + 1];
+  int32_t vc0 = c1 + 1, vc1 = c0 - 1, vr0 = r1 + 1, vr1 = r0 - 1;
   for (int32_t r = r0; r <= r1; r++) {
-    // The searched cells lie inside the window of the cover, so a row of
-    // them is read straight from it. Only the cells that can give a
-    // candidate are visited, in column order: those some unit covers (of an
-    // owner sought, while the grid tells), or when aiming at pieces those
-    // none covers.
-    const int32_t rowstart = (r - cr0) * coverstride - coverleft;
-    const uint64_t *bits = rowbits(r), *dropped = nobits;
+    const uint64_t *bits = nobits, *dropped = nobits;
     if (bysides && nsought <= 1) {
-      bits = nsought == 1 ? batownercoverbits(soughtslots[0], r) : nobits;
+      if (nsought == 1) bits = batownercoverbits(soughtslots[0], r);
     } else if (bysides && nother <= 1) {
+      bits = rowbits(r);
       if (nother == 1) dropped = batownercoverbits(otherslots[0], r);
     } else if (bysides) {
       std::fill(merged + k0, merged + k1 + 1, uint64_t{0});
@@ -471,10 +485,26 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
         for (int32_t k = k0; k <= k1; k++) merged[k] |= slotbits[k];
       }
       bits = merged;
+    } else {
+      bits = rowbits(r);
     }
+    uint64_t *row = visit[r - r0];
     for (int32_t k = k0; k <= k1; k++) {
-      for (uint64_t cells = (emptycells ? ~bits[k] : bits[k] & ~dropped[k]) & takenof[k - k0]; cells != 0;
-           cells &= cells - 1) {
+      const uint64_t cells = (emptycells ? ~bits[k] : bits[k] & ~dropped[k]) & takenof[k - k0];
+      row[k - k0] = cells;
+      if (cells == 0) continue;
+      vc0 = std::min(vc0, coverleft + 64 * k + std::countr_zero(cells));
+      vc1 = std::max(vc1, coverleft + 64 * k + 63 - std::countl_zero(cells));
+      vr0 = std::min(vr0, r);
+      vr1 = r;
+    }
+  }
+  for (int32_t r = vr0; r <= vr1; r++) {
+    // The searched cells lie inside the window of the cover, so a row of
+    // them is read straight from it, in column order.
+    const int32_t rowstart = (r - cr0) * coverstride - coverleft;
+    for (int32_t k = k0; k <= k1; k++) {
+      for (uint64_t cells = visit[r - r0][k - k0]; cells != 0; cells &= cells - 1) {
         const int32_t c = coverleft + 64 * k + std::countr_zero(cells);
         int32_t v;
         const int32_t covering = cover[rowstart + c];
@@ -511,11 +541,11 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
             s = scoreareatarget(unr, c, r, aoe, DT_MAGIC, 0);
           } else {
             if (!summed) {
-              // Every area scored is centred on a cell of the search, so
-              // the sums need reach only its ring around them.
+              // Every area scored is centred on a cell marked for a visit,
+              // so the sums need reach only its ring around them.
               weights = weigharea(aoe);
-              const int32_t ac0 = std::max(0, c0 - weights.ring), ac1 = std::min(batwidth - 1, c1 + weights.ring);
-              const int32_t ar0 = std::max(0, r0 - weights.ring), ar1 = std::min(BATROWS - 1, r1 + weights.ring);
+              const int32_t ac0 = std::max(0, vc0 - weights.ring), ac1 = std::min(batwidth - 1, vc1 + weights.ring);
+              const int32_t ar0 = std::max(0, vr0 - weights.ring), ar1 = std::min(BATROWS - 1, vr1 + weights.ring);
               areas.build(unr, aoe >= AOEBEAM && aoe < AOELINE, ac0, ar0, ac1, ar1,
                           cover + (ar0 - cr0) * coverstride + (ac0 - coverleft), coverstride, coverleft, rowbits,
                           sides);

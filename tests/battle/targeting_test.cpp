@@ -569,6 +569,54 @@ TEST_F(Targeting, OverlappingAndDoubledBodiesAreMetOnTheCellsTheyCover) {
   }
 }
 
+// Two units of the side sought stand side by side, and the other side's
+// units line the outermost ring of the far one's area, where the near
+// one's area does not reach: they sink the far one's score below 0 while
+// the near one's stays above, so only an area scored over its whole ring
+// leaves the far one out. The line lies past the sought units in each
+// direction, near the field's edges too, for areas of every ring, seeking
+// enemies and friends, the picks and draws as the walk's.
+TEST_F(Targeting, AreasAtTheEdgeOfTheSoughtUnitsCountTheirWholeRing) {
+  const struct {
+    const char *name;
+    int32_t col, row;  // the near sought unit
+    int32_t dc, dr;    // the step to the far one and on to the line
+  } layouts[] = {
+      {"the line right of them", 20, 9, 1, 0},
+      {"the line left of them", 20, 9, -1, 0},
+      {"the line below them", 20, 8, 0, 1},
+      {"the line above them", 20, 10, 0, -1},
+      {"the widest line on the bottom row", 26, 15, 0, 1},
+      {"the widest line on the top row", 26, 4, 0, -1},
+  };
+  const struct {
+    int32_t aoe, ring;
+  } areas[] = {{9, 1}, {25, 2}, {40, 3}};
+  for (const auto &l : layouts)
+    for (const auto &a : areas)
+      for (const int32_t rank : {1, -1}) {
+        SCOPED_TRACE(testing::Message() << l.name << ", area " << a.aoe << ", rank " << rank);
+        emptyfield(40);
+        const int32_t sought = rank < 0 ? 0 : 1, other = 1 - sought;
+        const int32_t searcher = stand(soldier(0), 4, 10);
+        // Seeking friends, the searcher is one of them; an enemy beside it
+        // sinks its own score.
+        if (rank < 0) stand(soldier(other), 5, 10);
+        const int32_t nearunit = stand(soldier(sought), l.col, l.row);
+        stand(soldier(sought), l.col + l.dc, l.row + l.dr);
+        // The line crosses the step, as long as the ring is wide.
+        const int32_t lc = l.col + l.dc * (1 + a.ring), lr = l.row + l.dr * (1 + a.ring);
+        for (int32_t k = -a.ring; k <= a.ring; k++) stand(soldier(other), lc + k * l.dr, lr + k * l.dc);
+        const auto cand = walkcandidates(searcher, rank, 30, a.aoe);
+        ASSERT_EQ(cand.size(), rank < 0 ? 3u : 2u);
+        for (const auto &[v, score] : cand) EXPECT_EQ(score > 0, v == nearunit) << "unit " << v << " score " << score;
+        for (uint32_t seed = 1; seed <= 12; seed++) {
+          SCOPED_TRACE(testing::Message() << "seed " << seed);
+          expectpickedasdrawn(cand, {searcher, rank, 30, a.aoe, 0}, seed);
+        }
+      }
+}
+
 // A unit without template covering a cell of the search stops the game,
 // friend or enemy, in reach or not, when the walk comes to its cell; an area
 // scored before that whose ring reaches it stops the game as it scores.
