@@ -401,25 +401,6 @@ void dumpstrengths(int32_t x, int32_t y, int32_t &attstr, int32_t &defstr) {
   dumparmyteam(batdef, x, y);
 }
 
-// The world's weather holds still through the rounds: nothing in them
-// changes terrain, enchantments, the season or the seals, and a unit's
-// blows ask the snow of its square again and again (cold-blooded units
-// strike weaker on snow). Held, the answer is worked out once per square;
-// the hold itself still sees a square's own terrain, ground and warmth
-// change.
-struct heldweather {
-  heldweather() {
-    holdtempsites();
-    holdsearchshifts();
-  }
-  ~heldweather() {
-    releasesearchshifts();
-    releasetempsites();
-  }
-  heldweather(const heldweather &) = delete;
-  heldweather &operator=(const heldweather &) = delete;
-};
-
 }  // namespace
 
 void seedbattle(int32_t seed) {
@@ -524,7 +505,14 @@ int32_t fightthefight(int32_t x, int32_t y) {
 
   int32_t winner = FIGHT_UNDECIDED;
   {
-    const heldweather weather;
+    // The world's weather holds still through the rounds: nothing in them
+    // changes terrain, enchantments, the season or the seals, and a unit's
+    // blows ask the snow of its square again and again (cold-blooded units
+    // strike weaker on snow). Held, the answer is worked out once per
+    // square; the hold still sees a square's own terrain, ground and warmth
+    // change.
+    const heldtempsites sites;
+    const heldsearchshifts shifts;
     while (winner == FIGHT_UNDECIDED && !batstop) {
       indexbatunits();
       oneround(x, y, winner);

@@ -32,6 +32,13 @@ int32_t weathermonth(bool change, int32_t w);
 // changes, such as one path search; holds nest.
 void holdtempsites();
 void releasetempsites();
+// holdtempsites for the life of a scope.
+struct heldtempsites {
+  heldtempsites() { holdtempsites(); }
+  ~heldtempsites() { releasetempsites(); }
+  heldtempsites(const heldtempsites &) = delete;
+  heldtempsites &operator=(const heldtempsites &) = delete;
+};
 // While held, sqtemp works out once per square how far the season, the
 // sites around, second suns and the apocalypse move its temperature, and
 // keeps it until the last release; a change of the weather that makes or
@@ -49,6 +56,13 @@ void releasetempshifts();
 // terrain through setterrain alone, such as the wanderers' moves. Holds nest.
 void holdsearchshifts();
 void releasesearchshifts();
+// holdsearchshifts for the life of a scope.
+struct heldsearchshifts {
+  heldsearchshifts() { holdsearchshifts(); }
+  ~heldsearchshifts() { releasesearchshifts(); }
+  heldsearchshifts(const heldsearchshifts &) = delete;
+  heldsearchshifts &operator=(const heldsearchshifts &) = delete;
+};
 // issnowy's answer for (x, y) of the main world; while the searches' shifts
 // are held (within a hold of the sites) each square's answer is kept too.
 int32_t mainworldsnowy(int32_t x, int32_t y);

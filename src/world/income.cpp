@@ -177,15 +177,6 @@ static bool wholemapindexed = false;
 // Only the player slots' incomes read the units on their squares.
 static bool readsunits(int32_t p) { return p >= 0 && p < MAXHUMANSLOTS; }
 
-// While a player's squares are summed nothing on the map changes, so the
-// sites that warm or chill a square are read once for all of them.
-struct heldtempsites {
-  heldtempsites() { holdtempsites(); }
-  ~heldtempsites() { releasetempsites(); }
-  heldtempsites(const heldtempsites &) = delete;
-  heldtempsites &operator=(const heldtempsites &) = delete;
-};
-
 // The units of the whole map indexed for the squares of player p, unless
 // they are indexed already (the held incomes) or p's squares never read them.
 struct wholemapindex {
@@ -316,6 +307,8 @@ struct goldsums {
 
 static goldsums sumgold(int32_t p, int32_t progress) {
   const wholemapindex index(p);
+  // While a player's squares are summed nothing on the map changes, so the
+  // sites that warm or chill a square are read once for all of them.
   const heldtempsites sites;
   const helddrains drains;
   goldsums s = {0, 0, 0};
