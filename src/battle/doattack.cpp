@@ -92,12 +92,6 @@ void volley(int32_t unr, int32_t w, int64_t value, int32_t kind, int32_t tx, int
   runflyweps(VOLLEYSTEPS);
 }
 
-// Whether the generator has drawn since it stood at the state.
-bool drewsince(const randstate &before) {
-  const randstate now = rndstate();
-  return now.pos != before.pos || now.rot != before.rot || now.xr != before.xr;
-}
-
 // The spells a caster's aims found of no use without a draw while the
 // field holds still, and the cell each aim gave. Such an aim asked nothing
 // but the field and the caster, so asked again it would find nothing the
@@ -118,7 +112,7 @@ class fruitlessaims {
       }
     const randstate before = rndstate();
     const int32_t useful = gettargetsq(unr, s, -1, 3, v, tx, ty);
-    if (useful <= 0 && !drewsince(before) && debuglevel < 1 && count < KEPTAIMS) kept[count++] = {s, tx, ty, useful};
+    if (useful <= 0 && rndstate() == before && debuglevel < 1 && count < KEPTAIMS) kept[count++] = {s, tx, ty, useful};
     return useful;
   }
 
@@ -288,7 +282,7 @@ int32_t weaponattack(int32_t unr, int32_t slot, int32_t w, int32_t kind, int64_t
     for (int32_t t = 0; t < WEAPONTRIES && useful <= 0; t++) {
       const randstate before = rndstate();
       useful = gettargetsq(unr, -1, w, kind, v, tx, ty);
-      if (useful <= 0 && debuglevel < 1 && !drewsince(before)) break;
+      if (useful <= 0 && debuglevel < 1 && rndstate() == before) break;
     }
   }
   if (useful <= 0) {

@@ -280,8 +280,7 @@ int32_t priceonce(Rules &rules, int32_t x, int32_t y, keptprice *&kept) {
   }
   const randstate before = rndstate();
   const int32_t m = rules.stepcost(x, y);
-  const randstate after = rndstate();
-  if (after.pos == before.pos && after.rot == before.rot && after.xr == before.xr) {
+  if (rndstate() == before) {
     k = {m, searchstamp, 0};
     kept = &k;
   }
@@ -453,10 +452,6 @@ int32_t bandflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) 
   return waycost[bx][by];
 }
 
-inline bool samerandstate(const randstate &a, const randstate &b) {
-  return a.pos == b.pos && a.rot == b.rot && a.xr == b.xr;
-}
-
 // The flood in the order its pricing needs: unordered when the rules say it
 // draws nothing and keep the squares' classes, but ordered while every check
 // is logged (debug level 3), for the same log lines. An unordered flood that
@@ -466,7 +461,7 @@ int32_t runflood(Rules &rules, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   if (debuglevel >= 3 || rules.maydraw() || !rules.classeskept()) return bandflood<true>(rules, ax, ay, bx, by);
   const randstate before = rndstate();
   const int32_t found = bandflood<false>(rules, ax, ay, bx, by);
-  if (samerandstate(rndstate(), before)) return found;
+  if (rndstate() == before) return found;
   setrndstate(before);
   blankcosts();
   blankclasses();
@@ -676,13 +671,13 @@ int32_t armyflood(int32_t cnr, int32_t owner, int32_t tunnel, const floodkey &ke
   rules.who.stationary = waycachest != 0;
   const randstate before = rndstate();
   const int32_t found = runflood(rules, ax, ay, bx, by);
-  const randstate after = rndstate();
+  const bool drewnothing = rndstate() == before;
   waycachecom = -1;
   waycachemt = -1;
   waycachestamp = -1;
   waycachest = 0;
   waynosea = waynosky = 0;
-  last.held = after.pos == before.pos && after.rot == before.rot && after.xr == before.xr;
+  last.held = drewnothing;
   last.key = key;
   last.found = found;
   return found;

@@ -15,6 +15,8 @@ struct randstate {
   int32_t pos;
   int32_t rot;
   uint32_t xr;
+  // Equal states: nothing was drawn between two readings of the generator.
+  bool operator==(const randstate &) const = default;
 };
 extern randstate randseedstack[RANDSEEDSTACKSIZE];
 extern int32_t randseedcount;
