@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -215,11 +216,30 @@ int32_t roomtestedwidth = 0;
 // part of the field its destination connects to.
 int32_t exhaustedfor = -1;
 
+// The rows of a column, one bit each from the top.
+constexpr uint32_t ALLROWS = (uint32_t{1} << BATROWS) - 1;
+static_assert(BATROWS <= 32, "a column's rows fit a word");
+
+// The rows from r0 to r1.
+uint32_t rowsfrom(int32_t r0, int32_t r1) { return (ALLROWS >> (BATROWS - 1 - r1)) & (ALLROWS << r0); }
+
+// The rows of a column with no more than n rows between them and row.
+uint32_t band(int32_t row, int32_t n) { return rowsfrom(std::max(row - n, 0), std::min(row + n, BATROWS - 1)); }
+
 // The answers kept across searches, by kind of mover and cell: UNTESTED,
-// 0 or 1, or NEARPIECE for an anchor to be tested afresh every search.
+// 0 or 1, or NEARPIECE for an anchor a piece covers, whose answer follows
+// the piece's state and is worked out at every asking.
 constexpr int32_t ROOMKINDS = MAXBATFOOTPRINT * MAXBATFOOTPRINT * 8;
 constexpr int8_t NEARPIECE = 2;
 int8_t keptroom[ROOMKINDS][MAXBATWIDTH * BATROWS];
+// The kept answers of each column by kind, a row a bit: those that are 1,
+// and those that are 0 or 1. Written with the answers, they let the
+// straight ways read a column at once.
+struct keptcolumn {
+  uint32_t room, settled;
+};
+keptcolumn keptcolumns[ROOMKINDS][MAXBATWIDTH];
+
 // The generation and field width each kind's answers were made for; a kind
 // of another generation starts afresh when it is next asked.
 uint32_t keptgeneration[ROOMKINDS];
@@ -340,24 +360,41 @@ bool solidunder(const dangermover &m, int32_t col, int32_t row) {
   return false;
 }
 
+// For the kinds of movers of one cell, which roomkind numbers first, how
+// the answer at each cell kept as NEARPIECE follows from the piece over it
+// (roomway), and the piece. Written with the NEARPIECE and read only while
+// it stands, it holds as long as the answers kept beside it.
+struct nearpiece {
+  int32_t piece;
+  int8_t way;
+};
+constexpr int32_t ONECELLKINDS = 8;
+nearpiece nearpieces[ONECELLKINDS][MAXBATWIDTH * BATROWS];
+
 // The mover of a search and its kind's kept answers, null when none are
-// kept; nothing they depend on changes while the search runs.
+// kept, with the ways of its cells near pieces, null for a mover of more
+// than one cell; nothing they depend on changes while the search runs.
 struct searchroom {
   dangermover m;
   int8_t *kept;
+  keptcolumn *columns;
+  nearpiece *near;
 };
 
 searchroom searchroomof(int32_t u) {
-  searchroom s{dangermoverof(u), nullptr};
+  searchroom s{dangermoverof(u), nullptr, nullptr, nullptr};
   const int32_t k = roomkept ? roomkind(s.m) : -1;
   if (k < 0) return s;
   holdpiecereach();
   if (keptgeneration[k] != roomgeneration || keptwidth[k] != batwidth) {
     std::memset(keptroom[k], UNTESTED, static_cast<size_t>(batwidth) * BATROWS);
+    std::memset(keptcolumns[k], 0, static_cast<size_t>(batwidth) * sizeof keptcolumns[k][0]);
     keptgeneration[k] = roomgeneration;
     keptwidth[k] = batwidth;
   }
   s.kept = keptroom[k];
+  s.columns = keptcolumns[k];
+  if (k < ONECELLKINDS) s.near = nearpieces[k];
   return s;
 }
 
@@ -371,6 +408,14 @@ int8_t keptstandroom(const searchroom &s, int32_t col, int32_t row) {
     known = piecenear(s.m, col, row) && !solidunder(s.m, col, row) && piecescover(s.m, col, row)
                 ? NEARPIECE
                 : static_cast<int8_t>(canstandindanger(s.m, col, row));
+    if (known != NEARPIECE) {
+      keptcolumn &k = s.columns[col];
+      k.settled |= uint32_t{1} << row;
+      if (known) k.room |= uint32_t{1} << row;
+    } else if (s.near) {
+      nearpiece &n = s.near[col * BATROWS + row];
+      n.way = roomway(s.m, col, row, n.piece);
+    }
   } else if (standroomaudit && known != NEARPIECE) {
     standroomchecks++;
     if (known != canstandindanger(s.m, col, row)) standroommisses++;
@@ -404,7 +449,11 @@ bool hascost(int16_t cost) { return static_cast<uint16_t>(cost) < static_cast<ui
   }
   // Only a kept wave's tests are made again.
   int32_t piece = -1;
-  const int8_t way = s.kept ? roomway(s.m, col, row, piece) : ROOMWAY_TEST;
+  int8_t way = ROOMWAY_TEST;
+  if (s.near) {
+    piece = s.near[at].piece;
+    way = s.near[at].way;
+  }
   const int8_t known = roomthrough(s.m, way, piece, col, row);
   batpathroom[at] = known;
   if (wave->freshcount < MAXFRESHTESTS) {
@@ -597,6 +646,27 @@ bool sameroom(const searchroom &room, int32_t w, int32_t count) {
   return true;
 }
 
+// The counts of the cells around a mover, row by row, each from the top
+// left; NOCOST for a cell without one or off the field.
+using countsaround = int16_t[3][3];
+
+// The first step from the counts around the mover: the cheapest cell, a
+// draw deciding ties as they are met; false when no cell holds a count.
+bool drawfirststep(const countsaround &counts, int32_t &dx, int32_t &dy) {
+  int32_t best = -1;
+  for (int32_t r = 0; r < 3; r++)
+    for (int32_t c = 0; c < 3; c++) {
+      const int16_t v = counts[r][c];
+      if (v < 0) continue;
+      if (best >= 0 && v == best && rnd(100) >= 50) continue;
+      if (best >= 0 && v > best) continue;
+      best = v;
+      dx = c - 1;
+      dy = r - 1;
+    }
+  return best >= 0;
+}
+
 // The result of a search of u from its anchor that stopped after the sweep
 // stop, debug line and first step included; waves is what the line counts.
 int32_t pathresult(int32_t u, int32_t x0, int32_t y0, int32_t stop, int32_t waves, int32_t &dx, int32_t &dy) {
@@ -607,22 +677,147 @@ int32_t pathresult(int32_t u, int32_t x0, int32_t y0, int32_t stop, int32_t wave
     if (changes == 0 && roomholder == u) exhaustedfor = u;
     return PATH_UNREACHABLE;
   }
+  countsaround counts;
+  for (int32_t r = y0 - 1; r <= y0 + 1; r++)
+    for (int32_t c = x0 - 1; c <= x0 + 1; c++)
+      counts[r - y0 + 1][c - x0 + 1] = batcell(c, r) ? costafter(c * BATROWS + r, stop) : NOCOST;
+  if (!drawfirststep(counts, dx, dy)) fatalexit("ffp2");
+  return cost;
+}
 
-  // The first step: the cheapest cell around the unit, a draw deciding ties.
-  int32_t best = -1;
+// Whether the mover may stand at the cell near a piece: through the way
+// its answer follows from the piece, or the whole test.
+bool roomnearpiece(const searchroom &s, int32_t col, int32_t row) {
+  if (!s.near) return canstandindanger(s.m, col, row) != 0;
+  const nearpiece &n = s.near[col * BATROWS + row];
+  return roomthrough(s.m, n.way, n.piece, col, row) != 0;
+}
+
+// Whether the mover may stand at the cell, from the kind's kept answer.
+bool roomat(const searchroom &s, int32_t col, int32_t row) {
+  const int8_t kept = s.kept[col * BATROWS + row];
+  const int8_t known = kept == NEARPIECE ? kept : keptstandroom(s, col, row);
+  return known == NEARPIECE ? roomnearpiece(s, col, row) : known == 1;
+}
+
+
+// The rows of the column among cand where the mover may stand.
+uint32_t roomamong(const searchroom &s, int32_t col, uint32_t cand) {
+  const keptcolumn &k = s.columns[col];
+  uint32_t room = cand & k.room;
+  for (uint32_t open = cand & ~k.settled; open != 0; open &= open - 1)
+    if (const int32_t r = std::countr_zero(open); roomat(s, col, r)) room |= uint32_t{1} << r;
+  return room;
+}
+
+// The rows next to or at those of the mask.
+uint32_t grown(uint32_t rows) { return (rows | rows << 1 | rows >> 1) & ALLROWS; }
+
+// Whether the mover may stand at every cell of the box, from the kind's
+// kept answers alone: a cell a piece covers counts as none.
+bool openbox(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
+  const uint32_t rows = rowsfrom(r0, r1);
+  for (int32_t c = c0; c <= c1; c++) {
+    const keptcolumn &k = s.columns[c];
+    if ((k.room & rows) == rows) continue;
+    if (k.settled & ~k.room & rows) return false;
+    for (uint32_t open = rows & ~k.settled; open != 0; open &= open - 1)
+      if (keptstandroom(s, c, std::countr_zero(open)) != 1) return false;
+  }
+  return true;
+}
+
+// For each column, the rows that a straight way from the destination (see
+// searchstraight) reaches. One cell outside the field on either side stays
+// empty.
+uint32_t straightrows[MAXBATWIDTH + 2];
+
+// Adds to straightrows the ring of cells n steps from the destination at
+// (col, row) that straight ways reach, in the columns c0 to c1, from the
+// ring before: the whole columns n to either side, and the rows n above and
+// below in the columns between, which lie off the field from n = BATROWS
+// on. A cell of a ring leads to none of the same ring, so each column is
+// grown from the columns beside it as they were before the ring.
+void straightring(const searchroom &room, int32_t col, int32_t row, int32_t n, int32_t c0, int32_t c1) {
+  uint32_t *rows = straightrows + 1;
+  c0 = std::max(c0, 0);
+  c1 = std::min(c1, batwidth - 1);
+  const uint32_t inner =
+      (row - n >= 0 ? uint32_t{1} << (row - n) : 0) | (row + n < BATROWS ? uint32_t{1} << (row + n) : 0);
+  const uint32_t outer = band(row, n);
+  uint32_t left = rows[c0 - 1];
+  for (int32_t c = c0; c <= c1; c++) {
+    const uint32_t here = rows[c];
+    const uint32_t cand = (grown(left) | grown(here) | grown(rows[c + 1])) & (std::abs(c - col) == n ? outer : inner);
+    left = here;
+    if (cand) rows[c] = here | roomamong(room, c, cand);
+  }
+}
+
+// The search of a mover to which straight ways lead, made without a wave.
+// A cell's distance is its steps from the destination along rows, columns
+// or diagonals, whichever are more, and a straight way one whose every step
+// comes a step closer, on cells the mover may stand on. Two things hold of
+// every wave:
+// - no cell gets a count before the sweep one before its distance, as a
+//   count comes from a neighbour in the sweep's window, which widens by a
+//   cell a sweep;
+// - a cell whose shortest way takes k steps holds k after the sweep k - 1,
+//   as the cell before it on that way holds k - 1 after the sweep before
+//   and lies in the window of the sweep k - 1, where it spreads if it has
+//   not yet.
+// So the wave first reaches a mover to which a straight way leads in the
+// sweep one before its distance, and after that sweep a cell around the
+// mover holds its distance where a straight way reaches it and that is no
+// more than the mover's (1 for a mover at the destination), and no count
+// where it is further or the mover may not stand. A cell no further with
+// room but no straight way may hold a count that depends on the order of
+// the sweeps; then, and when no straight way reaches the mover, the wave
+// spreads. The first step is drawn from those counts as the wave's would
+// be. The number of costs the wave wrote in its last sweep is told only by
+// the debug line, so with that line shown the wave spreads in full.
+bool searchstraight(const searchroom &room, int32_t x0, int32_t y0, int32_t col, int32_t row, int32_t &dx,
+                    int32_t &dy, int32_t &result) {
+  if (!room.kept || debuglevel >= 2 || col >= batwidth || row >= BATROWS) return false;
+  const auto distance = [&](int32_t c, int32_t r) { return std::max(std::abs(c - col), std::abs(r - row)); };
+  const int32_t cost = distance(x0, y0);
+  // The furthest cell around the mover that the stopping sweep gives a count.
+  const int32_t reach = std::max(cost, 1);
+  // Where the mover may stand on every cell of the box the mover and the
+  // destination span, grown by a cell, every cell in it has straight ways.
+  const bool open = openbox(room, std::max(std::min(x0, col) - 1, 0), std::min(std::max(x0, col) + 1, batwidth - 1),
+                            std::max(std::min(y0, row) - 1, 0), std::min(std::max(y0, row) + 1, BATROWS - 1));
+  uint32_t *rows = straightrows + 1;
+  if (!open) {
+    const int32_t lo = std::max(col - reach - 1, 0), hi = std::min(col + reach + 1, batwidth - 1);
+    std::fill(rows + lo - 1, rows + hi + 2, 0u);
+    if (!roomat(room, col, row)) return false;
+    rows[col] = uint32_t{1} << row;
+    // A straight way to a cell around the mover is n steps from the
+    // destination no further along the columns from that cell than the
+    // steps it has left, so only the columns of each ring within that reach
+    // of the mover's are followed.
+    for (int32_t n = 1; n <= reach; n++)
+      straightring(room, col, row, n, std::max(col - n, x0 - 1 - (reach - n)), std::min(col + n, x0 + 1 + (reach - n)));
+  }
+  // The counts around the mover after the sweep that reaches it.
+  countsaround counts;
   for (int32_t r = y0 - 1; r <= y0 + 1; r++)
     for (int32_t c = x0 - 1; c <= x0 + 1; c++) {
-      if (!batcell(c, r)) continue;
-      const int16_t v = costafter(c * BATROWS + r, stop);
-      if (v < 0) continue;
-      if (best >= 0 && v == best && rnd(100) >= 50) continue;
-      if (best >= 0 && v > best) continue;
-      best = v;
-      dx = c - x0;
-      dy = r - y0;
+      int16_t &v = counts[r - y0 + 1][c - x0 + 1];
+      v = NOCOST;
+      if (!batcell(c, r) || distance(c, r) > reach) continue;
+      if (open || rows[c] >> r & 1) {
+        v = static_cast<int16_t>(distance(c, r));
+      } else if (roomat(room, c, r)) {
+        return false;
+      }
     }
-  if (best < 0) fatalexit("ffp2");
-  return cost;
+  if (counts[1][1] < 0) return false;
+  drawfirststep(counts, dx, dy);
+  straightsearches++;
+  result = cost;
+  return true;
 }
 
 // The kept wave of the kind to the cell, -1 none.
@@ -634,26 +829,32 @@ int32_t keptwaveto(int32_t kind, int32_t col, int32_t row) {
   return -1;
 }
 
-// The search of u from its anchor on a kept wave, when one holds u's kind to
-// the cell and every answer it was built on holds for u; false when none
-// does. found is the wave of u's kind to the cell that could not serve, -1
-// none.
-bool searchkeptwave(int32_t u, const searchroom &room, int32_t x0, int32_t y0, int32_t col, int32_t row,
-                    int32_t &dx, int32_t &dy, int32_t &result, int32_t &found) {
-  found = -1;
-  if (!room.kept) return false;
+// The kept wave of u's kind to the cell whose answers hold for u as far as
+// it serves u, -1 none; found is the wave of the kind to the cell even when
+// it could not serve, -1 none, and first the sweep of the wave that reached
+// u's anchor, -1 not yet.
+int32_t keptwavefor(const searchroom &room, int32_t x0, int32_t y0, int32_t col, int32_t row, int32_t &found,
+                    int32_t &first) {
+  found = first = -1;
+  if (!room.kept) return -1;
   found = keptwaveto(roomkind(room.m), col, row);
-  if (found < 0 || !canstandindanger(room.m, col, row)) return false;
+  if (found < 0 || !canstandindanger(room.m, col, row)) return -1;
   // A mover the wave reached reads only the costs of the sweeps up to the
   // one that reached it, so only the tests made by then must still hold.
-  const int32_t first = firstreached(found, x0 * BATROWS + y0);
-  const int32_t tests = keptwaves[found].freshcount;
-  const int32_t needed = first >= 0 ? wavegrid[found].freshafter[first] : tests;
-  if (!sameroom(room, found, needed)) return false;
-  usewave(found);
+  first = firstreached(found, x0 * BATROWS + y0);
+  const int32_t needed = first >= 0 ? wavegrid[found].freshafter[first] : keptwaves[found].freshcount;
+  return sameroom(room, found, needed) ? found : -1;
+}
+
+// The search of u from its anchor on the kept wave w, which first reached
+// the anchor in that sweep, -1 not yet.
+int32_t searchkeptwave(int32_t u, const searchroom &room, int32_t w, int32_t first, int32_t x0, int32_t y0,
+                       int32_t &dx, int32_t &dy) {
+  usewave(w);
   // The room tests serve the held mover's next search only when all of
   // them were found to hold for it.
-  roomtestedfor = roomholder == u && needed == tests ? u : -1;
+  const bool alltests = first < 0 || wavegrid[w].freshafter[first] == wave->freshcount;
+  roomtestedfor = roomholder == u && alltests ? u : -1;
   roomtestedwidth = batwidth;
   const int32_t last = wave->sweeps - 1;
   int32_t stop = first, waves = first;
@@ -667,8 +868,7 @@ bool searchkeptwave(int32_t u, const searchroom &room, int32_t x0, int32_t y0, i
       stop = wave->sweeps - 1;
     }
   }
-  result = pathresult(u, x0, y0, stop, waves, dx, dy);
-  return true;
+  return pathresult(u, x0, y0, stop, waves, dx, dy);
 }
 
 // The wave a fresh search spreads in: the one to the same cell that could
@@ -699,8 +899,13 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
   int32_t x0, y0;
   if (batwidth < 1 || !findbatsquare(u, x0, y0)) return PATH_NOTONFIELD;
   const searchroom room = searchroomof(u);
-  int32_t kept, found;
-  if (searchkeptwave(u, room, x0, y0, col, row, dx, dy, kept, found)) return kept;
+  // A kept wave that reached the mover answers at once, straight ways next;
+  // only then does a kept wave sweep on to the mover, or a new one spread.
+  int32_t found, first, straight;
+  const int32_t kept = keptwavefor(room, x0, y0, col, row, found, first);
+  if (kept >= 0 && first >= 0) return searchkeptwave(u, room, kept, first, x0, y0, dx, dy);
+  if (searchstraight(room, x0, y0, col, row, dx, dy, straight)) return straight;
+  if (kept >= 0) return searchkeptwave(u, room, kept, first, x0, y0, dx, dy);
   if (!canstandindanger(room.m, col, row)) return PATH_NOROOM;
   // The held mover's room tests, made on the wave of its last search, serve
   // the new one too.
@@ -733,6 +938,7 @@ int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy) {
 
 bool standroomaudit = false;
 int32_t standroomchecks = 0, standroommisses = 0;
+int32_t straightsearches = 0;
 
 void batgroundchanged() {
   dropkeptroom();
@@ -759,8 +965,12 @@ void batgroundchangedat(int32_t col, int32_t row) {
     const int32_t w = k / 8 / MAXBATFOOTPRINT + 1, h = k / 8 % MAXBATFOOTPRINT + 1;
     const int32_t c0 = std::max(col - w + 1, 0), c1 = std::min(col + 1, batwidth - 1);
     const int32_t r0 = std::max(row - h + 1, 0), r1 = std::min(row + 1, BATROWS - 1);
-    for (int32_t c = c0; c <= c1; c++)
+    const uint32_t dropped = ~rowsfrom(r0, r1);
+    for (int32_t c = c0; c <= c1; c++) {
       std::memset(&keptroom[k][c * BATROWS + r0], UNTESTED, static_cast<size_t>(r1 - r0 + 1));
+      keptcolumns[k][c].room &= dropped;
+      keptcolumns[k][c].settled &= dropped;
+    }
   }
   const int32_t at = col * BATROWS + row;
   const int32_t t = battlefield[at].terr;

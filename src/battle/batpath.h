@@ -54,10 +54,17 @@ void forgetstandroom();
 // test: standroomchecks counts them and standroommisses those that differ.
 extern bool standroomaudit;
 extern int32_t standroomchecks, standroommisses;
+// Searches answered by straight ways, without a wave (see batpath), counted
+// for tests.
+extern int32_t straightsearches;
 
 // The number of steps from u's anchor to the cell as the wave left it (0 when
 // it stands there), with the first step (-1..1 each) in dx and dy; a PATH_*
-// code when there is no way.
+// code when there is no way. While the fight keeps its answers, a search
+// to whose mover and the cells around it straight ways lead, each step a
+// step closer to the destination, works out what the wave would leave
+// there without spreading it; with the debug line shown, every search that
+// no kept wave answers spreads one, as the line counts its costs.
 int32_t batpath(int32_t u, int32_t col, int32_t row, int32_t &dx, int32_t &dy);
 // batpath to the target's anchor cell.
 int32_t pathtounit(int32_t u, int32_t target, int32_t &dx, int32_t &dy);

@@ -423,44 +423,47 @@ TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
   };
   const struct {
     const char *what;
-    bool selfinwall;  // the first footman lies in the terrain layer at the gap
+    int32_t selfinwall;  // the first footman lies in the gap's terrain layer: 1 beside its piece, 2 alone
     std::vector<step> steps;
   } cases[] = {
       {"the farthest first, then the ones the wave passed",
-       false,
+       0,
        {{0, 30, 10, NONE}, {1, 30, 10, NONE}, {2, 30, 10, NONE}, {3, 30, 10, NONE}, {0, 30, 10, NONE}}},
       {"the nearest first, then ones the wave must sweep on to",
-       false,
+       0,
        {{2, 30, 10, NONE}, {1, 30, 10, NONE}, {3, 30, 10, NONE}, {0, 30, 10, NONE}, {2, 30, 10, NONE}}},
-      {"a mover moved since the wave", false, {{1, 30, 10, NONE}, {1, 30, 10, MOVEFIRST}, {0, 30, 10, NONE}}},
+      {"a mover moved since the wave", 0, {{1, 30, 10, NONE}, {1, 30, 10, MOVEFIRST}, {0, 30, 10, NONE}}},
       {"a destination no one reaches",
-       false,
+       0,
        {{1, 30, 10, WALLGAP, false}, {0, 30, 10, NONE, false}, {2, 30, 10, NONE}, {2, 25, 4, NONE}}},
       {"deep water across the way",
-       false,
+       0,
        {{0, 30, 10, NONE}, {1, 30, 10, RIVER, false}, {2, 30, 10, NONE}}},
-      {"a piece in the gap burns", false, {{0, 30, 10, NONE}, {1, 30, 10, BURNGAP}, {2, 30, 10, BURNGAP}}},
+      {"a piece in the gap burns", 0, {{0, 30, 10, NONE}, {1, 30, 10, BURNGAP}, {2, 30, 10, BURNGAP}}},
       {"the piece over lava in the gap falls and stands again",
-       false,
+       0,
        {{0, 30, 10, LAVAGAP}, {1, 30, 10, FALLGAP}, {2, 30, 10, NONE}, {3, 30, 10, FALLGAP}, {0, 30, 10, NONE}}},
       {"the piece over water in the gap falls and stands again",
-       false,
+       0,
        {{0, 30, 10, WATERGAP}, {1, 30, 10, FALLGAP}, {2, 30, 10, NONE}, {3, 30, 10, FALLGAP}, {0, 30, 10, NONE}}},
-      {"another kind of mover", false, {{0, 22, 18, FLYOVER}, {4, 22, 18, NONE}, {1, 22, 18, NONE}}},
-      {"a mover lying in the wall's gap", true, {{0, 30, 10, NONE}, {1, 30, 10, NONE}, {0, 30, 10, NONE}}},
-      {"other destinations between", false,
+      {"another kind of mover", 0, {{0, 22, 18, FLYOVER}, {4, 22, 18, NONE}, {1, 22, 18, NONE}}},
+      {"a mover lying in the wall's gap", 1, {{0, 30, 10, NONE}, {1, 30, 10, NONE}, {0, 30, 10, NONE}}},
+      {"a mover lying in the wall's only gap, which only it passes",
+       2,
+       {{1, 30, 10, NONE, false}, {0, 30, 10, NONE}, {1, 30, 10, NONE, false}, {0, 31, 12, NONE}}},
+      {"other destinations between", 0,
        {{0, 30, 10, NONE}, {1, 31, 12, NONE}, {2, 30, 10, NONE}, {3, 31, 12, NONE}}},
-      {"kinds and destinations interleaved", false,
+      {"kinds and destinations interleaved", 0,
        {{0, 30, 10, NONE}, {4, 30, 10, NONE}, {1, 31, 12, NONE}, {4, 31, 12, NONE}, {2, 30, 10, NONE},
         {4, 30, 10, NONE}, {3, 31, 12, NONE}, {0, 31, 12, NONE}, {1, 30, 10, BURNGAP}, {4, 31, 12, NONE}}},
-      {"more destinations than are kept, then the first again", false,
+      {"more destinations than are kept, then the first again", 0,
        {{1, 30, 10, NONE}, {0, 30, 11, NONE}, {2, 30, 12, NONE}, {3, 30, 13, NONE}, {1, 30, 14, NONE},
         {0, 30, 15, NONE}, {2, 30, 16, NONE}, {3, 30, 17, NONE}, {1, 31, 10, NONE}, {0, 31, 11, NONE},
         {2, 30, 10, NONE}, {3, 30, 17, NONE}, {0, 30, 10, NONE}}},
       {"a piece burns past where the wave met a mover, which then looks elsewhere",
-       false,
+       0,
        {{0, 30, 10, NONE}, {5, 30, 10, BURNGAP, true, 5, 10}, {1, 30, 10, NONE}, {5, 30, 10, BURNGAP, true, 5, 10}}},
-      {"a held mover's other cells between two searches to one", false,
+      {"a held mover's other cells between two searches to one", 0,
        {{1, 30, 10, WALLGAP, true}, {0, 30, 10, NONE, true}, {2, 30, 10, NONE}, {1, 31, 12, NONE}}},
   };
   for (const bool logged : {false, true})
@@ -472,8 +475,8 @@ TEST_F(BatPath, KeptWavesFindWhatFreshOnesFind) {
       const int32_t gappiece = piece(WALKPIECE, 20, 2);
       const int32_t movers[] = {at(0, FOOTMAN, 3, 17), at(0, FOOTMAN, 9, 9), at(0, FOOTMAN, 14, 3),
                                 at(0, FOOTMAN, 2, 10), at(0, FLYER, 4, 4), at(0, FOOTMAN, 28, 12)};
-      if (c.selfinwall) {
-        batcell(20, 2)->terr = movers[0];
+      if (c.selfinwall > 0) batcell(20, 2)->terr = movers[0];
+      if (c.selfinwall == 1) {
         batcell(20, 3)->flags &= ~BSQ_ROCK;
         batcell(20, 3)->terr = gappiece;
       }
@@ -800,7 +803,8 @@ TEST_F(BatPath, KeptRoomFollowsTheReachOfPiecesThatTakeANewTemplate) {
 // their waves ask every anchor near it; after it each search must give what
 // a fresh one gives, every kept answer handed out must agree with a fresh
 // test, and the first search must be handed answers kept from before, as
-// the answers far from the cell stay.
+// the answers far from the cell stay; then searches without the debug line,
+// to the cell too, give what fresh ones give.
 TEST_F(BatPath, AChangeNamedByItsCellDropsTheAnswersThatReadIt) {
   constexpr int32_t col = 20, row = 10;
   const struct {
@@ -844,6 +848,12 @@ TEST_F(BatPath, AChangeNamedByItsCellDropsTheAnswersThatReadIt) {
       for (const cell &d : dests) expectfresh(u, d.col, d.row, true);
     standroomaudit = false;
     EXPECT_EQ(standroommisses, 0) << "of " << standroomchecks;
+    // Searches by straight ways read the kept answers a column at a time:
+    // they too find the change, also at the cell itself.
+    for (const int32_t u : movers) {
+      for (const cell &d : dests) expectfresh(u, d.col, d.row, false);
+      expectfresh(u, col, row, false);
+    }
     forgetstandroom();
     dropbatunits();
   }
@@ -1175,4 +1185,73 @@ TEST_F(BatPath, WavesAcrossTheWordsOfColumnsFindWhatThePlainWaveFinds) {
     }
   }
   EXPECT_GT(reached, 20);
+}
+
+// While the fight keeps its answers, a search to whose mover straight ways
+// lead (each step a step closer to the destination) is answered without a
+// wave; any other spreads one. On fields of 40 and 130 columns, open, or
+// strewn with rock, obstacles, water, lava and pieces, or also cut by a wall
+// with a gap, movers of one cell, of 2 x 2 and 3 x 3 cells and flyers search
+// for cells far off and near, their own, beside them, in line with them and
+// by the field's edges. Every search gives what a fresh wave gives, the
+// generator's draws included, and both kinds of search are made many times.
+TEST_F(BatPath, StraightWaysFindWhatTheWaveFinds) {
+  int32_t searches = 0;
+  const int32_t straightbefore = straightsearches;
+  const int32_t kinds[] = {FOOTMAN, FLYER, TRAMPLER, GIANT, FOOTMAN};
+  for (const int32_t width : {40, 130})
+    for (const int32_t strewn : {0, 1, 3})
+      for (const uint32_t seed : {61u, 62u}) {
+        SCOPED_TRACE(testing::Message() << width << " columns, strewn " << strewn << ", seed " << seed);
+        std::mt19937 gen(seed);
+        const auto anycol = [&] { return static_cast<int32_t>(gen() % static_cast<uint32_t>(width)); };
+        const auto anyrow = [&] { return static_cast<int32_t>(gen() % BATROWS); };
+        emptyfield(width);
+        for (int32_t i = 0; i < strewn * width / 4; i++) flag(anycol(), anyrow(), gen() % 2 ? BSQ_ROCK : BSQ_BLOCKED);
+        for (int32_t i = 0; i < strewn * width / 12; i++)
+          batcell(anycol(), anyrow())->ground = i % 2 ? BGR_WATER : BGR_LAVA;
+        for (int32_t i = 0; i < strewn * width / 10; i++) {
+          const int32_t c = anycol(), r = anyrow();
+          if (getbatterr(c, r, 0) < 0) piece(i % 2 ? WALKPIECE : WALLPIECE, c, r);
+        }
+        if (strewn == 3) wallwithgap(width / 2, anyrow());
+        std::vector<int32_t> movers;
+        for (int32_t i = 0; i < 10; i++) {
+          int32_t c = anycol(), r = anyrow();
+          while (getbatunit(c, r) >= 0) c = anycol(), r = anyrow();
+          movers.push_back(at(0, kinds[i % 5], c, r));
+        }
+        indexbatunits();
+        keepstandroom();
+        for (int32_t i = 0; i < 120; i++) {
+          const int32_t u = movers[gen() % movers.size()];
+          int32_t x0, y0;
+          ASSERT_TRUE(findbatsquare(u, x0, y0));
+          const int32_t near[] = {-3, -2, -1, 0, 0, 1, 2, 3};
+          int32_t col = anycol(), row = anyrow();
+          switch (gen() % 6) {
+            case 0: col = x0, row = y0; break;
+            case 1:
+              col = std::clamp(x0 + near[gen() % 8], 0, width - 1);
+              row = std::clamp(y0 + near[gen() % 8], 0, BATROWS - 1);
+              break;
+            case 2: row = y0 + static_cast<int32_t>(gen() % 3) - 1; break;
+            case 3: row = gen() % 2 ? 0 : BATROWS - 1; break;
+            case 4: col = gen() % 2 ? 0 : width - 1; break;
+            default: break;
+          }
+          row = std::clamp(row, 0, BATROWS - 1);
+          SCOPED_TRACE(testing::Message() << "search " << i << " from " << x0 << "," << y0 << " to " << col << ","
+                                          << row);
+          expectfresh(u, col, row, false);
+          searches++;
+          const int32_t c = anycol(), r = anyrow();
+          if (gen() % 2 && getbatunit(c, r) < 0) moveto(u, c, r);
+        }
+        forgetstandroom();
+        dropbatunits();
+      }
+  const int32_t straight = straightsearches - straightbefore;
+  EXPECT_GT(straight, 300);
+  EXPECT_GT(searches - straight, 200);
 }
