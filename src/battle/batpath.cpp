@@ -745,6 +745,16 @@ void straightring(const searchroom &room, int32_t col, int32_t row, int32_t n, i
   const uint32_t inner =
       (row - n >= 0 ? uint32_t{1} << (row - n) : 0) | (row + n < BATROWS ? uint32_t{1} << (row + n) : 0);
   const uint32_t outer = band(row, n);
+  // With the rows n above and below off the field, only the whole columns
+  // n to either side hold cells of the ring; they lie apart.
+  if (inner == 0) {
+    for (const int32_t c : {col - n, col + n}) {
+      if (c < c0 || c > c1) continue;
+      const uint32_t cand = (grown(rows[c - 1]) | grown(rows[c]) | grown(rows[c + 1])) & outer;
+      if (cand) rows[c] |= roomamong(room, c, cand);
+    }
+    return;
+  }
   uint32_t left = rows[c0 - 1];
   for (int32_t c = c0; c <= c1; c++) {
     const uint32_t here = rows[c];
