@@ -700,7 +700,6 @@ bool roomat(const searchroom &s, int32_t col, int32_t row) {
   return known == NEARPIECE ? roomnearpiece(s, col, row) : known == 1;
 }
 
-
 // The rows of the column among cand where the mover may stand.
 uint32_t roomamong(const searchroom &s, int32_t col, uint32_t cand) {
   const keptcolumn &k = s.columns[col];
