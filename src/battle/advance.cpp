@@ -242,7 +242,7 @@ void coverablespan(int32_t c0, int32_t c1, uint32_t *out) {
   for (int32_t c = c0; c <= c1; c++) {
     const uint32_t here = batunitrows(c);
     const uint32_t m = before2 | before1 | here;
-    out[c - c0] = (m | m << 1 | m << 2) & ((1u << BATROWS) - 1);
+    out[c - c0] = (m | m << 1 | m << 2) & BATALLROWS;
     before2 = before1;
     before1 = here;
   }
@@ -362,11 +362,8 @@ static int32_t firstenemyring(int32_t u, int32_t x, int32_t y, footprints &memo)
     if (best >= 0 && colleast >= best) return false;
     // Once a ring is found, only the rows whose anchors could lie nearer
     // than it are looked at; the test below still decides.
-    uint32_t span = (1u << BATROWS) - 1;
-    if (best > 0) {
-      const int32_t lo = std::max(0, y - reach - best + 1), hi = std::min(BATROWS - 1, y + h - 2 + best);
-      span = lo > hi ? 0 : (2u << hi) - (1u << lo);
-    }
+    uint32_t span = BATALLROWS;
+    if (best > 0) span = batrowspan(std::max(0, y - reach - best + 1), std::min(BATROWS - 1, y + h - 2 + best));
     for (uint32_t rows = enemies.of(c) & span; rows != 0; rows &= rows - 1) {
       const int32_t r = std::countr_zero(rows);
       const int32_t v = battlefield[c * BATROWS + r].unit;

@@ -114,8 +114,6 @@ static bool picks(int32_t owner, int32_t code, int32_t o) {
 // for it. Most cells of a field are such.
 static void markpiecereach(int32_t words) {
   std::fill(fieldpieces, fieldpieces + BATROWS * words, 0);
-  static_assert(BATROWS < 32);
-  constexpr uint32_t allrows = (uint32_t{1} << BATROWS) - 1;
   uint32_t left = 0;  // the rows of the column before that hold an anchor
   for (int32_t c = 0; c < batwidth; c++) {
     const batsquare *column = &battlefield[c * BATROWS];
@@ -123,7 +121,7 @@ static void markpiecereach(int32_t words) {
     for (int32_t r = 0; r < BATROWS; r++)
       if (column[r].terr >= 0) here |= uint32_t{1} << r;
     uint32_t reach = here | left;
-    reach = (reach | reach << 1) & allrows;
+    reach = (reach | reach << 1) & BATALLROWS;
     left = here;
     for (; reach != 0; reach &= reach - 1)
       fieldpieces[std::countr_zero(reach) * words + c / 64] |= uint64_t{1} << (c % 64);

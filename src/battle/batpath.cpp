@@ -216,15 +216,8 @@ int32_t roomtestedwidth = 0;
 // part of the field its destination connects to.
 int32_t exhaustedfor = -1;
 
-// The rows of a column, one bit each from the top.
-constexpr uint32_t ALLROWS = (uint32_t{1} << BATROWS) - 1;
-static_assert(BATROWS <= 32, "a column's rows fit a word");
-
-// The rows from r0 to r1.
-uint32_t rowsfrom(int32_t r0, int32_t r1) { return (ALLROWS >> (BATROWS - 1 - r1)) & (ALLROWS << r0); }
-
 // The rows of a column with no more than n rows between them and row.
-uint32_t band(int32_t row, int32_t n) { return rowsfrom(std::max(row - n, 0), std::min(row + n, BATROWS - 1)); }
+uint32_t band(int32_t row, int32_t n) { return batrowspan(std::max(row - n, 0), std::min(row + n, BATROWS - 1)); }
 
 // The answers kept across searches, by kind of mover and cell: UNTESTED,
 // 0 or 1, or NEARPIECE for an anchor a piece covers, whose answer follows
@@ -693,7 +686,8 @@ bool roomnearpiece(const searchroom &s, int32_t col, int32_t row) {
   return roomthrough(s.m, n.way, n.piece, col, row) != 0;
 }
 
-// Whether the mover may stand at the cell, from the kind's kept answer.
+// Whether the mover may stand at the cell, from the kind's kept answer. A
+// cell near a piece, the one most often asked, is read without a call.
 bool roomat(const searchroom &s, int32_t col, int32_t row) {
   const int8_t kept = s.kept[col * BATROWS + row];
   const int8_t known = kept == NEARPIECE ? kept : keptstandroom(s, col, row);
@@ -710,12 +704,12 @@ uint32_t roomamong(const searchroom &s, int32_t col, uint32_t cand) {
 }
 
 // The rows next to or at those of the mask.
-uint32_t grown(uint32_t rows) { return (rows | rows << 1 | rows >> 1) & ALLROWS; }
+uint32_t grown(uint32_t rows) { return (rows | rows << 1 | rows >> 1) & BATALLROWS; }
 
 // Whether the mover may stand at every cell of the box, from the kind's
 // kept answers alone: a cell a piece covers counts as none.
 bool openbox(const searchroom &s, int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
-  const uint32_t rows = rowsfrom(r0, r1);
+  const uint32_t rows = batrowspan(r0, r1);
   for (int32_t c = c0; c <= c1; c++) {
     const keptcolumn &k = s.columns[c];
     if ((k.room & rows) == rows) continue;
@@ -974,7 +968,7 @@ void batgroundchangedat(int32_t col, int32_t row) {
     const int32_t w = k / 8 / MAXBATFOOTPRINT + 1, h = k / 8 % MAXBATFOOTPRINT + 1;
     const int32_t c0 = std::max(col - w + 1, 0), c1 = std::min(col + 1, batwidth - 1);
     const int32_t r0 = std::max(row - h + 1, 0), r1 = std::min(row + 1, BATROWS - 1);
-    const uint32_t dropped = ~rowsfrom(r0, r1);
+    const uint32_t dropped = ~batrowspan(r0, r1);
     for (int32_t c = c0; c <= c1; c++) {
       std::memset(&keptroom[k][c * BATROWS + r0], UNTESTED, static_cast<size_t>(r1 - r0 + 1));
       keptcolumns[k][c].room &= dropped;

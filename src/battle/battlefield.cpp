@@ -675,7 +675,7 @@ uint32_t batcoverablerows(int32_t col) {
     for (int32_t c = c0; c <= c1; c++) m |= searchbatunitrows(c);
   uint32_t reach = m;
   for (int32_t d = 1; d < MAXBATFOOTPRINT; d++) reach |= m << d;
-  return reach & ((1u << BATROWS) - 1);
+  return reach & BATALLROWS;
 }
 
 bool batunitsagree() {

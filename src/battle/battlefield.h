@@ -181,6 +181,13 @@ void setbatunit(batsquare *cell, int32_t u);
 void batownerchanged(int32_t u);
 // Whether the index runs.
 bool batunitsindexed();
+// A column's rows as the masks below hold them, bit r for row r: all of
+// them, and those from lo to hi (none when lo > hi).
+static_assert(BATROWS < 32, "a column's rows fit a word");
+constexpr uint32_t BATALLROWS = (uint32_t{1} << BATROWS) - 1;
+constexpr uint32_t batrowspan(int32_t lo, int32_t hi) {
+  return lo > hi ? 0 : (uint32_t{2} << hi) - (uint32_t{1} << lo);
+}
 // The rows of the column where a unit is anchored, bit r for row r; 0 off
 // the grid (defined below, the index answering inline).
 inline uint32_t batunitrows(int32_t col);

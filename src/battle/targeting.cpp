@@ -134,7 +134,7 @@ int32_t scoreareatarget(int32_t unr, int32_t col, int32_t row, int32_t code, int
     const int32_t friendweight = (wspec & wspecbit("onlyenemy")) ? 0 : -10;
     // The scores add up: units are met through the rows their columns hold.
     for (int32_t c = 0; c < batwidth; c++)
-      for (uint32_t rows = pieces ? (1u << BATROWS) - 1 : batunitrows(c); rows != 0; rows &= rows - 1) {
+      for (uint32_t rows = pieces ? BATALLROWS : batunitrows(c); rows != 0; rows &= rows - 1) {
         const batsquare *s = batcell(c, std::countr_zero(rows));
         const int32_t v = pieces ? s->terr : s->unit;
         if (v < 0 || !hastemplate(v) || itdt(v, dmgtype, wspec)) continue;
