@@ -92,12 +92,12 @@ static int32_t bitcellwidth = 0;  // the width they were read at
 // of column c being bit c % 64 of word c / 64 (one word spare, so that a
 // rectangle's words are read two at a time up to the last column).
 int32_t batcover[BATROWS * MAXBATWIDTH];
-static uint64_t coverbits[BATROWS][COLWORDS + 1];
+uint64_t batcoverrowbits[BATROWS][COLWORDS + 1];
 bool batcoverlive = false;
 // The same bits again by the slot of batownerrows the covering unit's owner
 // takes, and the slot each covered cell was filed under, so that the bit is
 // taken from the right slot even when the owner has changed since.
-static uint64_t ownercoverbits[MAXPLAYERS + 1][BATROWS][COLWORDS + 1];
+uint64_t batownercoverrowbits[MAXPLAYERS + 1][BATROWS][COLWORDS + 1];
 static uint8_t coverslot[BATROWS * MAXBATWIDTH];
 uint64_t batcoverslotsmet = 0;
 
@@ -120,16 +120,16 @@ static void unfileowner(int32_t at) { batownerrows[cellslot[at]][at / BATROWS] &
 static void setcover(int32_t c, int32_t r, int32_t u) {
   const int32_t at = r * MAXBATWIDTH + c;
   const uint64_t b = uint64_t{1} << (c % 64);
-  if (batcover[at] >= 0) ownercoverbits[coverslot[at]][r][c / 64] &= ~b;
+  if (batcover[at] >= 0) batownercoverrowbits[coverslot[at]][r][c / 64] &= ~b;
   batcover[at] = u;
   if (u >= 0) {
     const int32_t k = ownerslot(u);
     coverslot[at] = static_cast<uint8_t>(k);
     batcoverslotsmet |= uint64_t{1} << k;
-    ownercoverbits[k][r][c / 64] |= b;
-    coverbits[r][c / 64] |= b;
+    batownercoverrowbits[k][r][c / 64] |= b;
+    batcoverrowbits[r][c / 64] |= b;
   } else {
-    coverbits[r][c / 64] &= ~b;
+    batcoverrowbits[r][c / 64] &= ~b;
   }
 }
 
@@ -253,10 +253,10 @@ static void coverunitchanged(int32_t unr) {
 static void paintcover() {
   for (int32_t r = 0; r < BATROWS; r++) {
     std::fill(batcover + r * MAXBATWIDTH, batcover + r * MAXBATWIDTH + batwidth, -1);
-    std::fill(coverbits[r], coverbits[r] + COLWORDS + 1, 0);
+    std::fill(batcoverrowbits[r], batcoverrowbits[r] + COLWORDS + 1, 0);
   }
   for (uint64_t slots = batcoverslotsmet; slots != 0; slots &= slots - 1)
-    memset(ownercoverbits[std::countr_zero(slots)], 0, sizeof ownercoverbits[0]);
+    memset(batownercoverrowbits[std::countr_zero(slots)], 0, sizeof batownercoverrowbits[0]);
   batcoverslotsmet = 0;
   const int32_t words = (batwidth + 63) / 64;
   for (int32_t r = 0; r < BATROWS; r++)
@@ -457,10 +457,6 @@ int32_t searchbatunit(int32_t col, int32_t row) {
   return -1;
 }
 
-const uint64_t *batcoverbits(int32_t row) { return coverbits[row]; }
-
-const uint64_t *batownercoverbits(int32_t slot, int32_t row) { return ownercoverbits[slot][row]; }
-
 void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, uint64_t *covered) {
   static uint8_t nearest[MAXBATWIDTH * BATROWS];
   c0 = std::max(c0, 0);
@@ -477,7 +473,7 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, 
       std::copy(batcover + r * MAXBATWIDTH + c0, batcover + r * MAXBATWIDTH + c1 + 1, out + (r - r0) * w);
       if (!covered) continue;
       // The row's bits from column c0 on, a word at a time.
-      const uint64_t *from = coverbits[r] + c0 / 64;
+      const uint64_t *from = batcoverrowbits[r] + c0 / 64;
       uint64_t *to = covered + (r - r0) * words;
       for (int32_t k = 0; k < words; k++)
         to[k] = shift ? (from[k] >> shift) | (from[k + 1] << (64 - shift)) : from[k];
@@ -687,11 +683,11 @@ bool batunitsagree() {
     for (int32_t r = 0; r < BATROWS && same; r++)
       for (int32_t c = 0; c < batwidth && same; c++) {
         const int32_t u = batcover[r * MAXBATWIDTH + c];
-        same = u == searchbatunit(c, r) && (coverbits[r][c / 64] >> (c % 64) & 1) == (u >= 0 ? 1u : 0u);
+        same = u == searchbatunit(c, r) && (batcoverrowbits[r][c / 64] >> (c % 64) & 1) == (u >= 0 ? 1u : 0u);
         // While owners are followed, every covered cell is filed under its
         // unit's owner, and under it alone.
         for (int32_t k = 0; k <= BATNOSLOT && same && owners; k++) {
-          const bool filed = (ownercoverbits[k][r][c / 64] >> (c % 64) & 1) != 0;
+          const bool filed = (batownercoverrowbits[k][r][c / 64] >> (c % 64) & 1) != 0;
           same = filed == (u >= 0 && k == ownerslot(u)) && (!filed || (batcoverslotsmet >> k & 1));
         }
       }

@@ -124,13 +124,15 @@ void batcoverrect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t *out, 
 constexpr int32_t batcoverwords(int32_t width) { return (width + 63) / 64; }
 // While batcoverlive, which cells of the row some unit covers: the bit of
 // column c is bit c % 64 of word c / 64.
-const uint64_t *batcoverbits(int32_t row);
+extern uint64_t batcoverrowbits[BATROWS][batcoverwords(MAXBATWIDTH) + 1];
+inline const uint64_t *batcoverbits(int32_t row) { return batcoverrowbits[row]; }
 // The same cells filed by the slot of batownerrows their unit's owner takes:
 // those the units of the slot cover. They answer while batcoverlive and
 // batownersfiled() are both true; batcoverslotsmet has bit k for every slot
 // k a cell was filed under since the cover was painted, the others' cells
 // are none.
-const uint64_t *batownercoverbits(int32_t slot, int32_t row);
+extern uint64_t batownercoverrowbits[MAXPLAYERS + 1][BATROWS][batcoverwords(MAXBATWIDTH) + 1];
+inline const uint64_t *batownercoverbits(int32_t slot, int32_t row) { return batownercoverrowbits[slot][row]; }
 extern uint64_t batcoverslotsmet;
 // The terrain unit covering the cell, up to 2 x 2 of them; blockingonly
 // passes over the pieces units may stand on. Fatal "bad tis m" for a

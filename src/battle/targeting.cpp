@@ -433,9 +433,10 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
   };
   bool summed = false;
   areaweights weights{0, 0};
-  // A unit covering several cells is met once per cell; its distance is
-  // taken once.
+  // A unit covering several cells is met once per cell; whether it is of
+  // the side sought and its distance are asked once.
   int32_t lastv = -1, lastd = -1, lasta = 0;
+  bool lastsought = false;
   int32_t n = 0;
   const bool emptycells = objmode != 0;
   // The columns of each word of a row that the search takes, alike in
@@ -520,12 +521,13 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
           v = covering;
           if (v < 0) continue;
         }
-        if (!hastemplate(v)) fatalexit("rt: bad m");
-        if (!sides.seeks(unittab[v].owner)) continue;
         if (v != lastv) {
+          if (!hastemplate(v)) fatalexit("rt: bad m");
           lastv = v;
-          lastd = candidatedist(uc, ur, uw, uh, v, lasta);
+          lastsought = sides.seeks(unittab[v].owner);
+          if (lastsought) lastd = candidatedist(uc, ur, uw, uh, v, lasta);
         }
+        if (!lastsought) continue;
         const int32_t d = lastd, a = lasta;
         if (d < 0 || d > reach) continue;
         int32_t score;
