@@ -262,12 +262,13 @@ canvas resized(const canvas &src, int32_t w, int32_t h) {
   return c;
 }
 
-// Rows of 5 bits, the leftmost pixel in the highest bit.
-struct glyph {
+// Rows of 5 bits, the leftmost pixel in the highest bit. Named apart from
+// the glyph of the sprite tools, which is another type.
+struct fontglyph {
   char ch;
   uint8_t rows[7];
 };
-static const glyph FONT[] = {
+static const fontglyph FONT[] = {
     {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}}, {'C', {14, 17, 16, 16, 16, 17, 14}},
     {'D', {30, 17, 17, 17, 17, 17, 30}}, {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
     {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},
@@ -285,9 +286,9 @@ static const glyph FONT[] = {
     {':', {0, 12, 12, 0, 12, 12, 0}},    {'%', {24, 25, 2, 4, 8, 19, 3}},     {'\'', {4, 4, 8, 0, 0, 0, 0}},
 };
 
-static const glyph *findglyph(char ch) {
+static const fontglyph *findglyph(char ch) {
   if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  for (const glyph &g : FONT)
+  for (const fontglyph &g : FONT)
     if (g.ch == ch) return &g;
   return nullptr;
 }
@@ -299,7 +300,7 @@ int32_t textwidth(const std::string &text, int32_t size) {
 int32_t drawtext(canvas &c, int32_t x, int32_t y, const std::string &text, int32_t size, uint32_t col) {
   int32_t pos = x;
   for (char ch : text) {
-    if (const glyph *g = findglyph(ch))
+    if (const fontglyph *g = findglyph(ch))
       for (int32_t row = 0; row < 7; row++)
         for (int32_t bitn = 0; bitn < 5; bitn++)
           if (g->rows[row] & (16 >> bitn))
