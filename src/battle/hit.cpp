@@ -408,15 +408,26 @@ void hit(int32_t unr, int32_t d) {
   if (hadhp && u.hp < 1)
     battlelogline(BATLOG_NOUNIT, unr, BATLOG_DETAIL, disint ? "%s is disintegrated" : "%s dies", unitname(unr));
 
-  // The split-off half stands beside it with the same hit points.
+  // The split-off half stands beside it with the same hit points: in the
+  // fight while one runs, else on the unit's own square of the map. The
+  // battle square is only a fight's, so a body split on the map by the
+  // terrain or the month's harm stays where it was.
   if (splits && u.hp >= 1) {
     battlelogline(BATLOG_NOUNIT, unr, BATLOG_RESULT, "%s splits into two", unitname(unr));
     setunitmnr(u, u.mnr + 1);
-    const int32_t n = newunit(batx, baty, u.owner, FOL_NONE, u.mnr);
-    if (n >= 0) {
-      unittab[n].flags |= UST_SPLITCOPY;
-      unittab[n].hp = u.hp;
-      putintofight(n, col, row, 3);
+    if (infight) {
+      const int32_t n = newunit(batx, baty, u.owner, FOL_NONE, u.mnr);
+      if (n >= 0) {
+        unittab[n].flags |= UST_SPLITCOPY;
+        unittab[n].hp = u.hp;
+        putintofight(n, col, row, 3);
+      }
+    } else if (onmap(u.x, u.y)) {
+      const int32_t n = newunit(u.x, u.y, u.owner, FOL_NONE, u.mnr);
+      if (n >= 0) {
+        unittab[n].hp = u.hp;
+        updatesqarmy(u.x, u.y);
+      }
     }
     playfx(SND_SPLIT, 0);
   }

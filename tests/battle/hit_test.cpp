@@ -176,6 +176,32 @@ TEST_F(Hit, TheSplitCap) {
   }
 }
 
+TEST_F(Hit, ABodySplitOnTheMapLeavesItsHalfOnItsOwnSquare) {
+  // No fight runs, and the battle square is another one: the half neither
+  // goes there nor onto the grid.
+  infight = 0;
+  giveability(VICTIM, fxid("split"), 10);
+  const int32_t x = BATX + 2, y = BATY + 1;
+  const int32_t u = putunit(x, y, 1, VICTIM);
+  unittab[u].hp = 100;
+  const int32_t atbattle = squnits[BATX][BATY], last = unitlast;
+  scriptdraws({NOAFFLICTION});
+  hit(u, 50);
+  ASSERT_EQ(unitlast, last + 1);
+  const unit &half = unittab[unitlast];
+  EXPECT_EQ(unittab[u].mnr, NEXTSHAPE);
+  EXPECT_EQ(half.mnr, NEXTSHAPE);
+  EXPECT_EQ(half.hp, 90);
+  EXPECT_EQ(half.owner, 1);
+  EXPECT_EQ(half.x, x);
+  EXPECT_EQ(half.y, y);
+  EXPECT_FALSE(half.flags & UST_SPLITCOPY);
+  int32_t col, row;
+  EXPECT_FALSE(findbatunit(unitlast, col, row));
+  EXPECT_EQ(squnits[x][y], 2);
+  EXPECT_EQ(squnits[BATX][BATY], atbattle);
+}
+
 TEST_F(Hit, SecondShapeAndTheKillingBlow) {
   for (const int32_t d : {150, 9000}) {
     SCOPED_TRACE(d);
