@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "classes/classdata.h"
@@ -87,15 +88,16 @@ static void resetunits() {
   resetfollowercount(-1);
 }
 
-// No battle fought yet. A unit that splits when hurt outside a battle (a
-// drowning jelly) is put on the battle field, which then still holds the
-// last battle of the game before: the copy would stand where a first game
-// of the program draws its way off the field.
+// No battle fought yet: neither the field and square of the last battle
+// nor its lines in the battle log belong to the next game.
 static void resetbattlefield() {
   clearbattleground();
   batwidth = 0;
   batx = baty = -1;
   batatt = batdef = -1;
+  clearbattlelog();
+  batlogsel = -1;
+  batlogscroll = 0;
 }
 
 void initvars() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "classes/classdata.h"
@@ -89,6 +90,9 @@ void dirtystate() {
   baty = 28;
   batatt = 1;
   batdef = 2;
+  battlelogline(12, BATLOG_NOUNIT, BATLOG_EVENT, "a line of the last battle");
+  batlogsel = 12;
+  batlogscroll = 3;
 }
 
 struct check {
@@ -253,6 +257,9 @@ TEST_F(Initvars, EveryTableAndWordIsBackToNoGameLoaded) {
       {"units on the battle field", failing(battlefield, [](const batsquare &b) { return b.unit == -1; }), 0},
       {"battle square", int64_t{batx} * 1000 + baty, -1001},
       {"battle sides", int64_t{batatt} * 1000 + batdef, -1001},
+      {"battle log lines", batloglast, -1},
+      {"battle log unit chosen", batlogsel, -1},
+      {"battle log scrolled", batlogscroll, 0},
       {"mod variables set", failing(modvars, [](int32_t v) { return v == 0; }), 0},
       {"map description", mapsetup.description[0], 0},
       {"fixed players", mapsetup.fixedplayers, 0},
