@@ -366,7 +366,7 @@ void planunit(int32_t u) {
   memset(b + BATINITIATIVE, 0xff, MAXMONATTACKS);
   b[BATZAPMARK] = 0;
   unit &un = unittab[u];
-  if (un.flags & (bit(16) | UST_PANICKED)) return;
+  if (un.flags & (UST_SKIPROUND | UST_PANICKED)) return;
   if (un.hp < 1) {
     battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s is dead", fullunitname(u));
     return;

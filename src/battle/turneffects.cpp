@@ -30,7 +30,6 @@ constexpr uint64_t BINDBLOCKERS = UST_PARALYZED | UST_STUNNED | UST_ICE | UST_GO
 constexpr uint64_t SPEC_FIREPROOF = bit(0);
 constexpr uint64_t SPEC_COLDPROOF = bit(1);
 constexpr uint64_t SPEC_LIFELESS = bit(45);
-constexpr uint64_t UST_SKIPROUND = bit(16);
 constexpr uint64_t BONUS_GONEBERSERK = 0x8000;
 constexpr uint64_t BONUS_COLDSHIELD = bit(3);
 constexpr int32_t FX_FIRERES = fxid("fireres");

@@ -42,6 +42,7 @@ constexpr uint64_t UST_TREE = bit(12);            // turned into a tree
 constexpr uint64_t UST_INSANE = bit(13);
 constexpr uint64_t UST_HORRORMARK = bit(14);
 constexpr uint64_t UST_GREATHORRORMARK = bit(15);
+constexpr uint64_t UST_SKIPROUND = bit(16);       // plans no action this battle round
 constexpr uint64_t UST_TEMPORARY = bit(17);
 constexpr uint64_t UST_CONFUSED = bit(18);
 constexpr uint64_t UST_GOLD = bit(19);            // turned into gold
