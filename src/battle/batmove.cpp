@@ -210,6 +210,7 @@ int32_t tunnelmove(int32_t u) {
     earthfx(u, x, y);
     removefrombattlefield(u);
     un.x = BURROWED2;
+    noteburrowed(u);
     battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s burrows", unitname(u));
     return 1;
   }
@@ -276,6 +277,7 @@ int32_t siegebur(int32_t u) {
   if (findbatsquare(u, x, y)) earthfx(u, x, y);
   removefrombattlefield(u);
   un.x = BURROWED1;
+  noteburrowed(u);
   battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s burrows", unitname(u));
   return 1;
 }

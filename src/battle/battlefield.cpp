@@ -1104,7 +1104,7 @@ static bool burrowedx(int32_t x) {
 // Nearly no unit has burrowed, so the units are tried eight at a time: x
 // less BURROWED1, taken unsigned, is below 2 for a burrowed unit only, and
 // the least of the eight tells whether any of them is.
-int32_t nextburrowed(int32_t u, int32_t last) {
+static int32_t walkburrowed(int32_t u, int32_t last) {
   const auto fromburrowed = [](int32_t x) { return static_cast<uint32_t>(x) - static_cast<uint32_t>(BURROWED1); };
   for (; u + 7 <= last; u += 8) {
     const unit *t = &unittab[u];
@@ -1117,6 +1117,69 @@ int32_t nextburrowed(int32_t u, int32_t last) {
   for (; u <= last; u++)
     if (burrowedx(unittab[u].x)) return u;
   return last + 1;
+}
+
+bool burrowlistaudit = false;
+int32_t burrowlistchecks = 0, burrowlistmisses = 0;
+
+namespace {
+// The units that had burrowed when the list was built, and those noted
+// since, in rising order; a unit may no longer be under: the answer reads
+// each one's record.
+int32_t burrowopen = 0;
+bool burrowbuilt = false;
+int32_t burrowlist[MAXUNITS];
+int32_t burrowcount = 0;
+
+void buildburrowlist() {
+  burrowcount = 0;
+  for (int32_t u = walkburrowed(0, unitlast); u <= unitlast; u = walkburrowed(u + 1, unitlast))
+    burrowlist[burrowcount++] = u;
+  burrowbuilt = true;
+}
+
+// nextburrowed from the list.
+int32_t listedburrowed(int32_t u, int32_t last) {
+  for (const int32_t *p = std::lower_bound(burrowlist, burrowlist + burrowcount, u); p < burrowlist + burrowcount;
+       p++) {
+    if (*p > last) break;
+    if (burrowedx(unittab[*p].x)) return *p;
+  }
+  return last + 1;
+}
+}  // namespace
+
+void openburrowlist() {
+  if (burrowopen++ == 0) burrowbuilt = false;
+}
+
+void closeburrowlist() {
+  if (burrowopen > 0 && --burrowopen == 0) burrowbuilt = false;
+}
+
+void noteburrowed(int32_t unr) {
+  if (!burrowbuilt || unr < 0 || unr >= MAXUNITS) return;
+  int32_t *at = std::lower_bound(burrowlist, burrowlist + burrowcount, unr);
+  if (at < burrowlist + burrowcount && *at == unr) return;
+  // A full list is built anew by the next asking.
+  if (burrowcount >= MAXUNITS) {
+    burrowbuilt = false;
+    return;
+  }
+  std::copy_backward(at, burrowlist + burrowcount, burrowlist + burrowcount + 1);
+  *at = unr;
+  burrowcount++;
+}
+
+int32_t nextburrowed(int32_t u, int32_t last) {
+  if (burrowopen == 0) return walkburrowed(u, last);
+  if (!burrowbuilt) buildburrowlist();
+  const int32_t found = listedburrowed(u, last);
+  if (burrowlistaudit) {
+    burrowlistchecks++;
+    if (found != walkburrowed(u, last)) burrowlistmisses++;
+  }
+  return found;
 }
 
 void cbl(int32_t player, int32_t order) {

@@ -249,6 +249,22 @@ void checkbattleground();
 void cbl(int32_t player, int32_t order);
 // The first unit from u up to last whose x says it burrowed, last + 1 none.
 int32_t nextburrowed(int32_t u, int32_t last);
+// While a fight runs, the units that burrowed are listed at the first
+// asking, and each asking reads the list instead of the whole unit table.
+// In a fight a unit goes under only through tunnelmove and siegebur, or by
+// taking the place of a unit that did (transformunit), and those note it. A
+// test or a record read that writes a position directly does so outside a
+// fight, where every asking walks the table. Opens nest; the list is
+// dropped at the last close.
+void openburrowlist();
+void closeburrowlist();
+// The unit's x has just become BURROWED1 or BURROWED2: an open list takes
+// it in.
+void noteburrowed(int32_t unr);
+// For the checks: while burrowlistaudit is set, every answer the list gives
+// is held against the walk of the unit table, and each difference counted.
+extern bool burrowlistaudit;
+extern int32_t burrowlistchecks, burrowlistmisses;
 
 // The index's state, for the inline answers below: each unit's anchor cell
 // (c * BATROWS + r, -1 none) while batanchorslive; each cell's cover while

@@ -500,6 +500,7 @@ int32_t fightthefight(int32_t x, int32_t y) {
   // and shapes it looks up by name are found through the index of names.
   beginmonlookup();
   openholdlist();
+  openburrowlist();
   healregenerators();
   checkbattleground();
 
@@ -560,6 +561,7 @@ int32_t fightthefight(int32_t x, int32_t y) {
   }
   // A stopped fight still leaves the square as every fight does.
   dropbatunits();
+  closeburrowlist();
   closeholdlist();
   endmonlookup();
   batpace = savedpace;

@@ -100,8 +100,10 @@ void transformunit(int32_t unr, int32_t mnr, int32_t master) {
   u.hp = static_cast<int16_t>(getmaxhp(unr));
   u.x = m.x;
   u.y = m.y;
-  // Taking the place of a swallowed master puts the unit inside its swallower.
+  // Taking the place of a swallowed master puts the unit inside its
+  // swallower, that of a burrowed one under the ground.
   if (u.x == UNITX_SWALLOWED) noteholder(unr);
+  if (u.x == BURROWED1 || u.x == BURROWED2) noteburrowed(unr);
   u.owner = m.owner;
   batownerchanged(unr);
   u.poison = 0;

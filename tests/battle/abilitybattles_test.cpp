@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "abilityharness.h"
+#include "battle/battlefield.h"
 
 namespace {
 
@@ -33,5 +34,28 @@ TEST_P(AbilityBattle, TheAbilityActsAndIsLogged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, AbilityBattle, testing::ValuesIn(cases));
+
+using BurrowList = abilityworld;
+
+// Worms that go under and come up again: every asking for the burrowed
+// units in the fight finds in the list what the walk of the unit table
+// finds, and the list is dropped when the fight ends.
+TEST_F(BurrowList, AgreesWithTheWalkThroughABattleOfBurrowers) {
+  const int32_t worm = templaterow("Purple Worm"), spearman = templaterow("Spearman");
+  ASSERT_GE(worm, 0);
+  ASSERT_GE(spearman, 0);
+  burrowlistaudit = true;
+  burrowlistchecks = burrowlistmisses = 0;
+  fighttemplates(worm, 3, spearman, 12, false);
+  burrowlistaudit = false;
+  const std::string all = battlelogtext();
+  EXPECT_NE(all.find("Purple Worm burrows"), std::string::npos) << all;
+  EXPECT_GT(burrowlistchecks, 0);
+  EXPECT_EQ(burrowlistmisses, 0) << "of " << burrowlistchecks;
+  // Outside the fight a unit written under directly is found by the walk.
+  const int32_t u = soldier(0, worm);
+  unittab[u].x = BURROWED1;
+  EXPECT_EQ(nextburrowed(0, unitlast), u);
+}
 
 }  // namespace

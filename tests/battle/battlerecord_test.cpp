@@ -378,6 +378,31 @@ TEST_F(BattleRecord, TheHeldListAgreesWithTheWalkAtEveryDeath) {
   holdlistaudit = false;
 }
 
+TEST_F(BattleRecord, TheBurrowListAgreesWithTheWalkAtEveryAsking) {
+  burrowlistaudit = true;
+  for (const recorded &b : battles) {
+    SCOPED_TRACE(testing::Message() << b.kind->what << ", seed " << b.seed);
+    burrowlistchecks = burrowlistmisses = 0;
+    EXPECT_EQ(fight(b), b.print);
+    EXPECT_GT(burrowlistchecks, 0);
+    EXPECT_EQ(burrowlistmisses, 0) << "of " << burrowlistchecks;
+  }
+  // The sieges again with footmen that tunnel under the wall.
+  giveability(FOOTMAN, fxid("siegetunnel"), 60);
+  for (const recorded &b : battles) {
+    if (!b.kind->fort) continue;
+    SCOPED_TRACE(testing::Message() << "tunnellers, seed " << b.seed);
+    burrowlistchecks = burrowlistmisses = 0;
+    fight(b);
+    bool burrowed = false;
+    for (int32_t i = 0; i <= batloglast && !burrowed; i++) burrowed = strstr(batlog[i].text, " burrows") != nullptr;
+    EXPECT_TRUE(burrowed);
+    EXPECT_GT(burrowlistchecks, 0);
+    EXPECT_EQ(burrowlistmisses, 0) << "of " << burrowlistchecks;
+  }
+  burrowlistaudit = false;
+}
+
 // The resistance bits of the owner's blessings, each asked on its own.
 uint64_t walkedblessbits(int32_t unr) {
   const int32_t owner = unittab[unr].owner;

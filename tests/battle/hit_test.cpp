@@ -637,6 +637,25 @@ TEST_F(Hit, TheFightsHeldListFindsWhatADeathReleases) {
   EXPECT_EQ(holdlistmisses, 0);
 }
 
+// A unit that takes the place of a burrowed master goes under with it, and
+// the fight's list of the burrowed, built before, takes it in.
+TEST_F(Hit, TakingABurrowedMastersPlaceIsNotedInTheFightsList) {
+  const int32_t master = soldier(0, VICTIM);
+  unittab[master].x = BURROWED1;
+  burrowlistaudit = true;
+  burrowlistchecks = burrowlistmisses = 0;
+  openburrowlist();
+  EXPECT_EQ(nextburrowed(0, unitlast), master);
+  const int32_t u = stand(soldier(1, VICTIM), 22, 8);
+  transformunit(u, VICTIM, master);
+  ASSERT_EQ(unittab[u].x, BURROWED1);
+  EXPECT_EQ(nextburrowed(master + 1, unitlast), u);
+  closeburrowlist();
+  burrowlistaudit = false;
+  EXPECT_EQ(burrowlistchecks, 2);
+  EXPECT_EQ(burrowlistmisses, 0);
+}
+
 using HitDeath = Hit;
 
 TEST_F(HitDeath, CorruptLinksAndTablesAreFatal) {
