@@ -8,6 +8,7 @@
 
 #include "battle/batpath.h"
 #include "battle/battlestate.h"
+#include "battle/fightlist.h"
 #include "classes/players.h"
 #include "classes/teams.h"
 #include "runtime/log.h"
@@ -1126,8 +1127,7 @@ namespace {
 // The units that had burrowed when the list was built, and those noted
 // since, in rising order; a unit may no longer be under: the answer reads
 // each one's record.
-int32_t burrowopen = 0;
-bool burrowbuilt = false;
+fightlist burrowed;
 int32_t burrowlist[MAXUNITS];
 int32_t burrowcount = 0;
 
@@ -1135,7 +1135,7 @@ void buildburrowlist() {
   burrowcount = 0;
   for (int32_t u = walkburrowed(0, unitlast); u <= unitlast; u = walkburrowed(u + 1, unitlast))
     burrowlist[burrowcount++] = u;
-  burrowbuilt = true;
+  burrowed.built = true;
 }
 
 // nextburrowed from the list.
@@ -1149,21 +1149,17 @@ int32_t listedburrowed(int32_t u, int32_t last) {
 }
 }  // namespace
 
-void openburrowlist() {
-  if (burrowopen++ == 0) burrowbuilt = false;
-}
+void openburrowlist() { burrowed.open(); }
 
-void closeburrowlist() {
-  if (burrowopen > 0 && --burrowopen == 0) burrowbuilt = false;
-}
+void closeburrowlist() { burrowed.close(); }
 
 void noteburrowed(int32_t unr) {
-  if (!burrowbuilt || unr < 0 || unr >= MAXUNITS) return;
+  if (!burrowed.built || unr < 0 || unr >= MAXUNITS) return;
   int32_t *at = std::lower_bound(burrowlist, burrowlist + burrowcount, unr);
   if (at < burrowlist + burrowcount && *at == unr) return;
   // A full list is built anew by the next asking.
   if (burrowcount >= MAXUNITS) {
-    burrowbuilt = false;
+    burrowed.built = false;
     return;
   }
   std::copy_backward(at, burrowlist + burrowcount, burrowlist + burrowcount + 1);
@@ -1172,8 +1168,8 @@ void noteburrowed(int32_t unr) {
 }
 
 int32_t nextburrowed(int32_t u, int32_t last) {
-  if (burrowopen == 0) return walkburrowed(u, last);
-  if (!burrowbuilt) buildburrowlist();
+  if (!burrowed.isopen()) return walkburrowed(u, last);
+  if (!burrowed.built) buildburrowlist();
   const int32_t found = listedburrowed(u, last);
   if (burrowlistaudit) {
     burrowlistchecks++;

@@ -9,6 +9,7 @@
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/dressing.h"
+#include "battle/fightlist.h"
 #include "battle/fightloop.h"
 #include "battle/joinfight.h"
 #include "battle/weaponattack.h"
@@ -315,8 +316,7 @@ namespace {
 // The units that were inside another or had a maker when the list was
 // built, and those noted since; a unit may stand in it twice, or no longer
 // be either: the answer reads each one's record.
-int32_t holdopen = 0;
-bool holdbuilt = false;
+fightlist held;
 int32_t holdlist[MAXUNITS];
 int32_t holdcount = 0;
 
@@ -326,29 +326,25 @@ void buildholdlist() {
   holdcount = 0;
   for (int32_t m = 0; m <= unitlast; m++)
     if (mayhold(unittab[m])) holdlist[holdcount++] = m;
-  holdbuilt = true;
+  held.built = true;
 }
 }  // namespace
 
-void openholdlist() {
-  if (holdopen++ == 0) holdbuilt = false;
-}
+void openholdlist() { held.open(); }
 
-void closeholdlist() {
-  if (holdopen > 0 && --holdopen == 0) holdbuilt = false;
-}
+void closeholdlist() { held.close(); }
 
 void noteholder(int32_t unr) {
-  if (!holdbuilt || unr < 0 || unr >= MAXUNITS) return;
+  if (!held.built || unr < 0 || unr >= MAXUNITS) return;
   // A full list is built anew by the next death that asks.
-  if (holdcount >= MAXUNITS) holdbuilt = false;
+  if (holdcount >= MAXUNITS) held.built = false;
   else holdlist[holdcount++] = unr;
 }
 
 // holdswalked, from the list while a fight keeps one.
 static bool holdsorimages(int32_t unr) {
-  if (holdopen == 0) return holdswalked(unr);
-  if (!holdbuilt) buildholdlist();
+  if (!held.isopen()) return holdswalked(unr);
+  if (!held.built) buildholdlist();
   bool found = false;
   for (int32_t i = 0; i < holdcount && !found; i++) {
     const int32_t m = holdlist[i];
