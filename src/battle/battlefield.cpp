@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/batlog.h"
 #include "battle/batpath.h"
 #include "battle/battlestate.h"
-#include "battle/fightlist.h"
 #include "classes/players.h"
 #include "classes/teams.h"
 #include "runtime/log.h"
@@ -417,6 +417,16 @@ void clearbattlecolumns(int32_t width) {
   dropbatunits();
   blankcells(std::clamp(width, 0, MAXBATWIDTH) * BATROWS);
   forgetfootprints();
+}
+
+void forgetbattles() {
+  clearbattleground();
+  batwidth = 0;
+  batx = baty = -1;
+  batatt = batdef = -1;
+  clearbattlelog();
+  batlogsel = -1;
+  batlogscroll = 0;
 }
 
 static bool hastemplate(int32_t unr) {
@@ -1127,7 +1137,7 @@ namespace {
 // The units that had burrowed when the list was built, and those noted
 // since, in rising order; a unit may no longer be under: the answer reads
 // each one's record.
-fightlist burrowed;
+fightlist burrowscope;
 int32_t burrowlist[MAXUNITS];
 int32_t burrowcount = 0;
 
@@ -1135,7 +1145,7 @@ void buildburrowlist() {
   burrowcount = 0;
   for (int32_t u = walkburrowed(0, unitlast); u <= unitlast; u = walkburrowed(u + 1, unitlast))
     burrowlist[burrowcount++] = u;
-  burrowed.built = true;
+  burrowscope.built = true;
 }
 
 // nextburrowed from the list.
@@ -1149,17 +1159,17 @@ int32_t listedburrowed(int32_t u, int32_t last) {
 }
 }  // namespace
 
-void openburrowlist() { burrowed.open(); }
+void openburrowlist() { burrowscope.open(); }
 
-void closeburrowlist() { burrowed.close(); }
+void closeburrowlist() { burrowscope.close(); }
 
 void noteburrowed(int32_t unr) {
-  if (!burrowed.built || unr < 0 || unr >= MAXUNITS) return;
+  if (!burrowscope.built || unr < 0 || unr >= MAXUNITS) return;
   int32_t *at = std::lower_bound(burrowlist, burrowlist + burrowcount, unr);
   if (at < burrowlist + burrowcount && *at == unr) return;
   // A full list is built anew by the next asking.
   if (burrowcount >= MAXUNITS) {
-    burrowed.built = false;
+    burrowscope.built = false;
     return;
   }
   std::copy_backward(at, burrowlist + burrowcount, burrowlist + burrowcount + 1);
@@ -1168,8 +1178,8 @@ void noteburrowed(int32_t unr) {
 }
 
 int32_t nextburrowed(int32_t u, int32_t last) {
-  if (!burrowed.isopen()) return walkburrowed(u, last);
-  if (!burrowed.built) buildburrowlist();
+  if (!burrowscope.isopen()) return walkburrowed(u, last);
+  if (!burrowscope.built) buildburrowlist();
   const int32_t found = listedburrowed(u, last);
   if (burrowlistaudit) {
     burrowlistchecks++;

@@ -109,6 +109,10 @@ void clearbattleground();
 // The same for a grid whose columns from width on are empty already: only
 // the columns before are cleared.
 void clearbattlecolumns(int32_t width);
+// No battle fought yet, as a new game starts: neither the field, square
+// and sides of the last battle nor its lines in the battle log belong to
+// the next game.
+void forgetbattles();
 
 // The unit whose footprint covers the cell, -1 none (defined below).
 inline int32_t getbatunit(int32_t col, int32_t row);

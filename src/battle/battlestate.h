@@ -86,3 +86,19 @@ constexpr uint8_t FACELEFT = 255;
 inline uint8_t *batbytes(int32_t unr) { return reinterpret_cast<uint8_t *>(unittab[unr].bat); }
 // Forgets what the unit did in the current round, as at the start of one.
 void resetroundstate(int32_t unr);
+
+// When a list kept through a fight must be built anew: opens nest, the
+// first open and the last close drop it, and the first asking in between
+// builds it.
+struct fightlist {
+  int32_t opens = 0;
+  bool built = false;
+
+  void open() {
+    if (opens++ == 0) built = false;
+  }
+  void close() {
+    if (opens > 0 && --opens == 0) built = false;
+  }
+  bool isopen() const { return opens > 0; }
+};

@@ -9,7 +9,6 @@
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
 #include "battle/dressing.h"
-#include "battle/fightlist.h"
 #include "battle/fightloop.h"
 #include "battle/joinfight.h"
 #include "battle/weaponattack.h"
@@ -316,7 +315,7 @@ namespace {
 // The units that were inside another or had a maker when the list was
 // built, and those noted since; a unit may stand in it twice, or no longer
 // be either: the answer reads each one's record.
-fightlist held;
+fightlist holdscope;
 int32_t holdlist[MAXUNITS];
 int32_t holdcount = 0;
 
@@ -326,25 +325,25 @@ void buildholdlist() {
   holdcount = 0;
   for (int32_t m = 0; m <= unitlast; m++)
     if (mayhold(unittab[m])) holdlist[holdcount++] = m;
-  held.built = true;
+  holdscope.built = true;
 }
 }  // namespace
 
-void openholdlist() { held.open(); }
+void openholdlist() { holdscope.open(); }
 
-void closeholdlist() { held.close(); }
+void closeholdlist() { holdscope.close(); }
 
 void noteholder(int32_t unr) {
-  if (!held.built || unr < 0 || unr >= MAXUNITS) return;
+  if (!holdscope.built || unr < 0 || unr >= MAXUNITS) return;
   // A full list is built anew by the next death that asks.
-  if (holdcount >= MAXUNITS) held.built = false;
+  if (holdcount >= MAXUNITS) holdscope.built = false;
   else holdlist[holdcount++] = unr;
 }
 
 // holdswalked, from the list while a fight keeps one.
 static bool holdsorimages(int32_t unr) {
-  if (!held.isopen()) return holdswalked(unr);
-  if (!held.built) buildholdlist();
+  if (!holdscope.isopen()) return holdswalked(unr);
+  if (!holdscope.built) buildholdlist();
   bool found = false;
   for (int32_t i = 0; i < holdcount && !found; i++) {
     const int32_t m = holdlist[i];

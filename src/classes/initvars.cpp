@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/batlog.h"
 #include "battle/battlefield.h"
-#include "battle/battlestate.h"
 #include "classes/classdata.h"
 #include "classes/mapsetup.h"
 #include "classes/players.h"
@@ -88,18 +86,6 @@ static void resetunits() {
   resetfollowercount(-1);
 }
 
-// No battle fought yet: neither the field and square of the last battle
-// nor its lines in the battle log belong to the next game.
-static void resetbattlefield() {
-  clearbattleground();
-  batwidth = 0;
-  batx = baty = -1;
-  batatt = batdef = -1;
-  clearbattlelog();
-  batlogsel = -1;
-  batlogscroll = 0;
-}
-
 void initvars() {
   logdebug1("initvars\n");
 
@@ -146,7 +132,7 @@ void initvars() {
   // The planes each player knows, which the ritual target screen keeps.
   resetplaneknowledge();
 
-  resetbattlefield();
+  forgetbattles();
 
   resetplayers();
 
