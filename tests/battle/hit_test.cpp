@@ -648,7 +648,9 @@ TEST_F(Hit, TakingABurrowedMastersPlaceIsNotedInTheFightsList) {
   EXPECT_EQ(nextburrowed(0, unitlast), master);
   const int32_t u = stand(soldier(1, VICTIM), 22, 8);
   transformunit(u, VICTIM, master);
-  ASSERT_EQ(unittab[u].x, BURROWED1);
+  // Checked without leaving early, so that the list is closed again for the
+  // tests that follow.
+  EXPECT_EQ(unittab[u].x, BURROWED1);
   EXPECT_EQ(nextburrowed(master + 1, unitlast), u);
   closeburrowlist();
   burrowlistaudit = false;
