@@ -8,6 +8,7 @@
 #include "classes/teams.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/movetype.h"
 #include "units/names.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -20,10 +21,35 @@ static bool restarttry(int32_t t) {
   }
 }
 
+// A unit put on the field pushes aside those in its way, and each of them is
+// put back in turn. Two wall pieces that both pass obstacles (ethereal gates
+// side by side) would take each other's cell for ever, so a unit put back
+// this deep in such a chain takes only a place where it pushes nobody aside.
+// A chain that ends is short: a unit put back pushes aside only smaller
+// ones, but for wall pieces.
+constexpr int32_t MAXJOINDEPTH = 32;
+static int32_t joindepth = 0;
+
+// Whether no other unit stands in the unit's footprint anchored there.
+static bool pushesnobody(int32_t u, int32_t col, int32_t row) {
+  const int32_t w = unitwidth(u), h = unitheight(u);
+  for (int32_t r = row; r < row + h; r++)
+    for (int32_t c = col; c < col + w; c++) {
+      const int32_t v = getbatunit(c, r);
+      if (v >= 0 && v != u) return false;
+    }
+  return true;
+}
+
 void putintofight(int32_t u, int32_t col, int32_t row, int32_t mode) {
   if (u < 0 || u >= MAXUNITS) return;
   int32_t c0, r0;
   if (findbatunit(u, c0, r0)) return;
+  struct depthguard {
+    depthguard() { joindepth++; }
+    ~depthguard() { joindepth--; }
+  } guard;
+  const bool pushing = joindepth <= MAXJOINDEPTH;
   resetroundstate(u);
   // Attackers drift towards the left edge, everyone else towards the right.
   const int32_t dir = sameteam(unittab[u].owner, batatt) ? -1 : 1;
@@ -32,7 +58,7 @@ void putintofight(int32_t u, int32_t col, int32_t row, int32_t mode) {
   const int32_t startcol = clampcol(col), startrow = clamprow(row);
   int32_t c = startcol, r = startrow;
   for (int32_t t = 0; t < JOINTRIES; t++) {
-    if (canstandat(u, c, r, mode)) {
+    if (canstandat(u, c, r, mode) && (pushing || pushesnobody(u, c, r))) {
       displacehere(u, c, r);
       return;
     }

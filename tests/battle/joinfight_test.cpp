@@ -143,3 +143,18 @@ TEST_F(JoinFight, AFullFieldLeavesTheUnitOut) {
             std::string::npos)
       << log;
 }
+
+TEST_F(JoinFight, EtherealGatesSideBySideDoNotTakeEachOthersCellForEver) {
+  // Wall pieces of the defenders that pass obstacles (made ethereal): each
+  // may stand on the other's cell, and a gate pushed aside is put back where
+  // it was met.
+  const int32_t a = soldier(1, WALLPIECE), b = soldier(1, WALLPIECE), c = soldier(1, WALLPIECE);
+  for (int32_t u : {a, b, c}) unittab[u].flags2 |= BONUS_ETHEREAL;
+  ASSERT_TRUE(passesobstacles(a));
+  stand(b, 10, 10);
+  stand(c, 10, 11);
+  displacehere(a, 10, 10);
+  for (int32_t u : {a, b, c}) EXPECT_NE(columnof(u), -999) << u;
+  EXPECT_EQ(getbatunit(10, 10), a);
+  checkbattleground();
+}
