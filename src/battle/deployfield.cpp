@@ -103,9 +103,15 @@ void deployfield(deployside &d) {
         if (debuglevel >= 1) logdebug1("  setup %s at %d failed\n", unitname(c.unr), cursor);
         cursor += d.dir;
         if (!infield(cursor)) {
-          // A second lap already forced finds no room anywhere.
-          if (wrapped && forced)
-            fatalexitf("out of space on bg (xx %d, dir %d) %s", cursor, d.dir, unitname(c.unr));
+          // A second lap already forced finds no room anywhere: the army is
+          // more than its half of the field holds in these columns, and the
+          // unit stays off the field, out of this battle, as a unit that
+          // joins a full field does. The next one starts a lap of its own.
+          if (wrapped && forced) {
+            if (debuglevel >= 1) logdebug1("  setup %s found no room\n", unitname(c.unr));
+            cursor = d.start;
+            break;
+          }
           logdebug1("force placement in effect\n");
           cursor = d.start;
           forced = true;
