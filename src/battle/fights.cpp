@@ -286,13 +286,19 @@ void stopfollowingcommander(int32_t u) {
 
 void comeback(int32_t u, int32_t x, int32_t y, int32_t w) {
   unit &un = unittab[u];
-  if (allied(w, un.owner)) {
-    un.x = x;
-    un.y = y;
-  } else {
+  if (!allied(w, un.owner)) {
+    const int32_t hidden = un.x;
     hit(u, DEADDAMAGE);
+    // A body that splits, lives again or rises in another form survives
+    // the blow, and is back on the square like any other survivor rather
+    // than left alive where only a fight can reach it.
+    if (un.hp < 1 || un.x != hidden) return;
   }
+  un.x = x;
+  un.y = y;
 }
+
+}  // namespace
 
 // Burrowed, fled and banished units come back to the map or die.
 void returnunits(int32_t x, int32_t y, int32_t w) {
@@ -323,6 +329,8 @@ void returnunits(int32_t x, int32_t y, int32_t w) {
     logdebug1("  banishaftermath %s -> %d,%d\n", unitname(u), nx, ny);
   }
 }
+
+namespace {
 
 void followercheck() {
   for (int32_t u = 0; u <= unitlast; u++) {

@@ -271,6 +271,51 @@ TEST_F(Fights, StrandedUnitsShareTheFateOfTheirSide) {
   }
 }
 
+TEST_F(Fights, HiddenUnitsOfTheLosersThatSurviveTheBlowComeBackToTheSquare) {
+  // Burrowed and fled units of the winner's side come back; the losers' are
+  // struck down, and a loser that survives the blow by its own body (it
+  // splits, or lives again) comes back too rather than staying alive where
+  // only a fight can reach it.
+  constexpr int32_t SPLITTER = 1936, UNDYING = 1938;
+  for (int32_t m : {SPLITTER, SPLITTER + 1, UNDYING}) {
+    plaintemplate(m, "Test Ooze");
+    montab[m].hp = 30;
+  }
+  giveability(SPLITTER, fxid("split"), 50);
+  giveability(UNDYING, FX_LIVESAGAIN, 1);
+  if (monlast < UNDYING) monlast = UNDYING;
+  const struct {
+    const char *what;
+    int32_t owner, mnr, hidden;
+    bool back;
+  } cases[] = {
+      {"a burrowed winner", 0, TOUGH, BURROWED1, true},
+      {"a fled winner", 0, TOUGH, UNITX_FLED, true},
+      {"a fled loser", 1, TOUGH, UNITX_FLED, false},
+      {"a burrowed loser", 1, TOUGH, BURROWED1, false},
+      {"a burrowed loser that splits", 1, SPLITTER, BURROWED1, true},
+      {"a fled loser that lives again", 1, UNDYING, UNITX_FLED, true},
+  };
+  std::vector<int32_t> units;
+  for (const auto &c : cases) {
+    const int32_t u = soldier(c.owner, c.mnr);
+    unittab[u].x = c.hidden;
+    units.push_back(u);
+  }
+  returnunits(BATX, BATY, 0);
+  for (size_t i = 0; i < units.size(); i++) {
+    SCOPED_TRACE(cases[i].what);
+    const unit &u = unittab[units[i]];
+    if (cases[i].back) {
+      EXPECT_GE(u.hp, 1);
+      EXPECT_EQ(u.x, BATX);
+      EXPECT_EQ(u.y, BATY);
+    } else {
+      EXPECT_LT(u.hp, 1);
+    }
+  }
+}
+
 TEST_F(Fights, ASquareOfOneTeamIsSettledWithoutABattle) {
   testdirs dirs;
   ally(0, 1);
