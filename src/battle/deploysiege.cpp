@@ -81,8 +81,9 @@ static int32_t freerow(const deploycand &c, int32_t col, const int32_t *rows, in
 }
 
 // The courtyard: front-rank fighters behind the gate, then the middle rank,
-// sea creatures on the water and the rest column by column. False when the
-// rest ran out of columns.
+// sea creatures on the water and the rest column by column. Tested, false
+// when the rest ran out of columns; untested, the rest that finds no room
+// stays off the field.
 static bool courtyard(deployside &d, bool tested) {
   const int32_t h = batwidth / 2;
   const int32_t lastcol = std::min(h + 7, batwidth - 1);
@@ -128,7 +129,15 @@ static bool courtyard(deployside &d, bool tested) {
       // Mobile units do not queue behind the engines.
       if (!c.slow && afterslow) col = h + 1;
       for (;;) {
-        if (col < 2 || col >= batwidth - 3) return false;
+        if (col < 2 || col >= batwidth - 3) {
+          if (tested) return false;
+          // Without the test too the courtyard holds no more of the army:
+          // the unit stays off the field, out of this battle, and the next
+          // one looks again from the middle.
+          if (debuglevel >= 1) logdebug1("  setup %s found no room\n", unitname(c.unr));
+          col = h;
+          break;
+        }
         const int32_t row = freerow(c, col, middlerows, MIDDLEROWS, tested);
         if (row >= 0) {
           logplaced(c, col, row, "rest");
@@ -198,8 +207,7 @@ void deploysiegedefence(deployside &d) {
     onposts(d, [](const deploycand &c) { return unitsquares(c.unr) == 1; }, BSQ_COVER, h, 0, "bment size1");
 
   // The courtyard, without the sensibility test once it is full.
-  if (courtyard(d, true)) return;
-  if (!courtyard(d, false)) fatalexit("out of space melee courtyard");
+  if (!courtyard(d, true)) courtyard(d, false);
 }
 
 // The longest reach of the unit's siege weapons, 0 without one.

@@ -216,26 +216,33 @@ TEST_F(Deployment, ForcedPlacementAtTheEdge) {
   EXPECT_EQ(where(b).col, 22);
 }
 
-TEST_F(Deployment, AnArmyLargerThanItsHalfOfTheFieldLeavesTheRestOut) {
+TEST_F(Deployment, AnArmyLargerThanItsPlaceLeavesTheRestOut) {
   // Forty bodies of 3 x 3 do not fit the defenders' half of a field 40
-  // wide even when forced; the rear rank still finds the room between them.
-  emptyfield(40);
-  std::vector<int32_t> big, rear;
-  for (int32_t i = 0; i < 40; i++) big.push_back(soldier(1, body(3, 3)));
-  for (int32_t i = 0; i < 2; i++) rear.push_back(soldier(1, REAR));
-  const std::string log = logged([] { setupside(1, BATX, BATY, 1, -1); });
-  int32_t left = 0;
-  for (int32_t u : big) {
-    if (where(u).col >= 0) continue;
-    left++;
-    EXPECT_NE(log.find("  setup " + std::string(unitname(u)) + " found no room\n"), std::string::npos) << u;
-    EXPECT_GE(unittab[u].hp, 1);
-    EXPECT_EQ(unittab[u].x, BATX);
+  // wide, nor its courtyard in a siege, even when forced; the rear rank
+  // still finds the room between them.
+  for (int32_t siege : {0, 1}) {
+    SCOPED_TRACE(siege ? "the courtyard of a siege" : "the open field");
+    emptyfield(40);
+    batsiege = siege;
+    std::vector<int32_t> big, rear;
+    for (int32_t i = 0; i < 40; i++) big.push_back(soldier(1, body(3, 3)));
+    for (int32_t i = 0; i < 2; i++) rear.push_back(soldier(1, REAR));
+    const std::string log = logged([] { setupside(1, BATX, BATY, 1, -1); });
+    int32_t left = 0;
+    for (int32_t u : big) {
+      if (where(u).col >= 0) continue;
+      left++;
+      EXPECT_NE(log.find("  setup " + std::string(unitname(u)) + " found no room\n"), std::string::npos) << u;
+      EXPECT_GE(unittab[u].hp, 1);
+      EXPECT_EQ(unittab[u].x, BATX);
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, 40);
+    for (int32_t u : rear) EXPECT_GE(where(u).col, 20) << u;
+    checkbattleground();
+    for (int32_t u : big) unittab[u].x = BATX + 1;
+    for (int32_t u : rear) unittab[u].x = BATX + 1;
   }
-  EXPECT_GT(left, 0);
-  EXPECT_LT(left, 40);
-  for (int32_t u : rear) EXPECT_GE(where(u).col, 20) << u;
-  checkbattleground();
 }
 
 TEST_F(Deployment, MissileLineOfTheBesiegers) {
