@@ -29,8 +29,8 @@ extern void (*fightannouncehook)(int32_t att, int32_t def, int32_t x, int32_t y)
 // Fights every pending battle of the world.
 void doallfights();
 // After a battle on (x, y) won by w: the burrowed and fled units of w's side
-// come back to the square and the others are struck down; the banished go
-// to their plane.
+// come back to the square, the others are struck down and come back only
+// when they survive the blow; the banished go to their plane.
 void returnunits(int32_t x, int32_t y, int32_t w);
 // The pace of the battle display for a speed setting.
 int32_t pacefor(int32_t speed);
