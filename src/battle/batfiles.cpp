@@ -19,6 +19,7 @@
 #include "runtime/settings.h"
 #include "turn/gameloop.h"
 #include "units/fx.h"
+#include "units/items.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/sqowners.h"
@@ -100,6 +101,18 @@ int32_t refuse(const char *path, char *why, int32_t whysize, const char *field) 
   return -1;
 }
 
+// The first field of a replay's unit that the battle cannot take, or null:
+// the rules stop the game on a template, commander or item number beyond
+// its table.
+const char *badunitfield(const unit &u) {
+  if (u.owner < 0 || u.owner >= MAXPLAYERS) return "unit owner";
+  if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return "unit template";
+  if (u.fol >= MAXCOMS) return "unit commander";
+  for (const int16_t it : u.items)
+    if (it >= MAXITEMS) return "unit items";
+  return nullptr;
+}
+
 int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why, int32_t whysize) {
   recreader r{data.data(), data.size()};
   if (data.size() < 4 || r.i32() != REPLAYMAGIC) return refuse(path, why, whysize, "magic");
@@ -122,11 +135,9 @@ int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why
       break;
     }
     if (u >= MAXUNITS) return refuse(path, why, whysize, "unit number");
-    int32_t owner = -1, mnr = -1;
-    if (skipunit(r, owner, &mnr) < 0) return refuse(path, why, whysize, "unit record");
-    if (owner < 0 || owner >= MAXPLAYERS) return refuse(path, why, whysize, "unit owner");
-    // Deployment ends the game for a unit without a template.
-    if (mnr < 0 || mnr >= MAXMONSTERS) return refuse(path, why, whysize, "unit template");
+    unit loose;
+    if (peekunit(r, loose) < 0) return refuse(path, why, whysize, "unit record");
+    if (const char *field = badunitfield(loose)) return refuse(path, why, whysize, field);
     const int32_t c = r.i32();
     if (r.cut) return refuse(path, why, whysize, "commander number");
     if (c < -1 || c >= MAXCOMS) return refuse(path, why, whysize, "commander number");

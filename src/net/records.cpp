@@ -69,12 +69,16 @@ struct wholerecord {
   uint64_t u64() { return take<uint64_t>(); }
 };
 
-// The fields of a unit record in their stored order.
-template <typename R>
+// The fields of a unit record in their stored order. A unit of the table
+// keeps the follower and template indexes up to date; a loose copy, read
+// for checking, stays out of them.
+template <bool INTABLE, typename R>
 void readunitfields(unit &u, R &r) {
   u.flags = r.u64();
   u.flags2 = r.u64();
-  setunitfol(u, r.i32());
+  const int32_t fol = r.i32();
+  if constexpr (INTABLE) setunitfol(u, fol);
+  else u.fol = fol;
   u.x = r.i32();
   u.y = r.i32();
   u.apused = r.i16();
@@ -84,7 +88,9 @@ void readunitfields(unit &u, R &r) {
   getmany(r, u.items, UNITITEMS);
   u.xp = r.i16();
   u.hp = r.i16();
-  setunitmnr(u, r.i16());
+  const int16_t mnr = r.i16();
+  if constexpr (INTABLE) setunitmnr(u, mnr);
+  else u.mnr = mnr;
   u.owner = r.i16();
   u.kills = r.i16();
   getmany(r, u.ufx, MAXUFX);
@@ -222,9 +228,9 @@ int getunit(int32_t unr, recreader &r) {
   if (r.pos <= r.n && r.n - r.pos >= static_cast<size_t>(UNITRECORDBYTES)) {
     wholerecord whole{r.p + r.pos};
     r.pos += UNITRECORDBYTES;
-    readunitfields(u, whole);
+    readunitfields<true>(u, whole);
   } else {
-    readunitfields(u, r);
+    readunitfields<true>(u, r);
   }
   if (u.owner >= MAXPLAYERS) return REC_BADOWNER;
   if (filever <= LASTVERSION_XPRULE && u.hp <= 0 && unitability(unr, FX_UNIQUE, 0, nullptr, 0, nullptr) < 1)
@@ -369,17 +375,16 @@ int getactiveench(recreader &r) {
   return 0;
 }
 
-int skipunit(recreader &r, int32_t &owner, int32_t *mnr) {
-  constexpr size_t OWNEROFFSET = 234;  // flags, place, spells, items, xp, hp and template come first
-  constexpr size_t MNROFFSET = OWNEROFFSET - 2;
+int peekunit(recreader &r, unit &out) {
   if (r.pos > r.n || r.n - r.pos < static_cast<size_t>(UNITRECORDBYTES)) {
     r.pos = r.n;
     r.cut = true;
     return -1;
   }
-  owner = static_cast<int16_t>(r.p[r.pos + OWNEROFFSET] | (r.p[r.pos + OWNEROFFSET + 1] << 8));
-  if (mnr) *mnr = static_cast<int16_t>(r.p[r.pos + MNROFFSET] | (r.p[r.pos + MNROFFSET + 1] << 8));
+  memset(&out, 0, sizeof out);
+  wholerecord whole{r.p + r.pos};
   r.pos += UNITRECORDBYTES;
+  readunitfields<false>(out, whole);
   return 0;
 }
 

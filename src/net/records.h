@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct unit;
+
 constexpr int32_t RECORDVERSION = 200;  // the version the writers write
 constexpr int32_t UNITRECORDBYTES = 270;
 constexpr int32_t LISTEND = -1;
@@ -66,10 +68,12 @@ void putactiveench(recwriter &w);
 // caller to rebuild. 0 or REC_*.
 int getactiveench(recreader &r);
 
-// Walks over a record without storing it, for checking a file before any
-// of it is used: 0, or -1 when the data ends inside the record; owner, mnr
-// (the unit's template, when asked) and unr give the fields a check needs.
-int skipunit(recreader &r, int32_t &owner, int32_t *mnr = nullptr);
+// For checking a file before any of it is used: reads a unit record into a
+// loose copy that no table or index sees; 0, or -1 when the data ends inside
+// the record.
+int peekunit(recreader &r, unit &out);
+// Walk over a record without storing it: 0, or -1 when the data ends inside
+// the record; unr gives the field a check needs.
 int skipcom(recreader &r, int32_t &unr);
 int skipsq(recreader &r);
 // 0, -1 when cut short, or REC_BADCASTER, REC_BADOWNER.

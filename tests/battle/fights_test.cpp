@@ -539,6 +539,8 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
       {"season", with(20, std::string("\x04\0", 2)), "season"},
       {"unit number", with(units, std::string("\xff\xff\xff\x7f", 4)), "unit number"},
       {"unit owner", with(units + 4 + 234, std::string("\x20\0", 2)), "unit owner"},
+      {"commander beyond the table", with(units + 4 + 16, std::string("\x06\x27\0\0", 4)), "unit commander"},
+      {"item beyond the table", with(units + 4 + 212 + 14, std::string("\xe8\x03", 2)), "unit items"},
       {"list ended by -1", with(units, std::string("\xff\xff\xff\xff", 4)), "unit list end"},
       {"cut inside the units", good.substr(0, units + 100), "unit record"},
       {"cut inside the square", good.substr(0, good.size() - 60), ""},

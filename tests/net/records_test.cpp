@@ -265,9 +265,10 @@ TEST_F(Records, DataCutShortReadsZeroAndEndsLists) {
   EXPECT_EQ(getunit(u, ru), 0);
   EXPECT_TRUE(ru.cut);
   EXPECT_EQ(unittab[u].hp, 0);
-  int32_t owner = 0;
+  unit loose;
   recreader su = readerof(w);
-  EXPECT_EQ(skipunit(su, owner), -1);
+  EXPECT_EQ(peekunit(su, loose), -1);
+  EXPECT_TRUE(su.cut);
 }
 
 // Many records read back from one buffer each land whole, with every bit of
@@ -312,6 +313,16 @@ TEST_F(Records, ManyUnitRecordsReadBackBitForBit) {
   }
   ASSERT_EQ(w.data.size(), static_cast<size_t>(COUNT) * UNITRECORDBYTES);
   for (int32_t k = 0; k < COUNT; k++) memset(&unittab[k], 0x55, sizeof(unit));
+  // A loose copy holds the same fields and leaves the table alone.
+  recreader peek = readerof(w);
+  for (int32_t k = 0; k < COUNT; k++) {
+    unit loose;
+    ASSERT_EQ(peekunit(peek, loose), 0);
+    memset(expect[k].bat, 0, sizeof expect[k].bat);
+    EXPECT_EQ(memcmp(&expect[k], &loose, sizeof(unit)), 0);
+    expect[k].bat[15] = expect[k].bat[17] = -1;
+    EXPECT_EQ(unittab[k].flags, 0x5555555555555555ull);
+  }
   recreader r = readerof(w);
   for (int32_t k = 0; k < COUNT; k++) {
     SCOPED_TRACE(k);
