@@ -183,8 +183,9 @@ int recreader::text(char *s, size_t size) {
   return 0;
 }
 
-void freeunitrecord(int32_t unr) {
-  unit &u = unittab[unr];
+// Puts a unit record into the free state; the slot search is told by the
+// caller.
+static void clearunitrecord(unit &u) {
   memset(&u, 0, sizeof u);
   setunitfol(u, -1);
   setunitmnr(u, 0);
@@ -194,6 +195,14 @@ void freeunitrecord(int32_t unr) {
   for (int16_t &it : u.items) it = -1;
   u.bat[FREEBATWORD1] = -1;
   u.bat[FREEBATWORD2] = -1;
+}
+
+void freeunitrecord(int32_t unr) {
+  clearunitrecord(unittab[unr]);
+  // A free record is a released slot for anyone: the slot search must find
+  // it as a pass over the table would, also in the tables a battle or a
+  // replay has emptied around its units.
+  markreleased(unr);
 }
 
 void putunit(int32_t unr, recwriter &w) {
@@ -221,8 +230,8 @@ int getunit(int32_t unr, recreader &r) {
     for (int32_t k = unitlast + 1; k < unr; k++) freeunitrecord(k);
     unitlast = unr;
   }
-  freeunitrecord(unr);
   unit &u = unittab[unr];
+  clearunitrecord(u);
   // The files hold thousands of records: a whole one is checked once, a
   // record cut short is read field by field and reads zero past the end.
   if (r.pos <= r.n && r.n - r.pos >= static_cast<size_t>(UNITRECORDBYTES)) {

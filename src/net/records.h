@@ -53,7 +53,7 @@ struct recreader {
 
 extern int32_t filever;  // the version of the records being read
 
-// Puts a unit record into the state of a free slot.
+// Puts a unit record into the state of a free slot, released for anyone.
 void freeunitrecord(int32_t unr);
 void putunit(int32_t unr, recwriter &w);
 // Reads unit unr, raising unitlast over freed records up to it; 0 or REC_*.

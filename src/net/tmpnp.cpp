@@ -12,7 +12,9 @@
 #include "runtime/dirs.h"
 #include "runtime/fileutil.h"
 #include "runtime/log.h"
+#include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/squareunits.h"
 
 namespace {
 
@@ -43,6 +45,27 @@ bool readwhole(const char *name, std::vector<uint8_t> &out, size_t &length) {
   }
   fclose(f);
   return true;
+}
+
+// The living units a battle made in slots whose parked records come back,
+// held while those records return.
+std::vector<unit> madeinbattle;
+
+// Gives a unit the battle made a slot of its own, its record as it was.
+void rehouse(const unit &made) {
+  const char *name = made.mnr >= 0 && made.mnr < MAXMONSTERS ? montab[made.mnr].name : "";
+  const int32_t n = allocunit(made.owner);
+  if (n < 0) {
+    logwarning("*** no unit slot is left for %s after the battle\n", name);
+    return;
+  }
+  // The indexes follow the lists they hold a slot in, not its record, so
+  // the record is written whole and then told to them.
+  unittab[n] = made;
+  setunitfol(n, made.fol);
+  setunitmnr(n, made.mnr);
+  sqindexunit(n);
+  logdebug1("  %s made in the battle moves to unit %d\n", name, n);
 }
 
 }  // namespace
@@ -158,6 +181,9 @@ void loadtmpnp() {
   if (r.i32() != TMPNPSTART) fatalexit("bad 777");
   filever = RECORDVERSION;
   for (int32_t u = r.listnumber(); u >= 0; u = r.listnumber()) {
+    // No participant sits in a parked slot, so a living record there is one
+    // the battle made in a slot it found free.
+    if (u <= unitlast && unittab[u].hp > 0) madeinbattle.push_back(unittab[u]);
     const int code = getunit(u, r);
     if (code == REC_BADNUMBER) fatalexit("gu, bad unr");
     if (code == REC_BADOWNER) fatalexitf("getunit, bad owner %d", unittab[u].owner);
@@ -175,4 +201,6 @@ void loadtmpnp() {
   updateenchflags();
   if (r.i32() != TMPNPEND) fatalexit("bad 778");
   pending = false;
+  for (const unit &made : madeinbattle) rehouse(made);
+  madeinbattle.clear();
 }

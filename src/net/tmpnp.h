@@ -23,8 +23,10 @@ void emptyparked(const uint8_t *keep);
 // emptyings).
 void emptyparkedto(int32_t last);
 // Reads the parked records back into the tables, from the waiting save or
-// else the file, and rebuilds the squares' enchantment flags. Fatal "failed
-// to open tmp_np file", "bad 777", "bad 778" and the record readers' faults.
+// else the file, and rebuilds the squares' enchantment flags. A living unit
+// that the battle made in a parked slot moves to a free slot, as the parked
+// record takes its own back. Fatal "failed to open tmp_np file", "bad 777",
+// "bad 778" and the record readers' faults.
 void loadtmpnp();
 // The path of the pre-battle file.
 const char *tmpnppath();

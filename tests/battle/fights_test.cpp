@@ -513,6 +513,62 @@ TEST_F(Replays, AReplayFightsTheSameBattle) {
   EXPECT_EQ(batx, -1);
 }
 
+// In a game under way the fighters' numbers lie among those of units on
+// other squares and of released slots. The units a battle makes (here the
+// halves of bodies that split) take the lowest free slots of the emptied
+// table, which the replay, knowing only the fighters, finds the same however
+// the world has changed since.
+TEST_F(Replays, ABattleAmongOtherUnitsAndReleasedSlotsReplaysTheSame) {
+  testdirs dirs;
+  constexpr int32_t SPLITTER = 1936;
+  for (int32_t m : {SPLITTER, SPLITTER + 1}) {
+    plaintemplate(m, "Test Ooze");
+    montab[m].hp = 30;
+    montab[m].mor = 10;
+  }
+  giveability(SPLITTER, fxid("split"), 1);
+  if (monlast < SPLITTER + 1) monlast = SPLITTER + 1;
+  std::vector<int32_t> others;
+  for (int32_t i = 0; i < 6; i++) {
+    others.push_back(putunit(BATX + 1, BATY, 3, TOUGH));
+    soldier(1, TOUGH);
+    soldier(0, SPLITTER);
+    if (i % 2) {
+      // A slot released at the bottom of the table.
+      const int32_t gone = putunit(BATX + 2, BATY, 3, TOUGH);
+      killunit(gone);
+      unittab[gone].xp = -1;
+      unittab[gone].owner = -1;
+      markreleased(gone);
+    }
+  }
+  squnits[BATX][BATY] = -1;
+  squares[BATX][BATY].attacker = 0;
+  squares[BATX][BATY].defender = 1;
+  std::vector<std::vector<uint8_t>> othersbefore;
+  for (int32_t u : others) othersbefore.push_back(stored(u));
+  controller[0] = CTRL_HUMAN;
+  ubr = 1;
+  seedrnd(31);
+  srand(17);
+  const std::string original = logged(doallfights, {"warturn", "  preeof", "--- eof", "bt"});
+  ASSERT_NE(original.find("splits into two"), std::string::npos);
+  for (size_t i = 0; i < others.size(); i++) EXPECT_EQ(stored(others[i]), othersbefore[i]);
+
+  // The world goes on: the lowest unit of the table dies and its slot is
+  // released before the battle is watched again.
+  killunit(others[0]);
+  unittab[others[0]].xp = -1;
+  unittab[others[0]].owner = -1;
+  markreleased(others[0]);
+
+  const std::string tmp = filepath_temp;
+  const std::string replay = tmp + "/replay.vcr";
+  writetestfile(replay, readtestfile(tmp + "/tmp_cbat.vcr"));
+  const std::string again = logged([&] { replayfight(replay.c_str()); }, {"warturn", "  preeof", "--- eof", "bt"});
+  EXPECT_EQ(again, original);
+}
+
 TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
   testdirs dirs;
   fightwithreports();

@@ -14,6 +14,7 @@
 #include "runtime/dirs.h"
 #include "support/testdirs.h"
 #include "support/unitfixture.h"
+#include "units/monindex.h"
 #include "units/unitstore.h"
 
 namespace {
@@ -153,6 +154,57 @@ TEST_F(Tmpnp, TheFileHoldsExactlyThisBattlesRecords) {
     loadtmpnp();
     EXPECT_EQ(storedunits(unitlast), before);
   }
+}
+
+// While a battle runs, the emptied records of the units that sit it out are
+// free slots, and the units the battle makes take the lowest of them, as a
+// replay, which empties the whole table, finds them. A unit made so that
+// still lives when the parked records come back moves to a slot of its own,
+// and the parked record returns unchanged.
+TEST_F(Tmpnp, UnitsTheBattleMakesInParkedSlotsLiveOnBesideThem) {
+  testdirs dirs;
+  std::vector<int32_t> others, fighters;
+  for (int i = 0; i < 3; i++) {
+    others.push_back(putunit(7, 2 + i, 3, 11));
+    fighters.push_back(putunit(5, 5, i % 2, 10));
+  }
+  std::vector<uint8_t> keep(MAXUNITS, 0);
+  for (int32_t u : fighters) keep[u] = 1;
+  const std::vector<uint8_t> before = storedunits(unitlast);
+  EXPECT_EQ(savetmpnp(keep.data()), 1);
+  emptyparked(keep.data());
+
+  // A split copy that lives on, and a summoned unit that falls.
+  const int32_t copy = newunit(5, 5, 0, FOL_NONE, 12);
+  const int32_t fallen = newunit(5, 5, 1, FOL_NONE, 13);
+  EXPECT_EQ(copy, others[0]);
+  EXPECT_EQ(fallen, others[1]);
+  unittab[copy].hp = 7;
+  unittab[copy].kills = 3;
+  unittab[fallen].hp = 0;
+  const int32_t lastinbattle = unitlast;
+  loadtmpnp();
+
+  const std::vector<uint8_t> after = storedunits(lastinbattle);
+  for (int32_t u : others) {
+    SCOPED_TRACE(u);
+    const size_t at = static_cast<size_t>(u) * UNITRECORDBYTES;
+    EXPECT_EQ(memcmp(before.data() + at, after.data() + at, UNITRECORDBYTES), 0);
+  }
+  int32_t moved = -1, copies = 0;
+  for (int32_t u = 0; u <= unitlast; u++)
+    if (unittab[u].hp > 0 && unittab[u].mnr == 12) {
+      moved = u;
+      copies++;
+    }
+  ASSERT_EQ(copies, 1);
+  EXPECT_GT(moved, fighters.back());
+  EXPECT_EQ(unittab[moved].hp, 7);
+  EXPECT_EQ(unittab[moved].kills, 3);
+  EXPECT_EQ(unittab[moved].owner, 0);
+  EXPECT_EQ(unittab[moved].x, 5);
+  EXPECT_EQ(firstunitof(12), moved);
+  EXPECT_TRUE(monindexagrees());
 }
 
 // A waiting save is read back from its own bytes: a temporary folder swept
