@@ -750,6 +750,28 @@ static void checksecondshapes(const std::vector<monsterrow> &monsters) {
   }
 }
 
+// A body that splits steps to the row after it, and its split-off half is
+// made of that row: the row must be a lesser form of the same creature, no
+// stronger and no larger, rather than whatever template happens to follow.
+static void checksplitforms(const std::vector<monsterrow> &monsters) {
+  for (size_t i = 0; i < monsters.size(); i++) {
+    const monsterrow &whole = monsters[i];
+    if (firstability(whole.m, fxid("split")) <= 0) continue;
+    const tablerow row{"monsters.txt", whole.line, {}};
+    if (i + 1 == monsters.size()) {
+      rowerror(row, "abilities", "split: no row follows for the split-off half");
+      continue;
+    }
+    const monsterrow &half = monsters[i + 1];
+    if (half.m.hp > whole.m.hp || half.bodyw > whole.bodyw || half.bodyh > whole.bodyh ||
+        half.section != whole.section || battlefieldpiece(half.m))
+      rowerror(row, "abilities",
+               "split: the row after it, %s (line %d), is not a lesser form of this creature (no more hit points, "
+               "no larger body, pictures of the same section)",
+               half.m.name, half.line);
+  }
+}
+
 // A template that lives again rises from every death, so two of them on
 // opposite sides would fight for ever: one unique template at most may carry
 // it. A divine form falls into the Legion of Gods, which must exist and must
@@ -819,6 +841,7 @@ static void checknamedtemplates(const std::string &dir, const std::vector<weapon
 void checkshapesandsummons(const std::string &dir, const std::vector<weapon> &weapons,
                            const std::vector<monsterrow> &monsters) {
   checksecondshapes(monsters);
+  checksplitforms(monsters);
   checklivesanddivineforms(monsters);
   checkphantasms(monsters);
   checknamedtemplates(dir, weapons, monsters);

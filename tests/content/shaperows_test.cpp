@@ -1,8 +1,9 @@
 // The table compiler's checks of the templates that change or escape death and
-// of those that effects name: a second shape fits where its first stood, only
-// one unique template lives again, a divine form has its Legion of Gods, a
-// phantasm is a creature of the battle, and summons and polymorphs make
-// creatures that can stand on the field and fall.
+// of those that effects name: a second shape fits where its first stood, a
+// body that splits is followed by its lesser form, only one unique template
+// lives again, a divine form has its Legion of Gods, a phantasm is a creature
+// of the battle, and summons and polymorphs make creatures that can stand on
+// the field and fall.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct rowspec {
   int32_t bodyw = 1, bodyh = 1;
   uint64_t move = 0;
   bool attacks = true;
+  int16_t hp = 10;
+  int32_t section = 0;
 };
 
 std::vector<monsterrow> rows(const std::vector<rowspec> &specs) {
@@ -36,6 +39,8 @@ std::vector<monsterrow> rows(const std::vector<rowspec> &specs) {
     r.bodyh = s.bodyh;
     r.m.move = s.move;
     if (s.attacks) r.m.weapons[0] = {1, 1, 0};
+    r.m.hp = s.hp;
+    r.section = s.section;
     out.push_back(r);
   }
   return out;
@@ -52,6 +57,7 @@ TEST(ShapeRows, ShapesLivesAndNamedTemplatesFit) {
   const char *fist = "Fist2 | 1 | 1 | 3 | blunt | 1 | 1 | - | - | 0 | -";
   const rowspec legion{"Legion of Gods", {}};
   const fxpair first{fxid("firstshape"), 1}, second{fxid("secondshape"), 1}, unique{fxid("unique"), 1};
+  const fxpair split{fxid("split"), 20};
   const shapecase cases[] = {
       {"a pisacha and its shade", fist, {{"Pisacha", {first}}, {"Pisacha Shade", {second}}, legion}, ""},
       {"a second shape wider than the first", fist,
@@ -64,6 +70,17 @@ TEST(ShapeRows, ShapesLivesAndNamedTemplatesFit) {
       {"a first shape that is its own second", fist,
        {{"Pisacha", {first, second}}, {"Ghoul", {}}, legion},
        "monsters.txt:10: abilities: firstshape and secondshape on one row"},
+      {"a jelly that splits into its small form", fist,
+       {{"Ochre Jelly", {split}, 2, 2, 0, true, 24, 3}, {"Small Jelly", {}, 1, 1, 0, true, 14, 3}, legion}, ""},
+      {"a cube that would split into a drake", fist,
+       {{"Gelatinous Cube", {split}, 2, 2, 0, true, 24, 3}, {"Swamp Drake", {}, 2, 2, 0, true, 66, 5}, legion},
+       "monsters.txt:10: abilities: split: the row after it, Swamp Drake (line 11), is not a lesser form of this "
+       "creature"},
+      {"a spawn that would split into a larger body", fist,
+       {{"Formless Spawn", {split}, 1, 1, 0, true, 18, 3}, {"Star Oak", {}, 2, 2, 0, true, 18, 3}, legion},
+       "monsters.txt:10: abilities: split: the row after it, Star Oak (line 11)"},
+      {"a split on the last row", fist, {legion, {"Green Ooze", {split}}},
+       "monsters.txt:11: abilities: split: no row follows for the split-off half"},
       {"one unique legend lives again", fist, {{"Ageless Troll", {unique, {LIVESAGAIN, 1}}}, legion}, ""},
       {"a common beast that lives again", fist, {{"Troll", {{LIVESAGAIN, 1}}}, legion},
        "monsters.txt:10: abilities: livesagain on a template that is not unique"},
@@ -119,8 +136,8 @@ TEST(ShapeRows, ShapesLivesAndNamedTemplatesFit) {
   removefolder(dir);
 }
 
-// The shipped table passes: its second shapes, its one living legend, its
-// gods and its summons all fit.
+// The shipped table passes: its second shapes, its split forms, its one
+// living legend, its gods and its summons all fit.
 TEST(ShapeRows, TheShippedTablePasses) {
   const std::string dir = VRK5_GAMEDATA;
   std::vector<weapon> weapons;
