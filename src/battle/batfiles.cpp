@@ -122,7 +122,10 @@ int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why
   if (r.cut) return refuse(path, why, whysize, "header");
   if (h.version < OLDESTVERSION) return refuse(path, why, whysize, "version");
   if (h.seed < 0 || h.seed >= BATSEEDS) return refuse(path, why, whysize, "seed");
-  if (h.att < 0 || h.att >= MAXPLAYERS || h.def < 0 || h.def >= MAXPLAYERS || h.att == h.def)
+  // The owner of the battlefield's pieces fights on no side: its walls and
+  // trees would stand on the field twice.
+  if (h.att < 0 || h.att >= MAXPLAYERS || h.def < 0 || h.def >= MAXPLAYERS || h.att == h.def ||
+      h.att == PL_TERRAIN || h.def == PL_TERRAIN)
     return refuse(path, why, whysize, "sides");
   if (h.x < 0 || h.y < 0 || h.x >= worldw || h.y >= worldh || h.x >= MAPW || h.y >= MAPH)
     return refuse(path, why, whysize, "square");

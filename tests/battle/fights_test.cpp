@@ -591,6 +591,7 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
       {"seed", with(8, std::string("\xa0\x86\x01\0", 4)), "seed"},
       {"same sides", with(12, std::string("\x01\0\x01\0", 4)), "sides"},
       {"attacker beyond the slots", with(12, std::string("\x20\0", 2)), "sides"},
+      {"the pieces' owner as a side", with(14, std::string("\x1f\0", 2)), "sides"},
       {"column outside the world", with(16, std::string("\xe8\x03", 2)), "square"},
       {"season", with(20, std::string("\x04\0", 2)), "season"},
       {"unit number", with(units, std::string("\xff\xff\xff\x7f", 4)), "unit number"},
