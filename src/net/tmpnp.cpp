@@ -140,7 +140,12 @@ static void emptyslots(const uint8_t *keep, int32_t last) {
       highestkept = u;
       continue;
     }
-    if (emptiedknown && memcmp(&unittab[u], &emptied, sizeof emptied) == 0) continue;
+    if (emptiedknown && memcmp(&unittab[u], &emptied, sizeof emptied) == 0) {
+      // Still a free slot, which the slot search must know of as it knows of
+      // the slots emptied now.
+      markreleased(u);
+      continue;
+    }
     freeunitrecord(u);
     if (!emptiedknown) {
       memcpy(&emptied, &unittab[u], sizeof emptied);

@@ -207,6 +207,22 @@ TEST_F(Tmpnp, UnitsTheBattleMakesInParkedSlotsLiveOnBesideThem) {
   EXPECT_TRUE(monindexagrees());
 }
 
+// A record that an earlier emptying left free is a free slot when the table
+// is emptied again, whatever the slot search has forgotten since.
+TEST_F(Tmpnp, SlotsEmptiedBeforeAreFreeAgain) {
+  testdirs dirs;
+  for (int i = 0; i < 3; i++) putunit(7, 2 + i, 3, 11);
+  const int32_t fighter = putunit(5, 5, 0, 10);
+  std::vector<uint8_t> keep(MAXUNITS, 0);
+  keep[fighter] = 1;
+  EXPECT_EQ(savetmpnp(keep.data()), 1);
+  emptyparked(keep.data());
+  forgetreleased();
+  emptyparked(keep.data());
+  EXPECT_EQ(newunit(5, 5, 0, FOL_NONE, 12), 0);
+  loadtmpnp();
+}
+
 // A waiting save is read back from its own bytes: a temporary folder swept
 // away while the battle runs, or a file written over meanwhile, loses
 // nothing.
