@@ -528,19 +528,19 @@ TEST_F(Replays, ABattleAmongOtherUnitsAndReleasedSlotsReplaysTheSame) {
   }
   giveability(SPLITTER, fxid("split"), 1);
   if (monlast < SPLITTER + 1) monlast = SPLITTER + 1;
+  // A unit dies and its slot is released for anyone.
+  const auto release = [](int32_t u) {
+    killunit(u);
+    unittab[u].xp = -1;
+    unittab[u].owner = -1;
+    markreleased(u);
+  };
   std::vector<int32_t> others;
   for (int32_t i = 0; i < 6; i++) {
     others.push_back(putunit(BATX + 1, BATY, 3, TOUGH));
     soldier(1, TOUGH);
     soldier(0, SPLITTER);
-    if (i % 2) {
-      // A slot released at the bottom of the table.
-      const int32_t gone = putunit(BATX + 2, BATY, 3, TOUGH);
-      killunit(gone);
-      unittab[gone].xp = -1;
-      unittab[gone].owner = -1;
-      markreleased(gone);
-    }
+    if (i % 2) release(putunit(BATX + 2, BATY, 3, TOUGH));
   }
   squnits[BATX][BATY] = -1;
   squares[BATX][BATY].attacker = 0;
@@ -557,10 +557,7 @@ TEST_F(Replays, ABattleAmongOtherUnitsAndReleasedSlotsReplaysTheSame) {
 
   // The world goes on: the lowest unit of the table dies and its slot is
   // released before the battle is watched again.
-  killunit(others[0]);
-  unittab[others[0]].xp = -1;
-  unittab[others[0]].owner = -1;
-  markreleased(others[0]);
+  release(others[0]);
 
   const std::string tmp = filepath_temp;
   const std::string replay = tmp + "/replay.vcr";
