@@ -30,6 +30,7 @@
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
+#include "turn/overpopulation.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
@@ -531,9 +532,7 @@ TEST_F(Replays, ABattleAmongOtherUnitsAndReleasedSlotsReplaysTheSame) {
   // A unit dies and its slot is released for anyone.
   const auto release = [](int32_t u) {
     killunit(u);
-    unittab[u].xp = -1;
-    unittab[u].owner = -1;
-    markreleased(u);
+    releaseunitrecord(u);
   };
   std::vector<int32_t> others;
   for (int32_t i = 0; i < 6; i++) {
