@@ -11,6 +11,7 @@
 #include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
+#include "battle/battletext.h"
 #include "battle/doattack.h"
 #include "battle/fightloop.h"
 #include "battle/flyweapons.h"
@@ -993,6 +994,7 @@ void initiativephase(int32_t phase) {
       if (!spared && chance(50)) {
         battlelogline(u, BATLOG_NOUNIT, BATLOG_SPELLS, "%s takes 1 point of damage from exhaustion",
                       fullunitname(u));
+        battletext(u, 1, 0, 0, "1");
         hit(u, 1);
       }
     } else if (b[BATROUNDMARK] == 0) {

@@ -6,6 +6,7 @@
 #include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
+#include "battle/battletext.h"
 #include "battle/clouds.h"
 #include "battle/deploycells.h"
 #include "battle/fightloop.h"
@@ -198,6 +199,7 @@ int32_t doturneffects(int32_t unr, int32_t n) {
                   un.owner, n, batwinner);
       say(un.hp <= 0 ? "Dead %s regenerates %d HP" : "%s regenerates %d HP", fullunitname(unr), w);
       un.hp = static_cast<int16_t>(std::min(un.hp + w, maxhp));
+      battletext(unr, 1, 1, 1, "+%d", w);
     }
   }
   un.flags &= ~UST_SKIPROUND;
@@ -222,6 +224,7 @@ int32_t doturneffects(int32_t unr, int32_t n) {
         un.flags &= ~UST_COLLAPSING;
       } else if (monability(un.mnr, FX_SHIPPARTOF) >= 1) {
         say("%s sinking", fullunitname(unr));
+        battletext(unr, 1, 0, 0, "10");
         hit(unr, 10);
       }
     }
@@ -270,7 +273,10 @@ int32_t doturneffects(int32_t unr, int32_t n) {
     }
     // Bleeding.
     if ((un.flags & UST_BLEEDING) && !lifeless) {
-      if (un.hp >= 1) say("%s takes %d %s of damage from bleeding", fullunitname(unr), 1, points(1));
+      if (un.hp >= 1) {
+        say("%s takes %d %s of damage from bleeding", fullunitname(unr), 1, points(1));
+        battletext(unr, 1, 0, 0, "1");
+      }
       hit(unr, 1);
       const int32_t f = ((spec & SPEC_NOHEAL) && abil(unr, FX_FALSELIFE) < 1) ? 0 : (spec & SPEC_FASTHEAL) ? 2 : 1;
       if (chance(std::max(10, 20 * f)) || getregeneration(unr) >= 1) un.flags &= ~UST_BLEEDING;
@@ -340,8 +346,11 @@ int32_t doturneffects(int32_t unr, int32_t n) {
                  : "%s takes %d %s of damage from incorporation",
             fullunitname(unr), inc, points(inc));
         hit(unr, inc);
-        if (!lifeless && abil(unr, FX_NODIGEST) < 1)
-          unittab[eater].hp = static_cast<int16_t>(unittab[eater].hp + std::max(0, std::min(inc, before)));
+        if (!lifeless && abil(unr, FX_NODIGEST) < 1) {
+          const int32_t gain = std::max(0, std::min(inc, before));
+          unittab[eater].hp = static_cast<int16_t>(unittab[eater].hp + gain);
+          battletext(eater, 1, 1, 1, "+%d", gain);
+        }
       }
     }
     if ((un.flags & UST_PETRIFIED) && un.hp >= 1 && chance(10)) {

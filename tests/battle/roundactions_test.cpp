@@ -13,6 +13,7 @@
 #include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
+#include "battle/battletext.h"
 #include "battle/doattack.h"
 #include "battle/fightloop.h"
 #include "battle/hit.h"
@@ -953,6 +954,65 @@ TEST_F(RoundActions, EachPhaseRunsTheSlotsOfItsInitiative) {
     }
     killunit(u);
   }
+}
+
+TEST_F(RoundActions, ExhaustionWearsOnUnitsThatActed) {
+  // In phase 0, after its slots, an exhausted unit that acted this round
+  // loses a point on a draw below 50, shown in red while the battle is
+  // drawn; the undead tire not, and a unit that did nothing rests instead.
+  struct tiredcase {
+    const char *what;
+    uint64_t spec;
+    uint8_t mark;
+    std::vector<drawwant> draws;
+    int32_t lost;
+    int32_t drawn;
+  };
+  const tiredcase cases[] = {
+      // The blow draws once more for an affliction; 199 of 200 spares.
+      {"a draw below 50 costs a point", 0, 1, {{100, 49, 49}, {200, 199, 199}}, 1, 2},
+      {"a draw of 50 spares it", 0, 1, {{100, 50, 50}}, 0, 1},
+      {"the undead do not tire", SPEC_UNDEAD, 1, {}, 0, 0},
+      {"an idle unit does not tire", 0, 0, {{100, 0, 0}}, 0, 0},
+  };
+  for (const tiredcase &c : cases) {
+    for (const uint8_t shown : {uint8_t{0}, uint8_t{1}}) {
+      SCOPED_TRACE(std::string(c.what) + (shown ? ", drawn" : ", undrawn"));
+      emptyfield(40);
+      clearbattlelog();
+      clearbattletexts();
+      batshow = shown;
+      infight = 1;
+      batview = {0, 0, 10, 0, 0};
+      const uint64_t spec = montab[FIGHTER].spec;
+      montab[FIGHTER].spec |= c.spec;
+      const int32_t u = stand(soldier(0, FIGHTER), 10, 5);
+      unittab[u].flags |= UST_EXHAUSTED;
+      const int32_t hp = unittab[u].hp;
+      uint8_t *b = batbytes(u);
+      memset(b + BATINITIATIVE, 0xff, MAXMONATTACKS);
+      b[BATROUNDMARK] = c.mark;
+      if (c.draws.empty()) seedrnd(5);
+      else scriptdraws(c.draws);
+      const randstate before = rndstate();
+      initiativephase(0);
+      EXPECT_EQ(drawssince(before), c.drawn);
+      EXPECT_EQ(unittab[u].hp, hp - c.lost);
+      EXPECT_EQ(logged("Test Fighter takes 1 point of damage from exhaustion"), c.lost == 1);
+      if (shown && c.lost == 1) {
+        ASSERT_EQ(floattextlast, 0);
+        EXPECT_STREQ(floattext[0].text, "1");
+        EXPECT_FLOAT_EQ(floattext[0].g, 0.0f);
+      } else {
+        EXPECT_EQ(floattextlast, -1);
+      }
+      montab[FIGHTER].spec = spec;
+      killunit(u);
+    }
+  }
+  batshow = 0;
+  infight = 0;
+  clearbattletexts();
 }
 
 TEST_F(RoundActions, AurasAndFearComeFromEverySource) {

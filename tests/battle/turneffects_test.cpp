@@ -3,6 +3,7 @@
 // of the fallen, confusion that changes sides and fire against resistance.
 #include "battle/turneffects.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "battle/batlog.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
+#include "battle/battletext.h"
 #include "battle/deploycells.h"
 #include "battle/fightloop.h"
 #include "battle/hit.h"
@@ -629,6 +631,79 @@ TEST_F(TurnEffects, EveryStateIsAskedAlsoOfTheFallen) {
     killunit(u);
     killunit(eater);
   }
+}
+
+TEST_F(TurnEffects, FloatingTextsRiseWhileTheBattleIsDrawn) {
+  // Healing rises in white over the unit healed, damage in red over the unit
+  // hurt; an undrawn battle raises none, and no text changes the draws.
+  constexpr int32_t EATER = 1926;
+  plaintemplate(EATER, "Test Eater");
+  if (monlast < EATER) monlast = EATER;
+  giveability(EATER, fxid("incorporate"), 4);
+  struct textcase {
+    const char *what;
+    void (*setup)(int32_t u, int32_t eater);
+    const char *text;  // null: none raised
+    bool overeater;
+    bool red;
+  };
+  const textcase cases[] = {
+      {"regeneration", [](int32_t u, int32_t) {
+         giveability(BOUND, fxid("varregen"), 10);
+         unittab[u].hp = 30;
+       },
+       "+5", false, false},
+      {"a ship's part sinking", [](int32_t u, int32_t) {
+         unittab[u].flags |= UST_COLLAPSING;
+         giveability(BOUND, FX_SHIPPARTOF, 1);
+       },
+       "10", false, true},
+      {"bleeding", [](int32_t u, int32_t) { unittab[u].flags |= UST_BLEEDING; }, "1", false, true},
+      {"the fallen bleed unseen", [](int32_t u, int32_t) {
+         unittab[u].flags |= UST_BLEEDING;
+         unittab[u].hp = -2;
+       },
+       nullptr, false, true},
+      {"incorporation feeds the swallower", [](int32_t u, int32_t eater) {
+         removefrombattlefield(u);
+         unittab[u].x = UNITX_SWALLOWED;
+         unittab[u].y = static_cast<int16_t>(eater);
+       },
+       "+4", true, false},
+  };
+  for (const textcase &c : cases) {
+    randstate after[2];
+    for (const uint8_t shown : {uint8_t{0}, uint8_t{1}}) {
+      SCOPED_TRACE(std::string(c.what) + (shown ? ", drawn" : ", undrawn"));
+      emptyfield(40);
+      clearbattletexts();
+      batshow = shown;
+      infight = 1;
+      batview = {0, 0, 10, 0, 0};
+      const int32_t u = captive(5, {}, 0);
+      montab[BOUND].spec = 0;
+      const int32_t eater = stand(soldier(1, EATER), 20, 5);
+      c.setup(u, eater);
+      seedrnd(5);
+      doturneffects(u, 0);
+      after[shown] = rndstate();
+      if (shown && c.text) {
+        ASSERT_EQ(floattextlast, 0);
+        EXPECT_STREQ(floattext[0].text, c.text);
+        // Over the eater, 20 cells in, or over the captive, 10 in.
+        EXPECT_NEAR(floattext[0].x, c.overeater ? 200.0f : 100.0f, 10.0f);
+        EXPECT_FLOAT_EQ(floattext[0].g, c.red ? 0.0f : 1.0f);
+      } else {
+        EXPECT_EQ(floattextlast, -1);
+      }
+      killunit(u);
+      killunit(eater);
+    }
+    EXPECT_EQ(memcmp(&after[0], &after[1], sizeof after[0]), 0) << c.what;
+  }
+  batshow = 0;
+  infight = 0;
+  clearbattletexts();
 }
 
 TEST_F(TurnEffects, DamageLinesNameTheirPointsAsThePluralRuleDoes) {
