@@ -19,7 +19,7 @@ uint8_t batlogoff = 0;
 int32_t batlogsel = -1;
 int32_t batlogscroll = 0;
 int32_t batlogorder = 0;
-uint8_t batlogshow = 0;
+uint8_t batlogshow = 1;  // a watched battle opens with its log panel
 
 void (*drawbattleloghook)() = nullptr;
 void (*battlelogscreenhook)() = nullptr;
