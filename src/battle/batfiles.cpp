@@ -1,5 +1,6 @@
 #include "battle/batfiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -150,7 +151,9 @@ int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why
       if (unr < -1 || unr >= MAXUNITS) return refuse(path, why, whysize, "commander unit");
     }
   }
-  if (skipsq(r) < 0) return refuse(path, why, whysize, "square record");
+  // The square is read in the layout of the file's version, as the replay
+  // reads it.
+  if (skipsq(r, std::min(h.version, RECORDVERSION)) < 0) return refuse(path, why, whysize, "square record");
   const int code = skipactiveench(r);
   if (code == REC_BADCASTER) return refuse(path, why, whysize, "enchantment caster");
   if (code == REC_BADOWNER) return refuse(path, why, whysize, "enchantment owner");

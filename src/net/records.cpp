@@ -412,20 +412,25 @@ int skipcom(recreader &r, int32_t &unr) {
   return r.cut ? -1 : 0;
 }
 
-int skipsq(recreader &r) {
+int skipsq(recreader &r, int32_t version) {
   char name[SQNAME_SIZE];
   r.text(name, sizeof name);
   for (int k = 0; k < 5; k++) r.i16();
   r.i32();
   for (int k = 0; k < MAXPLAYERS; k++) r.byte();
-  while (!r.atend() && r.i16() >= 0) r.i16();
+  if (version <= LASTVERSION_FIVECORPSES) {
+    for (int k = 0; k < OLDCORPSEKINDS; k++) r.i16();
+  } else {
+    while (!r.atend() && r.i16() >= 0) r.i16();
+  }
   r.i16();
   r.i16();
   for (int k = 0; k < SQGEMS + 1 + MAXPLAYERS; k++) r.byte();
   for (int k = 0; k < MAXPLAYERS; k++) r.i32();
   r.i16();
   r.i16();
-  for (int k = 0; k < MAXPLAYERS; k++) r.byte();
+  if (version > LASTVERSION_NOTRUESEEN)
+    for (int k = 0; k < MAXPLAYERS; k++) r.byte();
   return r.cut ? -1 : 0;
 }
 

@@ -75,6 +75,7 @@ int peekunit(recreader &r, unit &out);
 // Walk over a record without storing it: 0, or -1 when the data ends inside
 // the record; unr gives the field a check needs.
 int skipcom(recreader &r, int32_t &unr);
-int skipsq(recreader &r);
+// A square record of the version's layout, as getsq reads it.
+int skipsq(recreader &r, int32_t version);
 // 0, -1 when cut short, or REC_BADCASTER, REC_BADOWNER.
 int skipactiveench(recreader &r);

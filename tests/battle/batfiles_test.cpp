@@ -17,6 +17,7 @@
 #include "batworld.h"
 #include "battle/battlestate.h"
 #include "battle/hit.h"
+#include "magic/enchant.h"
 #include "net/records.h"
 #include "runtime/dirs.h"
 #include "support/testdirs.h"
@@ -202,6 +203,72 @@ TEST_F(BatFiles, DamagedReplayFilesAreRefusedOrReadToTheirEnd) {
   }
   EXPECT_GT(accepted, 0);
   EXPECT_GT(refused, 0);
+}
+
+TEST_F(BatFiles, AReplayOfAnOlderVersionIsCheckedInItsOwnLayout) {
+  // Files before version 200 hold five corpse counts instead of a list, and
+  // before 198 no true sight: the check walks the square the way the replay
+  // will read it, so an older file passes and a square of the wrong layout
+  // is refused.
+  testdirs dirs;
+  batx = BATX;
+  baty = BATY;
+  memset(squares[BATX][BATY].corpses, 0, sizeof squares[BATX][BATY].corpses);
+  enchlast = -1;
+  const std::string path = std::string(filepath_temp) + "/fight.vcr";
+  ASSERT_EQ(savefight(path.c_str()), 1);
+  const std::string good = readtestfile(path);
+  // The file closes with the square, whose corpse list is its end mark
+  // alone, and the empty list of enchantments.
+  constexpr size_t ENCHANTMENTS = 2;
+  constexpr size_t AFTERCORPSES = 2 + 2 + SQGEMS + 1 + MAXPLAYERS + 4 * MAXPLAYERS + 2 + 2 + MAXPLAYERS;
+  ASSERT_GT(good.size(), ENCHANTMENTS + AFTERCORPSES + 2);
+  const size_t listat = good.size() - ENCHANTMENTS - AFTERCORPSES - 2;
+  ASSERT_EQ(good.substr(listat, 2), std::string(2, '\xff'));
+  const struct {
+    const char *what;
+    int32_t version;
+    bool fivecorpses, trueseen;
+    int32_t result;
+  } cases[] = {
+      {"the current layout", RECORDVERSION, false, true, 0},
+      {"five corpse counts", 199, true, true, 0},
+      {"no true sight", 197, true, false, 0},
+      {"grounds one lower", 196, true, false, 0},
+      {"a current square in an older file", 199, false, true, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string s = good;
+    for (int k = 0; k < 4; k++) s[4 + static_cast<size_t>(k)] = static_cast<char>((c.version >> (8 * k)) & 0xff);
+    if (!c.trueseen) s.erase(s.size() - ENCHANTMENTS - MAXPLAYERS, MAXPLAYERS);
+    if (c.fivecorpses) s.replace(listat, 2, std::string(10, '\0'));
+    writetestfile(path, s);
+    char why[64] = "";
+    EXPECT_EQ(checkreplay(path.c_str(), why, sizeof why), c.result) << why;
+    if (c.result < 0) {
+      EXPECT_STREQ(why, "square record");
+      continue;
+    }
+    // The square the check passed is the one the replay reads.
+    const std::vector<uint8_t> bytes(s.begin(), s.end());
+    filever = c.version;
+    recreader whole{bytes.data(), bytes.size()};
+    whole.pos = 22;  // past the head
+    for (int32_t u = whole.listnumber(); u >= 0; u = whole.listnumber()) {
+      unit loose;
+      ASSERT_EQ(peekunit(whole, loose), 0);
+      if (whole.i32() >= 0) {
+        int32_t unr = -1;
+        ASSERT_EQ(skipcom(whole, unr), 0);
+      }
+    }
+    getsq(BATX, BATY, whole);
+    EXPECT_EQ(getactiveench(whole), 0);
+    EXPECT_FALSE(whole.cut);
+    EXPECT_EQ(whole.pos, bytes.size());
+    filever = RECORDVERSION;
+  }
 }
 
 TEST_F(BatFiles, AReplayUnitWithoutATemplateIsRefused) {

@@ -208,6 +208,13 @@ TEST_F(Records, SquareRecordKeepsCorpsesAsPairsAndReadsOldVersions) {
   getsq(2, 3, ro);
   EXPECT_FALSE(ro.cut);
   EXPECT_EQ(ro.pos, old.data.size());
+  // A check walks each layout as far as the reader reads it.
+  recreader rs = readerof(old);
+  EXPECT_EQ(skipsq(rs, 196), 0);
+  EXPECT_EQ(rs.pos, old.data.size());
+  rs = readerof(w);
+  EXPECT_EQ(skipsq(rs, RECORDVERSION), 0);
+  EXPECT_EQ(rs.pos, w.data.size());
   EXPECT_EQ(sq.ground, 17);
   EXPECT_EQ(sq.corpses[4], 5);
   EXPECT_EQ(sq.corpses[7], 0);
