@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/advanceships.h"
+#include "battle/batench.h"
 #include "battle/batlog.h"
 #include "battle/batmove.h"
 #include "battle/batpath.h"
@@ -865,6 +866,7 @@ void advanceunit(int32_t u, int32_t hold) {
 }
 
 void installbattlemoves() {
+  batsteps.enchround = batenchantments;
   batsteps.ranks = countranks;
   batsteps.sidearchers = sidearchers;
   batsteps.advanceunit = advanceunit;

@@ -1,14 +1,20 @@
 // The fight loop's siege gates: held while the defenders can shoot back,
 // with a fortified square counting for the defenders, and opened once they
-// cannot.
+// cannot; and the square's enchantments acting every round.
 #include "battle/fightloop.h"
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "batworld.h"
+#include "battle/advance.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
+#include "battle/roundactions.h"
+#include "battle/wallsandmist.h"
 #include "runtime/log.h"
+#include "runtime/rng.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -88,6 +94,39 @@ TEST_F(SiegeGates, HeldWhileTheDefendersOutshootTheAttackers) {
     EXPECT_EQ(heldinfirstround, c.held);
     EXPECT_EQ(batgates, c.held ? 0 : 1);
   }
+}
+
+std::vector<int32_t> cloudcounts;  // the clouds on the field at each asking of the walls
+
+TEST_F(SiegeGates, CloudsThinOutRoundByRound) {
+  // The enchantments of the square act at the start of every round: the
+  // clouds left on the field fade on a coin flip each, so none outlasts a
+  // battle and its after-battle rounds.
+  emptyfield(40);
+  const int32_t att = stand(soldier(0), 2, 5);
+  const int32_t def = stand(soldier(1), 37, 5);
+  unittab[att].hp = unittab[def].hp = 5;
+  for (int32_t r = 0; r < BATROWS; r++)
+    for (int32_t c = 15; c < 25; c++) batcell(c, r)->flags |= (r & 1) ? BSQ_DISEASE : BSQ_POISON;
+  installbattlemoves();
+  installbattleactions();
+  // The walls are asked every round and every after-battle round; the field
+  // is counted each time before they strike.
+  cloudcounts.clear();
+  batsteps.wallsandmist = [](int32_t aftermath) {
+    int32_t n = 0;
+    for (int32_t r = 0; r < BATROWS; r++)
+      for (int32_t c = 0; c < batwidth; c++) n += (batcell(c, r)->flags & (BSQ_POISON | BSQ_DISEASE)) != 0;
+    cloudcounts.push_back(n);
+    wallsandmist(aftermath);
+  };
+  seedrnd(9);
+  fightthefight(BATX, BATY);
+  ASSERT_GT(cloudcounts.size(), 20u);
+  EXPECT_LT(cloudcounts.front(), 200);  // already thinned before the walls first strike
+  EXPECT_GT(cloudcounts.front(), 0);
+  EXPECT_EQ(cloudcounts.back(), 0);
+  for (size_t i = 1; i < cloudcounts.size(); i++) EXPECT_LE(cloudcounts[i], cloudcounts[i - 1]) << i;
 }
 
 }  // namespace
