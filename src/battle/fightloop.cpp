@@ -140,8 +140,9 @@ void healregenerators() {
   }
 }
 
-// The sieges' gates stay shut while the defenders can shoot back.
-void gates(int32_t x, int32_t y) {
+// The sieges' gates stay shut while the defenders can shoot back: whether
+// they are held this round, which keeps the defenders on their own half.
+bool gates(int32_t x, int32_t y) {
   bool held = false;
   if (batsiege && batround < batcharge && batsteps.sidearchers) {
     int32_t rdef = 0, ldef = 0, ratt = 0, latt = 0;
@@ -162,6 +163,7 @@ void gates(int32_t x, int32_t y) {
       }
     }
   }
+  return held;
 }
 
 bool movesthisround(int32_t u) {
@@ -245,9 +247,9 @@ void oneround(int32_t x, int32_t y, int32_t &winner) {
   if (batsteps.enchround) batsteps.enchround();
 
   if (batround >= 0) {
-    gates(x, y);
+    const bool held = gates(x, y);
     if (batsteps.advanceships) batsteps.advanceships();
-    movement(batgates == 0 ? 1 : 0);
+    movement(held ? 1 : 0);
   } else {
     for (int32_t u = 0; u <= unitlast; u++) {
       if (!livingon(u, x, y)) continue;

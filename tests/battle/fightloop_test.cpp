@@ -96,6 +96,64 @@ TEST_F(SiegeGates, HeldWhileTheDefendersOutshootTheAttackers) {
   }
 }
 
+std::vector<int32_t> heldbyround;  // the hold each round's first move was given
+int32_t outshotuntil;              // the attackers outshoot the defenders before this round
+
+TEST_F(SiegeGates, TheHoldFollowsEachRoundsShooting) {
+  // The defenders hold their half in every round in which the gates are
+  // held, whether or not the square has gates to open, and again once the
+  // attackers' shooters have fallen.
+  const struct {
+    const char *name;
+    int32_t gates;     // at the start: 0 shut, -1 none
+    int32_t outshotuntil;
+    std::vector<int32_t> held;  // rounds 0, 1, 2 and 3
+    int32_t gatesafter;
+  } cases[] = {
+      {"shut gates held throughout", 0, 0, {1, 1, 1, 1}, 0},
+      {"gates opened and held again", 0, 2, {0, 0, 1, 1}, 1},
+      {"a wall without gates held", -1, 0, {1, 1, 1, 1}, -1},
+      {"a wall without gates held again", -1, 1, {0, 1, 1, 1}, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    unitlast = -1;
+    emptyfield(40);
+    terraintab[fortterrain].fort = savedfort & ~0x1000;
+    stand(soldier(0), 5, 5);
+    stand(soldier(1), 30, 5);
+    batsiege = 1;
+    batcharge = 10;
+    batstarve = 4;
+    batgates = c.gates;
+    outshotuntil = c.outshotuntil;
+    batsteps.sidearchers = [](int32_t player, int32_t &ranged, int32_t &longrange) {
+      const bool outshot = batround < outshotuntil;
+      longrange = 0;
+      if (player == batdef) {
+        ranged = 2;
+        return 25;
+      }
+      ranged = outshot ? 7 : 0;
+      return ranged;
+    };
+    heldbyround.assign(4, -1);
+    batsteps.advanceunit = [](int32_t, int32_t gatesheld) {
+      if (batround >= 0 && batround < 4 && heldbyround[static_cast<size_t>(batround)] < 0)
+        heldbyround[static_cast<size_t>(batround)] = gatesheld;
+    };
+    batsteps.ranks = [] {
+      // The fight ends after round 3.
+      if (batround > 3)
+        for (int32_t u = 0; u <= unitlast; u++)
+          if (unittab[u].owner == 1) unittab[u].hp = 0;
+    };
+    fightthefight(BATX, BATY);
+    EXPECT_EQ(heldbyround, c.held);
+    EXPECT_EQ(batgates, c.gatesafter);
+  }
+}
+
 std::vector<int32_t> cloudcounts;  // the clouds on the field at each asking of the walls
 
 TEST_F(SiegeGates, CloudsThinOutRoundByRound) {
