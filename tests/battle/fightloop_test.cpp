@@ -1,6 +1,8 @@
-// The fight loop's siege gates: held while the defenders can shoot back,
-// with a fortified square counting for the defenders, and opened once they
-// cannot; and the square's enchantments acting every round.
+// The fight loop's round: the siege gates, held while the defenders can
+// shoot back, with a fortified square counting for the defenders, and opened
+// once they cannot; the hold they give the defenders' moves; the moves a
+// unit's kind allows it each round; and the square's enchantments acting
+// every round.
 #include "battle/fightloop.h"
 
 #include <vector>
@@ -15,6 +17,8 @@
 #include "battle/wallsandmist.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "units/items.h"
+#include "units/movetype.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -28,7 +32,7 @@ struct archers {
 archers attshooters, defshooters;
 int32_t heldinfirstround;
 
-class SiegeGates : public batworld {
+class FightLoop : public batworld {
  protected:
   void SetUp() override {
     batworld::SetUp();
@@ -49,7 +53,7 @@ class SiegeGates : public batworld {
   int32_t fortterrain = -1, savedfort = 0;
 };
 
-TEST_F(SiegeGates, HeldWhileTheDefendersOutshootTheAttackers) {
+TEST_F(FightLoop, HeldWhileTheDefendersOutshootTheAttackers) {
   constexpr int32_t FORTIFIED = 0x1000;
   const struct {
     const char *name;
@@ -99,7 +103,7 @@ TEST_F(SiegeGates, HeldWhileTheDefendersOutshootTheAttackers) {
 std::vector<int32_t> heldbyround;  // the hold each round's first move was given
 int32_t outshotuntil;              // the attackers outshoot the defenders before this round
 
-TEST_F(SiegeGates, TheHoldFollowsEachRoundsShooting) {
+TEST_F(FightLoop, TheHoldFollowsEachRoundsShooting) {
   // The defenders hold their half in every round in which the gates are
   // held, whether or not the square has gates to open, and again once the
   // attackers' shooters have fallen.
@@ -154,9 +158,60 @@ TEST_F(SiegeGates, TheHoldFollowsEachRoundsShooting) {
   }
 }
 
+int32_t movesof[4];  // the moves of the unit under test in rounds 0 to 3
+
+TEST_F(FightLoop, AUnitsKindSetsItsPaceInBattle) {
+  // Fast kinds and hasted units move twice a round, slow kinds every second
+  // or fourth round; an item's or a blessing's speed does not count here.
+  constexpr int32_t GIFT = 1;  // an item that lends its bearer a pace
+  const struct {
+    const char *name;
+    uint64_t kind, gift;
+    uint64_t flags2;
+    std::vector<int32_t> moves;  // in rounds 0, 1, 2 and 3
+  } cases[] = {
+      {"a plain kind", 0, 0, 0, {1, 1, 1, 1}},
+      {"a fast kind", MV_FAST, 0, 0, {2, 2, 2, 2}},
+      {"a kind fast in battle", MV_BATTLEFAST, 0, 0, {2, 2, 2, 2}},
+      {"hasted", 0, 0, uint64_t{1} << 30, {2, 2, 2, 2}},  // the second status word's haste
+      {"a slow kind", MV_BATTLESLOW, 0, 0, {0, 1, 0, 1}},
+      {"a very slow kind", MV_BATTLESLOW2, 0, 0, {0, 0, 0, 1}},
+      {"an item's speed", 0, MV_FAST | MV_BATTLEFAST, 0, {1, 1, 1, 1}},
+      {"an item's slowness", 0, MV_BATTLESLOW2, 0, {1, 1, 1, 1}},
+  };
+  const itemdef saveditem = itemtab[GIFT];
+  const uint64_t savedmove = montab[body(1, 1)].move;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    unitlast = -1;
+    emptyfield(40);
+    montab[body(1, 1)].move = c.kind;
+    itemtab[GIFT].move = c.gift;
+    const int32_t u = stand(soldier(0), 5, 5);
+    stand(soldier(1, body(2, 2)), 30, 5);
+    if (c.gift) unittab[u].items[0] = GIFT;
+    unittab[u].flags2 |= c.flags2;
+    batstarve = 9;
+    for (int32_t &n : movesof) n = 0;
+    batsteps.advanceunit = [](int32_t v, int32_t) {
+      if (v == 0 && batround >= 0 && batround < 4) movesof[batround]++;
+    };
+    batsteps.ranks = [] {
+      if (batround > 3)
+        for (int32_t v = 0; v <= unitlast; v++)
+          if (unittab[v].owner == 1) unittab[v].hp = 0;
+    };
+    ASSERT_EQ(u, 0);
+    fightthefight(BATX, BATY);
+    EXPECT_EQ(std::vector<int32_t>(movesof, movesof + 4), c.moves);
+  }
+  montab[body(1, 1)].move = savedmove;
+  itemtab[GIFT] = saveditem;
+}
+
 std::vector<int32_t> cloudcounts;  // the clouds on the field at each asking of the walls
 
-TEST_F(SiegeGates, CloudsThinOutRoundByRound) {
+TEST_F(FightLoop, CloudsThinOutRoundByRound) {
   // The enchantments of the square act at the start of every round: the
   // clouds left on the field fade on a coin flip each, so none outlasts a
   // battle and its after-battle rounds.
