@@ -596,7 +596,7 @@ int32_t fightthefight(int32_t x, int32_t y) {
   batpace = savedpace;
   const int32_t took = msclock() - started;
   if (!batshow && took > SLOWBATTLEMS)
-    logdebug1("*** Battle took %d minutes to resolve at %s[%d,%d]\n", took / 60000, sqterrname(x, y), x, y);
+    logdebug1("*** Battle took %d minutes to resolve at %s\n", took / 60000, sqname(x, y));
   aftermathround = 0;
   return winner;
 }
