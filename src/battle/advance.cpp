@@ -866,6 +866,9 @@ void advanceunit(int32_t u, int32_t hold) {
 }
 
 void installbattlemoves() {
+  // A unit made in the battle, also in a slot a fallen unit left, has no
+  // fixed target yet.
+  unitmadehook = [](int32_t u) { battarget[u] = -1; };
   batsteps.enchround = batenchantments;
   batsteps.ranks = countranks;
   batsteps.sidearchers = sidearchers;

@@ -57,6 +57,8 @@ static uint64_t releasedmap[SLOTWORDS];
 static int32_t releasedlow = SLOTWORDS;  // no word below it has a bit set
 static uint32_t reservingplayers;        // bit p: a slot was released to player p
 
+void (*unitmadehook)(int32_t) = nullptr;
+
 void markreleased(int32_t unr) {
   if (unr < 0 || unr >= MAXUNITS) return;
   releasedmap[unr / 64] |= bit(unr % 64);
@@ -187,6 +189,7 @@ static int32_t makeunit(int32_t x, int32_t y, int32_t player, int32_t follow, in
   // The fresh record.
   unit &n = unittab[u];
   memset(&n, 0, sizeof n);
+  if (unitmadehook) unitmadehook(u);
   setunitfol(u, (t.move & MV_STATIONARY) ? FOL_NONE : follow);
   n.x = x;
   n.y = y;

@@ -148,6 +148,10 @@ void markreleased(int32_t unr);
 // Forgets every slot marked released, as when the program started; the
 // game-state reset calls it, so that a new game allocates as the first did.
 void forgetreleased();
+// Who is told of a record made afresh by newunit, right after it is emptied:
+// the battle keeps some of a unit's battle state beside its record, and a
+// unit made in a slot another held starts without it. Unset, nobody is told.
+extern void (*unitmadehook)(int32_t unr);
 // Picks a slot for a new unit of the player: a slot reserved for it, else the
 // lowest recyclable or new one; -1 when the table is full.
 int32_t allocunit(int32_t player);

@@ -14,6 +14,7 @@
 #include "battle/battlestate.h"
 #include "battle/fightloop.h"
 #include "battle/freecells.h"
+#include "battle/hit.h"
 #include "battle/hiteffects.h"
 #include "movefield.h"
 #include "rndscript.h"
@@ -62,6 +63,28 @@ void runcases(const std::vector<movecase> &cases) {
     if (c.check) c.check(u);
     batround = 0;
   }
+}
+
+TEST_F(Advance, AUnitMadeInAFallenUnitsSlotHasNoFixedTarget) {
+  // A summoned unit that fell mid-battle leaves its slot to the next unit
+  // made, and its fixed target must not pass on with the slot.
+  installbattlemoves();
+  emptyfield(40);
+  unitlast = -1;
+  const int32_t foe = stand(soldier(1, FOOTMAN), 30, 5);
+  const int32_t summoned = newunit(BATX, BATY, 0, FOL_NONE, FOOTMAN);
+  unittab[summoned].flags |= UST_TEMPORARY;
+  stand(summoned, 5, 5);
+  battarget[summoned] = foe;
+  removefrombattlefield(summoned);
+  killunit(summoned);
+  const int32_t next = newunit(BATX, BATY, 0, FOL_NONE, SPEARMAN);
+  ASSERT_EQ(next, summoned);
+  EXPECT_EQ(battarget[next], -1);
+  // The unit still holding its slot keeps its target.
+  battarget[foe] = next;
+  newunit(BATX, BATY, 0, FOL_NONE, SPEARMAN);
+  EXPECT_EQ(battarget[foe], next);
 }
 
 TEST_F(Advance, EveryBranchOfTheMove) {
