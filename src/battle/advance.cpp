@@ -823,7 +823,9 @@ void advanceunit(int32_t u, int32_t hold) {
     m.dist = -1;
     m.measured = true;
   } else {
-    if ((gmt(u) & MV_TELEPORT) && !m.hold) {
+    // Teleporting in battle is the kind's own gift; an item's teleport
+    // serves the march on the map.
+    if ((montab[unittab[u].mnr].move & MV_TELEPORT) && !m.hold) {
       if (teleport(m)) return;
     } else if (undergroundorair(m)) {
       return;

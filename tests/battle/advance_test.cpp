@@ -19,6 +19,7 @@
 #include "movefield.h"
 #include "rndscript.h"
 #include "runtime/rng.h"
+#include "units/items.h"
 #include "units/montab.h"
 #include "units/movetype.h"
 #include "units/unitflags.h"
@@ -63,6 +64,27 @@ void runcases(const std::vector<movecase> &cases) {
     if (c.check) c.check(u);
     batround = 0;
   }
+}
+
+TEST_F(Advance, OnlyATeleportingKindTeleports) {
+  // The draws that land a front-rank teleporter beside its enemy leave a
+  // footman whose item teleports on the map to walk.
+  constexpr int32_t GIFT = 1;
+  const itemdef saved = itemtab[GIFT];
+  itemtab[GIFT].move = MV_TELEPORT;
+  runcases({{"a footman carrying a teleporting item walks",
+             [] {
+               at(1, FOOTMAN, 30, 10);
+               const int32_t u = at(0, FOOTMAN, 5, 10);
+               unittab[u].items[0] = GIFT;
+               return u;
+             },
+             {{100, 10, 99}, {1, 0, 0}, {3, 0, 0}, {3, 1, 1}},
+             0,
+             "6,10",
+             {"  advance dir 1,0"},
+             {"fightmove to 29,10"}}});
+  itemtab[GIFT] = saved;
 }
 
 TEST_F(Advance, AUnitMadeInAFallenUnitsSlotHasNoFixedTarget) {
