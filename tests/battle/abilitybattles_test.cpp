@@ -17,7 +17,7 @@ const abilitycase cases[] = {
     {"a dragon frightens", "Fire Dragon", 1, "Levy", 12, "in fear", false},
     {"a troll regenerates", "Troll", 2, "Spearman", 12, "Troll regenerates ", false},
     {"an ooze splits", "Green Ooze", 2, "Knight", 8, "Green Ooze splits into two", false},
-    {"an angel awes", "Arch Angel", 1, "Levy", 12, "awe negated attack", false},
+    {"an angel awes", "Arch Angel", 1, "Spearman", 12, "awe negated attack", false},
     {"a succubus seduces", "Succubus", 1, "Spearman", 10, "is being charmed by", false},
     {"a basilisk petrifies", "Basilisk", 1, "Spearman", 10, "is being petrified by", false},
     {"the king in yellow confuses", "King in Yellow", 1, "Spearman", 10, "is being struck by confusion", false},

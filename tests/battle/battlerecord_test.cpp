@@ -72,10 +72,10 @@ const battlekind siege = {"a siege", 0, WALLS | WOODENGATE | CITADELMAP, 0};
 const battlekind sea = {"a sea battle", TSPEC_WATER, 0, 2};
 
 const recorded battles[] = {
-    {&field, 77, 13, 10537565686618787918ull}, {&field, 41, 19, 9319057984149101306ull},
-    {&field, 5, 3, 7537100091341843965ull},    {&siege, 77, 13, 10891542607516250820ull},
-    {&siege, 41, 19, 17003522356735781702ull}, {&sea, 77, 13, 4722096188143028061ull},
-    {&sea, 41, 19, 4551318337422293891ull},
+    {&field, 77, 13, 4501146817873762176ull},  {&field, 41, 19, 11755089609816746005ull},
+    {&field, 5, 3, 12815649218535477660ull},   {&siege, 77, 13, 11647880597284561265ull},
+    {&siege, 41, 19, 9382526232738702930ull},  {&sea, 77, 13, 3442176996953578484ull},
+    {&sea, 41, 19, 10396585345728363271ull},
 };
 
 // The steps of the round that run between the moves, the attacks and the
