@@ -93,10 +93,11 @@ static bool reactions(int32_t att, int32_t tgt, const int32_t *v) {
     const char *text;
     int32_t weapon;
     int32_t value;
+    bool enemiesonly;  // charm spares friends; the petrifying gaze spares nobody
   };
   static const reaction list[] = {
-      {AB_SEDUCE, "%s is being charmed by %s", WPN_SEDUCTIONAURA, 1},
-      {AB_PETRI, "%s is being petrified by %s", WPN_PETRIFICATION, 999},
+      {AB_SEDUCE, "%s is being charmed by %s", WPN_SEDUCTIONAURA, 1, true},
+      {AB_PETRI, "%s is being petrified by %s", WPN_PETRIFICATION, 999, false},
   };
   bool struck = false;
   for (const reaction &r : list) {
@@ -105,7 +106,9 @@ static bool reactions(int32_t att, int32_t tgt, const int32_t *v) {
     if (s <= 0) continue;
     const int32_t d = batdist(att, tgt);
     if (d < 0 || d > s + s * s || !samewallside(att, tgt)) continue;
-    if (unittab[att].owner == unittab[tgt].owner || aoefriends(unittab[att].owner, unittab[tgt].owner)) continue;
+    if (r.enemiesonly &&
+        (unittab[att].owner == unittab[tgt].owner || aoefriends(unittab[att].owner, unittab[tgt].owner)))
+      continue;
     battlelogline(att, tgt, BATLOG_EVENT, r.text, unitname(att), unitname(tgt));
     weaponhit(tgt, att, r.weapon, r.value, HITEFFECT, KIND_EFFECT, nullptr, 0);
     struck = true;
@@ -125,13 +128,6 @@ static void strikeback(int32_t att, int32_t tgt, const auras &a, int32_t maxdmg)
     int32_t weapon;
     int64_t value;
   };
-  int64_t acidvalue = 1;
-  if (a.acid > 0) {
-    const int64_t worth = int64_t{a.acid} * maxdmg;
-    if (worth > 199) acidvalue = 1 + rnd(static_cast<int32_t>(std::min<int64_t>(worth / 100, INT32_MAX)));
-    logdebug1("causeacid %d %d = %d (maxdmg %d)\n", a.acid, static_cast<int32_t>(worth / 100),
-              static_cast<int32_t>(acidvalue), maxdmg);
-  }
   const aura list[] = {
       {a.fire, WPN_HEATAURA, a.fire},
       {a.scourge, WPN_SCOURGEAURA, a.scourge},
@@ -140,12 +136,20 @@ static void strikeback(int32_t att, int32_t tgt, const auras &a, int32_t maxdmg)
       {a.slime, WPN_SLIMEAURA, static_cast<int64_t>(UST_SLIMED)},
       {a.poison, WPN_POISONAURA, a.poison},
       {a.disease, WPN_CAUSEDISEASE, 1},
-      {a.acid, WPN_ACIDBLOOD, acidvalue},
   };
   for (const aura &x : list) {
     if (unittab[att].hp < 1) return;
     if (x.strength > 0) weaponhit(tgt, att, x.weapon, x.value, HITEFFECT, KIND_EFFECT, nullptr, 0);
   }
+  // Acid blood comes last; its strength is drawn only for an attacker that
+  // the other auras left alive.
+  if (a.acid <= 0 || unittab[att].hp < 1) return;
+  const int64_t worth = int64_t{a.acid} * maxdmg;
+  int64_t acidvalue = 1;
+  if (worth > 199) acidvalue = 1 + rnd(static_cast<int32_t>(std::min<int64_t>(worth / 100, INT32_MAX)));
+  logdebug1("causeacid %d %d = %d (maxdmg %d)\n", a.acid, static_cast<int32_t>(worth / 100),
+            static_cast<int32_t>(acidvalue), maxdmg);
+  weaponhit(tgt, att, WPN_ACIDBLOOD, acidvalue, HITEFFECT, KIND_EFFECT, nullptr, 0);
 }
 
 // The count and die of a strike on a cell, the die rolled open-ended.

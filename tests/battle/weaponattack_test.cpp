@@ -300,7 +300,55 @@ TEST_F(WeaponAttack, CharmAndPetrificationAurasMeetTheAttacker) {
   fresh();
   strike();
   EXPECT_TRUE(logged("Test Striker is being petrified by Test Victim"));
+  // The petrifying gaze spares no friend that comes for its bearer; the
+  // charm spares them.
+  const struct {
+    int32_t aura;
+    const char *line;
+    bool met;
+  } friends[] = {
+      {fxid("petriaura"), "Test Striker is being petrified by Test Victim", true},
+      {fxid("seduceaura"), "Test Striker is being charmed by Test Victim", false},
+  };
+  for (const auto &f : friends) {
+    SCOPED_TRACE(f.line);
+    montab[VICTIM].fx[0] = {f.aura, 1};
+    fresh();
+    unittab[tgt].owner = unittab[att].owner;
+    strike();
+    EXPECT_EQ(logged(f.line), f.met);
+  }
   montab[VICTIM].fx[0] = {0, 0};
+}
+
+TEST_F(WeaponAttack, AcidBloodIsDrawnOnlyForAnAttackerStillAlive) {
+  // The heat of the first aura kills the attacker: the acid blood that
+  // would come last neither strikes nor draws its strength.
+  randstate after[2];
+  for (const bool acid : {false, true}) {
+    SCOPED_TRACE(acid ? "with acid blood" : "without");
+    memset(montab[VICTIM].fx, 0, sizeof montab[VICTIM].fx);
+    montab[VICTIM].fx[0] = {fxid("fireaura"), 50};
+    if (acid) montab[VICTIM].fx[1] = {fxid("acidblood"), 100};
+    fresh();
+    unittab[att].hp = 1;
+    seedrnd(3);
+    const std::string out = debugof([&] { strike(); });
+    after[acid ? 1 : 0] = rndstate();
+    EXPECT_LT(unittab[att].hp, 1);
+    EXPECT_FALSE(contains(out, "with Acid Blood"));
+  }
+  EXPECT_EQ(memcmp(&after[0], &after[1], sizeof after[0]), 0);
+  // A living attacker meets it after the heat, with a drawn strength.
+  montab[VICTIM].fx[0] = {fxid("fireaura"), 1};
+  fresh();
+  const std::string out = debugof([&] { strike(); });
+  const size_t heat = out.find("with Heat Aura"), acid = out.find("with Acid Blood");
+  ASSERT_NE(heat, std::string::npos);
+  ASSERT_NE(acid, std::string::npos);
+  EXPECT_LT(heat, acid);
+  EXPECT_LT(heat, out.find("causeacid 100 "));
+  memset(montab[VICTIM].fx, 0, sizeof montab[VICTIM].fx);
 }
 
 TEST_F(WeaponAttack, SeveralAbilitiesAtOnceAnswerAsOneByOne) {
