@@ -367,8 +367,9 @@ int32_t doweaponattack(int32_t att, int32_t wnr, int64_t damage, int32_t kind, i
   }
   givebackstrikeset(*a.hit);
 
-  // The struck unit's auras strike back.
-  if (level == 0 && att >= 0 && tgt >= 0 && unittab[att].hp >= 1)
+  // The struck unit's auras strike back at an attacker still there and
+  // awake to meet them.
+  if (level == 0 && att >= 0 && tgt >= 0 && unittab[att].hp >= 1 && present(att))
     strikeback(att, tgt, back, a.maxdmg);
   return a.maxdmg;
 }

@@ -275,6 +275,10 @@ TEST_F(WeaponAttack, AurasStrikeBackWithTheirWeapons) {
     EXPECT_FALSE(contains(debugof([&] { strike(11, 5, 0, 2); }), want));
     fresh();
     EXPECT_FALSE(contains(debugof([&] { strike(11, 5, 1); }), want));
+    // Nor at an attacker that is helpless by the time it strikes.
+    fresh();
+    unittab[att].flags |= UST_ASLEEP;
+    EXPECT_FALSE(contains(debugof([&] { strike(); }), want));
     montab[VICTIM].fx[0] = {0, 0};
   }
 }
