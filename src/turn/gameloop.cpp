@@ -259,11 +259,7 @@ static void afterslot() {
     returnimmortals();
     doallfights();
     doallfights();
-    // The winner an automatic game was ended with stays, though the players
-    // left would not make one.
-    const int32_t forced = gamewinner;
     removedeadplayers();
-    if (autorun && gameturn >= AUTORUN_LASTMONTH && gamewinner < 0) gamewinner = forced;
   }
   slotupkeep(curplayer);
   stoptimer(curplayer < MAXPLAYERS ? playertab[curplayer].name : "No Player");

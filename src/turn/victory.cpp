@@ -12,6 +12,7 @@
 #include "runtime/rng.h"
 #include "runtime/settings.h"
 #include "runtime/uihooks.h"
+#include "turn/autoresults.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
 #include "units/ability.h"
@@ -267,7 +268,11 @@ void removedeadplayers() {
       }
     }
   }
-  gamewinner = findwinner();
+  // From the last month of an automatic game on, the strongest contender
+  // has won; the players still standing do not take that back, or a game
+  // whose battles never end it would run on for ever.
+  const int32_t found = findwinner();
+  if (found >= 0 || !(autorun && gameturn >= AUTORUN_LASTMONTH && gamewinner >= 0)) gamewinner = found;
   logdebug3("hp %d, cp %d, teams %d %d, gamewinner %d\n", humans, computers, team1, team2, gamewinner);
   bc("rdp2", debuglevel);
   fightwinner = -1;

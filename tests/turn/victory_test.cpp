@@ -16,6 +16,7 @@
 #include "runtime/uihooks.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
+#include "turn/autoresults.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
 #include "units/ability.h"
@@ -541,6 +542,41 @@ TEST_F(Victory, ConquestOfTheLastCitadelEliminates) {
       << out;
   EXPECT_NE(out.find("dpo: player 0, fight_winner -1\n"), std::string::npos) << out;
   EXPECT_EQ(gamewinner, 3);
+}
+
+TEST_F(Victory, TheForcedEndOfAnAutomaticGameStands) {
+  // From the last month of an automatic game on, the strongest contender's
+  // win stands through every later asking of who is left, as after each
+  // battle; only a real winner takes its place.
+  const struct {
+    const char *what;
+    uint8_t automatic;
+    int32_t month;
+    int32_t before;  // the winner already named
+    bool secondfalls;
+    int32_t after;
+  } cases[] = {
+      {"the forced winner stands", 1, AUTORUN_LASTMONTH, 1, false, 1},
+      {"and later on", 1, AUTORUN_LASTMONTH + 40, 1, false, 1},
+      {"a real winner takes its place", 1, AUTORUN_LASTMONTH, 1, true, 0},
+      {"none named, none made", 1, AUTORUN_LASTMONTH, WINNER_NONE, false, WINNER_NONE},
+      {"not before the last month", 1, AUTORUN_LASTMONTH - 1, 1, false, WINNER_NONE},
+      // Computer players alone end a game that does not play itself.
+      {"not outside an automatic game", 0, AUTORUN_LASTMONTH, 1, false, WINNER_NOBODY},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    enter(0, 5, 5, true, true);
+    enter(1, 15, 15, !c.secondfalls, !c.secondfalls);
+    playertab[0].team = 1;
+    playertab[1].team = 2;
+    autorun = c.automatic;
+    gameturn = c.month;
+    gamewinner = c.before;
+    removedeadplayers();
+    EXPECT_EQ(gamewinner, c.after);
+  }
 }
 
 TEST_F(Victory, NothingHappensBeforeTheGameStarts) {
