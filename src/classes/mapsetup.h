@@ -42,6 +42,10 @@ struct mapsetuprec {
 
 extern mapsetuprec mapsetup;
 
+// The independents' strength factor of the world being played: 2 in a
+// wilder world, else 1, whatever the command line asked of the next world.
+inline int32_t worldwilder() { return mapsetup.indepstrength > 1 ? mapsetup.indepstrength : 1; }
+
 // The settings as no map and no screen has set them: all 0, the banner flags
 // shown, nothing fixed for any slot, no single human slot.
 void clearmapsetup();

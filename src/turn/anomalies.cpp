@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "battle/hit.h"
+#include "classes/mapsetup.h"
 #include "classes/players.h"
 #include "classes/teams.h"
 #include "runtime/log.h"
@@ -57,8 +58,8 @@ static int32_t gemincome(int32_t x, int32_t y, int32_t kind) {
 
 void anomalymonth() {
   if (elementalleft <= 0) return;
-  // A wilder world doubles the chance; the switch's value is 0 without it.
-  const int32_t wild = wilder > 1 ? wilder : 1;
+  // A wilder world doubles the chance.
+  const int32_t wild = worldwilder();
   // Every square draws once for each element, but a square without the
   // income cannot rise whatever it draws: its draws are only counted, and
   // the generator is moved past them at once before the next draw that can

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "classes/classfx.h"
+#include "classes/mapsetup.h"
 #include "classes/players.h"
 #include "magic/enchant.h"
 #include "magic/teleport.h"
@@ -323,7 +324,7 @@ void fairycircles() {
 void fungusspread() {
   if (fungusyear <= 0)
     return;
-  const int32_t wild = wilder > 1 ? wilder : 1;
+  const int32_t wild = worldwilder();
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < scanwidth; x++) {
       const int32_t t = squares[x][y].terrain;

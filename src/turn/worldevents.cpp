@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "classes/mapsetup.h"
 #include "classes/players.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
@@ -37,8 +38,8 @@
 // unit.flags2: the unit stays where it is, as the gateway's devils do.
 static constexpr uint64_t GATEHOLD = uint64_t{1} << 41;
 
-// A wilder world spawns bigger bands; without the switch the factor is 1.
-static int32_t wildfactor() { return wilder > 1 ? wilder : 1; }
+// A wilder world spawns bigger bands.
+static int32_t wildfactor() { return worldwilder(); }
 
 void droughtstarts() {
   if (gameturn >= DROUGHT_FROMMONTH) {

@@ -2,11 +2,15 @@
 // droughts at the month's end.
 #include "turn/anomalies.h"
 
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "classes/mapsetup.h"
+#include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/settings.h"
 #include "turn/fireseasons.h"
 #include "turn/monthworldfixture.h"
 #include "turn/voidevents.h"
@@ -233,6 +237,40 @@ TEST_F(Anomalies, ElementalsRiseAtGemsButNotOnPlayersSquares) {
   EXPECT_EQ(elementalleft, 0);
   EXPECT_EQ(news(), std::vector<std::string>{"The Elemental Powers have stabilized and elemental beings should no "
                                              "longer appear in Veltmark spontaneously."});
+}
+
+// A world made wilder, by the command line or by the automatic mode's draw,
+// doubles the elementals' chance of rising; the switch alone, asked for
+// the next world, does not.
+TEST_F(Anomalies, AWilderWorldRaisesElementalsTwiceAsOften) {
+  const struct {
+    const char *what;
+    int32_t world, commandline;
+  } cases[] = {{"a plain world", 1, 0}, {"a wilder world", 2, 0}, {"a plain world, the switch given", 1, 2}};
+  int32_t risings[3] = {};
+  for (size_t i = 0; i < std::size(cases); i++) {
+    SCOPED_TRACE(cases[i].what);
+    SetUp();
+    paint(3, 3, 1, 1, TERR_FOREST);
+    squares[3][3].gems[0] = 1;
+    mapsetup.indepstrength = cases[i].world;
+    wilder = cases[i].commandline;
+    elementalleft = 300;
+    seedrnd(12);
+    // Each rising names its square in the debug log.
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+    for (int32_t m = 0; m < 300; m++) anomalymonth();
+    const std::string out = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    for (size_t at = out.find("[3,3]"); at != std::string::npos; at = out.find("[3,3]", at + 1)) risings[i]++;
+    TearDown();
+  }
+  mapsetup.indepstrength = 1;
+  wilder = 0;
+  EXPECT_GT(risings[0], 5);
+  EXPECT_GT(risings[1], risings[0] * 3 / 2);
+  EXPECT_EQ(risings[2], risings[0]);
 }
 
 // A drought may start with random events off, so it ends with them off too.
