@@ -13,6 +13,7 @@
 #include "turn/gameloop.h"
 #include "units/ability.h"
 #include "units/montab.h"
+#include "units/names.h"
 #include "units/strength.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -70,13 +71,14 @@ void autorunmonth() {
   }
 }
 
+// A commander as the results name it: "%s the %s" with its unit's own name
+// (a primal or a statue named so), "John Doe" for no commander or none that
+// leads a unit.
 static void comname(int32_t cnr, char *out, int32_t size) {
-  if (cnr < 0 || cnr >= MAXCOMS || comtab[cnr].unr < 0 || comtab[cnr].unr >= MAXUNITS) {
+  if (cnr < 0 || cnr >= MAXCOMS || comtab[cnr].unr < 0 || comtab[cnr].unr >= MAXUNITS)
     snprintf(out, size, "John Doe");
-    return;
-  }
-  const int32_t m = unittab[comtab[cnr].unr].mnr;
-  snprintf(out, size, "%s the %s", comtab[cnr].name, m >= 0 && m < MAXMONSTERS ? montab[m].name : "");
+  else
+    snprintf(out, size, "%s the %s", comtab[cnr].name, unitname(comtab[cnr].unr));
 }
 
 static const char *ritualname(int32_t r) { return r >= 0 && r < MAXRITUALS ? rittab[r].name : ""; }

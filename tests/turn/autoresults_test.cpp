@@ -163,4 +163,24 @@ TEST_F(AutoResults, TheSummaryIsAppended) {
   EXPECT_EQ(readtestfile(path), expected);
 }
 
+TEST_F(AutoResults, CommandersAreNamedWithTheirUnitsNames) {
+  // The main commander and the commander lines name a commander with its
+  // unit's own name, such as a primal one's, not the bare template's.
+  testdirs dirs;
+  workingfolder inside(dirs.root);
+  army(1, CTRL_AI, WARLORD, 1);
+  const int32_t c = putcom(4, 4, 1, BRUTE);
+  snprintf(comtab[c].name, COMNAME_SIZE, "Orm");
+  unittab[comtab[c].unr].flags2 |= BONUS_PRIMAL;
+  playertab[1].maincom = c;
+  gamewinner = 1;
+  gameturn = 250;
+  testing::internal::CaptureStdout();
+  autorunresults();
+  testing::internal::GetCapturedStdout();
+  const std::string out = readtestfile(dirs.root + "/autostats.txt");
+  EXPECT_NE(out.find("maincom 'Orm the Primal Test Brute'"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nOrm the Primal Test Brute, "), std::string::npos) << out;
+}
+
 }  // namespace
