@@ -166,23 +166,24 @@ bool gates(int32_t x, int32_t y) {
   return held;
 }
 
-// A unit's pace on the battleground is its kind's: the speed an item or a
-// blessing lends serves the march on the map, not the battle.
-uint64_t battlepace(int32_t u) {
+// The movement word of the unit's kind, which alone sets its pace on the
+// battleground: the speed an item or a blessing lends serves the march on
+// the map, not the battle.
+uint64_t kindmoves(int32_t u) {
   const int32_t m = unittab[u].mnr;
   if (m < 0 || m >= MAXMONSTERS) fatalexit("gmt");
   return montab[m].move;
 }
 
 bool movesthisround(int32_t u) {
-  const uint64_t mv = battlepace(u);
+  const uint64_t mv = kindmoves(u);
   if (mv & MV_BATTLESLOW2) return (batround & 3) == 3;
   if (mv & MV_BATTLESLOW) return (batround & 1) == 1;
   return true;
 }
 
 bool movesagain(int32_t u) {
-  return (battlepace(u) & (MV_FAST | MV_BATTLEFAST)) != 0 || (unittab[u].flags2 & FLAGS2_HASTED) != 0;
+  return (kindmoves(u) & (MV_FAST | MV_BATTLEFAST)) != 0 || (unittab[u].flags2 & FLAGS2_HASTED) != 0;
 }
 
 // One movement pass over a side's team; the second passes move only the fast.
