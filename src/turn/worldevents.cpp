@@ -38,9 +38,6 @@
 // unit.flags2: the unit stays where it is, as the gateway's devils do.
 static constexpr uint64_t GATEHOLD = uint64_t{1} << 41;
 
-// A wilder world spawns bigger bands.
-static int32_t wildfactor() { return worldwilder(); }
-
 void droughtstarts() {
   if (gameturn >= DROUGHT_FROMMONTH) {
     const int32_t r = rnd(600);
@@ -109,7 +106,7 @@ static void banditking() {
       countnamedunits(x, y, "Bandit") == 0)
     return;
   populate(x, y, "Bandit King", POP_COMMANDER, PL_INDEPENDENTS, -1);
-  populate(x, y, "Bandit", rolldiceopen(6, 3 * wildfactor()), PL_INDEPENDENTS,
+  populate(x, y, "Bandit", rolldiceopen(6, 3 * worldwilder()), PL_INDEPENDENTS,
            -1);
   setholdit(x, y, 1);
   worldnews("A Brigand has taken residence in an old castle ruin and "
@@ -133,7 +130,7 @@ static void piratehaven() {
     return;
   if (terrainlast >= sq.terrain + TERR_PIRATEPORT_OFFSET)
     sq.terrain = static_cast<int16_t>(sq.terrain + TERR_PIRATEPORT_OFFSET);
-  populate(x, y, "Pirate", rolldiceopen(6, 2 * wildfactor()), PL_INDEPENDENTS,
+  populate(x, y, "Pirate", rolldiceopen(6, 2 * worldwilder()), PL_INDEPENDENTS,
            -1);
   conqsq(x, y, PL_INDEPENDENTS);
   setholdit(x, y, 1);
@@ -156,7 +153,7 @@ static void brigandlair() {
   else
     logdebug1("eviltimes: new brigand lair at noterr[%d,%d]\n", x, y);
   squares[x][y].terrain = TERR_BRIGANDLAIR;
-  populate(x, y, "Bandit", rolldiceopen(6, 2 * wildfactor()), PL_INDEPENDENTS,
+  populate(x, y, "Bandit", rolldiceopen(6, 2 * worldwilder()), PL_INDEPENDENTS,
            -1);
   conqsq(x, y, PL_INDEPENDENTS);
   areamsg(MSGTO_ALL, x, y,
