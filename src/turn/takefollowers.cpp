@@ -45,7 +45,8 @@ int32_t takefollowers(int32_t cnr) {
     if (s.fol == FOL_NONE && u != own && unitcom(u) < 0) free.push_back(u);
   }
   int32_t taken = 0;
-  // A unit is taken when it may follow (for some rules only by order).
+  // A unit is taken when it may follow; the animal and chance rules take
+  // only units that could follow by order, never the stupid.
   auto pass = [&](bool byorder, auto wanted) {
     for (int32_t u : free) {
       if (unittab[u].fol != FOL_NONE || !wanted(u)) continue;
@@ -57,14 +58,14 @@ int32_t takefollowers(int32_t cnr) {
   };
   if (holy) pass(false, [](int32_t u) { return (unitmonsterflags(u) & SPEC_HOLY) != 0; });
   if (stupid) pass(false, [](int32_t u) { return (gmtor(u, "tfs") & (MV_SEMISTUPID | MV_FOLLOWSTUPID)) != 0; });
-  if (adventurers) pass(true, [](int32_t u) { return ab(u, FX_ADVENTURER) == 1; });
-  if (animals) pass(false, [](int32_t u) {
+  if (adventurers) pass(false, [](int32_t u) { return ab(u, FX_ADVENTURER) == 1; });
+  if (animals) pass(true, [](int32_t u) {
       const int32_t m = unittab[u].mnr;
       return m >= 0 && (montab[m].spec & SPEC_ANIMAL) != 0;
     });
-  if (marked) pass(true, [](int32_t u) { return ab(u, FX_GATHERMARK) == 1; });
+  if (marked) pass(false, [](int32_t u) { return ab(u, FX_GATHERMARK) == 1; });
   if (chance > 0 && onsquare > 1 && countfollowers(cnr) == 0 && taken == 0)
-    pass(false, [chance](int32_t) { return rnd(100) < chance; });
+    pass(true, [chance](int32_t) { return rnd(100) < chance; });
   if (taken > 0) resetfollowercount(cnr);
   return taken;
 }

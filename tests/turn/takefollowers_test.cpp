@@ -88,7 +88,7 @@ TEST_F(TakeFollowers, TheRulesTakeTheirKindsInOrder) {
     int32_t owner;
     int32_t ability;  // the commander's rule besides a chance of 100 %, 0 none
     int32_t candidate;
-    bool stupid;  // the candidate cannot follow by order
+    bool stupid;  // the candidate cannot follow by order (the animal and chance rules refuse it)
     bool candidatetaken, plaintaken;
     int32_t draws;
   };
@@ -97,11 +97,13 @@ TEST_F(TakeFollowers, TheRulesTakeTheirKindsInOrder) {
       {"no holy rule for the independents: the chance takes all", PL_INDEPENDENTS, 72, HOLY, false, true, true, 2},
       {"semi-stupid units before the chance", PL_INDEPENDENTS, 73, SEMI, false, true, false, 0},
       {"adventurers before the chance", PL_INDEPENDENTS, 1283, ADVENTURER, false, true, false, 0},
-      {"never a stupid adventurer", 0, 1283, ADVENTURER, true, false, false, 0},
+      {"a stupid adventurer too", 0, 1283, ADVENTURER, true, true, false, 0},
       {"animals before the chance", PL_INDEPENDENTS, fxid("pickupanimals"), ANIMAL, false, true, false, 0},
+      {"never a stupid animal", 0, fxid("pickupanimals"), ANIMAL, true, false, false, 0},
       {"marked units before the chance", PL_INDEPENDENTS, 1289, MARKED, false, true, false, 0},
-      {"never a stupid marked unit", 0, 1289, MARKED, true, false, false, 0},
+      {"a stupid marked unit too", 0, 1289, MARKED, true, true, false, 0},
       {"the chance alone takes all", PL_INDEPENDENTS, 0, ANIMAL, false, true, true, 2},
+      {"the chance draws for the stupid but never takes them", PL_INDEPENDENTS, 0, ANIMAL, true, false, true, 2},
   };
   for (const ordercase &c : cases) {
     SCOPED_TRACE(c.what);
