@@ -66,13 +66,16 @@ void trade(int32_t p) {
   const int32_t type = pl.trademode;
   const bool hard = pl.tradelevel >= TRADE_HARD;
   const bool buying = type % 2 == 1;
-  int32_t points = t, price = tradeprice(type);
+  // Hard trading moves more goods for the points, at a worse price: the
+  // units are counted at the table price and paid at the price used.
+  const int32_t listprice = std::max(1, tradeprice(type));
+  int32_t points = t, price = listprice;
   if (hard) {
     points = buying ? 2 * t : 4 * t;
     price = buying ? 2 * price : price / 2;
   }
   if (price < 1) price = 1;
-  const int32_t units = (10 * points + rnd(price)) / price;
+  const int32_t units = (10 * points + rnd(listprice)) / listprice;
   logdebug1("Trade player %d, type %d, points %d, units %d, price/unit %d, tl %d\n", p, type, points, units, price,
             pl.tradelevel);
   int32_t traded = 0;
