@@ -333,10 +333,12 @@ static void planestate(const monthunit &m) {
   if (chance && canbeprimal(m.u) && !(un.flags2 & BONUS_PRIMAL)) makeprimal(m.u);
 }
 
-// Disease damage; false when the unit died of it.
+// Disease damage, which never enrages a berserker; false when the unit died
+// of it.
 static bool disease(const monthunit &m) {
   if (!(m.status & UST_DISEASED)) return true;
   if (rnd(100) >= 50 || (montab[m.mnr0].spec & SPEC_UNDEAD) || monthregeneration(m.u) >= 1) return true;
+  hitnoberserk = 1;
   harm(m.u, 1);
   if (unittab[m.u].hp >= 1) return true;
   logdebug2("  %s (unr%d) died from disease\n", fullunitname(m.u), m.u);

@@ -174,6 +174,26 @@ TEST_F(UnitMonth, AFesteringWoundHalvesTheHealing) {
   EXPECT_LE(unittab[u].hp, 12);
 }
 
+// Disease wounds a berserker without enraging it: the unit keeps the wound,
+// never gaining a rage's extra hit points.
+TEST_F(UnitMonth, DiseaseNeverEnragesABerserker) {
+  bool struck = false;
+  for (uint32_t seed = 1; seed <= 16; seed++) {
+    SCOPED_TRACE(seed);
+    SetUp();
+    montab[BODY].spec = SPEC_BERSERKER;
+    const int32_t u = wounded(PLANE_VELTMARK);
+    unittab[u].flags |= UST_DISEASED;
+    seedrnd(seed);
+    mue(P);
+    // A diseased unit does not heal: it keeps 10, or 9 when struck.
+    EXPECT_TRUE(unittab[u].hp == 10 || unittab[u].hp == 9) << unittab[u].hp;
+    struck = struck || unittab[u].hp == 9;
+    TearDown();
+  }
+  EXPECT_TRUE(struck);
+}
+
 TEST_F(UnitMonth, InsanityFollowsTheCommandersChance) {
   for (int16_t insanity : {0, 100}) {
     SCOPED_TRACE(insanity);
