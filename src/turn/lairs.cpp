@@ -8,6 +8,7 @@
 #include "magic/summonstr.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/settings.h"
 #include "turn/gameloop.h"
 #include "units/finders.h"
 #include "units/fx.h"
@@ -45,8 +46,13 @@ static int32_t ritualstrings(int32_t r) {
 
 static const char *pickstring(int32_t r, int32_t n) { return rittab[r].strings[n == 1 ? 0 : rnd(n)]; }
 
+// The square's creatures arrive unseen: even in a human player's turn, whose
+// battles are drawn, the summoning shows nothing.
 static void summonon(int32_t p, int32_t x, int32_t y, const char *str) {
+  const uint8_t shown = batshow;
+  batshow = 0;
   summonstr2(-1, 100, p, x, y, str, SUMMONCONTROL, 100, 100, 0, -1);
+  batshow = shown;
 }
 
 static bool friendlysquare(int32_t p, int32_t x, int32_t y) {

@@ -11,7 +11,9 @@
 #include "classes/players.h"
 #include "magic/enchant.h"
 #include "magic/rituals.h"
+#include "magic/summoning.h"
 #include "runtime/rng.h"
+#include "runtime/settings.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
@@ -86,8 +88,18 @@ TEST_F(Lairs, FriendlyAndHostileEnchantmentsSummonByTheirEffects) {
     shape({c.fx}, {"2*Wolf"});
     squares[5][5].owner = static_cast<int8_t>(c.squareowner);
     putench(60, P, 5, 5, R);
+    // A human player's turn draws its battles; the square's summonings are
+    // never shown.
+    static int32_t shown;
+    shown = 0;
+    summonviewhook = [](const summonview &) { shown++; };
+    batshow = 1;
     enchantedsquares(P);
+    EXPECT_EQ(batshow, 1);
+    batshow = 0;
+    summonviewhook = nullptr;
     EXPECT_EQ(ownedby(5, 5, P, "Wolf"), c.wolves);
+    EXPECT_EQ(shown, 0);
     TearDown();
   }
 }
