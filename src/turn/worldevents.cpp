@@ -134,8 +134,9 @@ static void piratehaven() {
            -1);
   conqsq(x, y, PL_INDEPENDENTS);
   setholdit(x, y, 1);
-  char name[SQNAME_SIZE + 8];
-  std::snprintf(name, sizeof name, "%s", sqname(x, y));
+  // The news names the port as players know it, not by its log label.
+  char name[SQLABEL_SIZE];
+  std::snprintf(name, sizeof name, "%s", sqdescr(-1, x, y));
   msg(-1, MSGTO_ALL, x, y, MSG_KNOWNEVENT, 0, "Evil Times",
       "%s has turned into a haven for pirates.", name);
 }

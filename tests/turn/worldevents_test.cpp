@@ -1,6 +1,7 @@
 // Droughts, the strange mist, Evil Times and the gateways of the month's end.
 #include "turn/worldevents.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,7 @@ TEST_F(WorldEvents, APirateHavenIsMadeOnlyOfAPort) {
     SCOPED_TRACE(c.name);
     again();
     paint(x, y, 1, 1, c.terrain);
+    snprintf(squares[x][y].name, sizeof squares[x][y].name, "!pSaltcliff");
     eviltimesleft = 3;
     // No bandit king this month, then the pirate draws.
     ASSERT_NE(seedwhere([] {
@@ -166,6 +168,9 @@ TEST_F(WorldEvents, APirateHavenIsMadeOnlyOfAPort) {
     EXPECT_EQ(countnamedunits(x, y, "Pirate") > 0, made);
     EXPECT_EQ(titles(), made ? std::vector<std::string>{"Evil Times"}
                              : std::vector<std::string>{});
+    // The news names the port as the players know it.
+    EXPECT_EQ(news(), made ? std::vector<std::string>{"Saltcliff has turned into a haven for pirates."}
+                           : std::vector<std::string>{});
   }
 }
 
