@@ -220,13 +220,14 @@ static void apocalypse() {
   if (apocalypsemonths < 2)
     apocalypsemonths = 1;
 
-  // Fires everywhere that burns, and swarms on empty land.
+  // Fires everywhere that burns, and swarms on empty land that is not water
+  // terrain (a flooded square is land for them).
   const plane &main = planes[PLANE_VELTMARK];
   for (int32_t y = main.y0; y < main.y0 + main.h; y++)
     for (int32_t x = main.x0; x < main.x0 + main.w; x++) {
       const int32_t t = squares[x][y].terrain;
       if (rnd(100) >= 20) {
-        if (rnd(100) < 10 && squnits[x][y] == 0 && !wetsquare(x, y) &&
+        if (rnd(100) < 10 && squnits[x][y] == 0 && !terrainhas(t, TSPEC_WATER) &&
             t != TERR_VOID)
           apocalypseswarm(x, y);
       } else if (validterrain(t) && (terraintab[t].spec & TSPEC_BURNABLE)) {
@@ -234,11 +235,12 @@ static void apocalypse() {
       }
     }
 
-  // Plague strikes everyone on the main world.
+  // Plague strikes everyone on the main world: the attack's value is the
+  // affliction it gives, disease.
   for (int32_t u = 0; u <= unitlast; u++)
     if (unittab[u].hp > 0 &&
         getplane(unittab[u].x, unittab[u].y) == PLANE_VELTMARK)
-      weaponhit(-1, u, WPN_AFFLICTMR, 0, HITEFFECT, KIND_EFFECT, nullptr, 0);
+      weaponhit(-1, u, WPN_AFFLICTMR, static_cast<int64_t>(UST_DISEASED), HITEFFECT, KIND_EFFECT, nullptr, 0);
 
   revealcircle(-1, px, py, 1, 0.5f);
   msg(-1, MSGTO_ALL, px, py, MSG_NOTICE, 0, "Apocalypse",

@@ -90,6 +90,35 @@ TEST_F(Seals, TheRidersComeOneStageAMonth) {
   EXPECT_EQ(news().size(), 2u);
 }
 
+// The Apocalypse's plague diseases those it strikes, and its swarms come to
+// flooded land as to any land that is not water.
+TEST_F(Seals, TheApocalypseBringsPlagueAndSwarmsOverFloodedLand) {
+  const plane &main = planes[PLANE_VELTMARK];
+  for (int32_t x = main.x0; x < main.x0 + main.w; x++)
+    for (int32_t y = main.y0; y < main.y0 + main.h; y++)
+      if ((x + y) % 2 == 0) squares[x][y].spec |= SQ_FLOODED;
+  std::vector<int32_t> crowd;
+  for (int32_t i = 0; i < 20; i++)
+    crowd.push_back(putunit(px(PLANE_VELTMARK, 2), 2, 0, MW_SOLDIER));
+  sealstage = SEALSTAGE_APOCALYPSE;
+  sealsbroken = SEALSTAGE_APOCALYPSE + 1;
+  infernoactive = 1;
+
+  apocalypsemonth();
+  int32_t diseased = 0;
+  for (int32_t u : crowd)
+    if (unittab[u].flags & UST_DISEASED) diseased++;
+  EXPECT_GT(diseased, 0);
+  int32_t swarmed = 0;
+  for (int32_t u = 0; u <= unitlast; u++) {
+    const unit &un = unittab[u];
+    if (un.hp > 0 && un.owner == PL_INFERNO && getplane(un.x, un.y) == PLANE_VELTMARK &&
+        (squares[un.x][un.y].spec & SQ_FLOODED))
+      swarmed++;
+  }
+  EXPECT_GT(swarmed, 0);
+}
+
 TEST_F(Seals, TheSixthSealNeedsAGatewayToInferno) {
   const int32_t ix = px(PLANE_INFERNO, 5);
   const struct {
