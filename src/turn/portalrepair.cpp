@@ -62,9 +62,12 @@ static void singlehorror(int32_t x, int32_t y) {
     populate(x, y, lesserhorrors[rnd(4)], 1, PL_HORRORS, -1);
 }
 
-// An Ether Lord with his warriors, for the independents.
-static void etherband(int32_t x, int32_t y, int32_t warriors) {
+// An Ether Lord with his warriors, for the independents: the Lord arrives
+// first, and only then are his warriors counted, two dice of the given
+// sides plus two.
+static void etherband(int32_t x, int32_t y, int32_t sides) {
   populate(x, y, "Ether Lord", 1, PL_INDEPENDENTS, -1);
+  const int32_t warriors = rnd(sides) + rnd(sides) + 2;
   populate(x, y, "Ether Warrior", warriors, PL_INDEPENDENTS, -1);
 }
 
@@ -83,7 +86,7 @@ void voidrifts() {
       if (!onvoid(nx, ny) || squnits[nx][ny] != 0) continue;
       const int32_t kind = rnd(7);
       if (kind == 5) {
-        etherband(nx, ny, rnd(6) + rnd(6) + 2);
+        etherband(nx, ny, 6);
       } else if (kind == 6) {
         singlehorror(nx, ny);
       } else {
@@ -114,7 +117,7 @@ void voidvisitation() {
   } else if (kind <= 17) {
     pophorrorgroup(x, y, s, PL_HORRORS);
   } else if (kind == 18) {
-    etherband(x, y, rnd(8) + rnd(8) + 2);
+    etherband(x, y, 8);
   } else {
     singlehorror(x, y);
   }

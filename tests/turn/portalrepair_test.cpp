@@ -7,6 +7,8 @@
 #include "units/fx.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/terrain.h"
+#include "worldgen/placement.h"
 
 namespace {
 
@@ -72,6 +74,34 @@ TEST_F(PortalRepair, RiftsOnAVoidOfNoWidthDrawOnce) {
   const randstate before = rndstate();
   voidrifts();
   EXPECT_EQ(drawssince(before), 1);
+}
+
+// An Ether Lord arrives first; only then are his warriors counted.
+TEST_F(PortalRepair, AnEtherLordIsPlacedBeforeHisWarriorsAreCounted) {
+  const plane &pl = planes[PLANE_VOID];
+  const int32_t rx = pl.x0 + 7, ry = pl.y0 + 6;
+  // The draws a lone Ether Lord takes to be placed.
+  const randstate before = rndstate();
+  populate(pl.x0 + 1, pl.y0 + 1, "Ether Lord", 1, PL_INDEPENDENTS, -1);
+  const int32_t lorddraws = drawssince(before);
+  again();
+  paint(rx, ry, 1, 1, TERR_COLOROUTOFSPACE);
+  int32_t dx = 0, dy = 0;
+  const auto rift = [&dx, &dy] {
+    if (rnd(100) >= 50 || rnd(100) >= 15) return false;
+    dx = rnd(3) - 1;
+    dy = rnd(3) - 1;
+    return rnd(7) == 5;
+  };
+  const uint32_t seed = seedwhere(rift);
+  ASSERT_NE(seed, 0u);
+  rift();
+  skiprnd(lorddraws);
+  const int32_t warriors = rnd(6) + rnd(6) + 2;
+  seedrnd(seed);
+  voidrifts();
+  EXPECT_EQ(countnamedunits(rx + dx, ry + dy, "Ether Lord"), 1);
+  EXPECT_EQ(countnamedunits(rx + dx, ry + dy, "Ether Warrior"), warriors);
 }
 
 TEST_F(PortalRepair, NobodyKnowsTheVoidNextMonth) {
