@@ -140,7 +140,8 @@ int32_t promotion(int32_t player, int32_t x, int32_t y, int32_t max, int32_t new
 // summon instead.
 static int32_t upgrade(ritualcast &rc, int64_t v) {
   const int32_t m = rc.monster;
-  if (m < 0 || m + 1 >= MAXMONSTERS) return -1;
+  // Monster 0 names no rank to rise from: its string summons.
+  if (m < 1 || m + 1 >= MAXMONSTERS) return -1;
   char list[3][RITUALSTRING_SIZE] = {};
   const int32_t k = countmonunits(rc.tx, rc.ty, m, rc.player);
   if (k >= 1) {

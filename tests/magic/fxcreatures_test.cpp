@@ -57,6 +57,17 @@ TEST_F(FxCreatures, UpgradeStrings) {
   }
 }
 
+// The first monster has no rank below it to rise from: its upgrade string
+// summons, and nobody on the square rises.
+TEST_F(FxCreatures, AnUpgradeStringOfTheFirstMonsterSummons) {
+  char upgrade[64];
+  snprintf(upgrade, sizeof upgrade, "(!)%s", name(0));
+  for (int32_t k = 0; k < 3; k++) putunit(5, 5, HUMAN, 0, cnr);
+  EXPECT_EQ(cast({{FX_SUMMONING, 2}}, 5, 5, {upgrade}), 1);
+  EXPECT_EQ(count(1), 0);
+  EXPECT_GT(count(0), 3);
+}
+
 TEST_F(FxCreatures, NoOneAnswered) {
   batshow = 1;
   EXPECT_EQ(cast({{FX_SUMMONING, 1}, {FX_NOSUMSTRWARN, 1}}, 5, 5, {"Nobody Of This Name"}), 1);
