@@ -316,7 +316,8 @@ static void shoptry(shopping &s, int32_t t) {
   logdebug3("ailog:  still trying %s \n", entryname(pl, e));
   int32_t x = -1, y = -1;
   bool found = false;
-  for (int32_t pick = 0; pick < AISQUAREPICKS && !found; pick++) {
+  // Without a citadel no pick finds a square, and none draws.
+  for (int32_t pick = 0; pick < AISQUAREPICKS && !found && s.ncitadels > 0; pick++) {
     const int32_t i = rnd(s.ncitadels);
     x = s.citx[i];
     y = s.city[i];
@@ -355,9 +356,8 @@ void airecruit(int32_t p) {
           s.ncitadels++;
         }
     refresh();
-    // Without a citadel no draw could find a square.
-    if (s.ncitadels > 0)
-      for (int32_t t = 0; t < AISHOPTRIES; t++) shoptry(s, t);
+    // Every try draws its entry, even when no citadel is left to buy at.
+    for (int32_t t = 0; t < AISHOPTRIES; t++) shoptry(s, t);
   }
   bc("exit airec", debuglevel);
 }

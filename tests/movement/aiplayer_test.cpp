@@ -611,6 +611,24 @@ TEST_F(Aiplayer, TheFirstMonthsTryOnlyTheFirstChoice) {
   }
 }
 
+// A player that has lost its citadels still tries its shop a hundred times,
+// each try drawing its entry, and buys nowhere.
+TEST_F(Aiplayer, WithoutACitadelEveryTryStillDrawsItsEntry) {
+  fresh();
+  playertab[0].res[RES_GOLD] = 1000;
+  const int32_t m = movetemplate(0);
+  offer(0, m, 1, 1, SHOPFLAG_MARKED);
+  offer(0, m, 1, 1, SHOPFLAG_MARKED);
+  const int32_t units = unitlast;
+  const std::string log = logof(3, [] { airecruit(0); });
+  const std::string tries = lineswith(log, "ailog:  trying");
+  int32_t all = 0;
+  for (size_t at = 0; (at = tries.find('\n', at)) != std::string::npos; at++) all++;
+  EXPECT_EQ(all, 100);
+  EXPECT_EQ(lineswith(log, "ailog:  __buying"), "");
+  EXPECT_EQ(unitlast, units);
+}
+
 TEST_F(Aiplayer, DefendersGuardEnchantedSquares) {
   struct defendcase {
     const char *what;
