@@ -9,6 +9,7 @@
 #include "classes/players.h"
 #include "classes/teams.h"
 #include "mapview/shownunit.h"
+#include "movement/entersquare.h"
 #include "movement/movecheck.h"
 #include "movement/wanderers.h"
 #include "runtime/log.h"
@@ -540,6 +541,8 @@ int32_t indepmove(int32_t owner, int32_t x, int32_t y, int32_t tx, int32_t ty, u
   logdebug3("  indepmove si %d, vbp %d, onlymt 0x%x  to %d,%d\n", showindeps, watchplayer,
             static_cast<uint32_t>(onlymt), tx, ty);
   const squarelook from = lookat(x, y), to = lookat(tx, ty);
+  // Whether the army on the target sees what stands there decides an ambush.
+  beforeentersq(owner, tx, ty);
   int32_t moved = 0;
   for (const int32_t u : unitsof(x, y)) {
     const unit &un = unittab[u];
@@ -568,6 +571,9 @@ int32_t indepmove(int32_t owner, int32_t x, int32_t y, int32_t tx, int32_t ty, u
   claimattack(owner, tx, ty);
   indepmoved[tx][ty] = 1;
   if (squnits[tx][ty] >= 0 && onlymt != MV_STUPID && owner == PL_INDEPENDENTS) setholdit(tx, ty, 0);
+  // The arrival springs an ambush, overruns the weak, or takes an empty
+  // square, as any army's does.
+  afterentersq(owner, tx, ty);
   forgetmove(x, y, from, tx, ty, to);
   return 1;
 }

@@ -27,6 +27,7 @@
 #include "units/unitstore.h"
 #include "world/climate.h"
 #include "world/occupancy.h"
+#include "world/sqowners.h"
 #include "world/squares.h"
 #include "world/squareunits.h"
 #include "world/terrain.h"
@@ -375,6 +376,23 @@ TEST_F(Independents, AnArmyThatStepsOntoAnEnemyAttacksIt) {
   EXPECT_EQ(squnits[6][5], -1);
   EXPECT_EQ(squares[6][5].defender, 3);
   EXPECT_EQ(squares[6][5].attacker, IND);
+}
+
+// An independent army's arrival is any army's arrival: it overruns a weak
+// enemy and takes a square left empty.
+TEST_F(Independents, AnArmyArrivingOverrunsTheWeakAndTakesAnEmptySquare) {
+  const int32_t m = movetemplate(0);
+  montab[m].hp = 40;
+  for (int32_t k = 0; k < 5; k++) putunit(5, 5, IND, m);
+  setsqowner(6, 5, 3);
+  EXPECT_EQ(indepmove(IND, 5, 5, 6, 5, 0), 1);
+  EXPECT_EQ(squares[6][5].owner, IND);
+
+  const int32_t weak = indep(7, 5, 0, 3);
+  unittab[weak].hp = 1;
+  EXPECT_EQ(indepmove(IND, 6, 5, 7, 5, 0), 1);
+  EXPECT_LT(unittab[weak].hp, 1);
+  EXPECT_EQ(squnits[7][5], 5);
 }
 
 // How often an army of slot 24 steps onto its only open neighbour, held by
