@@ -32,7 +32,9 @@ int32_t costel(int32_t cnr) {
   const int32_t un = cnr <= comlast ? comtab[cnr].unr : -1;
   const bool good = un >= 0 && un <= unitlast;
   const int32_t b = good ? unitability(un, FX_CLASSCOST, FXSUM, nullptr, 0, nullptr) + 100 : 0;
-  const int32_t level = good ? pathlevel(un, PRAYERPATH) : 0;
+  // The priest level is the unit's level in the ritual path of prayers, apart
+  // from any battle spells of that path.
+  const int32_t level = good ? unitability(un, FX_PRIESTLEVEL, FXBEST, nullptr, 0, nullptr) : 0;
   priestprices.convert = b * 3 / 100;
   priestprices.sealbase = priestprices.sealstep = b / 2;
   priestprices.favourbase = priestprices.favourstep = b / 4;

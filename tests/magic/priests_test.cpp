@@ -68,9 +68,11 @@ class Priests : public actionworld {
     homey[HUMAN] = 5;
     squares[5][5].owner = HUMAN;
   }
-  // The test priests' level in Prayers and their class cost.
+  // The test priests' level in Prayers and their class cost; they also cast
+  // battle prayers of that level.
   static void priest(int32_t level, int32_t classcost) {
     montab[SCRYER].weapons[0] = {SPELLSLOT, PRAYERPATH, level};
+    setmonability(SCRYER, FX_PRIESTLEVEL, level);
     setmonability(SCRYER, FX_CLASSCOST, classcost);
   }
   void stock(int32_t gold, int32_t relics) {
@@ -79,6 +81,25 @@ class Priests : public actionworld {
     unittab[unr].apused = 0;
   }
 };
+
+// The priest level is the ritual path's: battle prayers neither make a
+// priest nor raise one.
+TEST_F(Priests, ThePriestLevelIsTheRitualPathsNotTheBattleSpells) {
+  const struct {
+    const char *what;
+    int32_t spelllevel, ritlevel, want;
+  } cases[] = {
+    {"strong battle prayers, a lesser priest", 4, 2, 2},
+    {"no battle prayers", 0, 3, 3},
+    {"battle prayers alone", 3, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    montab[SCRYER].weapons[0] = {c.spelllevel > 0 ? SPELLSLOT : 1, PRAYERPATH, c.spelllevel};
+    setmonability(SCRYER, FX_PRIESTLEVEL, c.ritlevel);
+    EXPECT_EQ(costel(cnr), c.want);
+  }
+}
 
 TEST_F(Priests, PricesFollowTheClassCostAndTheLevel) {
   const struct {

@@ -70,6 +70,7 @@ class WorldSends : public actionworld {
     savedhomex = homex;
     savedhomey = homey;
     montab[SCRYER].weapons[0] = {SPELLSLOT, PRAYERPATH, 4};
+    setmonability(SCRYER, FX_PRIESTLEVEL, 4);
     setmonability(SCRYER, FX_CLASSCOST, 0);
     sealsbroken = 0;
     sent.clear();
