@@ -46,7 +46,11 @@ int32_t dotele(int32_t unr, int32_t withfollowers, int32_t fromx, int32_t fromy,
     return -1;
   }
   fatalif(fromx < 0 && unr >= MAXUNITS, "dotele: no unr");
-  int32_t mover = fromx < 0 ? unittab[unr].owner : onmap(fromx, fromy) ? squares[fromx][fromy].defender : -1;
+  // A named unit moves as its owner, even when its whole square goes; a
+  // square alone moves as its army's holder.
+  int32_t mover = unr >= 0 && unr < MAXUNITS ? unittab[unr].owner
+                  : onmap(fromx, fromy)     ? squares[fromx][fromy].defender
+                                            : -1;
   if (mover >= MAXPLAYERS) mover = -1;
   beforeentersq(mover, tox, toy);
 

@@ -77,6 +77,17 @@ TEST_F(Teleport, ASquareTeleportMovesEveryLivingUnit) {
   EXPECT_EQ(log, "teleport -(-1,-1) to 30,3\n  teleport fail 1\nteleport -(30,3) to 500,3\n  teleport fail 2\n");
 }
 
+// A square sent off for a unit moves as that unit's owner, whoever holds the
+// square: arriving in a battle, that owner's units spend their points.
+TEST_F(Teleport, ASquareSentForAUnitMovesAsItsOwner) {
+  squares[5][5].defender = 3;
+  putunit(30, 3, ENEMY, TROOP);
+  EXPECT_EQ(dotele(cu, 0, 5, 5, 30, 3, 1), 4);
+  EXPECT_EQ(squnits[30][3], -1);
+  EXPECT_EQ(unittab[cu].apused, appermonth(cu));
+  EXPECT_EQ(unittab[stranger].apused, 0);
+}
+
 TEST_F(Teleport, ArrivingInABattleJoinsIt) {
   putunit(20, 20, ENEMY, TROOP);
   putunit(20, 20, 6, TROOP);
