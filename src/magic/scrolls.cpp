@@ -79,8 +79,7 @@ static void scrollmishap(int32_t unr) {
     plane = 5;
   int32_t x = -1, y = -1;
   if (!randloc(plane, TREQ_NORMALPLACE, x, y)) return;
-  const unit &u = unittab[unr];
-  dotele(unr, 1, u.x, u.y, x, y, 0);
+  dotele(unr, 1, -1, -1, x, y, 0);
   centerview(x, y);
 }
 

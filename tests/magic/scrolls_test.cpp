@@ -106,11 +106,15 @@ TEST_F(Scrolls, AFailedScrollThrowsTheReaderIntoAHostilePlane) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.plane);
     unittab[unr].x = unittab[unr].y = 5;
+    // Others on the reader's square, not of its army, stay behind.
+    const int32_t bystander = putunit(5, 5, unittab[unr].owner, unittab[unr].mnr);
     carry(ITEM);
     faded.clear();
     ASSERT_NE(seedwhere(c.draws), 0u);
     usescroll(unr, ITEM);
     EXPECT_EQ(getplane(unittab[unr].x, unittab[unr].y), c.plane);
+    EXPECT_EQ(unittab[bystander].x, 5);
+    EXPECT_EQ(unittab[bystander].y, 5);
     EXPECT_EQ(unittab[unr].items[0], -1);  // used up all the same
     ASSERT_EQ(faded.size(), 1u);            // and no word of spells
     EXPECT_EQ(faded[0], "4 There was something strange with that scroll.");
