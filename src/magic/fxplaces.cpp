@@ -330,8 +330,9 @@ static int32_t fxteleportloc(ritualcast &rc, int64_t v) {
   if (v == TELE_COMMANDER) {
     if (rc.cnr >= 0) teleportcom(rc.cnr, rc.tx, rc.ty);
   } else if (rc.targetunit >= 0 && rc.targetunit < MAXUNITS) {
-    const unit &u = unittab[rc.targetunit];
-    dotele(rc.targetunit, v == TELE_FOLLOWERS ? 1 : 0, u.x, u.y, rc.tx, rc.ty, 0);
+    // The unit goes by itself, with its followers or alone; the others on
+    // its square stay.
+    dotele(rc.targetunit, v == TELE_FOLLOWERS ? 1 : 0, -1, -1, rc.tx, rc.ty, 0);
   }
   sendmovement(rc.player, rc.tx, rc.ty);
   return 0;

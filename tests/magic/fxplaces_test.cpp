@@ -223,6 +223,28 @@ TEST_F(FxPlaces, PlaneSwapUnlessAnchored) {
   terraintab[t].spec = spec;
 }
 
+// A teleport of the target unit takes it alone, or with its followers, and
+// never the others on its square.
+TEST_F(FxPlaces, TeleportLocTakesTheTargetAloneOrWithItsFollowers) {
+  struct telecase {
+    const char *what;
+    int64_t v;
+    bool followermoves;
+  } cases[] = {{"alone", 1, false}, {"with its followers", 3, true}};
+  for (const telecase &c : cases) {
+    SCOPED_TRACE(c.what);
+    resetunits();
+    const int32_t follower = putunit(5, 5, HUMAN, SCRYER, cnr);
+    const int32_t stranger = putunit(5, 5, HUMAN, SCRYER);
+    EXPECT_EQ(cast({{FX_CHOOSELOC, 1}, {FX_TELEPORTLOC, c.v}}, 8, 6), 1);
+    EXPECT_EQ(unittab[su].x, 8);
+    EXPECT_EQ(unittab[su].y, 6);
+    EXPECT_EQ(unittab[follower].x == 8 && unittab[follower].y == 6, c.followermoves);
+    EXPECT_EQ(unittab[stranger].x, 5);
+    EXPECT_EQ(unittab[stranger].y, 5);
+  }
+}
+
 TEST_F(FxPlaces, MoveDirTakesTheNeighbouringSquare) {
   struct dircase {
     int32_t dir, x, y;
