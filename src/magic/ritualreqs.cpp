@@ -195,22 +195,23 @@ struct monstring {
   int32_t kind;
   char name[RITUALSTRING_SIZE];
 };
-static int32_t readstrings(int32_t rnr, monstring out[RITUALSTRINGS]) {
-  int32_t n = 0;
-  for (; n < RITUALSTRINGS && rittab[rnr].strings[n][0]; n++) {
-    out[n].name[0] = 0;
-    decodess(rittab[rnr].strings[n], out[n].name, RITUALSTRING_SIZE, &out[n].kind);
-  }
-  return n;
+// String i of the ritual decoded afresh, as each test reads it: decoding
+// may draw (a name several templates share) and logs, so a test decodes
+// only the strings it reaches. False past the last string.
+static bool readstring(int32_t rnr, int32_t i, monstring &out) {
+  if (i >= RITUALSTRINGS || !rittab[rnr].strings[i][0]) return false;
+  out.name[0] = 0;
+  decodess(rittab[rnr].strings[i], out.name, RITUALSTRING_SIZE, &out.kind);
+  return true;
 }
 
 // The count tests in which "(-)" strings refuse and "(+)" strings pass once
 // the running total reaches the limit, and "(|)" passes for the caster's own kind.
-static bool limitcount(const monstring *ms, int32_t n, countscope scope, int32_t owner, int32_t x, int32_t y,
-                       int64_t limit, bool strictly, bool everyadds, const char *ownname) {
+static bool limitcount(int32_t rnr, countscope scope, int32_t owner, int32_t x, int32_t y, int64_t limit,
+                       bool strictly, bool everyadds, const char *ownname) {
   int64_t total = 0;
-  for (int32_t i = 0; i < n; i++) {
-    const monstring &m = ms[i];
+  monstring m;
+  for (int32_t i = 0; readstring(rnr, i, m); i++) {
     if (m.kind == SSKIND_OWN && strcasecmp(ownname, m.name) == 0) return true;
     if (m.kind != SSKIND_MINUS && m.kind != SSKIND_PLUS && !everyadds) continue;
     total += scopecount(scope, owner, x, y, m.name);
@@ -222,14 +223,15 @@ static bool limitcount(const monstring *ms, int32_t n, countscope scope, int32_t
 }
 
 // The tests that need enough "(&)" monsters in their scope.
-static bool enoughcount(int32_t rnr, const monstring *ms, int32_t n, countscope scope, int32_t owner, int32_t x,
-                        int32_t y, int64_t v, const char *tag) {
+static bool enoughcount(int32_t rnr, countscope scope, int32_t owner, int32_t x, int32_t y, int64_t v,
+                        const char *tag) {
   int64_t total = 0;
   if (scope == SCOPE_PLAYER) logdebug1("rnr%d, %s\n", rnr, tag);
-  for (int32_t i = 0; i < n; i++) {
-    if (scope == SCOPE_PLAYER) logdebug1("rnr%d, %s %d: %s\n", rnr, tag, ms[i].kind, ms[i].name);
-    if (ms[i].kind != SSKIND_AND) continue;
-    total += scopecount(scope, owner, x, y, ms[i].name);
+  monstring m;
+  for (int32_t i = 0; readstring(rnr, i, m); i++) {
+    if (scope == SCOPE_PLAYER) logdebug1("rnr%d, %s %d: %s\n", rnr, tag, m.kind, m.name);
+    if (m.kind != SSKIND_AND) continue;
+    total += scopecount(scope, owner, x, y, m.name);
     if (total >= v) {
       if (scope != SCOPE_WORLD) logdebug1("rnr%d, %s, count %d\n", rnr, tag, static_cast<int32_t>(total));
       return true;
@@ -239,14 +241,12 @@ static bool enoughcount(int32_t rnr, const monstring *ms, int32_t n, countscope 
 }
 
 static bool monstertests(int32_t rnr, const caster &c, int32_t x, int32_t y) {
-  monstring ms[RITUALSTRINGS];
-  const int32_t n = readstrings(rnr, ms);
   const unit &u = unittab[c.unr];
   const char *own = u.mnr >= 0 ? montab[u.mnr].name : "";
   const int64_t nomon = fxv(rnr, FX_NOMONREQ), fewmon = fxv(rnr, FX_FEWMONREQ);
   const int64_t limit = nomon != 0 ? nomon - 1 : fewmon;
   if ((nomon != 0 || fewmon != 0) && limit >= 0 &&
-      !limitcount(ms, n, SCOPE_SQUARE, c.owner, x, y, limit, true, false, ""))
+      !limitcount(rnr, SCOPE_SQUARE, c.owner, x, y, limit, true, false, ""))
     return false;
   const struct {
     int32_t code;
@@ -257,22 +257,22 @@ static bool monstertests(int32_t rnr, const caster &c, int32_t x, int32_t y) {
                 {FX_NOMONVELTMARKREQ, SCOPE_MAIN, true},
                 {FX_NOMONPLAYERREQ, SCOPE_PLAYER, false}};
   for (const auto &l : limits)
-    if (const int64_t v = fxv(rnr, l.code); v >= 1 && !limitcount(ms, n, l.scope, c.owner, x, y, v, false, l.everyadds, own))
+    if (const int64_t v = fxv(rnr, l.code); v >= 1 && !limitcount(rnr, l.scope, c.owner, x, y, v, false, l.everyadds, own))
       return false;
-  if (const int64_t v = fxv(rnr, FX_MONWORLDREQ); v >= 1 && !enoughcount(rnr, ms, n, SCOPE_WORLD, c.owner, x, y, v, ""))
+  if (const int64_t v = fxv(rnr, FX_MONWORLDREQ); v >= 1 && !enoughcount(rnr, SCOPE_WORLD, c.owner, x, y, v, ""))
     return false;
   if (const int64_t v = fxv(rnr, FX_MONPLAYERREQ);
-      v >= 1 && !enoughcount(rnr, ms, n, SCOPE_PLAYER, c.owner, x, y, v, "monplayerreq"))
+      v >= 1 && !enoughcount(rnr, SCOPE_PLAYER, c.owner, x, y, v, "monplayerreq"))
     return false;
-  if (const int64_t v = fxv(rnr, FX_MINMONREQ); v >= 1 && !enoughcount(rnr, ms, n, SCOPE_SQUARE, c.owner, x, y, v, "minmonreq"))
+  if (const int64_t v = fxv(rnr, FX_MINMONREQ); v >= 1 && !enoughcount(rnr, SCOPE_SQUARE, c.owner, x, y, v, "minmonreq"))
     return false;
   if (fxv(rnr, FX_NOMONMASTERYREQ) >= 1 && rittab[rnr].level >= c.level) {
-    for (int32_t i = 0; i < n; i++) {
-      if (ms[i].kind == SSKIND_OWN && strcasecmp(own, ms[i].name) == 0) return true;
-      const bool any = (ms[i].kind == SSKIND_MINUS || ms[i].kind == SSKIND_PLUS) &&
-                       countplayermonsters(c.owner, ms[i].name) > 0;
-      if (any && ms[i].kind == SSKIND_MINUS) return false;
-      if (any && ms[i].kind == SSKIND_PLUS) return true;
+    monstring m;
+    for (int32_t i = 0; readstring(rnr, i, m); i++) {
+      if (m.kind == SSKIND_OWN && strcasecmp(own, m.name) == 0) return true;
+      const bool any = (m.kind == SSKIND_MINUS || m.kind == SSKIND_PLUS) && countplayermonsters(c.owner, m.name) > 0;
+      if (any && m.kind == SSKIND_MINUS) return false;
+      if (any && m.kind == SSKIND_PLUS) return true;
     }
   }
   return true;

@@ -188,6 +188,31 @@ TEST_F(RitualReqs, TargetSquare) {
   }
 }
 
+// A ritual's monster strings are read only by the count tests it has: a
+// name two templates share draws when it is read, and a ritual without such
+// a test reads none.
+TEST_F(RitualReqs, OnlyTheCountTestsReadTheMonsterStrings) {
+  const struct {
+    const char *what;
+    std::vector<ritualeffect> fx;
+    bool draws;
+  } cases[] = {
+      {"no count test", {}, false},
+      {"a promotion, counted by name", {{FX_PROMOTION, 1}}, false},
+      {"a count test", {{FX_FEWMONREQ, 1}}, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    makeritual(RIT, "Test Ritual", PATH, 1);
+    for (size_t i = 0; i < c.fx.size(); i++) rittab[RIT].fx[i] = c.fx[i];
+    addritualstr(RIT, "(-)Goblin");
+    addritualstr(RIT, "Goblin");
+    const randstate before = rndstate();
+    maycastritualat(cnr, RIT, 7, 7, nullptr);
+    EXPECT_EQ(drawssince(before) > 0, c.draws);
+  }
+}
+
 TEST_F(RitualReqs, TerrainAndTheCastersOwnSquare) {
   makeritual(RIT, "Test Ritual", PATH, 1);
   rittab[RIT].terr = TERR_FOREST;
