@@ -182,7 +182,9 @@ static int32_t scopecount(countscope s, int32_t owner, int32_t x, int32_t y, con
     case SCOPE_SQUARE: return countnamedunits(x, y, name);
     case SCOPE_HOME: return countbornat(x, y, name);
     case SCOPE_WORLD: return countnamedunits(-1, -1, name);
-    case SCOPE_MAIN: return countnamedonplane(PLANES_MAIN, name);
+    case SCOPE_MAIN:
+      return countnamedonplane(PLANE_VELTMARK, name) + countnamedonplane(PLANE_SKY, name) +
+             countnamedonplane(PLANE_AGARTHA, name);
     case SCOPE_PLAYER: return countplayermonsters(owner, name);
   }
   return 0;
