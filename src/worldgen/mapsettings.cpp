@@ -60,6 +60,9 @@ int32_t getsocietyfx(int32_t soc, int32_t key) {
 void mapsettingsdefaults() {
   mapsetup.society = static_cast<int16_t>(cmdsociety < 0 ? SOC_RANDOM : std::min<int32_t>(cmdsociety, SOCIETIES - 1));
   startchoice = std::clamp(clusterstart, STARTPOS_RANDOM, STARTPOS_WESTEAST);
+  // A world from a map file keeps the switch's start of teams together; the
+  // settings screen of a random world decides afresh.
+  if (clusterstart > 0) mapsetup.setupflags |= SETUP_CLUSTERSTART;
   wilderoption = wilder != 0;
   // A map's world takes the command line's strength; a random world's is
   // settled again when the choices are applied.

@@ -290,6 +290,25 @@ TEST(Mapsettings, CommandLineChoices) {
   EXPECT_EQ(southpart, -1);
 }
 
+// The start switches reach the set-up of a map file's world: any start of
+// teams together sets the cluster start, none leaves it off.
+TEST(Mapsettings, TheStartSwitchReachesAMapFilesWorld) {
+  const struct {
+    int32_t setting;
+    bool cluster;
+  } cases[] = {{STARTPOS_RANDOM, false}, {STARTPOS_CLUSTERED, true}, {STARTPOS_WESTEAST, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.setting);
+    freshsettings();
+    mapsetup.setupflags = 0;
+    clusterstart = c.setting;
+    mapsettingsdefaults();
+    EXPECT_EQ((mapsetup.setupflags & SETUP_CLUSTERSTART) != 0, c.cluster);
+  }
+  freshsettings();
+  mapsetup.setupflags = 0;
+}
+
 TEST(Mapsettings, NorthAndSouthParts) {
   const struct {
     int32_t north, south, en, es;
