@@ -18,6 +18,7 @@
 #include "population/otherplanes/celestialplane.h"
 #include "population/otherplanes/voidplane.h"
 #include "runtime/rng.h"
+#include "world/randloc.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
 #include "worldgen/planeterrains.h"
@@ -303,6 +304,18 @@ TEST_F(Otherplanes, FourRidersRideFromTheBronzeCastles) {
     EXPECT_EQ(riders, castles > 0 ? RIDERS : 0);
     EXPECT_EQ(static_cast<int32_t>(ranks.size()), castles > 0 ? RIDERS : 0);
   }
+}
+
+// Without a Bronze Castle the four searches find nothing, and the generator
+// ends where their every try would leave it.
+TEST_F(Otherplanes, RidersWithoutACastleDrawAsTheirSearchesWould) {
+  tenplanes(TERR_PLAIN, TERR_CAVEWALL, TERR_VOID);
+  seedrnd(11);
+  const randstate before = rndstate();
+  popriders();
+  const randstate want = rndstateafter(before, int64_t{RIDERS} * RANDLOC2_TRIES * 2);
+  const randstate now = rndstate();
+  EXPECT_TRUE(now.pos == want.pos && now.rot == want.rot && now.xr == want.xr);
 }
 
 TEST_F(Otherplanes, EveryTemplateTheyNameExists) {

@@ -179,7 +179,11 @@ static bool planehas(int32_t p, int16_t t) {
 
 void popriders() {
   if (!planehas(PLANE_CELESTIAL, TERR_BRONZECASTLE)) {
+    // Each of the four searches would draw every try and find nothing; the
+    // generator moves on as far without them.
     logdebug1("populatecelestial: no Bronze Castle for the Riders\n");
+    const int64_t pertry = (worldw > 3 ? 1 : 0) + (worldh >= 4 ? 1 : 0);
+    skiprnd(int64_t{RIDERS} * RANDLOC2_TRIES * pertry);
     return;
   }
   for (const char *rider : ridernames) {
