@@ -204,6 +204,27 @@ TEST_F(Infernoplane, AshNearMagmaDrawsTheMagmaStrings) {
   EXPECT_GT(placed, 0);
 }
 
+// A tower bridge is always held by a host; an ordinary bridge only now and
+// then.
+TEST_F(Infernoplane, TowerBridgesAreAlwaysHeld) {
+  constexpr int16_t BRIDGE = 48, TOWERBRIDGE = 168, TOWERBRIDGE2 = 169;
+  for (const int16_t t : {BRIDGE, TOWERBRIDGE, TOWERBRIDGE2}) {
+    SCOPED_TRACE(t);
+    int32_t held = 0;
+    constexpr int32_t SEEDS = 12;
+    for (uint32_t seed = 1; seed <= SEEDS; seed++) {
+      SetUp();
+      squares[x][y].terrain = t;
+      squares[x][y].spec &= ~SQ_HOLD;
+      seedrnd(seed);
+      popinfernosquare(x, y);
+      if (holds(x, y) && unitsof(x, y) > 0) held++;
+    }
+    if (t == BRIDGE) EXPECT_LT(held, SEEDS);
+    else EXPECT_EQ(held, SEEDS);
+  }
+}
+
 TEST_F(Infernoplane, ThePitIsWatchedBySixCommanders) {
   squares[x][y].terrain = TERR_PIT;
   for (uint32_t seed = 1; seed <= 6; seed++) {
