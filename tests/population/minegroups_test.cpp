@@ -273,6 +273,20 @@ TEST_F(Minegroups, KoboldTribesFollowTheFirstGemIncome) {
   expectowner(PL_INDEPENDENTS);
 }
 
+// The kobolds' Stone Drake comes with a chance of 50 in 100: a draw of 49
+// brings it, a draw of 50 does not.
+TEST_F(Minegroups, TheStoneDrakeComesOnADrawBelowFifty) {
+  mainplane(12, 12, TERR_HILLS);
+  for (const int32_t draw : {49, 50}) {
+    SCOPED_TRACE(draw);
+    clearunits();
+    // No black kobolds and no gems: the drake's is the next draw.
+    setrndstate(forcing({{100, 10, 99}, {100, draw, draw}}));
+    minekobolds(X, Y, 2);
+    EXPECT_EQ(unitsof(X, Y, "Stone Drake"), draw < 50 ? 1 : 0);
+  }
+}
+
 TEST_F(Minegroups, WithoutGemsOnlyTheBlackKoboldsCome) {
   int32_t black = 0, none = 0;
   mainplane(12, 12, TERR_HILLS);

@@ -129,7 +129,7 @@ int32_t minekobolds(int32_t x, int32_t y, int32_t s) {
       if (rnd(2) == 0) place(last, x, y, t.beast, 1);
     }
   }
-  if (rnd(2) == 0) place(last, x, y, "Stone Drake", 1);
+  if (rnd(100) < 50) place(last, x, y, "Stone Drake", 1);
   return last;
 }
 
