@@ -231,6 +231,25 @@ TEST_F(Settlements, AStatueNeedsAnEmpireSquareOfAFallenEmpire) {
   }
 }
 
+// The statue's chance follows the settlement's sacrifices: a city 10 in
+// 100, the Sacred City 15.
+TEST_F(Settlements, AStatuesChanceFollowsTheSacrifices) {
+  constexpr int16_t SACREDCITY = 278;
+  const struct {
+    int16_t terrain;
+    int32_t draw, statues;
+  } cases[] = {{TERR_CITY, 9, 1}, {TERR_CITY, 10, 0}, {SACREDCITY, 14, 1}, {SACREDCITY, 15, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.terrain << " draw " << c.draw);
+    mainplane(12, 12, c.terrain);
+    mapsetup.society = SOC_FALLENEMPIRE;
+    squares[X][Y].owner = PL_EMPIRE;
+    setrndstate(forcing({{100, c.draw, c.draw}}));
+    impstatue(X, Y);
+    EXPECT_EQ(unitsof(X, Y, "Imperial Statue"), c.statues);
+  }
+}
+
 TEST_F(Settlements, WerewolvesClearTheHoldAndSayItOnlyWhenItWasSet) {
   for (bool heldbefore : {false, true}) {
     SCOPED_TRACE(heldbefore);

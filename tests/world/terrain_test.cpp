@@ -82,20 +82,23 @@ TEST(Terrain, ValuesFitTheNames) {
 }
 
 TEST(Terrain, SettlementsCarryTheirSize) {
+  constexpr int16_t SACREDCITY = 278;
   countterrains();
   const struct {
     int16_t t, sacr;
-  } sizes[] = {{7, 1}, {78, 1}, {18, 2}, {206, 2}, {17, 3}, {9, 4}, {207, 4}};
+  } sizes[] = {{7, 1}, {78, 1}, {18, 2}, {206, 2}, {17, 3}, {9, 4}, {207, 4}, {SACREDCITY, 5}};
   for (const auto &s : sizes) {
     SCOPED_TRACE(s.t);
     EXPECT_TRUE(has(s.t, TSPEC_SETTLEMENT));
     EXPECT_EQ(terraintab[s.t].sacr, s.sacr);
   }
+  // Every settlement is a hamlet, village, town or city; only the Sacred
+  // City yields more sacrifices than a city's size.
   for (int32_t t = 0; t <= terrainlast; t++) {
     SCOPED_TRACE(t);
     if (has(t, TSPEC_SETTLEMENT)) {
       EXPECT_GE(terraintab[t].sacr, 1);
-      EXPECT_LE(terraintab[t].sacr, 4);
+      EXPECT_LE(terraintab[t].sacr, t == SACREDCITY ? 5 : 4);
     }
   }
 }
