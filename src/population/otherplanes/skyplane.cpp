@@ -132,7 +132,8 @@ void popcastlearcanum(int32_t x, int32_t y) {
   maybe(x, y, 20, "Raven Familiar", 1);
   if (maybe(x, y, 20, "Chimaera", 1)) giverandomitem(unitlast, 50, 0);
   if (maybe(x, y, 20, "Wyvern", 1)) giverandomitem(unitlast, 50, 0);
-  maybe(x, y, 20, "Winged Monkey", rnd(8) + 1);
+  // The troop's size is drawn only when it comes.
+  if (rnd(100) < 20) empire(x, y, "Winged Monkey", rnd(8) + 1);
   if (maybe(x, y, 20, "Champion of Storms", 1)) giverandomitem(unitlast, 50, 0);
 
   // The guard under its Captain.
