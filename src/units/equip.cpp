@@ -176,12 +176,21 @@ static void givefixeditems(int32_t unr) {
   }
 }
 
-// The template's level in a magic path, and its first path (-1 none).
-static int32_t templatepathlevel(int32_t mnr, int32_t path) { return monability(mnr, FIRSTPATHPOWER - 1 + path); }
+// The template's level in a battle-spell path, the best of its magic slots
+// of that path and never below 0, and the path of its first magic slot (-1
+// none). Its ritual powers are another matter and play no part.
+static int32_t templatepathlevel(int32_t mnr, int32_t path) {
+  int64_t best = 0;
+  for (const monattack &a : montab[mnr].weapons) {
+    if (a.kind == 0) break;
+    if (isspellkind(a.kind) && a.wnr == path) best = std::max(best, a.nbr);
+  }
+  return static_cast<int32_t>(best);
+}
 static int32_t templatemainpath(int32_t mnr) {
-  for (const fxpair &p : montab[mnr].fx) {
-    if (p.id == 0) break;
-    if (p.id >= FIRSTPATHPOWER && p.id <= pathlast && p.value > 0) return p.id - (FIRSTPATHPOWER - 1);
+  for (const monattack &a : montab[mnr].weapons) {
+    if (a.kind <= 0) return -1;
+    if (isspellkind(a.kind)) return static_cast<int32_t>(a.wnr);
   }
   return -1;
 }

@@ -124,6 +124,30 @@ TEST_F(Equip, CastersTradeForeignBoosters) {
   EXPECT_EQ(traded + kept, 40);
 }
 
+// The trade asks the template's magic slots, not its ritual powers: a
+// caster with battle spells of the booster's path keeps it, and one with
+// spells but no ritual power trades for its own path.
+TEST_F(Equip, TheTradeFollowsTheMagicSlotsNotTheRitualPowers) {
+  const struct {
+    const char *what;
+    int64_t slotpath;
+    bool power3;
+    bool trades;
+  } cases[] = {
+      {"spells of path 3 without a ritual power", 3, false, true},
+      {"spells of the booster's path 4, ritual power of path 3", 4, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    boostertable();
+    montab[MAGE].weapons[0] = {3, c.slotpath, 1};
+    setmonability(MAGE, 503, c.power3 ? 1 : 0);
+    int32_t traded = 0;
+    for (int32_t k = 0; k < 40; k++) traded += unittab[newunit(3, 3, 0, -1, MAGE)].items[6] != 1;
+    EXPECT_EQ(traded > 0, c.trades);
+  }
+}
+
 TEST_F(Equip, NoTradeWhileTheRecruitScreenIsOpen) {
   boostertable();
   recruitscreenopen = 1;
