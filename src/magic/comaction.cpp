@@ -28,7 +28,10 @@ int32_t actingunit(int32_t cnr) {
 void chargeap(int32_t unr, int32_t points) {
   if (unr < 0 || unr >= MAXUNITS) return;
   unit &u = unittab[unr];
+  const int16_t was = u.apused;
   u.apused = static_cast<int16_t>(std::clamp(u.apused + points, 0, int32_t{INT16_MAX}));
+  // The army's points left, kept for its commander, change with the unit's.
+  if (u.apused != was) resetunitfollowercount(unr);
 }
 
 void payresource(int32_t player, int32_t kind, int32_t amount) {

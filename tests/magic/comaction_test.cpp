@@ -11,6 +11,7 @@
 #include "support/ritualfixture.h"
 #include "support/worldfixture.h"
 #include "turn/stars.h"
+#include "units/actionpoints.h"
 #include "units/names.h"
 #include "units/unitstore.h"
 
@@ -50,6 +51,14 @@ TEST_F(ComAction, ActionPointsAndPaymentsStopAtZero) {
   unittab[unr].hp = 0;
   EXPECT_EQ(actingunit(cnr), -1);
   EXPECT_EQ(actingunit(-1), -1);
+}
+
+// The points the army has left, once asked, follow a charge at once.
+TEST_F(ComAction, AChargeShowsInTheArmysPointsLeft) {
+  unittab[unr].apused = 0;
+  const int32_t before = gaplwu(cnr);
+  chargeap(unr, 2);
+  EXPECT_EQ(gaplwu(cnr), before - 2);
 }
 
 TEST_F(ComAction, TheHorrorMarkDrawsOnlyWhileMagicIsTainted) {
