@@ -274,8 +274,7 @@ int32_t randomspell(int32_t path, int32_t level, uint32_t reqbits) {
 
 int32_t basepathlevel(int32_t unr, int32_t path) {
   if (!hastemplate(unr)) return 0;
-  const int32_t best = bestslotlevel(unr, path, 0);
-  return best > 0 ? best : 0;
+  return templatespelllevel(unittab[unr].mnr, path);
 }
 
 int32_t pathlevelbonus(int32_t unr, int32_t path) {
@@ -317,11 +316,7 @@ int32_t pathlevel(int32_t unr, int32_t path) {
 int32_t getmainpath(int32_t unr) {
   if (unr < 0) return -1;
   if (!hastemplate(unr)) fatalexit("gmp");
-  for (const monattack &a : montab[unittab[unr].mnr].weapons) {
-    if (a.kind <= 0) return -1;
-    if (isspellkind(a.kind)) return static_cast<int32_t>(a.wnr);
-  }
-  return -1;
+  return templatemainpath(unittab[unr].mnr);
 }
 
 void learnspell(int32_t unr, int32_t spell) {

@@ -176,25 +176,6 @@ static void givefixeditems(int32_t unr) {
   }
 }
 
-// The template's level in a battle-spell path, the best of its magic slots
-// of that path and never below 0, and the path of its first magic slot (-1
-// none). Its ritual powers are another matter and play no part.
-static int32_t templatepathlevel(int32_t mnr, int32_t path) {
-  int64_t best = 0;
-  for (const monattack &a : montab[mnr].weapons) {
-    if (a.kind == 0) break;
-    if (isspellkind(a.kind) && a.wnr == path) best = std::max(best, a.nbr);
-  }
-  return static_cast<int32_t>(best);
-}
-static int32_t templatemainpath(int32_t mnr) {
-  for (const monattack &a : montab[mnr].weapons) {
-    if (a.kind <= 0) return -1;
-    if (isspellkind(a.kind)) return static_cast<int32_t>(a.wnr);
-  }
-  return -1;
-}
-
 // A caster may trade a booster of a path it lacks for one of its own path.
 static void boosterexchange(int32_t unr) {
   int32_t item = nthunititem(unr, -1, 0);
@@ -203,7 +184,7 @@ static void boosterexchange(int32_t unr) {
   if (path <= 0 || rnd(100) >= 50 || recruitscreenopen) return;
   logdebug1("%s got booster %s\n", unitname(unr), itemtab[item].name);
   const int32_t m = unittab[unr].mnr;
-  if (!iru(unr) || templatepathlevel(m, path) > 0) return;
+  if (!iru(unr) || templatespelllevel(m, path) > 0) return;
   const int32_t own = templatemainpath(m);
   if (own < 0) return;
   const int32_t better = randomitem(unr, -1, 50, FX_PATHBOOST, own);

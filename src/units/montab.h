@@ -64,6 +64,26 @@ extern monster montab[MAXMONSTERS];
 extern int32_t monlast;                    // the last real row
 extern int32_t monsprorig[MAXMONSTERS];   // sprite values as compiled in, before labels
 
+// A template's level in a battle-spell path (-1 any path): the best of its
+// magic slots of that path, never below 0.
+inline int32_t templatespelllevel(int32_t mnr, int32_t path) {
+  int64_t best = 0;
+  for (const monattack &a : montab[mnr].weapons) {
+    if (a.kind == 0) break;
+    if (isspellkind(a.kind) && (path == -1 || a.wnr == path) && a.nbr > best) best = a.nbr;
+  }
+  return static_cast<int32_t>(best);
+}
+
+// The path of a template's first magic slot; -1 none.
+inline int32_t templatemainpath(int32_t mnr) {
+  for (const monattack &a : montab[mnr].weapons) {
+    if (a.kind <= 0) return -1;
+    if (isspellkind(a.kind)) return static_cast<int32_t>(a.wnr);
+  }
+  return -1;
+}
+
 // The map view's cache of unit pictures, emptied whenever sprite numbers
 // change; installed by the map view, empty without one.
 extern void (*clearunitspritecache)();
