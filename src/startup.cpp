@@ -203,6 +203,7 @@ static void runbenchmark() {
   if (loadgamename[0] == 0) mainmenu();
   if (load(loadgamename, 0) > 0) {
     laddat = 1;
+    bc("loaded start", 100);
     start(0);
     mainmenu();
   }

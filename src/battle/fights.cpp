@@ -437,7 +437,7 @@ bool resolve(int32_t x, int32_t y, uint8_t showatstart) {
   const bool watched = markparticipation(x, y, att, def);
   batshow = watched ? 1 : 0;
   batpace = watched ? pacefor(defbatspeed) : 0;
-  bc("before fight", 0);
+  bc("before fight", debuglevel);
 
   // Park everything that does not take part.
   checktempdir();
@@ -505,7 +505,7 @@ bool resolve(int32_t x, int32_t y, uint8_t showatstart) {
   followercheck();
   updatesqarmy(x, y);
   resetdrawcache();
-  bc("after fight", 0);
+  bc("after fight", debuglevel);
   if (squnits[x][y] != -1 || x >= worldw || y >= worldh) return false;
   sq.attacker = -1;
   sq.attacker = static_cast<int16_t>(nextattacker(x, y, w));
@@ -523,7 +523,7 @@ int32_t pacefor(int32_t speed) {
 
 void doallfights() {
   logdebug1("doallfights\n");
-  bc("daf", 0);
+  bc("daf", debuglevel);
   resetdrawcache();
   const uint8_t showatstart = batshow;
   const int32_t rows = std::min(worldh, MAPH);
@@ -542,5 +542,5 @@ void doallfights() {
     }
   }
   batx = -1;
-  bc("exit daf", 0);
+  bc("exit daf", debuglevel);
 }

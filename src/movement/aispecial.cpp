@@ -186,7 +186,7 @@ void splitarmy(int32_t c, int32_t u) {
 }  // namespace
 
 void computerspec(int32_t c) {
-  bc("cs", 0);
+  bc("cs", debuglevel);
   if (c < 0 || c > comlast || c >= MAXCOMS) return;
   const int32_t u = comtab[c].unr;
   if (u < 0 || u >= MAXUNITS) return;
@@ -263,7 +263,7 @@ void computerspec(int32_t c) {
   if (!isst(u) && s.fol < 0 && onmap(s.x, s.y) && rnd(100) < SPLITCHANCE) splitarmy(c, u);
   if (paused) resumeliveindex();
 
-  bc("exit cs", 0);
+  bc("exit cs", debuglevel);
   logdebug2("  computerspec done\n");
 }
 

@@ -729,5 +729,5 @@ void moveallindependents(int32_t p) {
   snprintf(label, sizeof label, "moveallindeps (%s)",
            p >= 0 && p < MAXPLAYERS ? playertab[p].name : "No Player");
   stoptimer(label);
-  bc("exit moveallindeps", 0);
+  bc("exit moveallindeps", debuglevel);
 }

@@ -221,7 +221,7 @@ static void computerslot() {
 
 static void specialslot() {
   logdebug1("Moving %d (%s)\n", curplayer, playertab[curplayer].name);
-  bc("indepplayer", 0);
+  bc("indepplayer", debuglevel);
   humanturn = 0;
   tipoftheturn();
   showmsg(-1, "%s Moving", playertab[curplayer].name);
@@ -232,7 +232,7 @@ static void specialslot() {
     specialslotturn(curplayer);
   else
     moveallindependents(curplayer);
-  bc("exit indepplayer", 0);
+  bc("exit indepplayer", debuglevel);
 }
 
 // A team ends at slot 31 and wherever the next slot is not on the same team.

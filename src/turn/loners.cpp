@@ -41,7 +41,7 @@ void moveloners(int32_t p) {
   }
   if (indexed) stopliveindex();
   releasedrawcache();
-  bc("exit moveplayerloners", 0);
+  bc("exit moveplayerloners", debuglevel);
 }
 
 void movestrays(int32_t p) {
@@ -67,5 +67,5 @@ void movestrays(int32_t p) {
     }
   }
   releasedrawcache();
-  bc("exit moveplayerstupids", 0);
+  bc("exit moveplayerstupids", debuglevel);
 }

@@ -38,7 +38,7 @@ int32_t sizefactorof(int32_t w) {
 // run shows how far the update came.
 static void agtcheck(const char *label) {
   logdebug2("agt check [%s]\n", label);
-  bc(label, 0);
+  bc(label, debuglevel);
 }
 
 // The first half of the world's work: fire and seasons, the Void, the stars,

@@ -144,11 +144,11 @@ void advanceownedago(int32_t p) {
 
 void slotupkeep(int32_t p) {
   if (p < 0 || p >= MAXPLAYERS) return;
-  bc("aftu", 0);
+  bc("aftu", debuglevel);
   autorecruit(p);
   returnfromhades(p);
   monkeycloaks(p);
   removetempmen();
   advanceownedago(p);
-  bc("exit aftu", 0);
+  bc("exit aftu", debuglevel);
 }

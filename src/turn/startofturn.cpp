@@ -222,7 +222,7 @@ static void ritualcounters(int32_t p) {
 // The land harms the armies of the slot and its team mates' squares; one
 // pass over each square takes the slot's commanders with all their units.
 static void landdamage(int32_t p) {
-  bc("dff", 0);
+  bc("dff", debuglevel);
   // Every square the player holds harms its own units: each read through
   // the square index rather than a walk of the unit table.
   startliveindex();
@@ -230,11 +230,11 @@ static void landdamage(int32_t p) {
     for (int32_t y = 0; y < worldh; y++)
       if (holdsfor(p, x, y)) terraindamage(p, -1, x, y);
   stopliveindex();
-  bc("exit dff", 0);
+  bc("exit dff", debuglevel);
 }
 
 void beforeturn(int32_t p, int32_t progress) {
-  bc("bt", 0);
+  bc("bt", debuglevel);
   if (p < 0 || p >= MAXPLAYERS) fatalexit("bt: bad p");
   const int32_t before = curplayer;
   curplayer = p;
@@ -270,5 +270,5 @@ void beforeturn(int32_t p, int32_t progress) {
   mue(p);
   dropalldeaditems();
   curplayer = before;
-  bc("exit bt", 0);
+  bc("exit bt", debuglevel);
 }

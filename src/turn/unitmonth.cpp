@@ -547,7 +547,7 @@ static void checkfollowers() {
 
 void mue(int32_t p) {
   if (p < 0) return;
-  bc("mue", 0);
+  bc("mue", debuglevel);
   memset(gravetried, 0, sizeof gravetried);
   monthpass++;
   monthforget();
@@ -561,5 +561,5 @@ void mue(int32_t p) {
   for (int32_t u = 0; u <= unitlast; u++)
     if (unittab[u].owner == p && unittab[u].hp >= 1) unitmonth(u, p);
   checkfollowers();
-  bc("exit mue", 0);
+  bc("exit mue", debuglevel);
 }

@@ -319,7 +319,7 @@ static void wander(int32_t k, int32_t p) {
 
 void movewanderers(int32_t p) {
   logdebug1("moveallwanderingmonsters p%d\n", p);
-  bc("moveallwm", 0);
+  bc("moveallwm", debuglevel);
   if (p == PL_INDEPENDENTS) primalgateopen = countportals(-1, PLANE_VELTMARK, PORTAL_PRIMALGATE) > 0 ? 1 : 0;
   // Every step moves units and marks the map's shown units stale; the map is
   // read again only when asked, so it is marked once for all the steps that
@@ -340,5 +340,5 @@ void movewanderers(int32_t p) {
   maxseas = maxskys = 0;
   wayavoidclass = 0;
   waytargetx = waytargety = -1;
-  bc("exit moveallwm", 0);
+  bc("exit moveallwm", debuglevel);
 }

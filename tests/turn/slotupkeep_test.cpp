@@ -12,6 +12,7 @@
 #include "magic/ritualcosts.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
+#include "runtime/log.h"
 #include "runtime/rng.h"
 #include "units/finders.h"
 #include "units/fx.h"
@@ -300,3 +301,20 @@ TEST_F(SlotUpkeep, MarkedUnitsLeaveHades) {
 }
 
 }  // namespace
+
+// The checkpoints around the upkeep run at the run's debug level: from
+// level 1 they check the units too and cut a link to another owner's
+// commander.
+TEST_F(SlotUpkeep, TheCheckpointsRunAtTheDebugLevel) {
+  const int32_t saved = debuglevel;
+  for (const int32_t level : {0, 1}) {
+    SCOPED_TRACE(level);
+    const int32_t u = putunit(7, 8, 0, PLAIN);
+    const int32_t cnr = putcom(7, 8, 1, PLAIN);
+    unittab[u].fol = cnr;
+    debuglevel = level;
+    slotupkeep(0);
+    debuglevel = saved;
+    EXPECT_EQ(unittab[u].fol, level > 0 ? -1 : cnr);
+  }
+}
