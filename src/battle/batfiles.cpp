@@ -10,6 +10,7 @@
 #include "battle/battlestate.h"
 #include "battle/deployment.h"
 #include "battle/fightloop.h"
+#include "battle/fights.h"
 #include "battle/hit.h"
 #include "classes/players.h"
 #include "classes/teams.h"
@@ -306,11 +307,16 @@ int32_t replayfight(const char *path) {
   seedbattle(h.seed);
   createbattleground(h.x, h.y, BATTLE_FIELD);
   setupsides(-1, h.x, h.y);
+  // A replay is always drawn, at the pace a live battle takes from the
+  // setting; a client may never have drawn a battle of its own.
+  const int32_t savedpace = batpace;
   batreplay = 1;
   batshow = 1;
+  batpace = pacefor(defbatspeed);
   const int32_t winner = fightthefight(h.x, h.y);
   batreplay = 0;
   batshow = savedshow;
+  batpace = savedpace;
 
   squares[h.x][h.y] = saved;
   syncsqowner(h.x, h.y);

@@ -499,7 +499,18 @@ TEST_F(Replays, AReplayFightsTheSameBattle) {
     const std::vector<uint8_t> r = stored(u);
     world.insert(world.end(), r.begin(), r.end());
   }
+  // The replay is drawn at the setting's pace even when no battle has been
+  // drawn before it, as on a client.
+  static int32_t firstframe;
+  firstframe = -1;
+  batpace = 0;
+  batsteps.display = [](int32_t ms) {
+    if (firstframe < 0) firstframe = ms;
+  };
   const std::string again = logged([&] { replayfight(replay.c_str()); }, {"warturn", "  preeof", "--- eof"});
+  batsteps.display = nullptr;
+  EXPECT_EQ(firstframe, 2 * pacefor(defbatspeed));
+  EXPECT_EQ(batpace, 0);
   EXPECT_FALSE(original.empty());
   EXPECT_EQ(again, original);
   EXPECT_FALSE(exists(replay));
