@@ -183,6 +183,8 @@ TEST(Terrain, Properties) {
       {TERR_PLAIN, 0, 0},
       {CLOUDFOREST, TPROP_MISTRARE, 20},  // the second pair
       {CLOUDFOREST, TPROP_MISTRADIUS, 3},
+      {285, TPROP_MISTRADIUS, 0},  // the Misty Sea and Mag Mell spread mist as far as misty land does
+      {286, TPROP_MISTRADIUS, 0},
       {102, TPROP_GATE, -9},   // Volcano: the fire gate
       {111, TPROP_GATE, -6},   // Palace of the Mountain Lord: the earth gate
       {209, TPROP_GATE, -6},
