@@ -129,7 +129,13 @@ static void listsubscriptions() {
   }
 }
 
-// The cache mirrors the last listing; an empty one leaves no file.
+// The whole cache fits this buffer (the count, then a kind and a path with
+// its end byte per item), so nothing reaches the disc before the file is
+// closed and a full disc shows only there.
+static char cachebuffer[4 + MAXWSITEMS * (2 + WSPATH_SIZE)];
+
+// The cache mirrors the last listing; an empty one leaves no file, and one
+// that cannot be written whole is removed rather than left cut short.
 static void writecache() {
   char path[FILEPATH_SIZE + 32];
   cachepath(path, sizeof path);
@@ -142,12 +148,17 @@ static void writecache() {
     logdebug1("swi: failed to create '%s'\n", path);
     return;
   }
+  setvbuf(f, cachebuffer, _IOFBF, sizeof cachebuffer);
   put_int32(wslast, f);
   for (int k = 0; k <= wslast; k++) {
     put_int16(wsitems[k].type, f);
     put_string(wsitems[k].path, f);
   }
-  fclose(f);
+  const bool failed = ferror(f) != 0;
+  if (fclose(f) != 0 || failed) {
+    remove(path);
+    logdebug1("swi: failed to write '%s'\n", path);
+  }
 }
 
 static void readcache() {

@@ -193,6 +193,20 @@ TEST_F(Steam, LongFoldersAreCutTo1499Characters) {
   EXPECT_EQ(wsitems[0].type, 0);
 }
 
+TEST_F(Steam, ACacheTheDiscCannotHoldIsLoggedAndLeftOut) {
+  // The cache's name leads to a device that is always full.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::filesystem::create_symlink("/dev/full", cache);
+  const std::string mod = modfolder("knights");
+  installwrapper("fakewrapper");
+  setenv("FAKEWRAPPER_ITEMS", ("11=" + mod).c_str(), 1);
+  startup();
+  EXPECT_EQ(steaminited, 1);
+  expectitems({{2, mod}});
+  EXPECT_TRUE(contains(out, "swi: failed to write '" + cache + "'\n")) << out;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(cache)));
+}
+
 TEST_F(Steam, NoSubscriptionsLeftRemovesTheCache) {
   writetestfile(cache, cachebytes({{2, "/mods/a"}}));
   installwrapper("fakewrapper");
