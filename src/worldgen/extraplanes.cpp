@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "classes/mapsetup.h"
 #include "classes/newgame.h"
 #include "content/maploader.h"
 #include "runtime/dirs.h"
@@ -83,12 +84,18 @@ static void buildplane(int32_t p) {
 void createextraplanes(int32_t width, int32_t height) {
   // The main world first, when there is none yet.
   logdebug1("createextraplanes hp%d", planelast);
-  if (planelast < 0 && mapfilepath[0] && planeinfile[PLANE_VELTMARK]) loadmap(mapfilepath, 0, PLANE_VELTMARK);
+  // A file that fails to load gives way to a random main world rather than
+  // leaving a half-read one.
+  if (planelast < 0 && mapfilepath[0] && planeinfile[PLANE_VELTMARK] &&
+      loadmap(mapfilepath, 0, PLANE_VELTMARK) <= 0)
+    planelast = -1;
   if (planelast < 0) newgame(width, height, NEWGAME_MAINONLY);
   if (planelast < 0) fatalexit("createextraplanes: no main world");
   // The builders draw their shapes on a clean mark map; the marks they
-  // leave are read again by the special sites.
+  // leave are read again by the special sites. Inferno's first chamber is
+  // known only when this world's Inferno is built, not read from its map.
   clearmarkmap();
+  infernochamberx = infernochambery = -1;
   // The planes a chosen map file defines come from it. Its plane flags
   // are kept here, for reading Aztlan and the Primal Plane from their own
   // files clears them.
@@ -168,6 +175,6 @@ void createallspecterr(int32_t mainonly) {
       initgems(x, y);
     }
   }
-  // The sites are named unless the game plays without names.
-  if (!nocitynames) namesites();
+  // The sites are named unless the game or its map plays without names.
+  if (!nocitynames && !(mapsetup.setupflags & SETUP_NOCITYNAMES)) namesites();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "classes/mapsetup.h"
 #include "content/maploader.h"
 #include "fullworld.h"
 #include "runtime/fileutil.h"
@@ -18,6 +19,7 @@
 #include "worldgen/planes.h"
 #include "worldgen/planeterrains.h"
 #include "worldgen/portals.h"
+#include "worldgen/randommap.h"
 
 namespace {
 
@@ -125,6 +127,11 @@ TEST(Extraplanes, EveryPortalHasItsPartner) {
 TEST(Extraplanes, SitesAreNamedUnlessNamesAreSwitchedOff) {
   usesharedworld();
   EXPECT_GT(namedsquares(), 0);
+  // The switch, or the world's own option.
+  mapsetup.setupflags |= SETUP_NOCITYNAMES;
+  makefullworld(40, 28, 77);
+  mapsetup.setupflags &= ~SETUP_NOCITYNAMES;
+  EXPECT_EQ(namedsquares(), 0);
   nocitynames = 1;
   makefullworld(40, 28, 77);
   nocitynames = 0;
@@ -171,6 +178,9 @@ TEST(Extraplanes, PlanesOfTheChosenMapComeFromIt) {
   ASSERT_EQ(loadmap(path.c_str(), 0, PLANE_VELTMARK), 1);
   usetestdata();
   snprintf(mapfilepath, sizeof mapfilepath, "%s", path.c_str());
+  // Inferno's first chamber as an earlier world's Inferno left it; this
+  // world's Inferno comes from its file and has none.
+  infernochamberx = infernochambery = 5;
   createextraplanes(0, 0);
   mapfilepath[0] = '\0';
   ASSERT_EQ(planelast, MAXPLANES - 1);
@@ -187,6 +197,30 @@ TEST(Extraplanes, PlanesOfTheChosenMapComeFromIt) {
   EXPECT_EQ(squares[planes[1].x0 + 5][5].terrain, TERR_FOREST);
   EXPECT_EQ(squares[planes[4].x0 + 5][5].terrain, TERR_ASHFIELD);
   EXPECT_EQ(squares[planes[8].x0 + 5][5].terrain, TERR_ROCKGROUND);
+  // The Inferno's sites find no first chamber to make a citadel of.
+  createinfernospecterr();
+  EXPECT_EQ(squares[5][5].terrain, TERR_PLAIN);
+}
+
+// A chosen main world that cannot be read after all gives way to a random
+// one of the size asked for, not to the part of the file read before the
+// bad line.
+TEST(Extraplanes, AChosenMainWorldThatFailsToLoadIsMadeAtRandom) {
+  testdirs dirs;
+  const std::string path = dirs.root + "/chosen.vrkm";
+  writetestfile(path, mapfile({{0, 30, 24, TERR_FOREST}}) + "plane 99\n");
+  makeworld({});
+  seedworld(9);
+  usetestdata();
+  snprintf(mapfilepath, sizeof mapfilepath, "%s", path.c_str());
+  planeinfile[PLANE_VELTMARK] = 1;
+  planelast = -1;
+  createextraplanes(40, 28);
+  mapfilepath[0] = '\0';
+  ASSERT_EQ(planelast, MAXPLANES - 1);
+  // The generator's world with its border rings, not the file's 30 x 24.
+  EXPECT_EQ(planes[PLANE_VELTMARK].w, 40 + RANDOMMAP_BORDER);
+  EXPECT_EQ(planes[PLANE_VELTMARK].h, 28 + RANDOMMAP_BORDER);
 }
 
 // Without its data file, or with a broken one, Aztlan cannot be made; the
