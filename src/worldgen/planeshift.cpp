@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "classes/players.h"
+#include "movement/entersquare.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "units/ability.h"
+#include "units/finders.h"
 #include "units/followers.h"
 #include "units/montab.h"
 #include "units/movetype.h"
@@ -13,6 +15,7 @@
 #include "units/unitstore.h"
 #include "world/occupancy.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/vision.h"
 #include "worldgen/placement.h"
 #include "worldgen/planes.h"
@@ -21,16 +24,28 @@ uint8_t planeshiftquiet = 0;
 
 static constexpr int32_t ARRIVALVIEW = 3;  // the owner sees this far around the arrival
 
-// Moves one unit alone to (x, y), without its followers and without a new
-// look around, keeping both squares' occupancy right.
+// Moves one unit alone to (x, y) as a teleport does, without its followers
+// and without a new look around: the square-entering steps of movement run
+// around the move (an arrival may spring an ambush, overrun a few weak
+// enemies or take an empty square), both squares' counts follow it, and a
+// battle pending where it arrives takes its owner's points there.
 static void teleportunit(int32_t u, int32_t x, int32_t y) {
   unit &un = unittab[u];
   const int32_t ox = un.x, oy = un.y;
+  const int32_t mover = un.owner >= 0 && un.owner < MAXPLAYERS ? un.owner : -1;
   logdebug1("teleport %s(%d,%d) to %d,%d", unitname(u), ox, oy, x, y);
+  beforeentersq(mover, x, y);
   un.x = x;
   un.y = y;
+  sqindexunit(u);
   if (onmap(ox, oy)) updatesqarmy(ox, oy);
   updatesqarmy(x, y);
+  square &dst = squares[x][y];
+  if (squnits[x][y] < 0 && mover >= 0) {
+    useupapsq(mover, x, y);
+    if (dst.attacker < 0) dst.attacker = static_cast<int16_t>(mover);
+  }
+  afterentersq(mover, x, y);
 }
 
 // Carries the unit to its relative square of plane q; a plane without that

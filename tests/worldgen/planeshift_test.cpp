@@ -8,8 +8,10 @@
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
+#include "world/squareunits.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
+#include "worldgen/worldterrains.h"
 
 namespace {
 
@@ -144,6 +146,39 @@ TEST_F(Planeshift, SpiritsLeaveHadesAndDoubleOnArrival) {
       EXPECT_STREQ(montab[unittab[u].mnr].name, "Dispossessed Spirit");
     }
   EXPECT_EQ(squnits[hx + 6][7], 1);
+}
+
+// At the month's end the squares' units are indexed; the spirits that cross
+// are indexed where they arrive and counted there with their companions.
+TEST_F(Planeshift, SpiritsCrossingWhileTheUnitsAreIndexedAreCountedWhereTheyArrive) {
+  const int32_t spirit = tmpl("Dispossessed Spirit");
+  makeworld({{20, 20, TERR_PLAIN},
+             {10, 10, TERR_PLAIN},
+             {10, 10, TERR_PLAIN},
+             {10, 10, TERR_PLAIN},
+             {10, 10, TERR_PLAIN},
+             {20, 20, TERR_PLAIN}});
+  const int32_t hx = planes[PLANE_HADES].x0;
+  putunit(hx + 6, 7, PL_HADES, spirit);
+  putunit(hx + 6, 7, PL_HADES, spirit);
+  startliveindex();
+  planeshiftmonsters(100, 100, "Dispossessed Spirit");
+  EXPECT_TRUE(liveindexagrees());
+  EXPECT_EQ(squnits[6][7], 4);
+  EXPECT_EQ(squnits[hx + 6][7], 0);
+  stopliveindex();
+}
+
+// The army arrives as any army entering a square does: an empty village
+// where it lands is its owner's at once.
+TEST_F(Planeshift, AnArmyArrivingTakesTheEmptySquareItLandsOn) {
+  squares[SKY_X0 + 10][12].terrain = TERR_VILLAGE;
+  squares[SKY_X0 + 10][12].owner = PL_INDEPENDENTS;
+  const int32_t c = putcom(10, 12, 0, WALKER);
+  putunit(10, 12, 0, WALKER, c);
+  planeshiftcom(c, PLANE_SKY, 0, 0, 0);
+  EXPECT_EQ(squares[SKY_X0 + 10][12].owner, 0);
+  EXPECT_EQ(squares[SKY_X0 + 10][12].defender, 0);
 }
 
 TEST_F(Planeshift, NoSquareChanceMovesNothingButDrawsPerSquare) {
