@@ -229,6 +229,10 @@ struct parser {
         case PX_RAW:
         case PX_LANDNEAR:
         case PX_SOCIETY:
+        case PX_PRESET:
+        case PX_LAST:
+        case PX_SURROUNDINGS:
+        case PX_MAGMANEAR:
         case PX_FCHANCE: depth++; break;
         case PX_NEG:
         case PX_RND:

@@ -118,6 +118,25 @@ TEST(Popdata, EveryMistakeNamesFileLineAndField) {
   }
 }
 
+// Every value a count can read takes a place on the evaluator's stack, the
+// values of the square and the placement as much as numbers and names: an
+// expression nested one deeper than the stack holds is refused.
+TEST(Popdata, ExpressionsDeeperThanTheStackAreRefused) {
+  for (const char *value : {"s", "last", "surroundings", "magmanear", "preset"}) {
+    for (const int32_t depth : {POPSTACK, POPSTACK + 1}) {
+      SCOPED_TRACE(testing::Message() << value << " " << depth);
+      std::string count = value;
+      for (int32_t i = 1; i < depth; i++) count = std::string(value) + " + (" + count + ")";
+      const compiled r = compile("table t\n  place \"Bear\" " + count + "\n");
+      if (depth <= POPSTACK) {
+        EXPECT_EQ(r.errors, 0) << r.messages;
+      } else {
+        EXPECT_NE(r.messages.find("pop.txt:2: count: expression too deep"), std::string::npos) << r.messages;
+      }
+    }
+  }
+}
+
 TEST(Popdata, ChancesAndBranchesCompileToJumps) {
   const compiled r = compile(
       "table t\n  if 5%\n    place \"Bear\" 1\n  elif rnd(3) = 0\n    place \"Bear\" 2\n  else\n"
