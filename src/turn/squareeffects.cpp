@@ -279,7 +279,8 @@ void enchantmentsmonth() {
   clearpicks(wildsquares);
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < scanwidth; x++) {
-      if (squnits[x][y] > 0 && sqcorpses(x, y, -1) > 0)
+      // A square where a battle is pending (count -1) holds units too.
+      if (squnits[x][y] != 0 && sqcorpses(x, y, -1) > 0)
         corpseeaters(x, y);
       if (mayhold(x, y) || wildterrain(squares[x][y].terrain))
         addpick(wildsquares, x, y);
@@ -300,7 +301,7 @@ void fairycircles() {
     return;
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < scanwidth; x++) {
-      if (squares[x][y].terrain != TERR_FAIRYCIRCLE || squnits[x][y] <= 0)
+      if (squares[x][y].terrain != TERR_FAIRYCIRCLE || squnits[x][y] == 0)
         continue;
       int32_t tx, ty;
       randloc(getplane(x, y), TREQ_FAIRYGROUND, tx, ty);

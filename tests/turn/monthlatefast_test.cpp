@@ -268,7 +268,7 @@ void groves(int32_t x, int32_t y) {
 void enchantmentsmonth() {
   for (int32_t y = 0; y < worldh; y++)
     for (int32_t x = 0; x < scanwidth; x++)
-      if (squnits[x][y] > 0 && sqcorpses(x, y, -1) > 0)
+      if (squnits[x][y] != 0 && sqcorpses(x, y, -1) > 0)
         corpseeaters(x, y);
   markenchanted();
   forgetforestkeepers();

@@ -10,7 +10,11 @@
 #include "runtime/rng.h"
 #include "turn/arrivals.h"
 #include "turn/monthkeeperfixture.h"
+#include "units/followers.h"
+#include "units/fx.h"
+#include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/occupancy.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 
@@ -123,6 +127,37 @@ TEST_F(SquareEffects, FairyCirclesDanceInTheSecondMonthOfSummer) {
     EXPECT_EQ(unittab[u].x == fx && unittab[u].y == fy,
               left == FAIRYCIRCLE_SEASONLEFT);
   }
+}
+
+// Hostile armies sharing a square wait for their battle with the square's
+// count at -1; the square still holds units for the month's square effects.
+TEST_F(SquareEffects, SquaresWhereABattleIsPendingStillHoldUnits) {
+  constexpr int32_t x = 3, y = 3, fx = 12, fy = 10;
+  seasonleft = FAIRYCIRCLE_SEASONLEFT;
+  paint(x, y, 1, 1, FAIRYCIRCLE);
+  paint(fx, fy, 1, 1, TERR_ANCIENTFOREST);
+  const int32_t mine = putunit(x, y, 0, MW_SOLDIER), theirs = putunit(x, y, 1, MW_SOLDIER);
+  updatesqarmy(x, y);
+  ASSERT_EQ(squnits[x][y], -1);
+  seedrnd(7);
+  fairycircles();
+  EXPECT_EQ(unittab[mine].x, fx);
+  EXPECT_EQ(unittab[theirs].x, fx);
+
+  // A corpse eater breeds on a square of a pending battle.
+  again();
+  const int32_t ghoul = tmpl("Ghoul");
+  setmonability(ghoul, FX_EATDEAD, 100);
+  squares[x][y].corpses[0] = 2;
+  const int32_t eater = putcom(x, y, 0, ghoul);
+  putunit(x, y, 1, MW_SOLDIER);
+  squares[x][y].defender = 0;
+  updatesqarmy(x, y);
+  ASSERT_EQ(squnits[x][y], -1);
+  seedrnd(7);
+  enchantmentsmonth();
+  EXPECT_EQ(countfollowers(eater), 1);
+  EXPECT_EQ(squares[x][y].corpses[0], 1);
 }
 
 TEST_F(SquareEffects, AGoldMineIsInvadedOnce) {
