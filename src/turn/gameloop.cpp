@@ -262,7 +262,9 @@ static void afterslot() {
     removedeadplayers();
   }
   slotupkeep(curplayer);
-  stoptimer(curplayer < MAXPLAYERS ? playertab[curplayer].name : "No Player");
+  char label[PLAYERNAME_SIZE + 16];
+  snprintf(label, sizeof label, "afterstuff (%s)", curplayer < MAXPLAYERS ? playertab[curplayer].name : "No Player");
+  stoptimer(label);
   laddat = 0;
 }
 

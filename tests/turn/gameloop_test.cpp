@@ -21,6 +21,7 @@
 #include "movement/aiturn.h"
 #include "net/savegame.h"
 #include "runtime/dirs.h"
+#include "runtime/log.h"
 #include "runtime/settings.h"
 #include "runtime/switches.h"
 #include "runtime/uihooks.h"
@@ -224,6 +225,20 @@ TEST_F(Loop, SlotsByControllerAndTeam) {
     EXPECT_EQ(events, c.expected);
     EXPECT_GE(gamewinner, 0);
   }
+}
+
+// With --times the work after each slot's turn is timed under its own label.
+TEST_F(Loop, TheWorkAfterASlotIsTimedUnderItsLabel) {
+  enter(0, CTRL_AI);
+  enter(1, CTRL_AI);
+  script[{1, 0}] = [] { killothers(0); };
+  const std::string name = playertab[1].name;
+  timingon = 1;
+  testing::internal::CaptureStdout();
+  start(0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  timingon = 0;
+  EXPECT_NE(out.find("afterstuff (" + name + "): "), std::string::npos) << out;
 }
 
 // An automatic game of three computer players runs to the forced end, and
