@@ -295,12 +295,15 @@ static void monthchange(int32_t *dw) {
 static void slotturn(int server) {
   const int16_t c = controller[curplayer];
   logdebug1("--- gameturn %d, player %d, cont %d ---\n", gameturn, curplayer, c);
-  if (c == CTRL_HUMAN || c == CTRL_LASTTURN)
+  if (c == CTRL_HUMAN || c == CTRL_LASTTURN) {
     humanslot(server);
-  else if (c == CTRL_AI)
+    // A benchmark measures the human turn alone: the run ends with it.
+    if (benchmarkmode) return;
+  } else if (c == CTRL_AI) {
     computerslot();
-  else if (c == CTRL_SPECIAL)
+  } else if (c == CTRL_SPECIAL) {
     specialslot();
+  }
   afterslot();
 }
 

@@ -241,6 +241,21 @@ TEST_F(Loop, TheWorkAfterASlotIsTimedUnderItsLabel) {
   EXPECT_NE(out.find("afterstuff (" + name + "): "), std::string::npos) << out;
 }
 
+// A benchmark run ends with the first human turn it measures: nothing of
+// the work after the turn is done.
+TEST_F(Loop, ABenchmarkEndsWithTheHumanTurn) {
+  enter(0, CTRL_AI);
+  enter(1, CTRL_HUMAN);
+  messages[0].to = 1;
+  msglast = 0;
+  benchmarkmode = 1;
+  start(0);
+  benchmarkmode = 0;
+  EXPECT_EQ(events, (std::vector<std::string>{"month 0", "0 ai bt=0", "1 human bt=0,1"}));
+  EXPECT_EQ(msglast, 0);
+  EXPECT_EQ(messages[0].to, 1);
+}
+
 // An automatic game of three computer players runs to the forced end, and
 // the same seeded game played again writes the same results and game log.
 TEST_F(Loop, AutomaticGamesRepeatExactly) {
