@@ -461,10 +461,14 @@ void learnpathspell(int32_t unr, int32_t path, int32_t level) {
   if (!validunit(unr)) return;
   if (s >= 0) addlearned(unr, s);
   // One more draw that brings something new, so a rise can teach two spells.
+  // A spell new to the unit ends the draws even when its full list has no
+  // room left for it.
   for (int32_t t = 0; t < NEWSPELLDRAWS; t++) {
     s = randomspell(path, level, 0);
     if (s < 0) break;
-    if (addlearned(unr, s)) break;
+    const bool known = inlist(unittab[unr].spells, MAXUNITSPELLS, s);
+    addlearned(unr, s);
+    if (!known) break;
   }
   updatememspells(unr);
 }

@@ -19,6 +19,7 @@
 #include "runtime/rng.h"
 #include "support/testdirs.h"
 #include "support/unitfixture.h"
+#include "support/worldfixture.h"
 #include "units/ability.h"
 #include "units/equip.h"
 #include "units/items.h"
@@ -784,6 +785,23 @@ TEST_F(spells, LearningAddsNewSpells) {
     EXPECT_EQ(learnrandomspell(u, NECROMANCY, 0), -1);
     killunit(u);
   }
+}
+
+// A unit whose list of spells is full learns nothing more, and its draws
+// end as they would have ended with room: at the first spell new to it.
+TEST_F(spells, AFullListEndsTheDrawsAtTheFirstNewSpell) {
+  castertemplate(CASTER, {{NECROMANCY, 2}});
+  seedrnd(3);
+  const int32_t u = putunit(5, 5, 0, CASTER);
+  forget(u);
+  int32_t n = 0;
+  for (int32_t s = 0; n < MAXUNITSPELLS && spelltab[s].path != -999; s++)
+    if (spelltab[s].path != NECROMANCY) unittab[u].spells[n++] = static_cast<int16_t>(s);
+  ASSERT_EQ(n, MAXUNITSPELLS);
+  const randstate start = rndstate();
+  learnpathspell(u, NECROMANCY, 2);
+  EXPECT_EQ(drawssince(start), 2);
+  EXPECT_EQ(countknownspells(u, NECROMANCY, 2), 0);
 }
 
 TEST_F(spells, RandomLevelFollowsThePathLevel) {
