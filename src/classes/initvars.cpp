@@ -104,6 +104,8 @@ void initvars() {
   homex.fill(-1);
   homey.fill(-1);
   resetunits();
+  // The last game's messages go, and the files they carry with them.
+  deletemsgs(-1);
   msglast = -1;
   gameturn = -1;
   season = SEASON_SUMMER;

@@ -28,6 +28,7 @@
 #include "movement/pathfind.h"
 #include "movement/wanderers.h"
 #include "runtime/log.h"
+#include "runtime/mem.h"
 #include "runtime/settings.h"
 #include "support/testdirs.h"
 #include "turn/gameloop.h"
@@ -286,6 +287,25 @@ TEST_F(Initvars, EveryTableAndWordIsBackToNoGameLoaded) {
 
 // A plane a player came to know in the last game is not known in the next:
 // the ritual target screen keeps what it found out per player and plane.
+// A new game in the same run releases the files the last game's messages
+// still carried.
+TEST_F(Initvars, TheLastGamesMessagesReleaseTheirFiles) {
+  testdirs dirs;
+  const std::string replay = dirs.root + "/replay";
+  writetestfile(replay, "replay bytes");
+  initvars();
+  controller[0] = CTRL_HUMAN;
+  const int64_t before = memused.load();
+  const int32_t a = msg(-1, 0, -1, -1, MSG_BATTLE, 7, "Battle", "report");
+  ASSERT_EQ(a, 0);
+  file2attachment(a, ATT_REPLAY, replay.c_str());
+  ASSERT_EQ(memused.load(), before + 12);
+  initvars();
+  EXPECT_EQ(msglast, -1);
+  EXPECT_EQ(messages[a].att[ATT_REPLAY], nullptr);
+  EXPECT_EQ(memused.load(), before);
+}
+
 TEST_F(Initvars, PlanesKnownInTheLastGameAreNotKnownInTheNext) {
   const int32_t w = worldw, h = worldh;
   worldw = worldh = 2;
