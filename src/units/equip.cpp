@@ -260,6 +260,8 @@ static int32_t powertype(int32_t unr) {
 // unit the commander was created with.
 static int32_t makecommander(int32_t player, int32_t unr, int32_t mnr) {
   unit &u = unittab[unr];
+  // The army the unit leaves counts anew.
+  resetunitfollowercount(unr);
   const bool onsquare = u.x >= 0 && u.y >= 0 && u.x < MAPW && u.y < MAPH;
   const int16_t count = onsquare ? squnits[u.x][u.y] : 0;
   const int32_t c = newcom(u.x, u.y, player, mnr);

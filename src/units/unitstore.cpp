@@ -174,6 +174,8 @@ static int32_t makeunit(int32_t x, int32_t y, int32_t player, int32_t follow, in
     u = uniqueholder(mnr);
     if (u >= 0) {
       reused = true;
+      // The army it leaves counts anew.
+      resetunitfollowercount(u);
       const int32_t oldx = unittab[u].x, oldy = unittab[u].y;
       unittab[u].x = unittab[u].y = -1;
       updatesqarmy(oldx, oldy);
@@ -405,7 +407,10 @@ int32_t convertnamedunits(int32_t owner, int32_t x, int32_t y, const char *fromn
     const unit &s = unittab[u];
     if (s.hp <= 0 || s.x != x || s.y != y || s.owner != owner || !hasname(s, fromname)) continue;
     convertunit2(owner, u, to, tocommander);
-    if (montab[to].move & (MV_STATIONARY | MV_STUPID)) setunitfol(u, FOL_NONE);
+    if (montab[to].move & (MV_STATIONARY | MV_STUPID)) {
+      resetunitfollowercount(u);
+      setunitfol(u, FOL_NONE);
+    }
     // The list stays ended by -1 while there is room.
     if (out && converted < outsize) {
       out[converted] = u;

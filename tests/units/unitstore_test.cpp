@@ -1,5 +1,7 @@
 // The unit and commander stores: slots, creation, removal and conversion.
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "runtime/rng.h"
 #include "support/unitfixture.h"
 #include "units/equip.h"
+#include "units/followers.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
@@ -324,6 +327,37 @@ TEST_F(Unitstore, ConversionToACommanderKeepsTheUnit) {
   ASSERT_GE(c, 0);
   EXPECT_EQ(unittab[u].mnr, tmpl("Captain"));
   EXPECT_EQ(squnits[2][2], 1);  // the commander's own fresh unit is gone again
+}
+
+// A unit that leaves its army by a change of template (raised to command,
+// turned into a stupid or stationary kind) or because its unique template is
+// made again elsewhere leaves the army's count of followers right.
+TEST_F(Unitstore, AUnitLeavingItsArmyByAChangeLeavesTheCountRight) {
+  const int32_t spear = tmpl("Spearman");
+  const struct {
+    const char *what;
+    std::function<void(int32_t u)> change;
+  } cases[] = {
+      {"raised to command", [](int32_t) { convertnamedunits(0, 2, 2, "Spearman", "Captain", 1, 1, nullptr, 0); }},
+      {"turned stupid",
+       [](int32_t) {
+         montab[tmpl("Zweihander")].move |= MV_STUPID;
+         convertnamedunits(0, 2, 2, "Spearman", "Zweihander", 1, 0, nullptr, 0);
+       }},
+      {"its unique template made again", [](int32_t u) { newunit(5, 6, 1, -1, unittab[u].mnr); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const int32_t leader = newcom(2, 2, 0, tmpl("Captain"));
+    const int32_t u = newunit(2, 2, 0, leader, spear);
+    newunit(2, 2, 0, leader, tmpl("Archer"));
+    if (std::string(c.what) == "its unique template made again") setmonability(spear, FX_UNIQUE, 1);
+    ASSERT_EQ(countfollowers(leader), 2);
+    c.change(u);
+    EXPECT_EQ(countfollowers(leader), 1);
+  }
 }
 
 // A unit as newunit or newbareunit left it: its number, its record's bytes
