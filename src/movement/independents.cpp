@@ -11,6 +11,7 @@
 #include "mapview/shownunit.h"
 #include "movement/entersquare.h"
 #include "movement/movecheck.h"
+#include "movement/viewmove.h"
 #include "movement/wanderers.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
@@ -444,6 +445,16 @@ static int32_t moveshown(int32_t owner) {
   return watchplayer >= 0 && aidelay >= 1 && (showindeps || owner < PL_INDEPENDENTS);
 }
 
+// Before a step from (x, y) to (tx, ty): the last step's record goes, and
+// when the step is to be shown the unit the watching player sees on the
+// square is armed to glide there.
+static void armstep(bool show, int32_t x, int32_t y, int32_t tx, int32_t ty) {
+  disarmviewmove();
+  if (!show || watchplayer < 0) return;
+  const int32_t shown = getshownunit(watchplayer, x, y, -1, -1);
+  if (shown >= 0) startviewmove(shown, tx, ty, aidelay);
+}
+
 void lonermove(int32_t unr) {
   if (unr < 0 || unr > unitlast) return;
   const unit &me = unittab[unr];
@@ -480,12 +491,14 @@ void lonermove(int32_t unr) {
       if (armystrength(-1, tx, ty, 1) > cap) continue;
 
       logdebug3("lonermove si %d, vbp %d, view %d\n", showindeps, watchplayer, moveshown(owner));
+      armstep(showindeps != 0, x, y, tx, ty);
       const squarelook from = lookat(x, y), to = lookat(tx, ty);
       stepunit(unr, x, y, tx, ty);
       afterstep(x, y, tx, ty);
       checkconqsq(tx, ty);
       claimattack(owner, tx, ty);
       forgetmove(x, y, from, tx, ty, to);
+      endviewmove(1, 1);
       return;
     }
 }
@@ -540,6 +553,7 @@ int32_t indepmove(int32_t owner, int32_t x, int32_t y, int32_t tx, int32_t ty, u
 
   logdebug3("  indepmove si %d, vbp %d, onlymt 0x%x  to %d,%d\n", showindeps, watchplayer,
             static_cast<uint32_t>(onlymt), tx, ty);
+  armstep(showindeps && owner >= PL_INDEPENDENTS, x, y, tx, ty);
   const squarelook from = lookat(x, y), to = lookat(tx, ty);
   // Whether the army on the target sees what stands there decides an ambush.
   beforeentersq(owner, tx, ty);
@@ -564,13 +578,17 @@ int32_t indepmove(int32_t owner, int32_t x, int32_t y, int32_t tx, int32_t ty, u
     stepunit(u, x, y, tx, ty);
     moved++;
   }
-  if (moved == 0) return 1;
+  if (moved == 0) {
+    disarmviewmove();
+    return 1;
+  }
 
   if (wall && (s.high & MV_TUNNEL)) digsquare(owner, tx, ty);
   afterstep(x, y, tx, ty);
   claimattack(owner, tx, ty);
   indepmoved[tx][ty] = 1;
   if (squnits[tx][ty] >= 0 && onlymt != MV_STUPID && owner == PL_INDEPENDENTS) setholdit(tx, ty, 0);
+  endviewmove(1, 1);
   // The arrival springs an ambush, overruns the weak, or takes an empty
   // square, as any army's does.
   afterentersq(owner, tx, ty);
@@ -710,7 +728,7 @@ void moveallindependents(int32_t p) {
   // a slot that holds no square pays nothing for it.
   bool indexed = false;
   for (int32_t x = 0; x < scanwidth; x++) {
-    showmsg(-1, "%s", "");
+    showmsg(viewshown ? -2 : -1, "%s", "");
     for (int32_t y = 0; y < worldh; y++) {
       if (indepmoved[x][y] || squnits[x][y] == 0 || squares[x][y].defender != p || wanderersq[x][y]) continue;
       if (!indexed) {

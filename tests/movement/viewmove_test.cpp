@@ -8,7 +8,9 @@
 #include "classes/players.h"
 #include "moveworld.h"
 #include "movement/viewmove.h"
+#include "movement/independents.h"
 #include "movement/wanderers.h"
+#include "runtime/rng.h"
 #include "runtime/settings.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
@@ -312,4 +314,32 @@ TEST_F(ViewMove, WithoutAWindowNothingWaits) {
   endviewmove(0, 1);
   EXPECT_EQ(viewshown, 1);
   EXPECT_EQ(viewmove.view_destx, -1);
+}
+
+// The steps of independent armies and of loners are shown to the watching
+// player only with the switch that shows them.
+TEST_F(ViewMove, IndependentsAndLonersAreShownWithTheirSwitch) {
+  const struct {
+    const char *what;
+    int32_t owner;
+    bool loner;
+  } cases[] = {{"an independent army", PL_INDEPENDENTS, false}, {"a loner", 1, true}};
+  for (const auto &c : cases)
+    for (const uint8_t on : {uint8_t{0}, uint8_t{1}}) {
+      SCOPED_TRACE(testing::Message() << c.what << (on ? " with the switch" : ""));
+      TearDown();
+      SetUp();
+      showindeps = on;
+      const int32_t u = putunit(5, 5, c.owner, movetemplate(0));
+      seedrnd(11);
+      if (c.loner) {
+        lonermove(u);
+      } else {
+        EXPECT_EQ(indepmove(c.owner, 5, 5, 6, 5, 0), 1);
+      }
+      EXPECT_FALSE(unittab[u].x == 5 && unittab[u].y == 5);
+      EXPECT_EQ(viewshown, on);
+      EXPECT_EQ(frames > 0, on == 1);
+      EXPECT_EQ(viewmove.view_destx, -1);
+    }
 }
