@@ -396,7 +396,9 @@ void planunit(int32_t u) {
   constexpr uint64_t releasebits = fxbit(FX_RELEASESPELL) | fxbit(FX_RELEASEPHANT);
   if ((unitabilitybits(u) & releasebits) && (abil(u, FX_RELEASESPELL) >= 1 || abil(u, FX_RELEASEPHANT) >= 1)) {
     if (releaseready(u) < 0) return;
-    releaser = true;
+    // A spell releaser spends a charge on the attack it plans; a phantasm
+    // releaser's weapon takes its own when it sets the phantasms free.
+    releaser = abil(u, FX_RELEASESPELL) >= 1;
   }
   planslots(u, dist, closecombat, zapping, releaser);
 }

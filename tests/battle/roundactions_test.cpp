@@ -539,6 +539,36 @@ TEST_F(RoundActions, ReleaseUnitsReachWithTheirRangeBonus) {
   }
 }
 
+// A unit that releases phantasms needs a charge to attack, but planning the
+// attack spends none: its release weapon takes the phantasms it sets free.
+TEST_F(RoundActions, PhantasmReleasersSpendNoChargeOnPlanning) {
+  int32_t blade = 1;
+  while (blade < MAXWEAPONS && !(weapontab[blade].range == 1 && weapontab[blade].dmg > 2)) blade++;
+  ASSERT_LT(blade, MAXWEAPONS);
+  montab[RELEASER].weapons[0] = {1, blade, 1};
+  giveability(RELEASER, fxid("releasephant"), 1);
+  const struct {
+    int32_t charges;
+    bool plans;
+  } cases[] = {{2, true}, {1, true}, {0, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.charges);
+    emptyfield(40);
+    clearbattlelog();
+    batround = 0;
+    const int32_t u = stand(soldier(0, RELEASER), 5, 5);
+    setextraability(u, FX_CHARGES, c.charges);
+    const int32_t foe = stand(soldier(1, FIGHTER), 6, 5);
+    seedrnd(1);
+    planactions();
+    EXPECT_EQ(getextraability(u, FX_CHARGES), c.charges);
+    EXPECT_EQ(batbytes(u)[BATINITIATIVE] != 0xff, c.plans);
+    EXPECT_EQ(logged("Test Releaser has no charges left"), !c.plans);
+    killunit(u);
+    killunit(foe);
+  }
+}
+
 TEST_F(RoundActions, FrighteningSquaresScareAllButTheDefenders) {
   // The square's threat is 1 and the roll is scripted to 3: v = 4 makes a
   // unit of morale 5 afraid.
