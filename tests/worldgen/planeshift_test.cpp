@@ -42,6 +42,16 @@ int32_t unitcount(int32_t x, int32_t y) {
   return n;
 }
 
+// A main world and Hades of the same size, with small planes between.
+void makehadesworld() {
+  makeworld({{20, 20, TERR_PLAIN},
+             {10, 10, TERR_PLAIN},
+             {10, 10, TERR_PLAIN},
+             {10, 10, TERR_PLAIN},
+             {10, 10, TERR_PLAIN},
+             {20, 20, TERR_PLAIN}});
+}
+
 }  // namespace
 
 TEST_F(Planeshift, ArmyArrivesOnTheSameRelativeSquares) {
@@ -126,12 +136,7 @@ TEST_F(Planeshift, NothingForBadCommanders) {
 
 TEST_F(Planeshift, SpiritsLeaveHadesAndDoubleOnArrival) {
   const int32_t spirit = tmpl("Dispossessed Spirit");
-  makeworld({{20, 20, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {20, 20, TERR_PLAIN}});
+  makehadesworld();
   const int32_t hx = planes[PLANE_HADES].x0;
   const int32_t a = putunit(hx + 6, 7, PL_HADES, spirit), b = putunit(hx + 6, 7, PL_HADES, spirit);
   const int32_t other = putunit(hx + 6, 7, PL_HADES, WALKER);
@@ -152,12 +157,7 @@ TEST_F(Planeshift, SpiritsLeaveHadesAndDoubleOnArrival) {
 // are indexed where they arrive and counted there with their companions.
 TEST_F(Planeshift, SpiritsCrossingWhileTheUnitsAreIndexedAreCountedWhereTheyArrive) {
   const int32_t spirit = tmpl("Dispossessed Spirit");
-  makeworld({{20, 20, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {20, 20, TERR_PLAIN}});
+  makehadesworld();
   const int32_t hx = planes[PLANE_HADES].x0;
   putunit(hx + 6, 7, PL_HADES, spirit);
   putunit(hx + 6, 7, PL_HADES, spirit);
@@ -183,12 +183,7 @@ TEST_F(Planeshift, AnArmyArrivingTakesTheEmptySquareItLandsOn) {
 
 TEST_F(Planeshift, NoSquareChanceMovesNothingButDrawsPerSquare) {
   const int32_t spirit = tmpl("Dispossessed Spirit");
-  makeworld({{20, 20, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {10, 10, TERR_PLAIN},
-             {20, 20, TERR_PLAIN}});
+  makehadesworld();
   const int32_t hx = planes[PLANE_HADES].x0;
   const int32_t a = putunit(hx + 3, 3, PL_HADES, spirit);
   const randstate s = rndstate();
