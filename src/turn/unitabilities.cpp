@@ -389,7 +389,8 @@ static void callfromplane(const monthunit &m) {
     int32_t x2 = -1, y2 = -1;
     randloc(plane, treq, x2, y2);
     logdebug1("sumfromplane %d,%d -> %d,%d\n", x2, y2, m.x, m.y);
-    if (x2 >= 1 && onmap(x2, y2) && squnits[x2][y2] > 0) {
+    // A square where a battle is pending (count -1) holds units too.
+    if (x2 >= 1 && onmap(x2, y2) && squnits[x2][y2] != 0) {
       dotele(-1, 0, x2, y2, m.x, m.y, 0);
       setholdit(m.x, m.y, 0);
     }

@@ -23,6 +23,7 @@
 #include "units/names.h"
 #include "units/unitstore.h"
 #include "world/income.h"
+#include "world/occupancy.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/placement.h"
@@ -229,6 +230,24 @@ TEST_F(UnitAbilities, TheFirstUnitOnAGraveyardDecidesTheMonthsTry) {
     EXPECT_EQ(playertab[P].res[RES_GOLD], 0);
     TearDown();
   }
+}
+
+// A unit that calls from another plane brings whatever stands on the square
+// drawn there: hostile armies waiting for their battle too.
+TEST_F(UnitAbilities, ACallFromAPlaneBringsASquareWhereABattleIsPending) {
+  const int32_t sx = planes[1].x0 + 3, sy = 4;
+  paint(sx, sy, 1, 1, VILLAGE);
+  const int32_t a = putunit(sx, sy, P + 1, OTHER), b = putunit(sx, sy, PL_HORRORS, OTHER);
+  updatesqarmy(sx, sy);
+  ASSERT_EQ(squnits[sx][sy], -1);
+  setmonability(BODY, FX_CALLPLANE, 1);
+  setmonability(BODY, FX_CALLTREQ, VILLAGE);
+  putunit(5, 5, P, BODY);
+  seedrnd(5);
+  mue(P);
+  EXPECT_EQ(unittab[a].x, 5);
+  EXPECT_EQ(unittab[b].x, 5);
+  EXPECT_EQ(squnits[sx][sy], 0);
 }
 
 TEST_F(UnitAbilities, ASoulContractEndsWithItsMaster) {
