@@ -223,7 +223,8 @@ bool aiwantships(int32_t p) {
   int32_t capacity = 0, ships = 0;
   for (int32_t x = 0; x < scanwidth; x++)
     for (int32_t y = 0; y < worldh; y++) {
-      if (sqowners[x][y] != p || squnits[x][y] <= 0) continue;
+      // A port where a battle is pending (count -1) holds its ships too.
+      if (sqowners[x][y] != p || squnits[x][y] == 0) continue;
       if (!terrainhas(sqterrain(x, y), TSPEC_CITADEL | TSPEC_PORT)) continue;
       int32_t room = 0;
       for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {

@@ -320,7 +320,8 @@ static int32_t conquestvalue(int32_t c, int32_t x, int32_t y, int32_t m216, int3
 static int32_t killerbonus(int32_t c, int32_t x, int32_t y, bool killer, int32_t apleft, int32_t comstr) {
   const unit &cu = unittab[comtab[c].unr];
   const int32_t p = cu.owner;
-  if (std::abs(x - cu.x) > apleft || std::abs(y - cu.y) > apleft || squnits[x][y] < 1) return 0;
+  // A square where a battle is pending (count -1) holds units too.
+  if (std::abs(x - cu.x) > apleft || std::abs(y - cu.y) > apleft || squnits[x][y] == 0) return 0;
   const int32_t d0 = squares[x][y].defender;
   if (d0 < 0 || d0 >= MAXHUMANSLOTS || sameteam(p, d0)) return 0;
   bool seen = false, allimmortal = true;

@@ -243,6 +243,7 @@ TEST_F(Aiplayer, ShipsAreWantedFromMonth25UntilThePortsHoldEnough) {
     int32_t ships, transport, crew;  // on p's port
     bool onplain;                    // the ships wait on a square that is no port
     bool want;
+    bool enemy = false;              // an enemy unit shares the port: a battle is pending
   };
   const shipcase cases[] = {
       {"before month 25", 24, 0, 0, 0, false, false},
@@ -253,6 +254,7 @@ TEST_F(Aiplayer, ShipsAreWantedFromMonth25UntilThePortsHoldEnough) {
       {"five ships", 25, 5, 1, 0, false, true},
       {"six ships", 25, 6, 1, 0, false, false},
       {"ships away from the ports", 25, 6, 5, 0, true, true},
+      {"six ships on a port where a battle is pending", 25, 6, 1, 0, false, false, true},
   };
   for (const shipcase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -265,7 +267,11 @@ TEST_F(Aiplayer, ShipsAreWantedFromMonth25UntilThePortsHoldEnough) {
       setmonability(unittab[u].mnr, FX_TRANSPORT, c.transport);
     }
     for (int32_t i = 0; i < c.crew; i++) unittab[troop(x, 5, 0)].flags |= UST_SHIPCREW;
+    if (c.enemy) troop(x, 5, 1);
     updatesqarmy(x, 5);
+    if (c.enemy) {
+      ASSERT_EQ(squnits[x][5], -1);
+    }
     EXPECT_EQ(aiwantships(0), c.want);
   }
 }

@@ -582,7 +582,7 @@ TEST_F(Aitargets, ConquestStaysOffTheSeaUnlessItSwims) {
 }
 
 TEST_F(Aitargets, KillerBonus) {
-  enum : uint32_t { KILLER = 1, IMMORTAL = 2, FAR = 4, LED = 8 };
+  enum : uint32_t { KILLER = 1, IMMORTAL = 2, FAR = 4, LED = 8, BATTLE = 16 };
   struct killcase {
     const char *what;
     uint32_t how;
@@ -596,6 +596,8 @@ TEST_F(Aitargets, KillerBonus) {
       {"a killer, among immortals", KILLER | IMMORTAL, -1 + 2000 - 10 - 20 - 4},
       {"out of reach", KILLER | FAR, 0},
       {"a led commander", KILLER | LED, 0},
+      // One of the player's units has already attacked the square.
+      {"a battle pending there", BATTLE, -1 + 1000 - 20 - 20 - 4},
   };
   for (const killcase &k : cases) {
     SCOPED_TRACE(k.what);
@@ -606,6 +608,11 @@ TEST_F(Aitargets, KillerBonus) {
     const int32_t enemy = mover(ex, 2, 0, 1);
     if (k.how & IMMORTAL) montab[unittab[own(enemy)].mnr].spec |= SPEC_IMMORTAL;
     if (k.how & LED) setunitfol(own(enemy), mover(15, 10, 0, 1));
+    if (k.how & BATTLE) {
+      putunit(ex, 2, 0, unittab[own(enemy)].mnr);  // as strong as the enemy
+      updatesqarmy(ex, 2);
+      ASSERT_EQ(squnits[ex][2], -1);
+    }
     seedkiller(k.how & KILLER);
     int32_t x = 0, y = 0, got = 0;
     const std::string log = logof(2, [&] { got = conquestscore(c, 0, x, y); });
