@@ -512,6 +512,8 @@ void hit(int32_t unr, int32_t d) {
     if (!disint) deathexplosions(unr, ex, ey);
   }
   removefrombattlefield(unr);
+  // The square it fell on, before an immortal leaves the map to re-form.
+  const int32_t fellx = u.x, felly = u.y;
   if (u.owner >= 0) {
     if (isimmortal(unr)) {
       immortaldeath(unr);
@@ -528,7 +530,8 @@ void hit(int32_t unr, int32_t d) {
   }
   sqindexunit(unr);
   if (!infight) {
-    if (onmap(u.x, u.y)) updatesqarmy(u.x, u.y);
+    if (onmap(fellx, felly)) updatesqarmy(fellx, felly);
+    if ((u.x != fellx || u.y != felly) && onmap(u.x, u.y)) updatesqarmy(u.x, u.y);
     if (wascom >= 0) checkleaderlinks();
   }
 }

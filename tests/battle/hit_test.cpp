@@ -19,6 +19,7 @@
 #include "units/combat.h"
 #include "units/items.h"
 #include "units/unitstore.h"
+#include "world/occupancy.h"
 #include "world/squares.h"
 
 namespace {
@@ -399,6 +400,24 @@ TEST_F(Hit, AnImmortalWaitsToReform) {
   EXPECT_EQ(unittab[u].x, -3);
   EXPECT_EQ(unittab[u].deathx, BATX);
   EXPECT_EQ(unittab[u].hp, getmaxhp(u));
+}
+
+// Outside a battle the square an immortal falls on is counted anew, though
+// the fallen unit has left the map to wait for its return.
+TEST_F(Hit, AnImmortalFallingOnTheMapLeavesItsSquareCounted) {
+  infight = 0;
+  montab[VICTIM].spec |= SPEC_IMMORTAL;
+  const int32_t x = BATX + 2, y = BATY + 1;
+  const int32_t u = putunit(x, y, 1, VICTIM);
+  unittab[u].hp = 100;
+  putunit(x, y, 2, VICTIM);
+  updatesqarmy(x, y);
+  ASSERT_EQ(squnits[x][y], -1);
+  scriptdraws({NOAFFLICTION});
+  hit(u, 200);
+  EXPECT_EQ(unittab[u].x, -3);
+  EXPECT_EQ(squnits[x][y], 1);
+  EXPECT_EQ(squares[x][y].defender, 2);
 }
 
 TEST_F(Hit, CorpsesByKind) {
