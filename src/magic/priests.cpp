@@ -194,16 +194,15 @@ void startcrusade(int32_t p, int32_t target) {
   getfriendlylocation(p, 1, 0, 0, -1, -1, -1, -1, x, y);
   if (!onmap(x, y)) return;
   const int32_t c = popcommander("Grand Master", p, x, y, "");
-  if (c >= 0) {
-    const int32_t lead = comtab[c].unr;
-    // Each count is drawn in the order the army is raised.
-    popfollowers(lead, "Crusader", openrolls(3, 6));
-    popfollowers(lead, "Pikeneer", openrolls(4, 8));
-    popfollowers(lead, "Archer", openrolls(3, 8));
-    const char *engine = rnd(100) < 25 ? "Trebuchet" : "Catapult";
-    popfollowers(lead, engine, rolldieopen(3) - 1);
-    popfollowers(lead, "Ballista", rolldieopen(3) - 1);
-  }
+  // Each count is drawn in the order the army is raised, also when no leader
+  // could be placed: then nobody comes, and the later draws stay in place.
+  const int32_t lead = c >= 0 ? comtab[c].unr : -1;
+  popfollowers(lead, "Crusader", openrolls(3, 6));
+  popfollowers(lead, "Pikeneer", openrolls(4, 8));
+  popfollowers(lead, "Archer", openrolls(3, 8));
+  const char *engine = rnd(100) < 25 ? "Trebuchet" : "Catapult";
+  popfollowers(lead, engine, rolldieopen(3) - 1);
+  popfollowers(lead, "Ballista", rolldieopen(3) - 1);
   crusadetarget = target;
   msg(-1, MSGTO_ALL, -1, -1, 0, 0, "Crusade", "A crusade against %s has started.", playertab[target].name);
   serversendunitsinsquare(x, y, p);
@@ -215,14 +214,13 @@ void callinquisition(int32_t p) {
   getfriendlylocation(p, 1, 0, 0, -1, -1, -1, -1, x, y);
   if (!onmap(x, y)) return;
   const int32_t c = popcommander("High Inquisitor", p, x, y, "");
-  if (c >= 0) {
-    const int32_t lead = comtab[c].unr;
-    popfollowers(lead, "Inquisitor", rolldieopen(4));
-    popfollowers(lead, "1:Paladin", 1);
-    popfollowers(lead, "0:Paladin", rolldieopenhalf(4));
-    popfollowers(lead, "Templar", openrolls(3, 6));
-    popfollowers(lead, "Temple Guard", openrolls(4, 12));
-  }
+  // The counts are drawn as for the crusade, with or without a leader.
+  const int32_t lead = c >= 0 ? comtab[c].unr : -1;
+  popfollowers(lead, "Inquisitor", rolldieopen(4));
+  popfollowers(lead, "1:Paladin", 1);
+  popfollowers(lead, "0:Paladin", rolldieopenhalf(4));
+  popfollowers(lead, "Templar", openrolls(3, 6));
+  popfollowers(lead, "Temple Guard", openrolls(4, 12));
   msg(-1, MSGTO_ALL, -1, -1, 0, 0, "Inquisition", "The inquisition has arrived in Veltmark.");
   serversendunitsinsquare(x, y, p);
 }

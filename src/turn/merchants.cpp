@@ -59,8 +59,9 @@ void wealthymerchant() {
   }
   if (cx < 0)
     return;
-  if (popcommander("Merchant", PL_SPECIALMONSTERS, cx, cy, "") < 0)
-    return;
+  // The followers' draws are made also when the Merchant could not be
+  // placed: then nobody comes, and the later draws stay in place.
+  popcommander("Merchant", PL_SPECIALMONSTERS, cx, cy, "");
   if (rnd(100) < 25)
     popfollowers(-2, "Wizard of the Golden Dawn", 1);
   if (rnd(100) < 25)

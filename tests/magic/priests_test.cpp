@@ -11,6 +11,7 @@
 
 #include "actionworld.h"
 #include "classes/players.h"
+#include "runtime/rng.h"
 #include "magic/blessings.h"
 #include "magic/ritualcosts.h"
 #include "movement/wanderers.h"
@@ -19,6 +20,7 @@
 #include "turn/messages.h"
 #include "units/montab.h"
 #include "units/names.h"
+#include "units/squarequeries.h"
 #include "units/unitstore.h"
 #include "world/income.h"
 #include "world/squares.h"
@@ -275,6 +277,53 @@ TEST_F(Priests, CrusadeAndInquisitionArmiesRepeatWithTheSeed) {
     EXPECT_NE(first.find(which ? "Temple Guard" : "Pikeneer"), std::string::npos);
   }
   controller[FOE] = CTRL_NONE;
+  for (message &m : messages) m.to = -1;
+}
+
+// A crusade or an inquisition whose leader cannot be placed (here: a mod
+// has renamed him) raises nobody, but draws its counts all the same.
+TEST_F(Priests, ALeaderMissingStillDrawsTheArmysCounts) {
+  auto openrolls = [](int32_t count, int32_t die) {
+    for (int32_t i = 0; i < count; i++) rolldieopen(die);
+  };
+  for (int32_t which = 0; which < 2; which++) {
+    SCOPED_TRACE(which ? "inquisition" : "crusade");
+    makeworld({{40, 30, 0}});
+    home();
+    const int32_t leader = mn2n(which ? "High Inquisitor" : "Grand Master", 0);
+    ASSERT_GE(leader, 0);
+    char kept[MONNAME_SIZE];
+    snprintf(kept, sizeof kept, "%s", montab[leader].name);
+    snprintf(montab[leader].name, MONNAME_SIZE, "Nobody");
+    // The draws the army's counts make, in their order.
+    seedrnd(77);
+    int32_t x = -1, y = -1;
+    getfriendlylocation(HUMAN, 1, 0, 0, -1, -1, -1, -1, x, y);
+    if (which) {
+      rolldieopen(4);
+      rolldieopenhalf(4);
+      openrolls(3, 6);
+      openrolls(4, 12);
+    } else {
+      openrolls(3, 6);
+      openrolls(4, 8);
+      openrolls(3, 8);
+      rnd(100);
+      rolldieopen(3);
+      rolldieopen(3);
+    }
+    const randstate expected = rndstate();
+    seedrnd(77);
+    const int32_t last = unitlast;
+    if (which)
+      callinquisition(HUMAN);
+    else
+      startcrusade(HUMAN, FOE);
+    snprintf(montab[leader].name, MONNAME_SIZE, "%s", kept);
+    EXPECT_EQ(unitlast, last);
+    EXPECT_TRUE(rndstate() == expected);
+  }
+  crusadetarget = -1;
   for (message &m : messages) m.to = -1;
 }
 

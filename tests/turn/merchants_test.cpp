@@ -1,6 +1,7 @@
 // Merchant caravans, the sealed chamber, the moving palace and internal strife.
 #include "turn/merchants.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "runtime/rng.h"
 #include "turn/monthkeeperfixture.h"
 #include "units/ability.h"
+#include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/randloc.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 
@@ -43,6 +46,43 @@ TEST_F(Merchants, AMerchantWithoutDryLandIsOnlyAnnounced) {
   wealthymerchant();
   EXPECT_EQ(news().size(), 1u);
   EXPECT_EQ(countnamedunits(-1, -1, "Merchant"), 0);
+}
+
+// A caravan whose Merchant cannot be placed (here: a mod has renamed him)
+// brings nobody, but its followers' counts are drawn all the same.
+TEST_F(Merchants, AMissingMerchantStillDrawsHisFollowers) {
+  constexpr int32_t x = 6, y = 6;
+  constexpr int32_t TREQ_LANDING = -93;  // coast squares a ship can land at
+  paint(x - 1, y - 1, 3, 3, TERR_DEEPSEA);
+  paint(x, y, 1, 1, PORT);
+  paint(x + 1, y, 1, 1, 0);  // one dry square by the port
+  putunit(x, y, 0, MW_SOLDIER);
+  const uint32_t seed = seedwhere([] { return rnd(350) < 2; });
+  ASSERT_NE(seed, 0u);
+  const int32_t merchant = mn2n("Merchant", 0);
+  ASSERT_GE(merchant, 0);
+  snprintf(montab[merchant].name, MONNAME_SIZE, "Nobody");
+  // The draws of the landing, then the followers' in their order.
+  seedrnd(seed);
+  rnd(350);
+  int32_t lx = -1, ly = -1;
+  randloc(PLANE_VELTMARK, TREQ_LANDING, lx, ly);
+  ASSERT_GE(lx, 1);
+  bool landed = false;
+  for (int32_t k = 0; k < MERCHANT_LANDTRIES && !landed; k++) {
+    const int32_t tx = lx + rnd(3) - 1, ty = ly + rnd(3) - 1;
+    landed = onmap(tx, ty) && squnits[tx][ty] == 0 && !(terraintab[squares[tx][ty].terrain].spec & TSPEC_WATER);
+  }
+  ASSERT_TRUE(landed);
+  for (int32_t i = 0; i < 4; i++) rnd(100);
+  for (int32_t i = 0; i < 4; i++) rolldieopen(5);
+  const randstate expected = rndstate();
+  seedrnd(seed);
+  const int32_t last = unitlast;
+  wealthymerchant();
+  snprintf(montab[merchant].name, MONNAME_SIZE, "Merchant");
+  EXPECT_EQ(unitlast, last);
+  EXPECT_TRUE(rndstate() == expected);
 }
 
 TEST_F(Merchants, AChamberOpensOnce) {
