@@ -346,14 +346,20 @@ static int32_t fileerror(const char *path, int32_t line) {
   return MAPERR_LINE;
 }
 
-// Reads every line of an opened file; the first wrong line ends the read
-// with the file and line in maperror.
-static int32_t readmaplines(FILE *f, const char *path, const char *planename, int32_t wanted) {
+// The reader's state of the last file goes before every read, also one
+// whose file cannot be opened: its planes are not this file's.
+static void resetreader() {
   fileplane = 0;
   mapversion = 0;
   curmapplane = -1;
   mapeventskip = 0;
   memset(planeinfile, 0, sizeof planeinfile);
+}
+
+// Reads every line of an opened file; the first wrong line ends the read
+// with the file and line in maperror.
+static int32_t readmaplines(FILE *f, const char *path, const char *planename, int32_t wanted) {
+  resetreader();
   memset(sections, 0, sizeof sections);
   char line[MAPLINE_SIZE];
   mapline = 0;
@@ -374,6 +380,7 @@ static int32_t readmaplines(FILE *f, const char *path, const char *planename, in
 
 // Opens a map file; logs and notes the failure.
 static FILE *openmap(const char *path) {
+  resetreader();
   FILE *f = fopen(path, "r");
   if (!f) {
     snprintf(maperror, sizeof maperror, "Could not open map: %s", path);

@@ -240,6 +240,25 @@ TEST_F(Maploader, AMissingFileAddsNothing) {
   EXPECT_EQ(planelast, 0);
 }
 
+// A file that cannot be opened leaves no trace of the file read before it:
+// the planes that file defined are not taken for this one's.
+TEST_F(Maploader, AMissingFileForgetsThePlanesOfTheLastFile) {
+  ASSERT_EQ(load(sizedmap({{0, 6, 5}, {3, 6, 5}})), 1);
+  ASSERT_EQ(planeinfile[3], 1);
+  const std::string path = dirs.root + "/nothere.vrkm";
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "loadmap" : "loadmapplane");
+    planeinfile[3] = 1;
+    if (whole)
+      loadmap(path.c_str(), 0, 0);
+    else
+      loadmapplane(path.c_str(), "Test", MAPREAD_WHOLEFILE);
+    EXPECT_EQ(planeinfile[0], 0);
+    EXPECT_EQ(planeinfile[3], 0);
+    EXPECT_EQ(curmapplane, -1);
+  }
+}
+
 TEST_F(Maploader, AWholeMapReplacesTheWorldAndSettlesItsChanceSquares) {
   squares[2][2].portal = 7;
   ASSERT_EQ(load("version 5\nplane 0\nmapsize 3 2\nterrainrow 0 35 35 35\nterrainrow 1 0 0 0\n"
