@@ -1,5 +1,6 @@
 #include "net/records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -333,14 +334,15 @@ void getsq(int32_t x, int32_t y, recreader &r) {
   sq.spec = static_cast<uint32_t>(r.i32());
   getmany8(r, sq.ownedago, MAXPLAYERS);
   memset(sq.corpses, 0, sizeof sq.corpses);
+  // Corpses of a kind past the last, or fewer than none, are not kept.
   if (filever <= LASTVERSION_FIVECORPSES) {
-    for (int k = 0; k < OLDCORPSEKINDS; k++) sq.corpses[k] = r.i16();
+    for (int k = 0; k < OLDCORPSEKINDS; k++) sq.corpses[k] = std::max<int16_t>(0, r.i16());
   } else {
     while (!r.atend()) {
       const int16_t kind = r.i16();
       if (kind < 0) break;
       const int16_t count = r.i16();
-      if (kind < CORPSEKINDS) sq.corpses[kind] = count;
+      if (kind < CORPSEKINDS && count >= 0) sq.corpses[kind] = count;
     }
   }
   sq.defender = r.i16();
@@ -418,10 +420,16 @@ int skipsq(recreader &r, int32_t version) {
   for (int k = 0; k < 5; k++) r.i16();
   r.i32();
   for (int k = 0; k < MAXPLAYERS; k++) r.byte();
+  bool badcorpse = false;
   if (version <= LASTVERSION_FIVECORPSES) {
-    for (int k = 0; k < OLDCORPSEKINDS; k++) r.i16();
+    for (int k = 0; k < OLDCORPSEKINDS; k++) badcorpse |= r.i16() < 0;
   } else {
-    while (!r.atend() && r.i16() >= 0) r.i16();
+    while (!r.atend()) {
+      const int16_t kind = r.i16();
+      if (kind < 0) break;
+      const int16_t count = r.i16();
+      badcorpse |= kind >= CORPSEKINDS || count < 0;
+    }
   }
   r.i16();
   r.i16();
@@ -431,7 +439,8 @@ int skipsq(recreader &r, int32_t version) {
   r.i16();
   if (version > LASTVERSION_NOTRUESEEN)
     for (int k = 0; k < MAXPLAYERS; k++) r.byte();
-  return r.cut ? -1 : 0;
+  if (r.cut) return -1;
+  return badcorpse ? REC_BADCORPSE : 0;
 }
 
 int skipactiveench(recreader &r) {

@@ -19,6 +19,7 @@ constexpr int REC_BADNUMBER = -1;  // a unit or commander number out of range
 constexpr int REC_BADOWNER = -2;   // an owner of 32 or more
 constexpr int REC_BADUNIT = -3;    // a commander's unit above the table
 constexpr int REC_BADCASTER = -4;  // an enchantment's caster above the table
+constexpr int REC_BADCORPSE = -5;  // a corpse kind past the last or a negative count
 
 struct recwriter {
   std::vector<uint8_t> data;
@@ -75,7 +76,8 @@ int peekunit(recreader &r, unit &out);
 // Walk over a record without storing it: 0, or -1 when the data ends inside
 // the record; unr gives the field a check needs.
 int skipcom(recreader &r, int32_t &unr);
-// A square record of the version's layout, as getsq reads it.
+// A square record of the version's layout, as getsq reads it; REC_BADCORPSE
+// for a corpse kind past the last or a negative count.
 int skipsq(recreader &r, int32_t version);
 // 0, -1 when cut short, or REC_BADCASTER, REC_BADOWNER.
 int skipactiveench(recreader &r);

@@ -219,6 +219,30 @@ TEST_F(Records, SquareRecordKeepsCorpsesAsPairsAndReadsOldVersions) {
   EXPECT_EQ(sq.corpses[4], 5);
   EXPECT_EQ(sq.corpses[7], 0);
   EXPECT_EQ(sq.trueseen[4], 0);
+
+  // A corpse kind past the last, or a negative count, is refused by the
+  // check and never kept by the reader.
+  const size_t pairs = 5 + 10 + 4 + 32;  // name, five shorts, spec, owned-ago bytes
+  const struct {
+    const char *what;
+    size_t at;
+    int16_t value;
+  } badcorpses[] = {{"kind 9", pairs, 9}, {"a negative count", pairs + 2, -4}};
+  for (const auto &c : badcorpses) {
+    SCOPED_TRACE(c.what);
+    recwriter bad = w;
+    bad.data[c.at] = static_cast<uint8_t>(c.value & 0xff);
+    bad.data[c.at + 1] = static_cast<uint8_t>((c.value >> 8) & 0xff);
+    recreader rb = readerof(bad);
+    EXPECT_EQ(skipsq(rb, RECORDVERSION), REC_BADCORPSE);
+    EXPECT_EQ(rb.pos, bad.data.size());
+    filever = RECORDVERSION;
+    recreader rg = readerof(bad);
+    getsq(2, 3, rg);
+    EXPECT_EQ(rg.pos, bad.data.size());
+    for (int k = 0; k < CORPSEKINDS; k++) EXPECT_GE(sq.corpses[k], 0) << k;
+    EXPECT_EQ(sq.corpses[1], 0);
+  }
 }
 
 TEST_F(Records, EnchantmentListRoundTripsAndChecksCasterAndOwner) {
