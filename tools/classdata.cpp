@@ -506,7 +506,7 @@ bool loadspeclocrecruits(const std::string &dir, const std::vector<monsterrow> &
                          std::vector<recruitrow> &recruits) {
   std::vector<tablerow> rows;
   const int32_t before = tableerrors;
-  if (!readtable(dir, "speclocrecruits.txt", RC_COLUMNS, rows)) return false;
+  if (!readtable(dir, "locationrecruits.txt", RC_COLUMNS, rows)) return false;
   for (const tablerow &row : rows) {
     recruitrow r{};
     r.file = row.file;
@@ -517,7 +517,7 @@ bool loadspeclocrecruits(const std::string &dir, const std::vector<monsterrow> &
   }
   // The end record takes the last place.
   if (recruits.size() > MAXSPECLOCRECS - 1)
-    fileerror("speclocrecruits.txt", "%d records; at most %d fit before the end record",
+    fileerror("locationrecruits.txt", "%d records; at most %d fit before the end record",
               static_cast<int>(recruits.size()), MAXSPECLOCRECS - 1);
   std::vector<const recruitrow *> list;
   for (const recruitrow &r : recruits) list.push_back(&r);

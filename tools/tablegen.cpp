@@ -210,7 +210,7 @@ int main(int argc, char **argv) {
       writegenerated(out + "/nametab_data.cpp", "names.txt", [&](FILE *f) { writenames(f, names); }) &&
       writegenerated(out + "/classtab_data.cpp", "classes.txt", [&](FILE *f) { writeclasses(f, classes); }) &&
       writegenerated(out + "/recruittab_data.cpp", "recruits.txt", [&](FILE *f) { writerecruits(f, recruits); }) &&
-      writegenerated(out + "/speclocrecs_data.cpp", "speclocrecruits.txt",
+      writegenerated(out + "/speclocrecs_data.cpp", "locationrecruits.txt",
                      [&](FILE *f) { writespeclocrecruits(f, speclocrecruits); }) &&
       writegenerated(out + "/pcolortab_data.cpp", "playercolours.txt",
                      [&](FILE *f) { writeplayercolours(f, colours); }) &&

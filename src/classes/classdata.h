@@ -1,7 +1,7 @@
 // Classes, their recruitment lists and the player colours, compiled in from
 // gamedata/classes.txt, recruits.txt and playercolours.txt; mods change them
 // for one game and the pristine copies bring them back. The recruits of
-// special locations come from speclocrecruits.txt.
+// special locations come from locationrecruits.txt.
 #pragma once
 #include <cstdint>
 

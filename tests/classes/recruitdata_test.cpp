@@ -153,23 +153,23 @@ TEST(RecruitData, TheSpecialLocationsLeaveRoomForTheirEnd) {
        "Captain | 5 | -1 | 100 | 0 | 0 | 0x1 | - | - | -37\n",
        nullptr},
       {"a chained record first", "Spearman | -1 | 5 | 50 | 0 | 0 | 0x0 | - | - | 22\n",
-       "speclocrecruits.txt:1: chance: -1 is offered with the record before it, and the list begins here"},
+       "locationrecruits.txt:1: chance: -1 is offered with the record before it, and the list begins here"},
       {"a class column", "1 | Spearman | 100 | 5 | 50 | 0 | 0 | 0x0 | - | - | 22\n",
-       "speclocrecruits.txt:1: row: 11 columns, expected 10"},
+       "locationrecruits.txt:1: row: 11 columns, expected 10"},
       {"a commander without the one-off bit", "Captain | 5 | -1 | 100 | 0 | 0 | 0x0 | - | - | -37\n",
-       "speclocrecruits.txt:1: kind: a commander (nbr -1) needs the one-off bit 0x1"},
+       "locationrecruits.txt:1: kind: a commander (nbr -1) needs the one-off bit 0x1"},
   };
-  expectcases("speclocrecruits.txt", cases, std::size(cases));
+  expectcases("locationrecruits.txt", cases, std::size(cases));
   std::string rows;
   for (int k = 0; k < MAXSPECLOCRECS; k++) rows += "Archer | 5 | 1 | 10 | 0 | 0 | 0x1 | - | - | -1\n";
-  const compiled full = compile("speclocrecruits.txt", rows);
+  const compiled full = compile("locationrecruits.txt", rows);
   EXPECT_EQ(full.errors, 1) << full.messages;
-  EXPECT_NE(full.messages.find("speclocrecruits.txt: 100 records; at most 99 fit before the end record"),
+  EXPECT_NE(full.messages.find("locationrecruits.txt: 100 records; at most 99 fit before the end record"),
             std::string::npos);
 }
 
 TEST(RecruitData, TheSpecialLocationsEndWithTheEndRecord) {
-  const compiled c = compile("speclocrecruits.txt", "Spearman | 100 | 5 | 50 | 0 | 0 | 0x80000 | - | - | 22\n");
+  const compiled c = compile("locationrecruits.txt", "Spearman | 100 | 5 | 50 | 0 | 0 | 0x80000 | - | - | 22\n");
   ASSERT_EQ(c.errors, 0) << c.messages;
   char *text = nullptr;
   size_t size = 0;
