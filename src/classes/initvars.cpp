@@ -106,7 +106,6 @@ void initvars() {
   resetunits();
   // The last game's messages go, and the files they carry with them.
   deletemsgs(-1);
-  msglast = -1;
   gameturn = -1;
   season = SEASON_SUMMER;
   seasonleft = FRESHSEASONMONTHS;

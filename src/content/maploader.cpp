@@ -356,10 +356,9 @@ static void resetreader() {
   memset(planeinfile, 0, sizeof planeinfile);
 }
 
-// Reads every line of an opened file; the first wrong line ends the read
-// with the file and line in maperror.
+// Reads every line of a file openmap opened; the first wrong line ends the
+// read with the file and line in maperror.
 static int32_t readmaplines(FILE *f, const char *path, const char *planename, int32_t wanted) {
-  resetreader();
   memset(sections, 0, sizeof sections);
   char line[MAPLINE_SIZE];
   mapline = 0;
