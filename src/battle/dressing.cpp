@@ -153,8 +153,10 @@ void createtraps() {
     }
   logdebug2("ench traps: gas %d, fire %d, cold %d, shock %d, decay %d\n", left[0], left[1], left[2], left[3], left[4]);
 
+  // The levels come from the enchantment table, which a saved game or a
+  // peer fills: their sum must not overflow.
   auto remaining = [&left] {
-    int32_t n = 0;
+    int64_t n = 0;
     for (int32_t k : left) n += std::max(k, 0);
     return n;
   };

@@ -1,12 +1,15 @@
 #include "net/enchpackets.h"
 
+#include "classes/players.h"
 #include "magic/enchant.h"
+#include "magic/fxsquares.h"
 #include "magic/rituals.h"
 #include "net/packets.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "units/limits.h"
 #include "units/names.h"
+#include "units/unitstore.h"
 
 void createserverench(int32_t type, int32_t caster, int32_t owner, int32_t ritual, int32_t x, int32_t y,
                       int32_t spare, int32_t flags, int32_t level) {
@@ -27,7 +30,7 @@ void deleteserverench(int32_t owner, int32_t type, int32_t x, int32_t y) {
   logdebug1("deleteserverench p%d, %d,%d, etype %d\n", owner, x, y, type);
 }
 
-int32_t servernewench(const uint8_t *bytes, int32_t length, int32_t *slot) {
+int32_t servernewench(int32_t connection, const uint8_t *bytes, int32_t length, int32_t *slot) {
   if (slot) *slot = -1;
   packetreader r = readpacket(bytes, length);
   const uint8_t kind = getbyte(r);
@@ -37,7 +40,7 @@ int32_t servernewench(const uint8_t *bytes, int32_t length, int32_t *slot) {
     logwarning("*** enchantment request refused: %d bytes of kind %d\n", length, kind);
     return -1;
   }
-  const int32_t type = f[0], caster = f[1], owner = f[2], ritual = f[3], x = f[4], y = f[5];
+  const int32_t type = f[0], caster = f[1], owner = f[2], ritual = f[3], x = f[4], y = f[5], level = f[8];
   // Any client could end the game with a ritual outside the table.
   if (ritual < 0 || ritual > ritlast) {
     logwarning("*** enchantment request refused: ritual %d (last %d)\n", ritual, ritlast);
@@ -47,8 +50,24 @@ int32_t servernewench(const uint8_t *bytes, int32_t length, int32_t *slot) {
     logwarning("*** enchantment request refused: caster %d, type %d\n", caster, type);
     return -3;
   }
+  // A client lays enchantments only through the rituals of its own units:
+  // the caster must be a unit of a human seat that this connection holds,
+  // or the enchantment would be made in another player's name.
+  const int32_t seat = caster >= 0 && caster <= unitlast ? unittab[caster].owner : -1;
+  if (seat < 0 || seat >= MAXPLAYERS || controller[seat] != CTRL_HUMAN || connection < 0 ||
+      playertab[seat].connbr != connection) {
+    logwarning("*** enchantment request refused: caster %d is not of a seat of connection %d\n", caster, connection);
+    return -4;
+  }
+  // Rituals lay their enchantments at level 0 and raise them at most to the
+  // highest level, on a real square or over the whole world.
+  const bool square = (x >= 0 && y >= 0) || (x == ENCHAT_GLOBAL && y == ENCHAT_GLOBAL);
+  if (level < 0 || level > ENCHLEVEL_MAX || !square) {
+    logwarning("*** enchantment request refused: level %d at %d,%d\n", level, x, y);
+    return -5;
+  }
   logdebug1("createench p%d by %s at %d,%d, ritual %d\n", owner, fullunitname(caster), x, y, ritual);
-  const int32_t made = newench(caster, type, x, y, f[7], f[6], ritual, f[8]);
+  const int32_t made = newench(caster, type, x, y, f[7], f[6], ritual, level);
   if (slot) *slot = made;
   return 1;
 }

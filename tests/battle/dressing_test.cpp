@@ -193,6 +193,20 @@ TEST_F(Dressing, TrapsLieLeftOfTheWallOnFreeGround) {
   viewarmyplayer = -1;
 }
 
+// Levels as large as a number holds, as a damaged table may give them, lay
+// traps until the tries run out.
+TEST_F(Dressing, TrapLevelsPastAnyCountLayTrapsAsFarAsTheTriesGo) {
+  enchs[putench(ENCH_GASTRAPS, 1, BATX, BATY)].level = INT32_MAX;
+  enchs[putench(ENCH_FIRETRAPS, 1, BATX, BATY)].level = INT32_MAX;
+  emptyfield(40);
+  batsiege = 1;
+  wallx = 20;
+  viewarmyplayer = -1;
+  createtraps();
+  EXPECT_GT(countflag(BSQ_GASTRAP), 0);
+  EXPECT_EQ(countflag(BSQ_FIRETRAP), 0);  // the gas traps are laid first
+}
+
 TEST_F(Dressing, DensitiesByTerrainPlaneAndGround) {
   const struct {
     const char *what;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "classes/players.h"
 #include "magic/enchant.h"
+#include "magic/fxsquares.h"
 #include "magic/rituals.h"
 #include "net/enchpackets.h"
 #include "net/packets.h"
@@ -39,6 +41,7 @@ std::vector<uint8_t> packet(uint8_t kind, std::initializer_list<int32_t> fields)
 }
 
 constexpr int32_t P = 4, MAGE = 20, RIT = 3, LAST = 9;
+constexpr int32_t CONN = 6;  // the connection that holds seat P
 
 class EnchantmentRequests : public unitworld {
  protected:
@@ -48,16 +51,24 @@ class EnchantmentRequests : public unitworld {
     makeritual(RIT, "Wall", 504, 1);
     plaintemplate(MAGE, "Test Mage");
     caster = putunit(4, 4, P, MAGE);
+    savedcontroller = controller[P];
+    savedconn = playertab[P].connbr;
+    controller[P] = CTRL_HUMAN;
+    playertab[P].connbr = CONN;
     sent.clear();
     packethook = capture;
   }
   void TearDown() override {
+    controller[P] = savedcontroller;
+    playertab[P].connbr = savedconn;
     packethook = nullptr;
     clientmode = 0;
     debuglevel = 0;
     unitworld::TearDown();
   }
   int32_t caster = -1;
+  int16_t savedcontroller = CTRL_NONE;
+  int32_t savedconn = -1;
 };
 
 TEST_F(EnchantmentRequests, AClientAsksTheServerForEveryNewEnchantment) {
@@ -123,7 +134,7 @@ TEST_F(EnchantmentRequests, TheServerCreatesWhatAClientAsked) {
   memset(enchs, 0, sizeof enchs);
   enchlast = -1;
   int32_t slot = -2;
-  EXPECT_EQ(servernewench(request.data(), static_cast<int32_t>(request.size()), &slot), 1);
+  EXPECT_EQ(servernewench(CONN, request.data(), static_cast<int32_t>(request.size()), &slot), 1);
   ASSERT_EQ(slot, 0);
   const ench expected{17, caster, P, RIT, 6, 7, ENCH_SPARE, 0, 10, -1};
   EXPECT_EQ(memcmp(&enchs[0], &expected, sizeof expected), 0);
@@ -153,17 +164,57 @@ TEST_F(EnchantmentRequests, TheServerRefusesHostileRequests) {
       {"another kind", packet(PKT_DELENCH, {8, caster, P, RIT, 4, 4, 999, 0, 0}), -1,
        "*** enchantment request refused: 37 bytes of kind 83\n"},
       {"nothing", {}, -1, "*** enchantment request refused: 0 bytes of kind 0\n"},
+      {"no caster", packet(PKT_NEWENCH, {23, -1, -1, 0, 4, 4, 999, 0, 10}), -4,
+       "*** enchantment request refused: caster -1 is not of a seat of connection 6\n"},
+      {"a caster past the last unit", packet(PKT_NEWENCH, {8, caster + 1, P, RIT, 4, 4, 999, 0, 0}), -4,
+       "*** enchantment request refused: caster 1 is not of a seat of connection 6\n"},
+      {"a level below 0", packet(PKT_NEWENCH, {8, caster, P, RIT, 4, 4, 999, 0, -1}), -5,
+       "*** enchantment request refused: level -1 at 4,4\n"},
+      {"a level past the highest", packet(PKT_NEWENCH, {25, caster, P, RIT, 4, 4, 999, 0, ENCHLEVEL_MAX + 1}),
+       -5, "*** enchantment request refused: level 41 at 4,4\n"},
+      {"the largest level", packet(PKT_NEWENCH, {25, caster, P, RIT, 4, 4, 999, 0, 0x7fffffff}), -5,
+       "*** enchantment request refused: level 2147483647 at 4,4\n"},
+      {"half a square", packet(PKT_NEWENCH, {8, caster, P, RIT, 5, -3, 999, 0, 0}), -5,
+       "*** enchantment request refused: level 0 at 5,-3\n"},
+      {"a square code of the queries", packet(PKT_NEWENCH, {8, caster, P, RIT, ENCHAT_ANY, ENCHAT_ANY, 999, 0, 0}),
+       -5, "*** enchantment request refused: level 0 at -999,-999\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     int32_t slot = -2;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(servernewench(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &slot), c.result);
+    EXPECT_EQ(servernewench(CONN, c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &slot), c.result);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
     EXPECT_EQ(slot, -1);
     EXPECT_EQ(enchlast, -1);
   }
-  EXPECT_EQ(servernewench(nullptr, 37, nullptr), -1);
+  EXPECT_EQ(servernewench(CONN, nullptr, 37, nullptr), -1);
+}
+
+// The caster's seat must be a human one that the sending connection holds:
+// no client lays an enchantment in another player's name.
+TEST_F(EnchantmentRequests, TheServerRefusesACasterOfAnotherSeat) {
+  const std::vector<uint8_t> request = packet(PKT_NEWENCH, {8, caster, P, RIT, 4, 4, 999, 0, 0});
+  const struct {
+    const char *what;
+    int32_t connection;
+    int16_t control;
+  } cases[] = {
+      {"another connection", CONN + 1, CTRL_HUMAN},
+      {"no connection", -1, CTRL_HUMAN},
+      {"a seat the computer plays", CONN, CTRL_AI},
+      {"a seat left", CONN, CTRL_NONE},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    controller[P] = c.control;
+    int32_t slot = -2;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(servernewench(c.connection, request.data(), static_cast<int32_t>(request.size()), &slot), -4);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(slot, -1);
+    EXPECT_EQ(enchlast, -1);
+  }
 }
 
 TEST_F(EnchantmentRequests, TheServerTakesWhatItCannotMakeButIsHarmless) {
@@ -172,18 +223,19 @@ TEST_F(EnchantmentRequests, TheServerTakesWhatItCannotMakeButIsHarmless) {
     std::vector<uint8_t> bytes;
     int32_t slot;
   } cases[] = {
-      {"a placed enchantment of no caster", packet(PKT_NEWENCH, {23, -1, -1, 0, 4, 4, 999, 0, 10}), 0},
+      {"the highest level", packet(PKT_NEWENCH, {23, caster, -1, 0, 4, 4, 999, 0, ENCHLEVEL_MAX}), 0},
       {"type 0", packet(PKT_NEWENCH, {0, caster, P, RIT, 4, 4, 999, 0, 0}), -1},
       {"a square off the planes", packet(PKT_NEWENCH, {8, caster, P, RIT, 50, 25, 999, 0, 0}), -1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     int32_t slot = -2;
-    EXPECT_EQ(servernewench(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &slot), 1);
+    EXPECT_EQ(servernewench(CONN, c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &slot), 1);
     EXPECT_EQ(slot, c.slot);
   }
-  EXPECT_EQ(enchs[0].owner, -1);
-  EXPECT_EQ(enchs[0].level, 10);
+  // The owner is the caster's, whatever the request says.
+  EXPECT_EQ(enchs[0].owner, P);
+  EXPECT_EQ(enchs[0].level, ENCHLEVEL_MAX);
 }
 
 }  // namespace
