@@ -19,8 +19,10 @@ int32_t serverspecialaction(int32_t connection, const uint8_t *bytes, int32_t le
     logwarning("*** special action refused: %d bytes of kind %d\n", length, kind);
     return SPA_BADPACKET;
   }
-  // A client may speak only for the seats it holds.
-  if (player < 0 || player >= MAXPLAYERS || connection < 0 || playertab[player].connbr != connection) {
+  // A client may speak only for the human seats it holds; a seat left or
+  // handed to the computer keeps its last connection number.
+  if (player < 0 || player >= MAXPLAYERS || connection < 0 || controller[player] != CTRL_HUMAN ||
+      playertab[player].connbr != connection) {
     logwarning("*** special action refused: player %d from connection %d\n", player, connection);
     return SPA_BADPLAYER;
   }

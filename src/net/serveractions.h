@@ -8,7 +8,7 @@
 constexpr int32_t SPA_APPLIED = 1;
 constexpr int32_t SPA_IGNORED = 0;     // a code that changes nothing
 constexpr int32_t SPA_BADPACKET = -1;  // short, or of another kind
-constexpr int32_t SPA_BADPLAYER = -2;  // a player the connection does not serve
+constexpr int32_t SPA_BADPLAYER = -2;  // a human seat the connection does not hold
 constexpr int32_t SPA_REFUSED = -3;    // an event the world does not allow now
 
 // Reads a whole special-action packet (its kind byte first) that arrived on

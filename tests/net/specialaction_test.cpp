@@ -147,6 +147,13 @@ TEST_F(SpecialAction, TheServerRefusesWhatTheSenderCouldNotHaveDone) {
     EXPECT_EQ(unitlast, units);
   }
   EXPECT_EQ(serverspecialaction(SEATCONN, nullptr, SPECIALACTION_SIZE), SPA_BADPACKET);
+  // A seat that is no longer a human's keeps its connection number.
+  for (const int16_t control : {CTRL_AI, CTRL_NONE, CTRL_DEAD}) {
+    SCOPED_TRACE(control);
+    controller[SEAT] = control;
+    EXPECT_EQ(receive(SEATCONN, action(SEAT, SPA_PRIESTSEAL, 0)), SPA_BADPLAYER);
+    EXPECT_EQ(sealsbroken, 0);
+  }
   EXPECT_TRUE(sent.empty());
 }
 
