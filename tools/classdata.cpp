@@ -333,7 +333,7 @@ enum recruitcolumn {
   RC_COLUMNS
 };
 
-constexpr int64_t MAXPRICE = 99999;
+constexpr int64_t MAXPRICE = RECRUITPRICE_MAX;
 constexpr int32_t MASTERYLINE = fxid("mastery");
 // Bits that make an offer depend on more than its chance: a record carrying
 // one does not always stand in the shop.
@@ -428,8 +428,8 @@ static void recruitfields(const tablerow &row, int32_t first, const std::vector<
     if (!m) rowerror(row, "name", "unknown template '%s'", name.c_str());
     snprintf(r.name, sizeof r.name, "%s", name.c_str());
   }
-  if (fieldint(row, row.cols[first + RC_CHANCE], "chance", -1, 999, v)) r.chance = static_cast<int32_t>(v);
-  if (fieldint(row, row.cols[first + RC_NBR], "nbr", -1, 999, v)) {
+  if (fieldint(row, row.cols[first + RC_CHANCE], "chance", -1, RECRUITCHANCE_MAX, v)) r.chance = static_cast<int32_t>(v);
+  if (fieldint(row, row.cols[first + RC_NBR], "nbr", -1, RECRUITNBR_MAX, v)) {
     if (v == 0) rowerror(row, "nbr", "0 units per purchase");
     r.nbr = static_cast<int32_t>(v);
   }

@@ -82,6 +82,13 @@ struct recruitrec {
 };
 static_assert(sizeof(recruitrec) == 472);
 
+// The largest values a recruitment record may hold, whether the built-in
+// table or a mod gives it: the month's shop works out chances and prices
+// from them in 32 bits, and buys a purchase's units one by one.
+constexpr int32_t RECRUITCHANCE_MAX = 999;
+constexpr int32_t RECRUITNBR_MAX = 999;
+constexpr int32_t RECRUITPRICE_MAX = 99999;  // gold, random gold and iron each
+
 // Offer bits of recruitrec.kind; a shop entry made from a record carries the
 // whole word.
 constexpr int32_t RK_ONEOFF = 0x1;            // one purchase uses the offer up

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classes/classdata.h"
@@ -99,10 +100,16 @@ static int32_t addrecord(const char *command, int32_t cl, const char *name, int3
     logwarning("*** %s '%s', no monster with that name.\n", command, name ? name : "");
     return RECEDIT_DONE;
   }
+  if (chance < -1 || chance > RECRUITCHANCE_MAX)
+    return refuse("%s '%s': the chance %d is not from -1 to %d", command, name, chance, RECRUITCHANCE_MAX);
   if (nbr < -1) return refuse("%s '%s': %d units per purchase; -1, a commander, is the least", command, name, nbr);
+  if (nbr > RECRUITNBR_MAX)
+    return refuse("%s '%s': %d units per purchase; %d is the most", command, name, nbr, RECRUITNBR_MAX);
   if (gold < 0) return refuse("%s '%s': the gold price %d is negative", command, name, gold);
   if (goldrand < 0) return refuse("%s '%s': the random gold %d is negative", command, name, goldrand);
   if (iron < 0) return refuse("%s '%s': the iron price %d is negative", command, name, iron);
+  for (const auto &[what, v] : {std::pair{"gold price", gold}, {"random gold", goldrand}, {"iron price", iron}})
+    if (v > RECRUITPRICE_MAX) return refuse("%s '%s': the %s %d is past %d", command, name, what, v, RECRUITPRICE_MAX);
   currec = addshopdata(cl, name, chance, nbr, gold, goldrand, iron, kind);
   return RECEDIT_DONE;
 }

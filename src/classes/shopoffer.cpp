@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -197,7 +198,10 @@ void processshopdata(int32_t p, const recruitrec &r, int32_t temples, int32_t li
   // The offer, its price with its random part.
   if (r.nbr < -1) fatalexit("bad rec nbr");
   const bool commander = r.nbr == -1;
-  const int32_t price = (r.gold + rolldieopen(r.goldrand)) * percent;
+  // The open-ended die has no top, so the price is worked out wide and
+  // held to what the shop keeps.
+  const int32_t price = static_cast<int32_t>(
+      std::min<int64_t>((int64_t{r.gold} + rolldieopen(r.goldrand)) * percent, INT32_MAX));
   if (price < -99) fatalexit("bad rec price");
   int16_t xcost[2 * RECRUITXCOSTS + 1];
   memcpy(xcost, r.xcost, sizeof r.xcost);

@@ -2,6 +2,7 @@
 // commands that add records and change the last one, the lines refused where
 // they are read, the limiters judged once every mod has run, and the compiled
 // lists coming back when the mods are reset.
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -233,6 +234,20 @@ TEST_F(RecruitEdit, BadLinesAreRefusedWhereTheyAreRead) {
        "the random gold -3 is negative", false},
       {"negative iron", [&] { return addcomrec(cl, "Captain", 100, 40, 10, -1); },
        "addcomrec 'Captain': the iron price -1 is negative", false},
+      // Values the month's shop could not work with: a purchase it would buy
+      // unit by unit for ever, prices and chances past 32 bits.
+      {"units past the most", [&] { return addunitrec(cl, "Archer", 100, 2000000000, 50, 0, 0); },
+       "addunitrec 'Archer': 2000000000 units per purchase; 999 is the most", false},
+      {"gold past the most", [&] { return addunitrec(cl, "Archer", 100, 5, 30000000, 0, 0); },
+       "addunitrec 'Archer': the gold price 30000000 is past 99999", false},
+      {"random gold past the most", [&] { return addmercrec(cl, "Archer", 100, 5, 50, INT32_MAX, 0); },
+       "the random gold 2147483647 is past 99999", false},
+      {"iron past the most", [&] { return addcomrec(cl, "Captain", 100, 40, 10, 100000); },
+       "the iron price 100000 is past 99999", false},
+      {"chance past the most", [&] { return addunitrec(cl, "Archer", INT32_MAX, 5, 50, 0, 0); },
+       "the chance 2147483647 is not from -1 to 999", false},
+      {"chance below -1", [&] { return addcomrec(cl, "Captain", -2, 40, 10, 0); }, "the chance -2 is not from -1",
+       false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
