@@ -85,6 +85,9 @@ void findamod(const char *dir) {
     if (modlast >= MAXMODS - 1) break;
     const char *dot = strrchr(e->d_name, '.');
     if (!dot || strcmp(dot, ".v5m") != 0) continue;
+    // A file of the bare extension would be a mod without a name, and the
+    // configuration file ends its list of enabled mods with an empty name.
+    if (dot == e->d_name) continue;
     modrec &m = modtab[++modlast];
     int namelen = static_cast<int>(dot - e->d_name);
     if (namelen > static_cast<int>(sizeof m.name) - 1) namelen = sizeof m.name - 1;

@@ -1,6 +1,7 @@
 // Putting the content tables back as the program started with them, and the
 // test programs' own folders when a death test's child is this process
 // forked.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,28 @@ TEST(TestFolders, AForkedDeathTestChildLeavesTheProgramsFolders) {
   // which goes when the program ends.
   const std::string next = maketempfolder();
   EXPECT_EQ(next.substr(0, next.rfind('/')), folder.substr(0, folder.rfind('/')));
+}
+
+// Every file ending in the mod extension is a mod named by what goes before
+// it; one of the bare extension has no name and is passed over.
+TEST_F(Mods, AModFolderGivesItsModFilesByName) {
+  const std::string dir = maketempfolder();
+  for (const char *f : {"beta.v5m", ".v5m", "notes.txt", "old.v5m.bak", "a.b.v5m"}) writetestfile(dir + "/" + f, "");
+  const std::vector<modrec> tablebefore(modtab, modtab + MAXMODS);
+  const int32_t lastbefore = modlast;
+  modlast = -1;
+  findamod(dir.c_str());
+  std::vector<std::string> names;
+  for (int32_t k = 0; k <= modlast; k++) {
+    names.emplace_back(modtab[k].name);
+    EXPECT_STREQ(modtab[k].dir, dir.c_str());
+    EXPECT_EQ(modtab[k].priority, 5);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.b", "beta"}));
+  std::copy(tablebefore.begin(), tablebefore.end(), modtab);
+  modlast = lastbefore;
+  removefolder(dir);
 }
 
 }  // namespace
