@@ -1,6 +1,7 @@
 #include "content/maploader.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -165,6 +166,18 @@ static int32_t neednumbers(const char *key, const char *args, int32_t count, con
   return 0;
 }
 
+// Refuses a line whose numbers from the first'th on (counted from 0; up to
+// the last'th, or all when last is -1) do not fit the field they fill.
+static int32_t needrange(const char *key, const char *args, int32_t first, int32_t last, int64_t lo, int64_t hi) {
+  numscan s{args};
+  int64_t v;
+  for (int32_t i = 0; (last < 0 || i <= last) && nextnum(s, v); i++)
+    if (i >= first && (v < lo || v > hi))
+      return lineerror("%s: %lld is outside %lld..%lld", key, static_cast<long long>(v), static_cast<long long>(lo),
+                       static_cast<long long>(hi));
+  return 0;
+}
+
 // Older files number the ground classes differently.
 static int16_t convertground(int64_t g) {
   if (mapversion < 2 && g > 18) g += 2;
@@ -276,6 +289,10 @@ static int32_t mapsize(const char *args, const char *planename, int32_t wanted, 
 static int32_t planeline(const planecommand &c, const char *args, bool skipped) {
   if (!skipped && curmapplane < 0) return lineerror("missing mapsize command");
   if (neednumbers(c.key, args, c.needs, c.names) < 0) return MAPERR_LINE;
+  // Temperatures and portal numbers are kept in 16 bits, the flags in 32.
+  if (c.cmd == planecmd::temprow && needrange(c.key, args, 1, -1, INT16_MIN, INT16_MAX) < 0) return MAPERR_LINE;
+  if (c.cmd == planecmd::portal && needrange(c.key, args, 2, 2, INT16_MIN, INT16_MAX) < 0) return MAPERR_LINE;
+  if (c.cmd == planecmd::squarespec && needrange(c.key, args, 2, 2, INT32_MIN, UINT32_MAX) < 0) return MAPERR_LINE;
   if (c.cmd == planecmd::squarename) {
     char none[1];
     if (!argstr(args, 0, none, sizeof none)) return lineerror("squarename: missing name");
@@ -315,7 +332,7 @@ int32_t parsemapline(char *line, const char *planename, int32_t wanted) {
   // Section lines count whatever plane is wanted.
   if (strcmp(key, "version") == 0) {
     static constexpr const char *version[1] = {"format version"};
-    if (neednumbers(key, args, 1, version) < 0) return MAPERR_LINE;
+    if (neednumbers(key, args, 1, version) < 0 || needrange(key, args, 0, 0, 0, INT32_MAX) < 0) return MAPERR_LINE;
     mapversion = static_cast<int32_t>(argnum(args, 0));
     fileplane = 0;
     return 0;

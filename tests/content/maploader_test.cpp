@@ -347,6 +347,14 @@ TEST_F(Maploader, LinesWithoutTheirNumbersAreRefused) {
       {"plane 0\nmapsize 3 3\nplane 2\nportal 1 1\n", 0, ":4: portal: missing portal number"},
       {"plane 0\nmapsize 3 3\nplane 2\nmapsize 3\n", 0, ":4: mapsize: bad height"},
       {"plane 2\nfrobnicate\nplane 0\nmapsize 3 3\n", 0, ":2: unknown map command: frobnicate"},
+      // Numbers that do not fit the field they fill.
+      {"mapsize 3 3\ntemprow 0 70000 -40000\n", MAPREAD_WHOLEFILE, ":2: temprow: 70000 is outside -32768..32767"},
+      {"mapsize 3 3\ntemprow 0 20 -40000\n", MAPREAD_WHOLEFILE, ":2: temprow: -40000 is outside -32768..32767"},
+      {"mapsize 3 3\nportal 1 1 -40000\n", MAPREAD_WHOLEFILE, ":2: portal: -40000 is outside -32768..32767"},
+      {"mapsize 3 3\nsquarespec 1 1 4294967296\n", MAPREAD_WHOLEFILE,
+       ":2: squarespec: 4294967296 is outside -2147483648..4294967295"},
+      {"version 4294967295\n", MAPREAD_WHOLEFILE, ":1: version: 4294967295 is outside 0..2147483647"},
+      {"plane 0\nmapsize 3 3\nplane 2\ntemprow 0 99999\n", 0, ":4: temprow: 99999 is outside -32768..32767"},
       // An event block that never ends would hide the rest of the file.
       {"mapsize 3 3\nsquareevent 1 1\nportal 1 1 5\n", MAPREAD_WHOLEFILE, ":3: Missing endevent"},
   };
