@@ -125,9 +125,10 @@ int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why
   if (h.version < OLDESTVERSION) return refuse(path, why, whysize, "version");
   if (h.seed < 0 || h.seed >= BATSEEDS) return refuse(path, why, whysize, "seed");
   // The owner of the battlefield's pieces fights on no side: its walls and
-  // trees would stand on the field twice.
+  // trees would stand on the field twice. Sides that are allies in the game
+  // as it stands cannot fight each other: the fight would end the program.
   if (h.att < 0 || h.att >= MAXPLAYERS || h.def < 0 || h.def >= MAXPLAYERS || h.att == h.def ||
-      h.att == PL_TERRAIN || h.def == PL_TERRAIN)
+      h.att == PL_TERRAIN || h.def == PL_TERRAIN || sameteam(h.att, h.def))
     return refuse(path, why, whysize, "sides");
   if (h.x < 0 || h.y < 0 || h.x >= worldw || h.y >= worldh || h.x >= MAPW || h.y >= MAPH)
     return refuse(path, why, whysize, "square");
@@ -310,6 +311,10 @@ int32_t replayfight(const char *path) {
   // A replay is always drawn, at the pace a live battle takes from the
   // setting; a client may never have drawn a battle of its own.
   const int32_t savedpace = batpace;
+  // The fight writes to the players' records (a main commander who falls
+  // is struck from it), which the parking leaves in play: a replay must
+  // change nothing of the game.
+  const std::vector<player> savedplayers(playertab, playertab + MAXPLAYERS);
   batreplay = 1;
   batshow = 1;
   batpace = pacefor(defbatspeed);
@@ -317,6 +322,7 @@ int32_t replayfight(const char *path) {
   batreplay = 0;
   batshow = savedshow;
   batpace = savedpace;
+  std::copy(savedplayers.begin(), savedplayers.end(), playertab);
 
   squares[h.x][h.y] = saved;
   syncsqowner(h.x, h.y);

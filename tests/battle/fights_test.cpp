@@ -624,6 +624,42 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
   }
 }
 
+// Sides that have become allies since the battle cannot fight it again: the
+// replay is refused before anything is parked.
+TEST_F(Replays, AReplayOfSidesNowAlliedIsRefused) {
+  testdirs dirs;
+  fightwithreports();
+  const std::string replay = std::string(filepath_temp) + "/replay.vcr";
+  writetestfile(replay, readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr"));
+  ally(0, 1);
+  const int32_t last = unitlast;
+  char why[64] = "";
+  EXPECT_LT(checkreplay(replay.c_str(), why, sizeof why), 0);
+  EXPECT_STREQ(why, "sides");
+  EXPECT_EQ(replayfight(replay.c_str()), REPLAYREFUSED);
+  EXPECT_EQ(unitlast, last);
+}
+
+// A main commander who fell in the battle falls again in its replay, but the
+// player who watches keeps the main commander the game has given him since,
+// here one who took the fallen one's commander number.
+TEST_F(Replays, AReplayLeavesThePlayersAsTheyAre) {
+  testdirs dirs;
+  const int32_t savedmain = playertab[0].maincom;
+  const int32_t c = putcom(BATX, BATY, 0, body(1, 1));
+  playertab[0].maincom = c;
+  fightwithreports();
+  ASSERT_EQ(playertab[0].maincom, -1);  // the commander fell
+  playertab[0].maincom = c;
+  const std::vector<player> before(playertab, playertab + MAXPLAYERS);
+  const std::string replay = std::string(filepath_temp) + "/replay.vcr";
+  writetestfile(replay, readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr"));
+  replayfight(replay.c_str());
+  EXPECT_EQ(playertab[0].maincom, c);
+  EXPECT_EQ(memcmp(before.data(), playertab, sizeof playertab), 0);
+  playertab[0].maincom = savedmain;
+}
+
 TEST_F(Replays, ReportsCarryTheBattleFiles) {
   testdirs dirs;
   fightwithreports();
