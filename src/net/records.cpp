@@ -11,6 +11,7 @@
 #include "runtime/log.h"
 #include "units/ability.h"
 #include "units/fx.h"
+#include "units/limits.h"
 #include "units/unitstore.h"
 #include "world/sqowners.h"
 #include "world/squares.h"
@@ -225,6 +226,16 @@ void putunit(int32_t unr, recwriter &w) {
   for (const int16_t v : {u.deathx, u.deathy, u.origx, u.origy}) p = store(p, v);
 }
 
+// Whether the abilities of a record just read can be asked: they come from
+// its template and items, which a damaged file may number past their tables,
+// and the rules stop the game on such a number.
+static bool abilitiesreadable(const unit &u) {
+  if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return false;
+  for (const int16_t it : u.items)
+    if (it >= MAXITEMS) return false;
+  return true;
+}
+
 int getunit(int32_t unr, recreader &r) {
   if (unr < 0 || unr >= MAXUNITS) return REC_BADNUMBER;
   if (unr > unitlast) {
@@ -243,7 +254,8 @@ int getunit(int32_t unr, recreader &r) {
     readunitfields<true>(u, r);
   }
   if (u.owner >= MAXPLAYERS) return REC_BADOWNER;
-  if (filever <= LASTVERSION_XPRULE && u.hp <= 0 && unitability(unr, FX_UNIQUE, 0, nullptr, 0, nullptr) < 1)
+  if (filever <= LASTVERSION_XPRULE && u.hp <= 0 && abilitiesreadable(u) &&
+      unitability(unr, FX_UNIQUE, 0, nullptr, 0, nullptr) < 1)
     u.xp = -1;
   return 0;
 }

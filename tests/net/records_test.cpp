@@ -99,6 +99,36 @@ TEST_F(Records, ReadingPastUnitlastFreesTheRecordsBetween) {
   EXPECT_EQ(getunit(MAXUNITS, far), REC_BADNUMBER);
 }
 
+// Old files mark a dead unit's experience by its uniqueness, which its
+// template and items tell; a record that numbers either past its table is
+// read as it stands, for the checks after the load to judge.
+TEST_F(Records, AnOldDeadUnitIsJudgedOnlyWhenItsAbilitiesCanBeRead) {
+  const struct {
+    const char *what;
+    int16_t item;
+    int32_t mnr, xp;
+  } cases[] = {
+      {"a plain dead unit", -1, 10, -1},
+      {"an item past the table", MAXITEMS, 10, 50},
+      {"a template past the table", -1, MAXMONSTERS, 50},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t u = putunit(3, 4, 2, 10);
+    unittab[u].hp = 0;
+    unittab[u].xp = 50;
+    unittab[u].items[0] = c.item;
+    unittab[u].mnr = c.mnr;
+    recwriter w;
+    putunit(u, w);
+    filever = 195;
+    recreader r = readerof(w);
+    EXPECT_EQ(getunit(u, r), 0);
+    EXPECT_EQ(unittab[u].xp, c.xp);
+    filever = RECORDVERSION;
+  }
+}
+
 TEST_F(Records, CommanderRecordRoundTrips) {
   const int32_t c = putcom(3, 4, 1, 10);
   com &cm = comtab[c];
