@@ -1,5 +1,7 @@
 #include "magic/priests.h"
 
+#include <algorithm>
+
 #include "classes/players.h"
 #include "classes/teams.h"
 #include "magic/blessings.h"
@@ -61,22 +63,22 @@ static bool ceremonytest(int32_t code, int32_t un, int32_t level, int32_t target
       price = priestprices.convert * (t.pop / CONVERTGROUP);
       break;
     case CER_SEAL:
-      if (level < 2 || sealsbroken >= MAXSEALS) return false;
+      if (level < SEALPRIEST || sealsbroken >= MAXSEALS) return false;
       kind = RES_RELICS;
       price = priestprices.sealbase + priestprices.sealstep * sealsbroken;
       break;
     case CER_FAVOUR:
-      if (level < 2) return false;
+      if (level < SEALPRIEST) return false;
       kind = RES_RELICS;
       price = priestprices.favourbase + priestprices.favourstep * pl.nbless;
       break;
     case CER_CRUSADE:
-      if (level < 3 || target < 0 || target >= MAXPLAYERS || sameteam(u.owner, target)) return false;
+      if (level < GREATPRIEST || target < 0 || target >= MAXPLAYERS || sameteam(u.owner, target)) return false;
       if (countnamedunits(-1, -1, "Grand Master") > 0) return false;
       price = priestprices.crusade;
       break;
     case CER_INQUISITION:
-      if (level < 3 || countnamedunits(-1, -1, "High Inquisitor") > 0) return false;
+      if (level < GREATPRIEST || countnamedunits(-1, -1, "High Inquisitor") > 0) return false;
       price = priestprices.inquisition;
       break;
     case CER_ARCHBISHOP:
@@ -90,7 +92,7 @@ static bool ceremonytest(int32_t code, int32_t un, int32_t level, int32_t target
       break;
     }
     case CER_DEVOTION:
-      if (level < 2 || pl.devotions >= MAXDEVOTION) return false;
+      if (level < SEALPRIEST || pl.devotions >= MAXDEVOTION) return false;
       kind = RES_RELICS;
       price = priestprices.devotion * (pl.devotions + 1);
       break;
@@ -112,6 +114,16 @@ static void riserank(int32_t un, int32_t code) {
       if (s >= 0) learnspell(un, s);
     }
   updatememspells(un);
+}
+
+int32_t seatpriestlevel(int32_t p) {
+  int32_t best = 0;
+  for (int32_t c = 0; c <= comlast && c < MAXCOMS; c++) {
+    const int32_t u = comtab[c].unr;
+    if (u < 0 || u > unitlast || unittab[u].hp < 1 || unittab[u].owner != p) continue;
+    best = std::max(best, unitability(u, FX_PRIESTLEVEL, FXBEST, nullptr, 0, nullptr));
+  }
+  return best;
 }
 
 void sum_priest(int32_t ceremony, int32_t cnr, int32_t target) {

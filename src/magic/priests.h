@@ -11,6 +11,8 @@ constexpr int32_t MAXSEALS = 7;
 constexpr int32_t MAXDEVOTION = 4;
 constexpr int32_t CONVERTGROUP = 5;      // people per price unit of a conversion
 constexpr int32_t CRUSADEPRIEST = 4;     // priest levels from here on pay the lower crusade prices
+constexpr int32_t SEALPRIEST = 2;        // the level that breaks seals, asks favour and bolsters devotion
+constexpr int32_t GREATPRIEST = 3;       // the level that calls a crusade or the inquisition
 constexpr int32_t MAXCARDINALS = 3;
 constexpr int32_t SMP_CEREMONY = 57, SMP_SEAL = 40;
 
@@ -35,5 +37,8 @@ constexpr int32_t MASTERYGOLD[3] = {100, 250, 600};
 int32_t costel(int32_t cnr);
 // Performs a ceremony; target is the player a crusade is aimed at.
 void sum_priest(int32_t ceremony, int32_t cnr, int32_t target);
+// The highest priest level among p's living commanders: the level the best
+// ceremony of p's can be performed at.
+int32_t seatpriestlevel(int32_t p);
 void startcrusade(int32_t p, int32_t target);
 void callinquisition(int32_t p);

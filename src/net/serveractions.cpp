@@ -27,6 +27,15 @@ int32_t serverspecialaction(int32_t connection, const uint8_t *bytes, int32_t le
     return SPA_BADPLAYER;
   }
   logdebug1(" p %d starting %d\n", player, code);
+  // The ceremonies need a priest of their level among the seat's commanders
+  // on the server's own copy of the world.
+  const int32_t needed = code == SPA_PRIESTSEAL ? SEALPRIEST
+                         : code == SPA_CRUSADE || code == SPA_INQUISITION ? GREATPRIEST
+                                                                           : 0;
+  if (needed > 0 && seatpriestlevel(player) < needed) {
+    logwarning("*** special action refused: p%d has no priest of level %d for %d\n", player, needed, code);
+    return SPA_REFUSED;
+  }
   switch (code) {
     case SPA_PRIESTSEAL:
     case SPA_ITEMSEAL:

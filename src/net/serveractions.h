@@ -13,6 +13,8 @@ constexpr int32_t SPA_REFUSED = -3;    // an event the world does not allow now
 
 // Reads a whole special-action packet (its kind byte first) that arrived on
 // a connection and applies it: a broken seal raises sealsbroken while below
-// the last, a crusade or an inquisition is raised for the player. Every
-// refusal is logged and changes nothing.
+// the last, a crusade or an inquisition is raised for the player. A
+// ceremony's report is refused unless one of the seat's commanders is a
+// priest of the ceremony's level. Every refusal is logged and changes
+// nothing.
 int32_t serverspecialaction(int32_t connection, const uint8_t *bytes, int32_t length);

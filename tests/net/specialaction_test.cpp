@@ -61,6 +61,7 @@ class SpecialAction : public unitworld {
     playertab[OTHER].connbr = OTHERCONN;
     sealsbroken = 0;
     crusadetarget = -1;
+    ordain("Arch Bishop");
     sent.clear();
     packethook = capture;
   }
@@ -76,6 +77,12 @@ class SpecialAction : public unitworld {
     sealsbroken = 0;
     crusadetarget = -1;
     unitworld::TearDown();
+  }
+  // A commander of the seat who can perform the ceremonies of his priest level.
+  int32_t priest = -1;
+  void ordain(const char *rank) {
+    const int32_t c = putcom(2, 2, SEAT, tmpl(rank));
+    priest = comtab[c].unr;
   }
   static int32_t receive(int32_t connection, const std::vector<uint8_t> &b) {
     return serverspecialaction(connection, b.data(), static_cast<int32_t>(b.size()));
@@ -157,6 +164,42 @@ TEST_F(SpecialAction, TheServerRefusesWhatTheSenderCouldNotHaveDone) {
   EXPECT_TRUE(sent.empty());
 }
 
+// A ceremony is believed only of a seat that has a priest of its level among
+// its commanders; an item breaks a seal whoever holds it.
+TEST_F(SpecialAction, ACeremonyNeedsAPriestOfItsLevel) {
+  const struct {
+    const char *what;
+    const char *rank;  // the seat's priest, none when null
+    int32_t code, result;
+  } cases[] = {
+      {"a seal without a priest", nullptr, SPA_PRIESTSEAL, SPA_REFUSED},
+      {"a crusade without a priest", nullptr, SPA_CRUSADE, SPA_REFUSED},
+      {"an inquisition without a priest", nullptr, SPA_INQUISITION, SPA_REFUSED},
+      {"an item's seal without a priest", nullptr, SPA_ITEMSEAL, SPA_APPLIED},
+      {"a seal by a bishop", "Bishop", SPA_PRIESTSEAL, SPA_APPLIED},
+      {"a crusade by a bishop", "Bishop", SPA_CRUSADE, SPA_REFUSED},
+      {"an inquisition by a bishop", "Bishop", SPA_INQUISITION, SPA_REFUSED},
+      {"a crusade by an arch bishop", "Arch Bishop", SPA_CRUSADE, SPA_APPLIED},
+  };
+  servermode = 1;
+  homex[SEAT] = 5;
+  homey[SEAT] = 5;
+  squares[5][5].owner = SEAT;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    unittab[priest].hp = 0;  // the fixture's arch bishop is gone
+    if (c.rank) ordain(c.rank);
+    sealsbroken = 0;
+    crusadetarget = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(receive(SEATCONN, action(SEAT, c.code, OTHER)), c.result);
+    testing::internal::GetCapturedStderr();
+    const bool applied = c.result == SPA_APPLIED;
+    EXPECT_EQ(sealsbroken, applied && (c.code == SPA_PRIESTSEAL || c.code == SPA_ITEMSEAL) ? 1 : 0);
+    EXPECT_EQ(crusadetarget, applied && c.code == SPA_CRUSADE ? OTHER : -1);
+  }
+}
+
 TEST_F(SpecialAction, ABrokenSealCountsOnTheServerUpToTheLast) {
   const struct {
     const char *what;
@@ -194,6 +237,7 @@ TEST_F(SpecialAction, ACrusadeOrInquisitionIsRaisedAndSentToEveryHuman) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     unitworld::SetUp();
+    ordain("Arch Bishop");
     controller[SEAT] = controller[OTHER] = CTRL_HUMAN;
     playertab[SEAT].connbr = SEATCONN;
     playertab[OTHER].connbr = OTHERCONN;
