@@ -159,6 +159,7 @@ int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why
   const int code = skipactiveench(r);
   if (code == REC_BADCASTER) return refuse(path, why, whysize, "enchantment caster");
   if (code == REC_BADOWNER) return refuse(path, why, whysize, "enchantment owner");
+  if (code == REC_BADSQUARE) return refuse(path, why, whysize, "enchantment square");
   if (code < 0) return refuse(path, why, whysize, "enchantments");
   return 0;
 }

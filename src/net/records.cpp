@@ -381,6 +381,13 @@ void putactiveench(recwriter &w) {
   }
 }
 
+// An enchantment lies on a square of the world or, at negative coordinates,
+// over the whole of it; a free record may hold anything.
+static bool enchsquareok(int32_t type, int32_t x, int32_t y) {
+  if (type == 0 || (x < 0 && y < 0)) return true;
+  return x >= 0 && y >= 0 && x < worldw && y < worldh && x < MAPW && y < MAPH;
+}
+
 int getactiveench(recreader &r) {
   const int16_t last = r.i16();
   enchlast = last < MAXENCHS ? last : MAXENCHS - 1;
@@ -394,6 +401,10 @@ int getactiveench(recreader &r) {
       *f = r.i32();
     if (en.caster >= MAXUNITS) return REC_BADCASTER;
     if (en.owner >= MAXPLAYERS) return REC_BADOWNER;
+    if (!enchsquareok(en.type, en.x, en.y)) {
+      en.type = 0;
+      return REC_BADSQUARE;
+    }
   }
   return 0;
 }
@@ -463,6 +474,7 @@ int skipactiveench(recreader &r) {
     if (r.cut) return -1;
     if (w[1] >= MAXUNITS) return REC_BADCASTER;
     if (w[2] >= MAXPLAYERS) return REC_BADOWNER;
+    if (!enchsquareok(w[0], w[4], w[5])) return REC_BADSQUARE;
   }
   return r.cut ? -1 : 0;
 }

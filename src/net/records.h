@@ -20,6 +20,7 @@ constexpr int REC_BADOWNER = -2;   // an owner of 32 or more
 constexpr int REC_BADUNIT = -3;    // a commander's unit above the table
 constexpr int REC_BADCASTER = -4;  // an enchantment's caster above the table
 constexpr int REC_BADCORPSE = -5;  // a corpse kind past the last or a negative count
+constexpr int REC_BADSQUARE = -6;  // an enchantment off the world that is not the world's own
 
 struct recwriter {
   std::vector<uint8_t> data;
@@ -79,5 +80,5 @@ int skipcom(recreader &r, int32_t &unr);
 // A square record of the version's layout, as getsq reads it; REC_BADCORPSE
 // for a corpse kind past the last or a negative count.
 int skipsq(recreader &r, int32_t version);
-// 0, -1 when cut short, or REC_BADCASTER, REC_BADOWNER.
+// 0, -1 when cut short, or REC_BADCASTER, REC_BADOWNER, REC_BADSQUARE.
 int skipactiveench(recreader &r);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -294,7 +295,12 @@ TEST_F(Records, EnchantmentListRoundTripsAndChecksCasterAndOwner) {
     size_t at;
     int32_t value;
     int expect;
-  } cases[] = {{2 + 4, MAXUNITS, REC_BADCASTER}, {2 + 8, MAXPLAYERS, REC_BADOWNER}};
+  } cases[] = {{2 + 4, MAXUNITS, REC_BADCASTER},
+               {2 + 8, MAXPLAYERS, REC_BADOWNER},
+               {2 + 16, worldw, REC_BADSQUARE},
+               {2 + 16, MAPW, REC_BADSQUARE},
+               {2 + 20, worldh, REC_BADSQUARE},
+               {2 + 20, -3, REC_BADSQUARE}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.expect);
     recwriter bad = w;
@@ -303,6 +309,17 @@ TEST_F(Records, EnchantmentListRoundTripsAndChecksCasterAndOwner) {
     EXPECT_EQ(getactiveench(rb), c.expect);
     recreader sb = readerof(bad);
     EXPECT_EQ(skipactiveench(sb), c.expect);
+  }
+  // A free record, or one over the whole world, may hold any square.
+  for (const auto &[type, x, y] : {std::tuple{0, -1, 900}, {3, -2, -2}, {3, -7, -1}}) {
+    SCOPED_TRACE(x);
+    enchs[0] = {type, 10, 2, 44, x, y, 7, 8, 9, -1};
+    recwriter ok;
+    putactiveench(ok);
+    recreader rb = readerof(ok);
+    EXPECT_EQ(getactiveench(rb), 0);
+    recreader sb = readerof(ok);
+    EXPECT_EQ(skipactiveench(sb), 0);
   }
 }
 
