@@ -340,6 +340,14 @@ int32_t startholds(int32_t p) {
     logdebug1("wlo: no starting citadel!!\n");
     return 0;
   }
+  // A search that found no free site keeps its last candidate, which on a
+  // crowded map may be another player's home: the two would start as one,
+  // and one of them would be out before its first turn.
+  for (int32_t q = 0; q < MAXHUMANSLOTS; q++)
+    if (q != p && (controller[q] == CTRL_HUMAN || controller[q] == CTRL_AI) && homex[q] == hx && homey[q] == hy) {
+      logdebug1("wlo: p %d shares its home with p %d!!\n", p, q);
+      return 0;
+    }
   if (getclassfx(playerclass[p], CLASSFX_STARTPLANE, 0) != STARTPLANE_CHECKED) return 1;
   for (int32_t dx = -1; dx <= 1; dx++)
     for (int32_t dy = -1; dy <= 1; dy++)

@@ -45,7 +45,8 @@ int32_t neededsquares(int32_t attempt, int32_t area);
 // Deep Sea and Void. Fatal "ss: bad socnr" for a society outside 0..11.
 int32_t newgame(int32_t width, int32_t height, int32_t flag);
 
-// Whether the start of slot p holds: a citadel at its home, and for a class
+// Whether the start of slot p holds: a citadel at its home that no other
+// player in the game has for home, and for a class
 // whose home has its twin on start plane 3 no Magma beside the home, no flood
 // on it and a portal to Veltmark close by. 1 or 0, logged; fatal "wlo: no
 // maincom", "wlo: bad maincom unr" or "wlo: bad cit" for a slot that was not

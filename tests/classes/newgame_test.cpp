@@ -641,6 +641,45 @@ TEST_F(Startchecks, AStartHoldsWithACitadelAndForAFireClassAPortalNearby) {
   }
 }
 
+// Two players on one home would start as one: the world is made again,
+// unless the other slot is not in the game.
+TEST_F(Startchecks, AHomeAnotherPlayerHasDoesNotHold) {
+  const struct {
+    const char *what;
+    int16_t control;
+    int32_t otherx;
+    int32_t holds;
+  } cases[] = {
+      {"a computer player on the same home", CTRL_AI, 25, 0},
+      {"a human player on the same home", CTRL_HUMAN, 25, 0},
+      {"a slot out of the game on the same home", CTRL_NONE, 25, 1},
+      {"a computer player on another home", CTRL_AI, 28, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    startplanes({{20, 20, PLAIN}, {20, 20, PLAIN}});
+    controller[0] = CTRL_AI;
+    playerclass[0] = PLAINCLASS;
+    playertab[0].maincom = 0;
+    setcomunit(0, 0);
+    homex[0] = 25;
+    homey[0] = 10;
+    paint(25, 10, 1, 1, CASTLE);
+    controller[1] = c.control;
+    homex[1] = c.otherx;
+    homey[1] = 10;
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(startholds(0), c.holds);
+    const std::string log = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    EXPECT_EQ(log.find("wlo: p 0 shares its home with p 1!!") != std::string::npos, c.holds == 0) << log;
+  }
+  controller[1] = CTRL_NONE;
+  homex[1] = homey[1] = -1;
+}
+
 namespace {
 
 // The seats a game server offers on a world of one width.
