@@ -585,6 +585,21 @@ class Startchecks : public startworld {
     fixtureclass(FIRECLASS, "Fire", {{CLASSFX_STARTPLANE, STARTPLANE_CHECKED}});
     fixtureclass(PLAINCLASS, "Plain", {});
   }
+  // A fresh world of two 20 x 20 planes with slot 0 a computer player of
+  // the class, its main commander started and its home at (HOMEX, HOMEY) on
+  // the second plane, of the terrain given.
+  static constexpr int32_t HOMEX = 25, HOMEY = 10;
+  void startslot0(int32_t cl, int16_t home) {
+    SetUp();
+    startplanes({{20, 20, PLAIN}, {20, 20, PLAIN}});
+    controller[0] = CTRL_AI;
+    playerclass[0] = static_cast<int16_t>(cl);
+    playertab[0].maincom = 0;
+    setcomunit(0, 0);
+    homex[0] = HOMEX;
+    homey[0] = HOMEY;
+    paint(HOMEX, HOMEY, 1, 1, home);
+  }
 };
 
 }  // namespace
@@ -615,16 +630,8 @@ TEST_F(Startchecks, AStartHoldsWithACitadelAndForAFireClassAPortalNearby) {
   };
   for (const checkcase &c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    startplanes({{20, 20, PLAIN}, {20, 20, PLAIN}});
-    const int32_t hx = 25, hy = 10;
-    controller[0] = CTRL_AI;
-    playerclass[0] = static_cast<int16_t>(c.cl);
-    playertab[0].maincom = 0;
-    setcomunit(0, 0);
-    homex[0] = hx;
-    homey[0] = hy;
-    paint(hx, hy, 1, 1, c.home);
+    startslot0(c.cl, c.home);
+    const int32_t hx = HOMEX, hy = HOMEY;
     if (c.magmadx) paint(hx + c.magmadx, hy, 1, 1, TERR_MAGMA);
     if (c.flooded) squares[hx][hy].spec |= SQ_FLOODED;
     if (c.portaldx) {
@@ -650,25 +657,17 @@ TEST_F(Startchecks, AHomeAnotherPlayerHasDoesNotHold) {
     int32_t otherx;
     int32_t holds;
   } cases[] = {
-      {"a computer player on the same home", CTRL_AI, 25, 0},
-      {"a human player on the same home", CTRL_HUMAN, 25, 0},
-      {"a slot out of the game on the same home", CTRL_NONE, 25, 1},
-      {"a computer player on another home", CTRL_AI, 28, 1},
+      {"a computer player on the same home", CTRL_AI, HOMEX, 0},
+      {"a human player on the same home", CTRL_HUMAN, HOMEX, 0},
+      {"a slot out of the game on the same home", CTRL_NONE, HOMEX, 1},
+      {"a computer player on another home", CTRL_AI, HOMEX + 3, 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    startplanes({{20, 20, PLAIN}, {20, 20, PLAIN}});
-    controller[0] = CTRL_AI;
-    playerclass[0] = PLAINCLASS;
-    playertab[0].maincom = 0;
-    setcomunit(0, 0);
-    homex[0] = 25;
-    homey[0] = 10;
-    paint(25, 10, 1, 1, CASTLE);
+    startslot0(PLAINCLASS, CASTLE);
     controller[1] = c.control;
     homex[1] = c.otherx;
-    homey[1] = 10;
+    homey[1] = HOMEY;
     debuglevel = 1;
     testing::internal::CaptureStdout();
     EXPECT_EQ(startholds(0), c.holds);
