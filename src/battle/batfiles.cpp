@@ -115,6 +115,28 @@ const char *badunitfield(const unit &u) {
   return nullptr;
 }
 
+// Reads the blessings block, if the file has one, into the players' tables
+// when install is set; false when the block is damaged. A file that ends
+// with its enchantments has no block.
+bool readblessings(recreader &r, bool install) {
+  if (r.atend()) return true;
+  if (r.i32() != REPLAYBLESSMARK || r.cut) return false;
+  for (int32_t last = -1;;) {
+    const int32_t p = r.i32();
+    if (r.cut) return false;
+    if (p == REPLAYBLESSEND) return true;
+    if (p <= last || p >= MAXPLAYERS) return false;
+    last = p;
+    int32_t fx[MAXBLESSFX][2];
+    for (auto &pair : fx) {
+      pair[0] = r.i32();
+      pair[1] = r.i32();
+      if (r.cut || pair[0] < 0 || pair[1] < -REPLAYBLESSVALUEMAX || pair[1] > REPLAYBLESSVALUEMAX) return false;
+    }
+    if (install) memcpy(playertab[p].blessfx, fx, sizeof fx);
+  }
+}
+
 int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why, int32_t whysize) {
   recreader r{data.data(), data.size()};
   if (data.size() < 4 || r.i32() != REPLAYMAGIC) return refuse(path, why, whysize, "magic");
@@ -161,6 +183,7 @@ int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why
   if (code == REC_BADOWNER) return refuse(path, why, whysize, "enchantment owner");
   if (code == REC_BADSQUARE) return refuse(path, why, whysize, "enchantment square");
   if (code < 0) return refuse(path, why, whysize, "enchantments");
+  if (!readblessings(r, false)) return refuse(path, why, whysize, "blessings");
   return 0;
 }
 
@@ -173,9 +196,11 @@ int32_t savefight(const char *path) {
   w.i32(batseed);
   for (const int32_t v : {batatt, batdef, batx, baty}) w.i16(static_cast<int16_t>(v));
   w.i16(season);
+  bool fights[MAXPLAYERS] = {};
   for (int32_t u = 0; u <= unitlast; u++) {
     const unit &un = unittab[u];
     if (un.hp < 1 || un.x != batx || un.y != baty) continue;
+    if (un.owner >= 0 && un.owner < MAXPLAYERS) fights[un.owner] = true;
     w.i32(u);
     putunit(u, w);
     const int32_t c = unitcom(u);
@@ -185,6 +210,18 @@ int32_t savefight(const char *path) {
   w.i32(REPLAYUNITSEND);
   putsq(batx, baty, w);
   putactiveench(w);
+  // The blessings the fighting units' owners hold now, which may change
+  // before the battle is watched.
+  w.i32(REPLAYBLESSMARK);
+  for (int32_t p = 0; p < MAXPLAYERS; p++) {
+    if (!fights[p]) continue;
+    w.i32(p);
+    for (const auto &pair : playertab[p].blessfx) {
+      w.i32(pair[0]);
+      w.i32(pair[1]);
+    }
+  }
+  w.i32(REPLAYBLESSEND);
   return writeorskip(path, w.data, "savefight");
 }
 
@@ -295,6 +332,11 @@ int32_t replayfight(const char *path) {
   getsq(h.x, h.y, r);
   getactiveench(r);
   updateenchflags();
+  // The fight writes to the players' records (a main commander who falls
+  // is struck from it), and the battle's blessings replace the players'
+  // own for the fight: a replay must change nothing of the game.
+  const std::vector<player> savedplayers(playertab, playertab + MAXPLAYERS);
+  readblessings(r, true);
   filever = RECORDVERSION;
   squnits[h.x][h.y] = -1;
 
@@ -312,10 +354,6 @@ int32_t replayfight(const char *path) {
   // A replay is always drawn, at the pace a live battle takes from the
   // setting; a client may never have drawn a battle of its own.
   const int32_t savedpace = batpace;
-  // The fight writes to the players' records (a main commander who falls
-  // is struck from it), which the parking leaves in play: a replay must
-  // change nothing of the game.
-  const std::vector<player> savedplayers(playertab, playertab + MAXPLAYERS);
   batreplay = 1;
   batshow = 1;
   batpace = pacefor(defbatspeed);

@@ -17,6 +17,7 @@
 #include "batworld.h"
 #include "battle/battlestate.h"
 #include "battle/hit.h"
+#include "classes/players.h"
 #include "magic/enchant.h"
 #include "net/records.h"
 #include "runtime/dirs.h"
@@ -219,11 +220,12 @@ TEST_F(BatFiles, AReplayOfAnOlderVersionIsCheckedInItsOwnLayout) {
   ASSERT_EQ(savefight(path.c_str()), 1);
   const std::string good = readtestfile(path);
   // The file closes with the square, whose corpse list is its end mark
-  // alone, and the empty list of enchantments.
-  constexpr size_t ENCHANTMENTS = 2;
+  // alone, the empty list of enchantments and the blessings of the two
+  // sides' players.
+  constexpr size_t ENCHANTMENTS = 2, BLESSINGS = 8 + 2 * (4 + 8 * MAXBLESSFX);
   constexpr size_t AFTERCORPSES = 2 + 2 + SQGEMS + 1 + MAXPLAYERS + 4 * MAXPLAYERS + 2 + 2 + MAXPLAYERS;
-  ASSERT_GT(good.size(), ENCHANTMENTS + AFTERCORPSES + 2);
-  const size_t listat = good.size() - ENCHANTMENTS - AFTERCORPSES - 2;
+  ASSERT_GT(good.size(), BLESSINGS + ENCHANTMENTS + AFTERCORPSES + 2);
+  const size_t listat = good.size() - BLESSINGS - ENCHANTMENTS - AFTERCORPSES - 2;
   ASSERT_EQ(good.substr(listat, 2), std::string(2, '\xff'));
   const struct {
     const char *what;
@@ -241,7 +243,7 @@ TEST_F(BatFiles, AReplayOfAnOlderVersionIsCheckedInItsOwnLayout) {
     SCOPED_TRACE(c.what);
     std::string s = good;
     for (int k = 0; k < 4; k++) s[4 + static_cast<size_t>(k)] = static_cast<char>((c.version >> (8 * k)) & 0xff);
-    if (!c.trueseen) s.erase(s.size() - ENCHANTMENTS - MAXPLAYERS, MAXPLAYERS);
+    if (!c.trueseen) s.erase(s.size() - BLESSINGS - ENCHANTMENTS - MAXPLAYERS, MAXPLAYERS);
     if (c.fivecorpses) s.replace(listat, 2, std::string(10, '\0'));
     writetestfile(path, s);
     char why[64] = "";
@@ -265,6 +267,9 @@ TEST_F(BatFiles, AReplayOfAnOlderVersionIsCheckedInItsOwnLayout) {
     }
     getsq(BATX, BATY, whole);
     EXPECT_EQ(getactiveench(whole), 0);
+    EXPECT_EQ(whole.i32(), REPLAYBLESSMARK);
+    whole.pos += BLESSINGS - 8;
+    EXPECT_EQ(whole.i32(), REPLAYBLESSEND);
     EXPECT_FALSE(whole.cut);
     EXPECT_EQ(whole.pos, bytes.size());
     filever = RECORDVERSION;

@@ -21,6 +21,7 @@
 #include "battle/targeting.h"
 #include "battle/weapon.h"
 #include "classes/players.h"
+#include "magic/blessings.h"
 #include "movefield.h"
 #include "runtime/dirs.h"
 #include "runtime/log.h"
@@ -29,6 +30,7 @@
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
+#include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
@@ -147,6 +149,52 @@ TEST_F(BattleActions, ABattleReplaysFromItsFile) {
   EXPECT_EQ(again.checks, original.checks);
   EXPECT_EQ(again.attacks, original.attacks);
   controller[0] = ctrl;
+}
+
+// A replay fights with the blessings the players held in the battle, not
+// with those they hold when it is watched, and leaves them theirs. A file
+// written before the blessings were kept replays with the players' own.
+TEST_F(BattleActions, ABattleReplaysWithTheBlessingsItWasFoughtWith) {
+  testdirs dirs;
+  int32_t saved[2][MAXBLESSFX][2];
+  for (int32_t p = 0; p < 2; p++) memcpy(saved[p], playertab[p].blessfx, sizeof saved[p]);
+  for (int32_t m : {FOOTMAN, SPEARMAN, ARCHER, FLYER, DIGGER, TRAMPLER, WIZARD}) giveability(m, FX_BLESSABLE, 1);
+  addblessfx(0, fxid("str"), 10, 10);
+  seedrnd(41);
+  srand(19);
+  armies();
+  installbattlemoves();
+  installbattleactions();
+  const int16_t ctrl = controller[0];
+  controller[0] = CTRL_HUMAN;
+  ubr = 1;
+  seedrnd(41);
+  srand(19);
+  const outcome original = run([] { doallfights(); });
+  const std::string file = readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr");
+
+  // The blessing passes to the other side before the battle is watched.
+  memcpy(playertab[0].blessfx, saved[0], sizeof saved[0]);
+  addblessfx(1, fxid("str"), 10, 10);
+  int32_t now[2][MAXBLESSFX][2];
+  for (int32_t p = 0; p < 2; p++) memcpy(now[p], playertab[p].blessfx, sizeof now[p]);
+  static std::string path;
+  path = std::string(filepath_temp) + "/replay.vcr";
+  writetestfile(path, file);
+  const outcome again = run([] { replayfight(path.c_str()); });
+  EXPECT_EQ(again.checks, original.checks);
+  EXPECT_EQ(again.battlelog, original.battlelog);
+  for (int32_t p = 0; p < 2; p++) EXPECT_EQ(memcmp(playertab[p].blessfx, now[p], sizeof now[p]), 0) << p;
+
+  const size_t block = file.size() - (8 + 2 * (4 + 8 * MAXBLESSFX));
+  int32_t mark;
+  memcpy(&mark, file.data() + block, sizeof mark);
+  ASSERT_EQ(mark, REPLAYBLESSMARK);
+  writetestfile(path, file.substr(0, block));
+  const outcome older = run([] { replayfight(path.c_str()); });
+  EXPECT_NE(older.checks, original.checks);
+  controller[0] = ctrl;
+  for (int32_t p = 0; p < 2; p++) memcpy(playertab[p].blessfx, saved[p], sizeof saved[p]);
 }
 
 }  // namespace

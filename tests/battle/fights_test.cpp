@@ -588,6 +588,9 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
     return s;
   };
   const size_t units = 22;
+  // The blessings of the two sides' players end the file.
+  const size_t player = 4 + 8 * MAXBLESSFX;
+  const size_t blessings = good.size() - (8 + 2 * player);
   const struct {
     const char *name;
     std::string bytes;
@@ -607,7 +610,13 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
       {"item beyond the table", with(units + 4 + 212 + 14, std::string("\xe8\x03", 2)), "unit items"},
       {"list ended by -1", with(units, std::string("\xff\xff\xff\xff", 4)), "unit list end"},
       {"cut inside the units", good.substr(0, units + 100), "unit record"},
-      {"cut inside the square", good.substr(0, good.size() - 60), ""},
+      {"cut inside the square", good.substr(0, blessings - 60), ""},
+      {"blessings marker", with(blessings, std::string("\0\0\0\0", 4)), "blessings"},
+      {"blessed player beyond the slots", with(blessings + 4, std::string("\x20\0\0\0", 4)), "blessings"},
+      {"blessed players out of order", with(blessings + 4 + player, std::string("\0\0\0\0", 4)), "blessings"},
+      {"negative blessing", with(blessings + 8, std::string("\xff\xff\xff\xff", 4)), "blessings"},
+      {"blessing past any cap", with(blessings + 12, std::string("\xff\xff\xff\x7f", 4)), "blessings"},
+      {"cut inside the blessings", good.substr(0, good.size() - 10), "blessings"},
   };
   const int32_t last = unitlast;
   for (const auto &c : cases) {
