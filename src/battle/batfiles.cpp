@@ -115,26 +115,32 @@ const char *badunitfield(const unit &u) {
   return nullptr;
 }
 
-// Reads the blessings block, if the file has one, into the players' tables
-// when install is set; false when the block is damaged. A file that ends
-// with its enchantments has no block.
-bool readblessings(recreader &r, bool install) {
-  if (r.atend()) return true;
-  if (r.i32() != REPLAYBLESSMARK || r.cut) return false;
+// Reads the block after the enchantments, if the file has one: the
+// blessings into the players' tables when install is set, and the snow of
+// the square (-1 when the file has no block). The field that is damaged, or
+// null.
+const char *readgamestate(recreader &r, bool install, int32_t &snow) {
+  snow = -1;
+  if (r.atend()) return nullptr;
+  if (r.i32() != REPLAYBLESSMARK || r.cut) return "blessings";
   for (int32_t last = -1;;) {
     const int32_t p = r.i32();
-    if (r.cut) return false;
-    if (p == REPLAYBLESSEND) return true;
-    if (p <= last || p >= MAXPLAYERS) return false;
+    if (r.cut) return "blessings";
+    if (p == REPLAYBLESSEND) break;
+    if (p <= last || p >= MAXPLAYERS) return "blessings";
     last = p;
     int32_t fx[MAXBLESSFX][2];
     for (auto &pair : fx) {
       pair[0] = r.i32();
       pair[1] = r.i32();
-      if (r.cut || pair[0] < 0 || pair[1] < -REPLAYBLESSVALUEMAX || pair[1] > REPLAYBLESSVALUEMAX) return false;
+      if (r.cut || pair[0] < 0 || pair[1] < -REPLAYBLESSVALUEMAX || pair[1] > REPLAYBLESSVALUEMAX)
+        return "blessings";
     }
     if (install) memcpy(playertab[p].blessfx, fx, sizeof fx);
   }
+  snow = r.i32();
+  if (r.cut || (snow != 0 && snow != 1)) return "snow";
+  return nullptr;
 }
 
 int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why, int32_t whysize) {
@@ -183,7 +189,8 @@ int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why
   if (code == REC_BADOWNER) return refuse(path, why, whysize, "enchantment owner");
   if (code == REC_BADSQUARE) return refuse(path, why, whysize, "enchantment square");
   if (code < 0) return refuse(path, why, whysize, "enchantments");
-  if (!readblessings(r, false)) return refuse(path, why, whysize, "blessings");
+  int32_t snow;
+  if (const char *field = readgamestate(r, false, snow)) return refuse(path, why, whysize, field);
   return 0;
 }
 
@@ -210,8 +217,8 @@ int32_t savefight(const char *path) {
   w.i32(REPLAYUNITSEND);
   putsq(batx, baty, w);
   putactiveench(w);
-  // The blessings the fighting units' owners hold now, which may change
-  // before the battle is watched.
+  // The blessings the fighting units' owners hold and the snow of the
+  // square, which may change before the battle is watched.
   w.i32(REPLAYBLESSMARK);
   for (int32_t p = 0; p < MAXPLAYERS; p++) {
     if (!fights[p]) continue;
@@ -222,6 +229,7 @@ int32_t savefight(const char *path) {
     }
   }
   w.i32(REPLAYBLESSEND);
+  w.i32(issnowy(batx, baty) > 0 ? 1 : 0);
   return writeorskip(path, w.data, "savefight");
 }
 
@@ -336,7 +344,9 @@ int32_t replayfight(const char *path) {
   // is struck from it), and the battle's blessings replace the players'
   // own for the fight: a replay must change nothing of the game.
   const std::vector<player> savedplayers(playertab, playertab + MAXPLAYERS);
-  readblessings(r, true);
+  int32_t snow;
+  readgamestate(r, true, snow);
+  if (snow >= 0) holdsnow(h.x, h.y, snow);
   filever = RECORDVERSION;
   squnits[h.x][h.y] = -1;
 
@@ -359,6 +369,7 @@ int32_t replayfight(const char *path) {
   batpace = pacefor(defbatspeed);
   const int32_t winner = fightthefight(h.x, h.y);
   batreplay = 0;
+  holdsnow(-1, -1, 0);
   batshow = savedshow;
   batpace = savedpace;
   std::copy(savedplayers.begin(), savedplayers.end(), playertab);

@@ -13,11 +13,12 @@ constexpr int32_t STATSTEMPLATES = 5000;   // the arrays loadpartstats fills
 constexpr int16_t REPLAYUNITSEND = -2;
 constexpr int32_t MAXSEASON = 3;
 constexpr int32_t REPLAYREFUSED = -3;      // replayfight: the file was refused, nothing changed
-// After the enchantments a replay file holds the blessings of the players
-// whose units fight, which the battle reads: the marker, then for each such
-// player in ascending order its number and its whole blessing table
-// (id, value pairs), then REPLAYBLESSEND. A file without the block replays
-// with the blessings the players have now.
+// After the enchantments a replay file holds what the battle reads of the
+// game beyond its square, which may change before the battle is watched:
+// the marker; for each player whose units fight, in ascending order, its
+// number and its whole blessing table (id, value pairs); REPLAYBLESSEND;
+// whether snow lay on the square (0 or 1), which the weather around decides.
+// A file without the block replays with the blessings and snow of now.
 constexpr int32_t REPLAYBLESSMARK = 7820822;
 constexpr int32_t REPLAYBLESSEND = -1;
 constexpr int32_t REPLAYBLESSVALUEMAX = 1000000;  // beyond any blessing's cap; sums stay in range

@@ -203,7 +203,16 @@ int32_t countnearby(int32_t x, int32_t y, int32_t treq, int32_t d) {
   return n;
 }
 
+static int32_t heldsnowx = -1, heldsnowy = -1, heldsnow = 0;
+
+void holdsnow(int32_t x, int32_t y, int32_t snowy) {
+  heldsnowx = x;
+  heldsnowy = y;
+  heldsnow = snowy;
+}
+
 int32_t issnowy(int32_t x, int32_t y) {
+  if (x == heldsnowx && y == heldsnowy) return heldsnow;
   // A square lies in the first plane holding it, and the main world comes
   // first: one look at its box settles the squares the searches ask about.
   const plane &main = planes[PLANE_VELTMARK];

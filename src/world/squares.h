@@ -104,7 +104,13 @@ int32_t coastsouth(int32_t x, int32_t y);
 int32_t nearcoast(int32_t x, int32_t y);
 // Squares of the (2d+1)x(2d+1) box, clipped to the plane, meeting the requirement.
 int32_t countnearby(int32_t x, int32_t y, int32_t treq, int32_t d);
+// Whether snow lies on the square: its ground, and on the main world the
+// weather of the month; a held square gives its held answer.
 int32_t issnowy(int32_t x, int32_t y);
+// Holds the answer issnowy gives for one square, as a replayed battle keeps
+// the snow it was fought in while the weather around has moved on; x -1
+// holds none.
+void holdsnow(int32_t x, int32_t y, int32_t snowy);
 // The effective fortification word: the terrain's, changed by enchantments
 // and the units on the square.
 int32_t sqfort(int32_t x, int32_t y);

@@ -220,9 +220,9 @@ TEST_F(BatFiles, AReplayOfAnOlderVersionIsCheckedInItsOwnLayout) {
   ASSERT_EQ(savefight(path.c_str()), 1);
   const std::string good = readtestfile(path);
   // The file closes with the square, whose corpse list is its end mark
-  // alone, the empty list of enchantments and the blessings of the two
-  // sides' players.
-  constexpr size_t ENCHANTMENTS = 2, BLESSINGS = 8 + 2 * (4 + 8 * MAXBLESSFX);
+  // alone, the empty list of enchantments, the blessings of the two sides'
+  // players and the snow.
+  constexpr size_t ENCHANTMENTS = 2, BLESSINGS = 12 + 2 * (4 + 8 * MAXBLESSFX);
   constexpr size_t AFTERCORPSES = 2 + 2 + SQGEMS + 1 + MAXPLAYERS + 4 * MAXPLAYERS + 2 + 2 + MAXPLAYERS;
   ASSERT_GT(good.size(), BLESSINGS + ENCHANTMENTS + AFTERCORPSES + 2);
   const size_t listat = good.size() - BLESSINGS - ENCHANTMENTS - AFTERCORPSES - 2;
@@ -268,8 +268,9 @@ TEST_F(BatFiles, AReplayOfAnOlderVersionIsCheckedInItsOwnLayout) {
     getsq(BATX, BATY, whole);
     EXPECT_EQ(getactiveench(whole), 0);
     EXPECT_EQ(whole.i32(), REPLAYBLESSMARK);
-    whole.pos += BLESSINGS - 8;
+    whole.pos += BLESSINGS - 12;
     EXPECT_EQ(whole.i32(), REPLAYBLESSEND);
+    EXPECT_EQ(whole.i32(), issnowy(BATX, BATY));
     EXPECT_FALSE(whole.cut);
     EXPECT_EQ(whole.pos, bytes.size());
     filever = RECORDVERSION;

@@ -33,6 +33,7 @@
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
+#include "world/climate.h"
 #include "world/squares.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(BattleActions, ABattleReplaysWithTheBlessingsItWasFoughtWith) {
   EXPECT_EQ(again.battlelog, original.battlelog);
   for (int32_t p = 0; p < 2; p++) EXPECT_EQ(memcmp(playertab[p].blessfx, now[p], sizeof now[p]), 0) << p;
 
-  const size_t block = file.size() - (8 + 2 * (4 + 8 * MAXBLESSFX));
+  const size_t block = file.size() - (12 + 2 * (4 + 8 * MAXBLESSFX));
   int32_t mark;
   memcpy(&mark, file.data() + block, sizeof mark);
   ASSERT_EQ(mark, REPLAYBLESSMARK);
@@ -195,6 +196,51 @@ TEST_F(BattleActions, ABattleReplaysWithTheBlessingsItWasFoughtWith) {
   EXPECT_NE(older.checks, original.checks);
   controller[0] = ctrl;
   for (int32_t p = 0; p < 2; p++) memcpy(playertab[p].blessfx, saved[p], sizeof saved[p]);
+}
+
+// The snow a battle was fought in is the snow of its replay, however the
+// weather around the square has turned since (here the seals broke and the
+// world warms).
+TEST_F(BattleActions, ABattleReplaysInTheSnowItWasFoughtIn) {
+  testdirs dirs;
+  const int16_t savedseason = season;
+  const int32_t savedseals = sealsbroken, savedmonths = apocalypsemonths;
+  for (int32_t m : {FOOTMAN, SPEARMAN, ARCHER, FLYER, DIGGER, TRAMPLER, WIZARD}) montab[m].spec |= SPEC_COLDBLOOD;
+  season = SEASON_WINTER;
+  ASSERT_TRUE(issnowy(BATX, BATY));
+  seedrnd(41);
+  srand(19);
+  armies();
+  installbattlemoves();
+  installbattleactions();
+  const int16_t ctrl = controller[0];
+  controller[0] = CTRL_HUMAN;
+  ubr = 1;
+  seedrnd(41);
+  srand(19);
+  const outcome original = run([] { doallfights(); });
+  const std::string file = readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr");
+
+  sealsbroken = 7;  // all of them
+  apocalypsemonths = 200;
+  ASSERT_FALSE(issnowy(BATX, BATY));
+  static std::string path;
+  path = std::string(filepath_temp) + "/replay.vcr";
+  writetestfile(path, file);
+  const outcome again = run([] { replayfight(path.c_str()); });
+  EXPECT_EQ(again.checks, original.checks);
+  EXPECT_EQ(again.battlelog, original.battlelog);
+  EXPECT_FALSE(issnowy(BATX, BATY));
+
+  // Without the block the replay is fought in the weather of now.
+  const size_t block = file.size() - (12 + 2 * (4 + 8 * MAXBLESSFX));
+  writetestfile(path, file.substr(0, block));
+  const outcome older = run([] { replayfight(path.c_str()); });
+  EXPECT_NE(older.checks, original.checks);
+  controller[0] = ctrl;
+  season = savedseason;
+  sealsbroken = savedseals;
+  apocalypsemonths = savedmonths;
 }
 
 }  // namespace

@@ -590,7 +590,7 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
   const size_t units = 22;
   // The blessings of the two sides' players end the file.
   const size_t player = 4 + 8 * MAXBLESSFX;
-  const size_t blessings = good.size() - (8 + 2 * player);
+  const size_t blessings = good.size() - (12 + 2 * player);
   const struct {
     const char *name;
     std::string bytes;
@@ -617,6 +617,8 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
       {"negative blessing", with(blessings + 8, std::string("\xff\xff\xff\xff", 4)), "blessings"},
       {"blessing past any cap", with(blessings + 12, std::string("\xff\xff\xff\x7f", 4)), "blessings"},
       {"cut inside the blessings", good.substr(0, good.size() - 10), "blessings"},
+      {"snow neither 0 nor 1", with(good.size() - 4, std::string("\x02\0\0\0", 4)), "snow"},
+      {"cut before the snow", good.substr(0, good.size() - 2), "snow"},
   };
   const int32_t last = unitlast;
   for (const auto &c : cases) {
