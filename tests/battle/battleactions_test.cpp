@@ -110,7 +110,34 @@ class BattleActions : public movefield {
     o.units.assign(reinterpret_cast<uint8_t *>(unittab), reinterpret_cast<uint8_t *>(unittab + unitlast + 1));
     return o;
   }
+  // The armies fight as a human watches with battle reports on, which
+  // writes the replay file; its bytes.
+  outcome fightwithreports(std::string &file) {
+    seedrnd(41);
+    srand(19);
+    armies();
+    installbattlemoves();
+    installbattleactions();
+    controller[0] = CTRL_HUMAN;
+    ubr = 1;
+    seedrnd(41);
+    srand(19);
+    const outcome o = run([] { doallfights(); });
+    file = readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr");
+    return o;
+  }
+  // The battle fought again from a replay file of the bytes.
+  outcome replayof(const std::string &file) {
+    static std::string path;
+    path = std::string(filepath_temp) + "/replay.vcr";
+    writetestfile(path, file);
+    return run([] { replayfight(path.c_str()); });
+  }
 };
+
+// The bytes of a replay file of the battle of the two players' armies
+// before its block of blessings and snow.
+size_t beforegamestate(const std::string &file) { return file.size() - (12 + 2 * (4 + 8 * MAXBLESSFX)); }
 
 TEST_F(BattleActions, UnitsFightItOutTheSameWayDrawnOrNot) {
   testdirs dirs;
@@ -128,28 +155,13 @@ TEST_F(BattleActions, UnitsFightItOutTheSameWayDrawnOrNot) {
 
 TEST_F(BattleActions, ABattleReplaysFromItsFile) {
   testdirs dirs;
-  seedrnd(41);
-  srand(19);
-  armies();
-  installbattlemoves();
-  installbattleactions();
-  const int16_t ctrl = controller[0];
-  controller[0] = CTRL_HUMAN;
-  ubr = 1;
-  seedrnd(41);
-  srand(19);
-  const outcome original = run([] { doallfights(); });
-  const std::string tmp = filepath_temp;
-  const std::string replay = tmp + "/replay.vcr";
-  writetestfile(replay, readtestfile(tmp + "/tmp_cbat.vcr"));
-  static std::string path;
-  path = replay;
-  const outcome again = run([] { replayfight(path.c_str()); });
+  std::string file;
+  const outcome original = fightwithreports(file);
+  const outcome again = replayof(file);
   EXPECT_GT(original.attacks, 10);
   EXPECT_FALSE(original.checks.empty());
   EXPECT_EQ(again.checks, original.checks);
   EXPECT_EQ(again.attacks, original.attacks);
-  controller[0] = ctrl;
 }
 
 // A replay fights with the blessings the players held in the battle, not
@@ -161,40 +173,25 @@ TEST_F(BattleActions, ABattleReplaysWithTheBlessingsItWasFoughtWith) {
   for (int32_t p = 0; p < 2; p++) memcpy(saved[p], playertab[p].blessfx, sizeof saved[p]);
   for (int32_t m : {FOOTMAN, SPEARMAN, ARCHER, FLYER, DIGGER, TRAMPLER, WIZARD}) giveability(m, FX_BLESSABLE, 1);
   addblessfx(0, fxid("str"), 10, 10);
-  seedrnd(41);
-  srand(19);
-  armies();
-  installbattlemoves();
-  installbattleactions();
-  const int16_t ctrl = controller[0];
-  controller[0] = CTRL_HUMAN;
-  ubr = 1;
-  seedrnd(41);
-  srand(19);
-  const outcome original = run([] { doallfights(); });
-  const std::string file = readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr");
+  std::string file;
+  const outcome original = fightwithreports(file);
 
   // The blessing passes to the other side before the battle is watched.
   memcpy(playertab[0].blessfx, saved[0], sizeof saved[0]);
   addblessfx(1, fxid("str"), 10, 10);
   int32_t now[2][MAXBLESSFX][2];
   for (int32_t p = 0; p < 2; p++) memcpy(now[p], playertab[p].blessfx, sizeof now[p]);
-  static std::string path;
-  path = std::string(filepath_temp) + "/replay.vcr";
-  writetestfile(path, file);
-  const outcome again = run([] { replayfight(path.c_str()); });
+  const outcome again = replayof(file);
   EXPECT_EQ(again.checks, original.checks);
   EXPECT_EQ(again.battlelog, original.battlelog);
   for (int32_t p = 0; p < 2; p++) EXPECT_EQ(memcmp(playertab[p].blessfx, now[p], sizeof now[p]), 0) << p;
 
-  const size_t block = file.size() - (12 + 2 * (4 + 8 * MAXBLESSFX));
+  const size_t block = beforegamestate(file);
   int32_t mark;
   memcpy(&mark, file.data() + block, sizeof mark);
   ASSERT_EQ(mark, REPLAYBLESSMARK);
-  writetestfile(path, file.substr(0, block));
-  const outcome older = run([] { replayfight(path.c_str()); });
+  const outcome older = replayof(file.substr(0, block));
   EXPECT_NE(older.checks, original.checks);
-  controller[0] = ctrl;
   for (int32_t p = 0; p < 2; p++) memcpy(playertab[p].blessfx, saved[p], sizeof saved[p]);
 }
 
@@ -208,36 +205,20 @@ TEST_F(BattleActions, ABattleReplaysInTheSnowItWasFoughtIn) {
   for (int32_t m : {FOOTMAN, SPEARMAN, ARCHER, FLYER, DIGGER, TRAMPLER, WIZARD}) montab[m].spec |= SPEC_COLDBLOOD;
   season = SEASON_WINTER;
   ASSERT_TRUE(issnowy(BATX, BATY));
-  seedrnd(41);
-  srand(19);
-  armies();
-  installbattlemoves();
-  installbattleactions();
-  const int16_t ctrl = controller[0];
-  controller[0] = CTRL_HUMAN;
-  ubr = 1;
-  seedrnd(41);
-  srand(19);
-  const outcome original = run([] { doallfights(); });
-  const std::string file = readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr");
+  std::string file;
+  const outcome original = fightwithreports(file);
 
   sealsbroken = 7;  // all of them
   apocalypsemonths = 200;
   ASSERT_FALSE(issnowy(BATX, BATY));
-  static std::string path;
-  path = std::string(filepath_temp) + "/replay.vcr";
-  writetestfile(path, file);
-  const outcome again = run([] { replayfight(path.c_str()); });
+  const outcome again = replayof(file);
   EXPECT_EQ(again.checks, original.checks);
   EXPECT_EQ(again.battlelog, original.battlelog);
   EXPECT_FALSE(issnowy(BATX, BATY));
 
   // Without the block the replay is fought in the weather of now.
-  const size_t block = file.size() - (12 + 2 * (4 + 8 * MAXBLESSFX));
-  writetestfile(path, file.substr(0, block));
-  const outcome older = run([] { replayfight(path.c_str()); });
+  const outcome older = replayof(file.substr(0, beforegamestate(file)));
   EXPECT_NE(older.checks, original.checks);
-  controller[0] = ctrl;
   season = savedseason;
   sealsbroken = savedseals;
   apocalypsemonths = savedmonths;
