@@ -588,7 +588,7 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
     return s;
   };
   const size_t units = 22;
-  // The blessings of the two sides' players end the file.
+  // The blessings of the two sides' players and the snow end the file.
   const size_t player = 4 + 8 * MAXBLESSFX;
   const size_t blessings = good.size() - (12 + 2 * player);
   const struct {
@@ -614,7 +614,7 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
       {"blessings marker", with(blessings, std::string("\0\0\0\0", 4)), "blessings"},
       {"blessed player beyond the slots", with(blessings + 4, std::string("\x20\0\0\0", 4)), "blessings"},
       {"blessed players out of order", with(blessings + 4 + player, std::string("\0\0\0\0", 4)), "blessings"},
-      {"negative blessing", with(blessings + 8, std::string("\xff\xff\xff\xff", 4)), "blessings"},
+      {"negative ability id", with(blessings + 8, std::string("\xff\xff\xff\xff", 4)), "blessings"},
       {"blessing past any cap", with(blessings + 12, std::string("\xff\xff\xff\x7f", 4)), "blessings"},
       {"cut inside the blessings", good.substr(0, good.size() - 10), "blessings"},
       {"snow neither 0 nor 1", with(good.size() - 4, std::string("\x02\0\0\0", 4)), "snow"},
