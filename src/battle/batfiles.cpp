@@ -116,11 +116,11 @@ const char *badunitfield(const unit &u) {
 }
 
 // Reads the block after the enchantments, if the file has one: the
-// blessings into the players' tables when install is set, and the snow of
-// the square (-1 when the file has no block). The field that is damaged, or
-// null.
-const char *readgamestate(recreader &r, bool install, int32_t &snow) {
-  snow = -1;
+// blessings into the players' tables when install is set, the snow of the
+// square and the cave walls around it (both -1 when the file has no block).
+// The field that is damaged, or null.
+const char *readgamestate(recreader &r, bool install, int32_t &snow, int32_t &walls) {
+  snow = walls = -1;
   if (r.atend()) return nullptr;
   if (r.i32() != REPLAYBLESSMARK || r.cut) return "blessings";
   for (int32_t last = -1;;) {
@@ -140,6 +140,8 @@ const char *readgamestate(recreader &r, bool install, int32_t &snow) {
   }
   snow = r.i32();
   if (r.cut || (snow != 0 && snow != 1)) return "snow";
+  walls = r.i32();
+  if (r.cut || walls < 0 || walls > 8) return "cave walls";
   return nullptr;
 }
 
@@ -189,8 +191,8 @@ int32_t checkbytes(const char *path, const std::vector<uint8_t> &data, char *why
   if (code == REC_BADOWNER) return refuse(path, why, whysize, "enchantment owner");
   if (code == REC_BADSQUARE) return refuse(path, why, whysize, "enchantment square");
   if (code < 0) return refuse(path, why, whysize, "enchantments");
-  int32_t snow;
-  if (const char *field = readgamestate(r, false, snow)) return refuse(path, why, whysize, field);
+  int32_t snow, walls;
+  if (const char *field = readgamestate(r, false, snow, walls)) return refuse(path, why, whysize, field);
   return 0;
 }
 
@@ -217,8 +219,9 @@ int32_t savefight(const char *path) {
   w.i32(REPLAYUNITSEND);
   putsq(batx, baty, w);
   putactiveench(w);
-  // The blessings the fighting units' owners hold and the snow of the
-  // square, which may change before the battle is watched.
+  // The blessings the fighting units' owners hold, the snow of the square
+  // and the cave walls around it, which may change before the battle is
+  // watched.
   w.i32(REPLAYBLESSMARK);
   for (int32_t p = 0; p < MAXPLAYERS; p++) {
     if (!fights[p]) continue;
@@ -230,6 +233,7 @@ int32_t savefight(const char *path) {
   }
   w.i32(REPLAYBLESSEND);
   w.i32(issnowy(batx, baty) > 0 ? 1 : 0);
+  w.i32(batcavewalls(batx, baty));
   return writeorskip(path, w.data, "savefight");
 }
 
@@ -344,9 +348,10 @@ int32_t replayfight(const char *path) {
   // is struck from it), and the battle's blessings replace the players'
   // own for the fight: a replay must change nothing of the game.
   const std::vector<player> savedplayers(playertab, playertab + MAXPLAYERS);
-  int32_t snow;
-  readgamestate(r, true, snow);
+  int32_t snow, walls;
+  readgamestate(r, true, snow, walls);
   if (snow >= 0) holdsnow(h.x, h.y, snow);
+  holdcavewalls(walls);
   filever = RECORDVERSION;
   squnits[h.x][h.y] = -1;
 
@@ -370,6 +375,7 @@ int32_t replayfight(const char *path) {
   const int32_t winner = fightthefight(h.x, h.y);
   batreplay = 0;
   holdsnow(-1, -1, 0);
+  holdcavewalls(-1);
   batshow = savedshow;
   batpace = savedpace;
   std::copy(savedplayers.begin(), savedplayers.end(), playertab);

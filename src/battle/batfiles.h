@@ -17,8 +17,10 @@ constexpr int32_t REPLAYREFUSED = -3;      // replayfight: the file was refused,
 // game beyond its square, which may change before the battle is watched:
 // the marker; for each player whose units fight, in ascending order, its
 // number and its whole blessing table (id, value pairs); REPLAYBLESSEND;
-// whether snow lay on the square (0 or 1), which the weather around decides.
-// A file without the block replays with the blessings and snow of now.
+// whether snow lay on the square (0 or 1), which the weather around decides;
+// the cave walls around the square (0 to 8), which choose its battle map.
+// A file without the block replays with the blessings, snow and walls of
+// now.
 constexpr int32_t REPLAYBLESSMARK = 7820822;
 constexpr int32_t REPLAYBLESSEND = -1;
 constexpr int32_t REPLAYBLESSVALUEMAX = 1000000;  // beyond any blessing's cap; sums stay in range

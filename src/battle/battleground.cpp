@@ -107,6 +107,14 @@ static constexpr batmaprow batmaptab[] = {
 };
 constexpr int32_t BATMAPS = static_cast<int32_t>(std::size(batmaptab));
 
+static int32_t heldcavewalls = -1;
+
+int32_t batcavewalls(int32_t x, int32_t y) {
+  return heldcavewalls >= 0 ? heldcavewalls : countnearby(x, y, TERR_CAVEWALL, 1);
+}
+
+void holdcavewalls(int32_t n) { heldcavewalls = n; }
+
 batmapchoice choosebatmap(int32_t word, int32_t upgraded, int32_t cavewalls) {
   batmapchoice choice = {};
   const int32_t b = word & FORT_MAPMASK;
@@ -336,8 +344,7 @@ void createbattleground(int32_t x, int32_t y, int32_t mode) {
   if (terrainhas(t, TSPEC_MOUNTAIN) && !batsiege && !batindoors) batcliffs = ((x + y) & 1) + 1;
 
   // The battle map of the site.
-  const batmapchoice map = choosebatmap(word, sumenchfx(-1, x, y, FX_SITEUPGRADE) >= 1,
-                                        countnearby(x, y, TERR_CAVEWALL, 1));
+  const batmapchoice map = choosebatmap(word, sumenchfx(-1, x, y, FX_SITEUPGRADE) >= 1, batcavewalls(x, y));
   battower = map.tower;
   battowers = map.towers;
   batminwidth = map.minwidth;

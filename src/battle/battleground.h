@@ -46,6 +46,12 @@ int32_t basebatwidth(int32_t n);
 // The starvation round for an army size n.
 int32_t starveround(int32_t n);
 
+// The cave walls among the 3 x 3 squares around (x, y) that choose its
+// battle map: the world's, or while held the held count, as a replayed
+// battle keeps the walls it was fought between.
+int32_t batcavewalls(int32_t x, int32_t y);
+// Holds the count batcavewalls gives; -1 holds none.
+void holdcavewalls(int32_t n);
 // Builds the battleground of (x, y); the caller sets batx, baty, batatt,
 // batdef and viewarmyplayer first. Fatal "failed to open '%s'" when the
 // square's battle map cannot be read.

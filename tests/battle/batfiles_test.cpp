@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "batworld.h"
+#include "battle/battleground.h"
 #include "battle/battlestate.h"
 #include "battle/hit.h"
 #include "classes/players.h"
@@ -221,8 +222,8 @@ TEST_F(BatFiles, AReplayOfAnOlderVersionIsCheckedInItsOwnLayout) {
   const std::string good = readtestfile(path);
   // The file closes with the square, whose corpse list is its end mark
   // alone, the empty list of enchantments, the blessings of the two sides'
-  // players and the snow.
-  constexpr size_t ENCHANTMENTS = 2, BLESSINGS = 12 + 2 * (4 + 8 * MAXBLESSFX);
+  // players, the snow and the cave walls.
+  constexpr size_t ENCHANTMENTS = 2, BLESSINGS = 16 + 2 * (4 + 8 * MAXBLESSFX);
   constexpr size_t AFTERCORPSES = 2 + 2 + SQGEMS + 1 + MAXPLAYERS + 4 * MAXPLAYERS + 2 + 2 + MAXPLAYERS;
   ASSERT_GT(good.size(), BLESSINGS + ENCHANTMENTS + AFTERCORPSES + 2);
   const size_t listat = good.size() - BLESSINGS - ENCHANTMENTS - AFTERCORPSES - 2;
@@ -268,9 +269,10 @@ TEST_F(BatFiles, AReplayOfAnOlderVersionIsCheckedInItsOwnLayout) {
     getsq(BATX, BATY, whole);
     EXPECT_EQ(getactiveench(whole), 0);
     EXPECT_EQ(whole.i32(), REPLAYBLESSMARK);
-    whole.pos += BLESSINGS - 12;
+    whole.pos += BLESSINGS - 16;
     EXPECT_EQ(whole.i32(), REPLAYBLESSEND);
     EXPECT_EQ(whole.i32(), issnowy(BATX, BATY));
+    EXPECT_EQ(whole.i32(), batcavewalls(BATX, BATY));
     EXPECT_FALSE(whole.cut);
     EXPECT_EQ(whole.pos, bytes.size());
     filever = RECORDVERSION;

@@ -13,6 +13,7 @@
 #include "battle/advance.h"
 #include "battle/batfiles.h"
 #include "battle/batlog.h"
+#include "battle/battleground.h"
 #include "battle/battlestate.h"
 #include "battle/fightloop.h"
 #include "battle/fights.h"
@@ -26,6 +27,7 @@
 #include "runtime/dirs.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "support/batmapfile.h"
 #include "support/testdirs.h"
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
@@ -35,6 +37,7 @@
 #include "units/unitstore.h"
 #include "world/climate.h"
 #include "world/squares.h"
+#include "world/terrain.h"
 
 namespace {
 
@@ -137,7 +140,7 @@ class BattleActions : public movefield {
 
 // The bytes of a replay file of the battle of the two players' armies
 // before its block of blessings and snow.
-size_t beforegamestate(const std::string &file) { return file.size() - (12 + 2 * (4 + 8 * MAXBLESSFX)); }
+size_t beforegamestate(const std::string &file) { return file.size() - (16 + 2 * (4 + 8 * MAXBLESSFX)); }
 
 TEST_F(BattleActions, UnitsFightItOutTheSameWayDrawnOrNot) {
   testdirs dirs;
@@ -222,6 +225,31 @@ TEST_F(BattleActions, ABattleReplaysInTheSnowItWasFoughtIn) {
   season = savedseason;
   sealsbroken = savedseals;
   apocalypsemonths = savedmonths;
+}
+
+// The cave walls around the square choose its battle map, and a replay is
+// fought on the map of its battle however the walls around have changed
+// since (here the sea has made them moist).
+TEST_F(BattleActions, ABattleReplaysOnTheMapItWasFoughtOn) {
+  testdirs dirs;
+  const int32_t tree = mn2n("Tree", 0);
+  writetestfile(std::string(filepath_batmaps) + "/cavetunnel.vrkm",
+                batmapbytes(8, tree, 40, 20, {{21, 6, static_cast<int16_t>(tree)}}, plaincells(0)));
+  paint(BATX - 1, BATY - 1, 3, 1, TERR_CAVEWALL);
+  paint(BATX - 1, BATY + 1, 1, 1, TERR_CAVEWALL);
+  std::string file;
+  const outcome original = fightwithreports(file);
+  EXPECT_NE(original.battlelog.find("attacks with"), std::string::npos);
+
+  paint(BATX - 1, BATY - 1, 3, 1, TERR_MOISTCAVEWALL);
+  paint(BATX - 1, BATY + 1, 1, 1, TERR_MOISTCAVEWALL);
+  const outcome again = replayof(file);
+  EXPECT_EQ(again.checks, original.checks);
+  EXPECT_EQ(again.battlelog, original.battlelog);
+  EXPECT_EQ(batcavewalls(BATX, BATY), 0);
+
+  const outcome older = replayof(file.substr(0, beforegamestate(file)));
+  EXPECT_NE(older.checks, original.checks);
 }
 
 }  // namespace

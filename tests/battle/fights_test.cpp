@@ -588,9 +588,10 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
     return s;
   };
   const size_t units = 22;
-  // The blessings of the two sides' players and the snow end the file.
+  // The blessings of the two sides' players, the snow and the cave walls
+  // end the file.
   const size_t player = 4 + 8 * MAXBLESSFX;
-  const size_t blessings = good.size() - (12 + 2 * player);
+  const size_t blessings = good.size() - (16 + 2 * player);
   const struct {
     const char *name;
     std::string bytes;
@@ -617,8 +618,10 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
       {"negative ability id", with(blessings + 8, std::string("\xff\xff\xff\xff", 4)), "blessings"},
       {"blessing past any cap", with(blessings + 12, std::string("\xff\xff\xff\x7f", 4)), "blessings"},
       {"cut inside the blessings", good.substr(0, good.size() - 10), "blessings"},
-      {"snow neither 0 nor 1", with(good.size() - 4, std::string("\x02\0\0\0", 4)), "snow"},
-      {"cut before the snow", good.substr(0, good.size() - 2), "snow"},
+      {"snow neither 0 nor 1", with(good.size() - 8, std::string("\x02\0\0\0", 4)), "snow"},
+      {"cut before the snow", good.substr(0, good.size() - 6), "snow"},
+      {"more cave walls than squares around", with(good.size() - 4, std::string("\x09\0\0\0", 4)), "cave walls"},
+      {"cut before the cave walls", good.substr(0, good.size() - 2), "cave walls"},
   };
   const int32_t last = unitlast;
   for (const auto &c : cases) {
