@@ -141,7 +141,7 @@ const char *readgamestate(recreader &r, bool install, int32_t &snow, int32_t &wa
   snow = r.i32();
   if (r.cut || (snow != 0 && snow != 1)) return "snow";
   walls = r.i32();
-  if (r.cut || walls < 0 || walls > 8) return "cave walls";
+  if (r.cut || walls < 0 || walls > REPLAYCAVEWALLSMAX) return "cave walls";
   return nullptr;
 }
 

@@ -18,12 +18,14 @@ constexpr int32_t REPLAYREFUSED = -3;      // replayfight: the file was refused,
 // the marker; for each player whose units fight, in ascending order, its
 // number and its whole blessing table (id, value pairs); REPLAYBLESSEND;
 // whether snow lay on the square (0 or 1), which the weather around decides;
-// the cave walls around the square (0 to 8), which choose its battle map.
+// the cave walls among the 3 x 3 squares around it (0 to 9), which choose
+// its battle map.
 // A file without the block replays with the blessings, snow and walls of
 // now.
 constexpr int32_t REPLAYBLESSMARK = 7820822;
 constexpr int32_t REPLAYBLESSEND = -1;
 constexpr int32_t REPLAYBLESSVALUEMAX = 1000000;  // beyond any blessing's cap; sums stay in range
+constexpr int32_t REPLAYCAVEWALLSMAX = 9;         // all of the 3 x 3 squares
 
 // Writes the replay file of the running battle to path: 1 written, -1 not
 // (warned, and no older file of the name is left).

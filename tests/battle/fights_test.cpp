@@ -620,7 +620,7 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
       {"cut inside the blessings", good.substr(0, good.size() - 10), "blessings"},
       {"snow neither 0 nor 1", with(good.size() - 8, std::string("\x02\0\0\0", 4)), "snow"},
       {"cut before the snow", good.substr(0, good.size() - 6), "snow"},
-      {"more cave walls than squares around", with(good.size() - 4, std::string("\x09\0\0\0", 4)), "cave walls"},
+      {"more cave walls than squares around", with(good.size() - 4, std::string("\x0a\0\0\0", 4)), "cave walls"},
       {"cut before the cave walls", good.substr(0, good.size() - 2), "cave walls"},
   };
   const int32_t last = unitlast;
