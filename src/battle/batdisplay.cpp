@@ -36,20 +36,25 @@ int32_t pacedms(batpacing &p, int32_t t, int32_t now, int32_t frametime) {
   p.carried += t;
   const int64_t d = p.carried / PACEUNIT;
   if (d < std::max(frametime, 1)) {
+    // Too short to run: carried over whole, so that no time runs twice; a
+    // frame that is due still refreshes the view, running no time.
     p.carried = std::max<int64_t>(p.carried, 0);
-    if (!due) return 0;
-  } else {
-    p.carried = 0;
+    if (!due) return -1;
+    p.lastframe = now;
+    return 0;
   }
-  const int32_t e = static_cast<int32_t>(std::min<int64_t>(d, MAXSLICEMS));
-  if (e >= 1) p.lastframe = now;
-  return e;
+  p.carried = 0;
+  p.lastframe = now;
+  return static_cast<int32_t>(std::min<int64_t>(d, MAXSLICEMS));
 }
 
 void drawunits(int32_t t) {
   if (!batshow || autorun || !battleframehook) return;
   const int32_t e = pacedms(batpacer, t, msclock(), frametime);
-  if (e >= 1) battleframehook(e);
+  if (e < 0) return;
+  battleframehook(e);
+  // The frames ran until now: the next is due a gap after the last of them.
+  batpacer.lastframe = msclock();
 }
 
 void calcbatlayout(int32_t screenw, int32_t screenh) {
@@ -58,6 +63,8 @@ void calcbatlayout(int32_t screenw, int32_t screenh) {
   batview.cell = s;
   batview.x0 = s * 0.5f * (std::floor(static_cast<float>(screenw) / s) - static_cast<float>(batwidth)) + BATLEFTMARGIN;
   batview.y0 = 0.0f;
+  batview.screenw = screenw;
+  batview.screenh = screenh;
 }
 
 int32_t batunitatscreen(float x, float y) {

@@ -21,16 +21,18 @@ struct batpacing {
 extern batpacing batpacer;
 
 // Runs the battle view for about ms milliseconds (the frames, the keys and
-// the clicks), installed by the window; unset nothing is shown.
+// the clicks), at least one frame, and all the while the view is paused;
+// installed by the window, unset nothing is shown.
 extern void (*battleframehook)(int32_t ms);
 
 // The milliseconds of display a slice of t pacing units runs at the clock
-// now: 0 when it is carried over to a later slice.
+// now: -1 when it is carried over to a later slice and no frame is due, 0
+// when a due frame runs no time (the carry waits for a later slice).
 int32_t pacedms(batpacing &p, int32_t t, int32_t now, int32_t frametime);
 // Runs the display for t pacing units; at once when the battle is not drawn
 // or the game plays itself.
 void drawunits(int32_t t);
-// Lays the battleground out on a screen of the size.
+// Lays the battleground out on a screen of the size, and keeps the size.
 void calcbatlayout(int32_t screenw, int32_t screenh);
 // The battle unit, or else the terrain piece, drawn at the screen point; -1
 // none.

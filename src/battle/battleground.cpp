@@ -159,6 +159,9 @@ static void resetbattlestate() {
   memset(battlesummons, 0, sizeof battlesummons);
   memset(volleyhit, 0, sizeof volleyhit);
   volleyrepeat = 0;
+  // A new battleground is shown from its start, whatever the last was
+  // scrolled to.
+  batview.sx = batview.sy = 0.0f;
 }
 
 static bool inplane(int32_t p, int32_t x, int32_t y) {

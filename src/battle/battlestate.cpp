@@ -44,7 +44,7 @@ int16_t battlesummons[MAXMONSTERS];
 uint8_t volleyhit[MAXUNITS];
 uint8_t volleyrepeat = 0;
 
-batviewrec batview = {0, 0, 64, 0, 0};
+batviewrec batview = {0, 0, 64, 0, 0, 0, 0};
 
 void initbattledefaults() {
   for (float &f : batrandfrac) f = static_cast<float>(rand()) / 2147483647.0f;

@@ -66,11 +66,13 @@ extern uint8_t volleyhit[MAXUNITS];  // struck by the current volley of missiles
 extern uint8_t volleyrepeat;         // the volley may strike a unit again
 
 // Where the battle drawing shows the battleground: its screen origin, the
-// cell size in pixels and the scroll offsets.
+// cell size in pixels, the scroll offsets (back to 0 for every battle) and
+// the screen size it was laid out for.
 struct batviewrec {
   float x0, y0;
   float cell;
   float sx, sy;
+  int32_t screenw, screenh;
 };
 extern batviewrec batview;
 

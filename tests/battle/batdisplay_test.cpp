@@ -5,6 +5,7 @@
 #include "batworld.h"
 #include "battle/battlefield.h"
 #include "battle/battlestate.h"
+#include "runtime/log.h"
 #include "runtime/settings.h"
 
 namespace {
@@ -17,7 +18,7 @@ class BatDisplay : public batworld {
     batworld::SetUp();
     frames = 0;
     battleframehook = [](int32_t) { frames++; };
-    batview = {0.0f, 0.0f, 10.0f, 0.0f, 0.0f};
+    batview = {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0, 0};
   }
   void TearDown() override {
     battleframehook = nullptr;
@@ -31,24 +32,41 @@ TEST_F(BatDisplay, PacingCarriesShortSlices) {
     const char *what;
     int64_t carried;
     int32_t last, t, now, frametime;
-    int32_t ms;
+    int32_t ms;  // -1 no frame
     int64_t carriedafter;
+    int32_t lastafter;
   };
   const pacecase cases[] = {
-      {"a short slice is carried", 0, 1000, 3000, 1005, 10, 0, 3000},
-      {"carried slices add up", 8000, 1000, 3000, 1005, 10, 11, 0},
-      {"a frame due runs what is carried", 0, 1000, 3000, 1030, 10, 3, 3000},
-      {"a long slice runs at most a second", 0, 1000, 5000000, 1005, 10, 1000, 0},
-      {"a clock that went back makes a frame due", 0, 5000, 2000, 100, 10, 2, 2000},
-      {"the gap is at least 20 ms", 0, 1000, 500, 1019, 1, 0, 500},
-      {"a negative carry is kept at 0", -9000, 1000, 0, 1005, 10, 0, 0},
+      {"a short slice is carried", 0, 1000, 3000, 1005, 10, -1, 3000, 1000},
+      {"carried slices add up", 8000, 1000, 3000, 1005, 10, 11, 0, 1005},
+      {"a frame due runs no time and keeps the carry", 0, 1000, 3000, 1030, 10, 0, 3000, 1030},
+      {"a long slice runs at most a second", 0, 1000, 5000000, 1005, 10, 1000, 0, 1005},
+      {"a clock that went back makes a frame due", 0, 5000, 2000, 100, 10, 0, 2000, 100},
+      {"the gap is at least 20 ms", 0, 1000, 500, 1019, 1, -1, 500, 1000},
+      {"a negative carry is kept at 0", -9000, 1000, 0, 1005, 10, -1, 0, 1000},
   };
   for (const pacecase &c : cases) {
     SCOPED_TRACE(c.what);
     batpacing p{c.carried, c.last};
     EXPECT_EQ(pacedms(p, c.t, c.now, c.frametime), c.ms);
     EXPECT_EQ(p.carried, c.carriedafter);
+    EXPECT_EQ(p.lastframe, c.lastafter);
   }
+}
+
+// Short slices handed over while frames fall due run their time once, in
+// the slice that makes it long enough, and refresh the view in between.
+TEST_F(BatDisplay, ShortSlicesRunTheirTimeOnce) {
+  batpacing p{0, 0};
+  int32_t ran = 0, refreshes = 0;
+  for (int32_t i = 1; i <= 40; i++) {
+    const int32_t ms = pacedms(p, 5000, 40 * i, 16);
+    if (ms > 0) ran += ms;
+    if (ms == 0) refreshes++;
+  }
+  EXPECT_EQ(ran, 200);  // 40 slices of 5 ms
+  EXPECT_EQ(refreshes, 30);
+  EXPECT_EQ(p.carried, 0);
 }
 
 TEST_F(BatDisplay, NothingRunsWhileTheBattleIsNotShown) {
@@ -58,6 +76,13 @@ TEST_F(BatDisplay, NothingRunsWhileTheBattleIsNotShown) {
   batshow = 1;
   drawunits(400000);
   EXPECT_EQ(frames, 1);
+  // The frames just ran: a slice with nothing to run waits for the next
+  // frame to fall due, and then refreshes the view.
+  drawunits(0);
+  EXPECT_EQ(frames, 1);
+  batpacer.lastframe = msclock() - 1000;
+  drawunits(0);
+  EXPECT_EQ(frames, 2);
 }
 
 TEST_F(BatDisplay, LayoutCentresTheColumns) {
@@ -66,6 +91,8 @@ TEST_F(BatDisplay, LayoutCentresTheColumns) {
   EXPECT_FLOAT_EQ(batview.cell, 50.0f);
   EXPECT_FLOAT_EQ(batview.x0, 50.0f * 0.5f * (32 - 40) + 100.0f);
   EXPECT_FLOAT_EQ(batview.y0, 0.0f);
+  EXPECT_EQ(batview.screenw, 1600);
+  EXPECT_EQ(batview.screenh, 1000);
 }
 
 TEST_F(BatDisplay, UnitsAtScreenPoints) {

@@ -610,7 +610,12 @@ TEST_F(Battleground, TheSameSquareGetsTheSameBattlegroundFromAnyState) {
       seedrnd(seed);
       rnd(seed % 97 + 1);
       const randstate before = rndstate();
+      // The last battle's view was scrolled away; the new one starts unscrolled.
+      batview.sx = 37.0f;
+      batview.sy = -12.0f;
       createbattleground(BATX, BATY, BATTLE_FIELD);
+      EXPECT_EQ(batview.sx, 0.0f);
+      EXPECT_EQ(batview.sy, 0.0f);
       const randstate after = rndstate(), expected = reseeded(before);
       EXPECT_EQ(after.pos, expected.pos);
       EXPECT_EQ(after.rot, expected.rot);

@@ -22,7 +22,7 @@ class BattleText : public batworld {
     clearbattletexts();
     batshow = 1;
     infight = 1;
-    batview = {100, 50, 20, -30, 4};
+    batview = {100, 50, 20, -30, 4, 0, 0};
   }
   void TearDown() override {
     infight = 0;

@@ -235,7 +235,7 @@ TEST_F(FlyWeapons, NothingIsDrawnWhileTheBattleIsNotShown) {
   runflyweps(8);
   EXPECT_TRUE(drawn.empty());
   batshow = 1;
-  batview = {100.0f, 50.0f, 10.0f, 0.0f, 0.0f};
+  batview = {100.0f, 50.0f, 10.0f, 0.0f, 0.0f, 0, 0};
   runflyweps(4);
   // Mode 4 is drawn on even steps only.
   ASSERT_EQ(drawn.size(), 2u);
@@ -271,7 +271,7 @@ TEST_F(FlyWeapons, ModesDrawnOnEachStep) {
 }
 
 TEST_F(FlyWeapons, ScreenPlaceBetweenStartAndTarget) {
-  batview = {100.0f, 50.0f, 10.0f, 0.0f, 0.0f};
+  batview = {100.0f, 50.0f, 10.0f, 0.0f, 0.0f, 0, 0};
   missile(2);
   addflywep(-1, ARROW, 1, 2, 0, 0, 4, 0, 0);
   flyweps[0].progress = 50000;

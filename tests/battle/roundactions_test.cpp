@@ -1013,7 +1013,7 @@ TEST_F(RoundActions, ExhaustionWearsOnUnitsThatActed) {
       clearbattletexts();
       batshow = shown;
       infight = 1;
-      batview = {0, 0, 10, 0, 0};
+      batview = {0, 0, 10, 0, 0, 0, 0};
       const uint64_t spec = montab[FIGHTER].spec;
       montab[FIGHTER].spec |= c.spec;
       const int32_t u = stand(soldier(0, FIGHTER), 10, 5);

@@ -679,7 +679,7 @@ TEST_F(TurnEffects, FloatingTextsRiseWhileTheBattleIsDrawn) {
       clearbattletexts();
       batshow = shown;
       infight = 1;
-      batview = {0, 0, 10, 0, 0};
+      batview = {0, 0, 10, 0, 0, 0, 0};
       const int32_t u = captive(5, {}, 0);
       montab[BOUND].spec = 0;
       const int32_t eater = stand(soldier(1, EATER), 20, 5);
