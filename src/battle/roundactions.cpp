@@ -779,14 +779,11 @@ void battleauras() {
     if (ua.hp < 1 || ua.x != batx || ua.y != baty) continue;
     // Most units radiate none of the auras, which their template tells.
     if (!(unitabilitybits(a) & AURABITS)) continue;
-    // Only the burning aura acts before the battle.
+    // Before the battle only a burning aura makes its bearer radiate; a
+    // bearer that radiates does so with every aura it has.
     const aurapower p = unitauras(a);
-    const bool fought = batround >= 0;
-    const int32_t burn = p.burn;
-    const int32_t confuse = fought ? p.confuse : 0;
-    const int32_t trees = fought ? p.trees : 0;
-    const int32_t fungi = fought ? p.fungi : 0;
-    if (burn < 1 && confuse < 1 && trees < 1 && fungi < 1) continue;
+    const int32_t burn = p.burn, confuse = p.confuse, trees = p.trees, fungi = p.fungi;
+    if (burn < 1 && (batround < 0 || (confuse < 1 && trees < 1 && fungi < 1))) continue;
     int32_t ac, ar;
     if (!findbatunit(a, ac, ar)) continue;
     for (int32_t u = 0; u <= unitlast; u++) {

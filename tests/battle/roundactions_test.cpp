@@ -441,6 +441,7 @@ TEST_F(RoundActions, PlantsAwakenWithinReach) {
     std::vector<drawwant> draws;
     int32_t becomes;  // -1 stays a plant
     int32_t drawn;
+    int32_t burn = 0;  // the awakener's burning aura
   };
   const awakecase cases[] = {
       {"a tree wakes above its hit points", 2, 0, 0, OAK, 2, {{200, 101, 199}}, tree, 1},
@@ -449,6 +450,7 @@ TEST_F(RoundActions, PlantsAwakenWithinReach) {
       {"a sturdy bush sleeps on at 150", 2, 0, 0, THORN, 2, {{200, 150, 150}}, -1, 1},
       {"a tree out of reach", 2, 0, 0, OAK, 3, {}, -1, 0},
       {"no awakening before the battle", 2, 0, -1, OAK, 1, {}, -1, 0},
+      {"a burning awakener wakes trees before the battle", 2, 0, -1, OAK, 1, {{200, 101, 199}}, tree, 1, 1},
       {"a fungus wakes without a draw", 0, 1, 0, TOADSTOOL, 1, {}, mushroom, 0},
       {"a tree is no fungus", 0, 3, 0, OAK, 1, {}, -1, 0},
       {"a fungus is no tree", 3, 0, 0, TOADSTOOL, 1, {}, -1, 0},
@@ -464,6 +466,7 @@ TEST_F(RoundActions, PlantsAwakenWithinReach) {
     std::fill(std::begin(montab[AWAKENER].fx), std::end(montab[AWAKENER].fx), fxpair{0, 0});
     if (c.trees) giveability(AWAKENER, fxid("awakentrees"), c.trees);
     if (c.fungi) giveability(AWAKENER, fxid("awakenfungus"), c.fungi);
+    if (c.burn) giveability(AWAKENER, fxid("combustionaura"), c.burn);
     const int32_t a = stand(soldier(0, AWAKENER), 10, 5);
     const int32_t p = piece(c.plant, 10 + c.distance, 5);
     unittab[p].hp = static_cast<int16_t>(getmaxhp(p) - 7);
@@ -647,6 +650,7 @@ TEST_F(RoundActions, AurasBurnEnemiesAndConfuseAnyone) {
       {"burning before the battle", 1, 0, -5, 1, 1, 0, 10, true, false},
       {"an ally is confused", 0, 1, 0, 0, 1, 0, 10, false, true},
       {"no confusion before the battle", 0, 1, -5, 1, 1, 0, 10, false, false},
+      {"a burning aura brings its confusion before the battle", 1, 1, -5, 1, 1, 0, 10, true, true},
       {"the mindless are not confused", 0, 1, 0, 1, 1, 0, 99, false, false},
       {"the confused are not struck again", 0, 1, 0, 1, 1, UST_CONFUSED, 10, false, false},
   };
