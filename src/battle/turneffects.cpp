@@ -108,18 +108,26 @@ int32_t firedamage(int32_t l, int32_t r) { return l - r * l / 100; }
 
 void statusescape(int32_t unr) {
   if (!hasmonster(unr)) return;
-  const uint64_t st = unitstatusflags(unr);
+  uint64_t st = unitstatusflags(unr);
   if (st & BINDBLOCKERS) return;
   // Only a bound unit's strength is asked.
   if (!(st & (UST_EARTHGRIP | UST_NET | UST_ENTANGLED))) return;
   const int32_t str = bindstrength(unr);
+  // Each test reads the states as the tests before it left them: a unit
+  // that shakes off the earth grip can then tear through the vines.
   if (st & UST_EARTHGRIP) {
     const int32_t r = rnd(6);
-    if (str >= 8 + r) freed(unr, UST_EARTHGRIP, "%s is not hindered by the earth grip at all");
+    if (str >= 8 + r) {
+      freed(unr, UST_EARTHGRIP, "%s is not hindered by the earth grip at all");
+      st = unitstatusflags(unr);
+    }
   }
   if (st & UST_NET) {
     const int32_t r = rnd(6);
-    if (str >= 7 + r) freed(unr, UST_NET, "%s is not hindered by the net at all");
+    if (str >= 7 + r) {
+      freed(unr, UST_NET, "%s is not hindered by the net at all");
+      st = unitstatusflags(unr);
+    }
   }
   if ((st & UST_ENTANGLED) && !(st & UST_EARTHGRIP)) {
     const int32_t r = rnd(6);
@@ -129,20 +137,27 @@ void statusescape(int32_t unr) {
 
 void statusrelease(int32_t unr) {
   if (!hasmonster(unr)) return;
-  const uint64_t st = unitstatusflags(unr);
-  const bool blocked = (st & BINDBLOCKERS) != 0;
+  uint64_t st = unitstatusflags(unr);
+  // Each step reads the states as the steps before it left them: a unit
+  // whose stun wears off can shake off the slime in the same round. Vines
+  // and nets give way to strength whatever else holds the unit.
+  const auto release = [unr, &st](uint64_t state, const char *text) {
+    freed(unr, state, text);
+    st = unitstatusflags(unr);
+  };
+  const auto blocked = [&st]() { return (st & BINDBLOCKERS) != 0; };
   // Only the bindings that strength breaks ask for it.
-  const int32_t str = (st & (UST_EARTHGRIP | UST_ENTANGLED | UST_NET)) && !blocked ? bindstrength(unr) : 0;
-  if ((st & UST_EARTHGRIP) && !blocked) {
+  const int32_t str = st & (UST_EARTHGRIP | UST_ENTANGLED | UST_NET) ? bindstrength(unr) : 0;
+  if ((st & UST_EARTHGRIP) && !blocked()) {
     const int32_t a = rnd(6), b = rnd(6);
-    if (str >= a + b + 2) freed(unr, UST_EARTHGRIP, "%s is no longer earth gripped");
+    if (str >= a + b + 2) release(UST_EARTHGRIP, "%s is no longer earth gripped");
   }
-  if ((st & UST_ENTANGLED) && !blocked && rnd(14) < str) freed(unr, UST_ENTANGLED, "%s is no longer tangled");
-  if ((st & UST_NET) && !blocked && rnd(12) < str) freed(unr, UST_NET, "%s is no longer stuck in net");
-  if ((st & UST_SHACKLED) && !blocked && rnd(20) < getmagicres(unr))
-    freed(unr, UST_SHACKLED, "%s is no longer magically shackled");
-  if ((st & UST_STUNNED) && chance(75)) freed(unr, UST_STUNNED, "%s is no longer stunned");
-  if ((st & UST_SLIMED) && !blocked && chance(10)) freed(unr, UST_SLIMED, "%s is no longer slimed");
+  if ((st & UST_ENTANGLED) && rnd(14) < str) release(UST_ENTANGLED, "%s is no longer tangled");
+  if ((st & UST_NET) && rnd(12) < str) release(UST_NET, "%s is no longer stuck in net");
+  if ((st & UST_SHACKLED) && !blocked() && rnd(20) < getmagicres(unr))
+    release(UST_SHACKLED, "%s is no longer magically shackled");
+  if ((st & UST_STUNNED) && chance(75)) release(UST_STUNNED, "%s is no longer stunned");
+  if ((st & UST_SLIMED) && !blocked() && chance(10)) release(UST_SLIMED, "%s is no longer slimed");
 }
 
 int32_t doturneffects(int32_t unr, int32_t n) {

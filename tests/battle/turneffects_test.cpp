@@ -80,14 +80,17 @@ TEST_F(TurnEffects, BreakingFreeTakesTheUnitsWholeStrength) {
     std::initializer_list<fxpair> fx;
     uint64_t flags;
     int32_t drawn;
-    bool freed;
+    uint64_t after;  // the states left
   };
   const escapecase cases[] = {
-      {"strength 8 against 8", 8, {}, UST_EARTHGRIP, 1, true},
-      {"strength 7 against 8", 7, {}, UST_EARTHGRIP, 1, false},
-      {"a strength ability adds", 6, {{fxid("str"), 2}}, UST_EARTHGRIP, 1, true},
-      {"weakness takes 2", 9, {}, UST_EARTHGRIP | UST_WEAKENED, 1, false},
-      {"stunned, no try", 20, {}, UST_EARTHGRIP | UST_STUNNED, 0, false},
+      {"strength 8 against 8", 8, {}, UST_EARTHGRIP, 1, 0},
+      {"strength 7 against 8", 7, {}, UST_EARTHGRIP, 1, UST_EARTHGRIP},
+      {"a strength ability adds", 6, {{fxid("str"), 2}}, UST_EARTHGRIP, 1, 0},
+      {"weakness takes 2", 9, {}, UST_EARTHGRIP | UST_WEAKENED, 1, UST_EARTHGRIP | UST_WEAKENED},
+      {"stunned, no try", 20, {}, UST_EARTHGRIP | UST_STUNNED, 0, UST_EARTHGRIP | UST_STUNNED},
+      // The vines are tried once the earth grip lets go, not while it holds.
+      {"out of the grip and through the vines", 20, {}, UST_EARTHGRIP | UST_ENTANGLED, 2, 0},
+      {"the grip holds, the vines wait", 5, {}, UST_EARTHGRIP | UST_ENTANGLED, 1, UST_EARTHGRIP | UST_ENTANGLED},
   };
   for (const escapecase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,8 +101,10 @@ TEST_F(TurnEffects, BreakingFreeTakesTheUnitsWholeStrength) {
     const randstate before = rndstate();
     statusescape(u);
     EXPECT_EQ(drawssince(before), c.drawn);
-    EXPECT_EQ((unittab[u].flags & UST_EARTHGRIP) == 0, c.freed);
-    EXPECT_EQ(logged("Test Captive is not hindered by the earth grip at all"), c.freed);
+    EXPECT_EQ(unittab[u].flags, c.after);
+    EXPECT_EQ(logged("Test Captive is not hindered by the earth grip at all"), !(c.after & UST_EARTHGRIP));
+    EXPECT_EQ(logged("Test Captive is not hindered by the tangle vines at all"),
+              (c.flags & UST_ENTANGLED) && !(c.after & UST_ENTANGLED));
     killunit(u);
   }
 }
@@ -124,6 +129,15 @@ TEST_F(TurnEffects, ReleaseChances) {
       // Stunned, the earth grip holds and only the stun is tried.
       {"grip and stun", UST_EARTHGRIP | UST_STUNNED, {{100, 0, 0}}, UST_STUNNED, "Test Captive is no longer stunned",
        1},
+      // Vines and nets give way to strength even while the unit is stunned.
+      {"vines and stun", UST_ENTANGLED | UST_STUNNED, {{14, 0, 0}, {100, 99, 99}}, UST_ENTANGLED,
+       "Test Captive is no longer tangled", 2},
+      {"net and stun", UST_NET | UST_STUNNED, {{12, 0, 0}, {100, 99, 99}}, UST_NET,
+       "Test Captive is no longer stuck in net", 2},
+      // A stun that wears off no longer keeps the slime on.
+      {"the stun wears off, then the slime", UST_STUNNED | UST_SLIMED, {{100, 0, 0}, {100, 0, 0}},
+       UST_STUNNED | UST_SLIMED, "Test Captive is no longer slimed", 2},
+      {"the stun holds, and so does the slime", UST_STUNNED | UST_SLIMED, {{100, 99, 99}}, 0, nullptr, 1},
   };
   for (const releasecase &c : cases) {
     SCOPED_TRACE(c.what);
