@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/advance.h"
+#include "battle/batdisplay.h"
 #include "battle/batfiles.h"
 #include "battle/batlog.h"
 #include "battle/battleground.h"
@@ -21,12 +22,14 @@
 #include "battle/roundactions.h"
 #include "battle/targeting.h"
 #include "battle/weapon.h"
+#include "battle/weaponattack.h"
 #include "classes/players.h"
 #include "magic/blessings.h"
 #include "movefield.h"
 #include "runtime/dirs.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/settings.h"
 #include "support/batmapfile.h"
 #include "support/testdirs.h"
 #include "support/worldfixture.h"
@@ -81,15 +84,15 @@ class BattleActions : public movefield {
     squares[BATX][BATY].attacker = 0;
     squares[BATX][BATY].defender = 1;
   }
-  outcome fight(bool display) {
+  // The armies fight with the display step given (none: not drawn).
+  outcome fight(void (*display)(int32_t)) {
     // Units learn their spells by chance as they are made.
     seedrnd(77);
     srand(13);
     armies();
     installbattlemoves();
     installbattleactions();
-    batsteps.display = nullptr;
-    if (display) batsteps.display = [](int32_t) {};
+    batsteps.display = display;
     seedrnd(77);
     srand(13);
     return run([] { doallfights(); });
@@ -144,7 +147,7 @@ size_t beforegamestate(const std::string &file) { return file.size() - (16 + 2 *
 
 TEST_F(BattleActions, UnitsFightItOutTheSameWayDrawnOrNot) {
   testdirs dirs;
-  const outcome first = fight(false), drawn = fight(true), again = fight(false);
+  const outcome first = fight(nullptr), drawn = fight([](int32_t) {}), again = fight(nullptr);
   EXPECT_GT(first.attacks, 10);
   EXPECT_NE(first.battlelog.find("attacks with"), std::string::npos);
   EXPECT_NE(first.checks.find("--- eof fight fight"), std::string::npos);
@@ -154,6 +157,54 @@ TEST_F(BattleActions, UnitsFightItOutTheSameWayDrawnOrNot) {
   EXPECT_EQ(first.units, drawn.units);
   EXPECT_EQ(first.units, again.units);
   EXPECT_EQ(flyweplast, -1);
+}
+
+// A viewer of the battle: each frame and each drawing draws from the system
+// generator, as the floating texts and sounds do, and the speed keys change
+// the pace; after the given number of frames the viewer stops watching.
+int32_t viewerframes = 0, viewerstops = -1;
+void viewerframe(int32_t) {
+  viewerframes++;
+  const int32_t key = rand() % 3;
+  if (key == 0) batpace = 400000;
+  if (key == 1) batpace = 33333;
+  if (viewerstops >= 0 && viewerframes >= viewerstops) {
+    batpace = 0;
+    batshow = 0;
+  }
+}
+
+TEST_F(BattleActions, AWatchedBattleIsTheBattleNotWatched) {
+  testdirs dirs;
+  const outcome unwatched = fight(nullptr);
+  const int16_t wascontroller = controller[0];
+  const int32_t wasframetime = frametime;
+  frametime = 1;
+  battleframehook = viewerframe;
+  drawflywephook = [](int32_t, float, float) { (void)rand(); };
+  drawunitshook = [](float) { (void)rand(); };
+  drawvisfxhook = [](int32_t, int32_t, int32_t) { (void)rand(); };
+  const struct {
+    const char *what;
+    int32_t stops;
+  } viewers[] = {{"watched to the end", -1}, {"watched for five frames", 5}};
+  for (const auto &v : viewers) {
+    SCOPED_TRACE(v.what);
+    controller[0] = CTRL_HUMAN;
+    viewerframes = 0;
+    viewerstops = v.stops;
+    const outcome watched = fight([](int32_t t) { drawunits(t); });
+    controller[0] = wascontroller;
+    EXPECT_GE(viewerframes, v.stops < 0 ? 100 : v.stops);
+    EXPECT_EQ(watched.checks, unwatched.checks);
+    EXPECT_EQ(watched.battlelog, unwatched.battlelog);
+    EXPECT_EQ(watched.units, unwatched.units);
+  }
+  battleframehook = nullptr;
+  drawflywephook = nullptr;
+  drawunitshook = nullptr;
+  drawvisfxhook = nullptr;
+  frametime = wasframetime;
 }
 
 TEST_F(BattleActions, ABattleReplaysFromItsFile) {
