@@ -227,13 +227,15 @@ bool inbattle(int32_t u, int32_t x, int32_t y) {
 }
 
 void turneffects(int32_t x, int32_t y, int32_t round) {
-  int32_t total = 0;
+  // Thousands of units shown at a slow pace add up past 32 bits; the round
+  // shows them for the pace at most.
+  int64_t total = 0;
   for (int32_t u = 0; u <= unitlast; u++) {
     if (!inbattle(u, x, y)) continue;
     if (batsteps.turneffects) total += batsteps.turneffects(u, round);
     batbytes(u)[BATROUNDMARK] = 0;
   }
-  runfor(std::min(total, batpace));
+  runfor(static_cast<int32_t>(std::min<int64_t>(total, batpace)));
 }
 
 void oneround(int32_t x, int32_t y, int32_t &winner) {

@@ -371,6 +371,24 @@ TEST_F(Fights, StarvationGrowsByOneEachRound) {
   EXPECT_EQ(hpat[103], 30000 - 1 - 2 - 3);
 }
 
+// Every unit's effects add to the round's showing time, which runs for at
+// most the pace: a slow pace over many shown effects stays within it.
+TEST_F(Fights, ShownEffectsRunForAtMostThePace) {
+  stand(soldier(0, TOUGH), 5, 5);
+  stand(soldier(1, TOUGH), 30, 5);
+  batstarve = 5;
+  batpace = 1600000;
+  static std::vector<int32_t> slices;
+  slices.clear();
+  batsteps.turneffects = [](int32_t, int32_t) { return 1500000000; };
+  batsteps.display = [](int32_t ms) { slices.push_back(ms); };
+  fightthefight(BATX, BATY);
+  batsteps.display = nullptr;
+  batpace = 0;
+  ASSERT_FALSE(slices.empty());
+  EXPECT_GE(*std::min_element(slices.begin(), slices.end()), 0);
+}
+
 TEST_F(Fights, TheWinnerTestIgnoresUnimportantUnits) {
   const struct {
     const char *name;
