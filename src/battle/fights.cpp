@@ -493,8 +493,12 @@ bool resolve(int32_t x, int32_t y, uint8_t showatstart) {
   unswallow(-1, x, y, 1, -1, -1);
   followercheck();
   updatesqarmy(x, y);
-  spoils(w);
-  founditems(x, y, w);
+  // The units back from hiding and from parking may have changed who holds
+  // the square: the holder now takes the spoils and the dead's items, and
+  // the next attack is against it.
+  const int32_t holder = sq.defender;
+  spoils(holder);
+  founditems(x, y, holder);
   checkconqsq(x, y);
   dispossessedspirits(x, y, corpsesbefore);
 
@@ -508,7 +512,7 @@ bool resolve(int32_t x, int32_t y, uint8_t showatstart) {
   bc("after fight", debuglevel);
   if (squnits[x][y] != -1 || x >= worldw || y >= worldh) return false;
   sq.attacker = -1;
-  sq.attacker = static_cast<int16_t>(nextattacker(x, y, w));
+  sq.attacker = static_cast<int16_t>(nextattacker(x, y, holder));
   return true;
 }
 

@@ -3,6 +3,7 @@
 // fought again from its replay file.
 #include "battle/fights.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -315,6 +316,34 @@ TEST_F(Fights, HiddenUnitsOfTheLosersThatSurviveTheBlowComeBackToTheSquare) {
       EXPECT_LT(u.hp, 1);
     }
   }
+}
+
+// Both sides fall while a third player's unit, parked during the fight,
+// stands on the square: once it is back that player holds the square and
+// takes the spoils and the fallen's items.
+TEST_F(Fights, TheHolderAfterTheBattleTakesTheSpoilsAndTheItems) {
+  testdirs dirs;
+  for (int32_t p = 0; p < 3; p++) playertab[p].team = static_cast<int16_t>(100 + p);
+  soldier(0, TOUGH);
+  const int32_t d = soldier(1, TOUGH);
+  putunit(BATX, BATY, 2, TOUGH);
+  unittab[d].items[0] = static_cast<int16_t>(makeitem(5, {}));
+  squnits[BATX][BATY] = -1;
+  squares[BATX][BATY].attacker = 0;
+  squares[BATX][BATY].defender = 1;
+  playertab[2].res[0] = 0;
+  batsteps.morale = [] {
+    for (int32_t u = 0; u <= unitlast; u++)
+      if (unittab[u].x == BATX && unittab[u].y == BATY && unittab[u].hp >= 1 && unittab[u].owner <= 1)
+        unittab[u].hp = 0;
+    batloot[0] = 50;
+  };
+  srand(5);
+  const std::string handedover = logged(doallfights, {"founditem, "});
+  EXPECT_EQ(squares[BATX][BATY].defender, 2);
+  EXPECT_EQ(playertab[2].res[0], 50);
+  EXPECT_EQ(unittab[d].items[0], -1);
+  EXPECT_NE(handedover.find("founditem, test item 5"), std::string::npos);
 }
 
 TEST_F(Fights, ASquareOfOneTeamIsSettledWithoutABattle) {
