@@ -14,6 +14,7 @@
 #include "battle/battletext.h"
 #include "battle/clouds.h"
 #include "battle/deploycells.h"
+#include "battle/deployment.h"
 #include "battle/fightloop.h"
 #include "battle/freecells.h"
 #include "battle/hit.h"
@@ -881,4 +882,6 @@ void installbattlemoves() {
   batsteps.crushall = crushall;
   batsteps.wallsandmist = wallsandmist;
   batsteps.advanceships = advanceships;
+  // The debug log tells the checksum of the battle as deployed.
+  setupcrchook = [](int32_t x, int32_t y) { return static_cast<int32_t>(sqcrc(x, y)); };
 }

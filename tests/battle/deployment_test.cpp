@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "batworld.h"
+#include "battle/advance.h"
 #include "battle/battlefield.h"
 #include "battle/battleground.h"
 #include "battle/battlestate.h"
 #include "battle/deploycells.h"
+#include "battle/fightloop.h"
 #include "battle/weapon.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
@@ -437,6 +439,14 @@ TEST_F(Deployment, SetupSidesLogs) {
   setupcrchook = [](int32_t x, int32_t y) { return x * 100 + y; };
   log = logged([] { setupsides(-1, BATX, BATY); });
   EXPECT_NE(log.find("after setup crc 505\n"), std::string::npos);
+
+  // The battle's own steps log the checksum of the battle as deployed.
+  emptyfield(40);
+  installbattlemoves();
+  log = logged([] { setupsides(-1, BATX, BATY); });
+  EXPECT_NE(log.find("after setup crc " + std::to_string(static_cast<int32_t>(sqcrc(BATX, BATY))) + "\n"),
+            std::string::npos);
+  batsteps = {};
 }
 
 TEST_F(Deployment, SameSquareSameBattle) {
