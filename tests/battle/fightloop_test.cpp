@@ -1,8 +1,8 @@
 // The fight loop's round: the siege gates, held while the defenders can
 // shoot back, with a fortified square counting for the defenders, and opened
 // once they cannot; the hold they give the defenders' moves; the moves a
-// unit's kind allows it each round; and the square's enchantments acting
-// every round.
+// unit's kind allows it each round; the square's enchantments acting
+// every round; and how a battle begins and ends.
 #include "battle/fightloop.h"
 
 #include <vector>
@@ -240,6 +240,70 @@ TEST_F(FightLoop, CloudsThinOutRoundByRound) {
   EXPECT_GT(cloudcounts.front(), 0);
   EXPECT_EQ(cloudcounts.back(), 0);
   for (size_t i = 1; i < cloudcounts.size(); i++) EXPECT_LE(cloudcounts[i], cloudcounts[i - 1]) << i;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t SLEEPER = 1940, REGENERATOR = 1941, SOLDIER = 1942, MINDLESSONE = 1943;
+int32_t watchedunits[3];
+uint64_t flagsinfirstround[3];
+int32_t hpinfirstround[3];
+
+// Before the first round the defenders' sleepers fall asleep and every
+// regenerator stands whole; the attackers' sleepers stay awake.
+TEST_F(FightLoop, TheBattleBeginsWithDefendersAsleepAndRegeneratorsWhole) {
+  plaintemplate(SLEEPER, "Test Sleeper");
+  plaintemplate(REGENERATOR, "Test Troll");
+  for (int32_t m : {SLEEPER, REGENERATOR}) montab[m].mor = 10;
+  montab[SLEEPER].hp = 5;
+  giveability(SLEEPER, fxid("sleeper"), 100);
+  montab[REGENERATOR].hp = 50;
+  montab[REGENERATOR].spec |= SPEC_REGENERATION;
+  if (monlast < REGENERATOR) monlast = REGENERATOR;
+  watchedunits[0] = stand(soldier(1, SLEEPER), 30, 5);
+  watchedunits[1] = stand(soldier(0, SLEEPER), 5, 5);
+  watchedunits[2] = stand(soldier(1, REGENERATOR), 31, 7);
+  unittab[watchedunits[2]].hp = 3;
+  batsteps.ranks = [] {
+    if (batround != FIRSTROUND) return;
+    for (int32_t i = 0; i < 3; i++) {
+      flagsinfirstround[i] = unittab[watchedunits[i]].flags;
+      hpinfirstround[i] = unittab[watchedunits[i]].hp;
+    }
+  };
+  batstarve = -12;
+  fightthefight(BATX, BATY);
+  EXPECT_TRUE(flagsinfirstround[0] & UST_ASLEEP);
+  EXPECT_FALSE(flagsinfirstround[1] & UST_ASLEEP);
+  EXPECT_EQ(hpinfirstround[2], 50);
+}
+
+// Sides that fall together leave no winner; the living of a winning side
+// gain a point of experience, the mindless none.
+TEST_F(FightLoop, TheBattleEndsWithItsWinnerAndItsExperience) {
+  plaintemplate(SOLDIER, "Test Soldier");
+  plaintemplate(MINDLESSONE, "Test Golem");
+  montab[SOLDIER].hp = montab[MINDLESSONE].hp = 5;
+  montab[SOLDIER].mor = 10;
+  montab[MINDLESSONE].mor = 99;
+  if (monlast < MINDLESSONE) monlast = MINDLESSONE;
+  const int32_t a = stand(soldier(0, SOLDIER), 5, 5), d = stand(soldier(1, SOLDIER), 30, 5);
+  unittab[a].hp = unittab[d].hp = 1;
+  batstarve = -16;  // the first round's starvation fells both
+  EXPECT_EQ(fightthefight(BATX, BATY), FIGHT_NOBODY);
+  EXPECT_EQ(batwinner, FIGHT_NOBODY);
+
+  emptyfield(40);
+  const int32_t living = stand(soldier(1, SOLDIER), 30, 5), golem = stand(soldier(1, MINDLESSONE), 31, 5);
+  for (int32_t u : {living, golem}) {
+    unittab[u].hp = 5000;
+    unittab[u].xp = 7;
+  }
+  EXPECT_EQ(fightthefight(BATX, BATY), 1);
+  EXPECT_EQ(unittab[living].xp, 8);
+  EXPECT_EQ(unittab[golem].xp, 7);
 }
 
 }  // namespace
