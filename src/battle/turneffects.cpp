@@ -115,24 +115,14 @@ void statusescape(int32_t unr) {
   const int32_t str = bindstrength(unr);
   // Each test reads the states as the tests before it left them: a unit
   // that shakes off the earth grip can then tear through the vines.
-  if (st & UST_EARTHGRIP) {
-    const int32_t r = rnd(6);
-    if (str >= 8 + r) {
-      freed(unr, UST_EARTHGRIP, "%s is not hindered by the earth grip at all");
-      st = unitstatusflags(unr);
-    }
-  }
-  if (st & UST_NET) {
-    const int32_t r = rnd(6);
-    if (str >= 7 + r) {
-      freed(unr, UST_NET, "%s is not hindered by the net at all");
-      st = unitstatusflags(unr);
-    }
-  }
-  if ((st & UST_ENTANGLED) && !(st & UST_EARTHGRIP)) {
-    const int32_t r = rnd(6);
-    if (str >= 6 + r) freed(unr, UST_ENTANGLED, "%s is not hindered by the tangle vines at all");
-  }
+  const auto release = [unr, &st](uint64_t state, const char *text) {
+    freed(unr, state, text);
+    st = unitstatusflags(unr);
+  };
+  if ((st & UST_EARTHGRIP) && str >= 8 + rnd(6)) release(UST_EARTHGRIP, "%s is not hindered by the earth grip at all");
+  if ((st & UST_NET) && str >= 7 + rnd(6)) release(UST_NET, "%s is not hindered by the net at all");
+  if ((st & UST_ENTANGLED) && !(st & UST_EARTHGRIP) && str >= 6 + rnd(6))
+    release(UST_ENTANGLED, "%s is not hindered by the tangle vines at all");
 }
 
 void statusrelease(int32_t unr) {
