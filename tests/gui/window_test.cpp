@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <lodepng.h>
@@ -89,7 +90,20 @@ TEST_F(WindowTest, CheckDisplayModeWantsAnExactMode) {
   ASSERT_EQ(opengl_init(320, 200, 0, 0), 1);
   EXPECT_EQ(checkdisplaymode(-2, -2), 1);
   EXPECT_EQ(checkdisplaymode(display.desktopw, display.desktoph), 1);
-  EXPECT_EQ(checkdisplaymode(display.desktopw - 1, display.desktoph), 0);
+  // A width just below the desktop's that no mode of the display has: the
+  // display server may list modes a window made before this one asked for.
+  std::string modes;
+  std::vector<int32_t> widths;
+  for (int32_t i = 0; i < SDL_GetNumDisplayModes(0); i++) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+    widths.push_back(m.w);
+    modes += " " + std::to_string(m.w) + "x" + std::to_string(m.h);
+  }
+  int32_t w = display.desktopw - 1;
+  while (w > 1 && std::find(widths.begin(), widths.end(), w) != widths.end()) w--;
+  EXPECT_EQ(checkdisplaymode(w, display.desktoph), 0) << "desktop " << display.desktopw << "x" << display.desktoph
+                                                      << ", modes" << modes;
 }
 
 TEST_F(WindowTest, ChangeresGoesBorderlessAndBackToTheRememberedWindow) {
