@@ -242,10 +242,6 @@ TEST_F(FightLoop, CloudsThinOutRoundByRound) {
   for (size_t i = 1; i < cloudcounts.size(); i++) EXPECT_LE(cloudcounts[i], cloudcounts[i - 1]) << i;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr int32_t SLEEPER = 1940, REGENERATOR = 1941, SOLDIER = 1942, MINDLESSONE = 1943;
 int32_t watchedunits[3];
 uint64_t flagsinfirstround[3];
@@ -296,6 +292,7 @@ TEST_F(FightLoop, TheBattleEndsWithItsWinnerAndItsExperience) {
   EXPECT_EQ(batwinner, FIGHT_NOBODY);
 
   emptyfield(40);
+  batstarve = BATSTARVE;
   const int32_t living = stand(soldier(1, SOLDIER), 30, 5), golem = stand(soldier(1, MINDLESSONE), 31, 5);
   for (int32_t u : {living, golem}) {
     unittab[u].hp = 5000;
