@@ -88,15 +88,17 @@ static int32_t itemability(int32_t item, int32_t id) {
 }
 
 // The lasting affliction a heavy wound leaves, picked by one draw of seven.
-static void afflictionroll(int32_t unr) {
+// A wound or mark the unit already bears, its own or one its items force on
+// it (status), is not dealt again.
+static void afflictionroll(int32_t unr, uint64_t status) {
   unit &u = unittab[unr];
   uint64_t bit = 0;
   const char *text = nullptr;
   switch (rnd(7)) {
     case 0:
       if (ab(unr, FX_EXTRAEYES) < -1 || ab(unr, FX_NOEYES) > 0) break;
-      if ((u.flags & UST_LOSTEYE) && (u.flags & UST_LOSTEYE2)) break;
-      if (u.flags & UST_LOSTEYE) {
+      if ((status & UST_LOSTEYE) && (status & UST_LOSTEYE2)) break;
+      if (status & UST_LOSTEYE) {
         bit = UST_LOSTEYE2;
         text = "%s lost another eye";
       } else {
@@ -148,7 +150,7 @@ static void afflictionroll(int32_t unr) {
     }
   }
   // Temporary insanity strikes again; the wounds do not open twice.
-  if (bit == 0 || (bit != UST_TEMPINSANITY && (u.flags & bit))) return;
+  if (bit == 0 || (bit != UST_TEMPINSANITY && (status & bit))) return;
   if (u.hp >= 1) battlelogline(BATLOG_NOUNIT, unr, BATLOG_RESULT, text, unitname(unr));
   addaffliction(unr, bit);
 }
@@ -393,12 +395,14 @@ void hit(int32_t unr, int32_t d) {
   const bool hadhp = u.hp >= 1;
   u.hp = clamphp(int64_t{u.hp} - d);
 
-  // A heavy wound may leave a lasting affliction, a cursed unit more often.
+  // A heavy wound may leave a lasting affliction, a cursed unit more often:
+  // a curse its items lay on it counts as its own.
   if (d >= 1 && !noaff) {
+    const uint64_t status = unitstatusflags(unr);
     const int32_t r = rnd(AFFROLLRANGE);
     bool roll = int64_t{maxhp} * r < int64_t{d} * 100;
-    if (!roll && (u.flags & UST_CURSED)) roll = rnd(100) < 25;
-    if (roll && rnd(100) >= ab(unr, FX_AFFRES)) afflictionroll(unr);
+    if (!roll && (status & UST_CURSED)) roll = rnd(100) < 25;
+    if (roll && rnd(100) >= ab(unr, FX_AFFRES)) afflictionroll(unr, status);
   }
   if (hadhp && u.hp < 1)
     battlelogline(BATLOG_NOUNIT, unr, BATLOG_DETAIL, disint ? "%s is disintegrated" : "%s dies", unitname(unr));
