@@ -60,6 +60,7 @@ void createbattleground(int32_t x, int32_t y, int32_t mode);
 // nothing at creation is made without asking it for equipment, with the
 // same unit and the same draws. Outside createbattleground plain newunit.
 int32_t newpiece(int32_t x, int32_t y, int32_t player, int32_t follow, int32_t mnr);
+constexpr int32_t FACING_NONE = -1;  // the facing of a piece that faces neither way
 // A terrain unit of the template name at the cell with a facing, bonus bits
 // in unit.flags2 and an extra ability (fxid above 0): 1 placed, 0 not (no
 // such template, or it does not fit), or the terrain unit already there.

@@ -26,7 +26,6 @@ constexpr int32_t TERR_FAIRYCIRCLE = 197;
 
 constexpr int32_t PLANTPLANES = 8;    // planes above these grow as the barren ones
 constexpr int32_t PEEKRANGE = 1000000;
-constexpr int32_t FACING_NONE = -1;
 constexpr int32_t BURNINGSQUARE = 50;  // square.fire above this sets pieces alight
 constexpr int32_t BURNCHANCE = 20;     // percent of cells whose piece catches fire
 constexpr int32_t BURNRESIST = 49;     // pieces with more fire resistance stay unburnt

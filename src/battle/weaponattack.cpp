@@ -246,7 +246,7 @@ static void strikecell(attackcall &a, int32_t col, int32_t row, int32_t hits) {
                 v >= 0 ? unitname(v) : "none");
     if (pass == 2 && v < 0) {
       const int32_t p = weaponparam(w, SNDKEY_CRATER);
-      if (p > 0 && rnd(100) < p && !waterbattle()) placeterrunit("Small Crater", col, row, 0, 0, 0, 0);
+      if (p > 0 && rnd(100) < p && !waterbattle()) placeterrunit("Small Crater", col, row, FACING_NONE, 0, 0, 0);
       return;
     }
     if (pass == 1 && (v < 0 || w.dmgtype == DT_SUMMON || w.dmgtype == DT_RELEASE)) {

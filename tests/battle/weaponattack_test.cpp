@@ -12,6 +12,7 @@
 #include "battle/aoe.h"
 #include "battle/batlog.h"
 #include "battle/battlefield.h"
+#include "battle/battleground.h"
 #include "battle/battlestate.h"
 #include "battle/hit.h"
 #include "battle/weapon.h"
@@ -236,6 +237,7 @@ TEST_F(WeaponAttack, CratersAndSummonsOnEmptyCells) {
   const int32_t crater = getbatterr(12, 5, 0);
   ASSERT_GE(crater, 0);
   EXPECT_STREQ(montab[unittab[crater].mnr].name, "Small Crater");
+  EXPECT_EQ(unittab[crater].bat[0], FACING_NONE);  // a crater faces neither way
   // A summoning weapon calls its beasts onto the cell.
   fresh();
   snprintf(weapontab[WPN].name, sizeof weapontab[WPN].name, "Summon Wolf");
