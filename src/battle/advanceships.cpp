@@ -60,7 +60,6 @@ void sailcolumn(int32_t col, int32_t dir) {
     from->anim[0] = from->anim[1] = 0;
     setbatunit(to, u);
     to->anim[0] = static_cast<int16_t>(slide);
-    to->anim[1] = 0;
   }
 }
 

@@ -348,6 +348,9 @@ void indexbatunits() {
 void setbatunit(batsquare *cell, int32_t u) {
   const int32_t old = cell->unit;
   cell->unit = u;
+  // A unit put down stands still on its cell until a move slides it in; the
+  // offsets a unit that left mid-glide leaves behind are not its.
+  if (u >= 0) cell->anim[0] = cell->anim[1] = 0;
   const int32_t at = static_cast<int32_t>(cell - battlefield);
   if (batrowslive) {
     const int32_t c = at / BATROWS, r = at % BATROWS;

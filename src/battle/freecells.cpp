@@ -329,7 +329,6 @@ void displacehere(int32_t u, int32_t col, int32_t row) {
     }
   batsquare *anchor = batcell(col, row);
   setbatunit(anchor, u);
-  anchor->anim[0] = anchor->anim[1] = 0;
   for (int32_t i = 0; i < n; i++) putintofight(moved[i].unr, moved[i].col, moved[i].row, STAND_RETURN);
 }
 

@@ -65,6 +65,30 @@ TEST_F(BatMove, FightMoveSlidesAndFaces) {
   }
 }
 
+TEST_F(BatMove, AUnitPutDownWithoutSlidingKeepsNoOffsetsItFinds) {
+  // Offsets left on a cell by a unit taken off mid-glide; one moving in
+  // without a slide, and one coming onto the grid from off it, stand still.
+  const struct {
+    const char *what;
+    bool ongrid;
+    int32_t slide;
+  } cases[] = {{"moving without a slide", true, 0}, {"coming onto the grid", false, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyfield(40);
+    const int32_t u = c.ongrid ? at(0, FOOTMAN, 5, 5) : soldier(0, FOOTMAN);
+    batsquare *to = batcell(6, 6);
+    to->anim[0] = 300;
+    to->anim[1] = -200;
+    to->anim[2] = 12;
+    EXPECT_EQ(fightmove(u, 6, 6, STAND_ALLIES, c.slide), 1);
+    EXPECT_EQ(where(u), "6,6");
+    EXPECT_EQ(to->anim[0], 0);
+    EXPECT_EQ(to->anim[1], 0);
+    EXPECT_EQ(to->anim[2], 12);  // the piece's own offset is not the unit's
+  }
+}
+
 TEST_F(BatMove, DisplacedUnitsStepRoundOrRejoinAndTramplersHurtThem) {
   const int32_t digger2 = 1949;
   plaintemplate(digger2, "Test Borer", 120, 120);
