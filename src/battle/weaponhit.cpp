@@ -305,7 +305,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
     v *= 2;
     battlelogline(att, tgt, BATLOG_RESULT, "double damage due to undead");
   }
-  if (v > 0 && (ws & wspecbit("stonekill")) && ((t.flags & UST_PETRIFIED) || ab(tgt, FX_STONEBEING) > 0)) {
+  if (v > 0 && (ws & wspecbit("stonekill")) && ((unitstatusflags(tgt) & UST_PETRIFIED) || ab(tgt, FX_STONEBEING) > 0)) {
     v *= 2;
     battlelogline(att, tgt, BATLOG_RESULT, "double damage due to stone being");
   }
@@ -345,10 +345,10 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
       v = 0;
       battlelogline(att, tgt, BATLOG_RESULT, "lost eye made attack useless");
     }
-    if (v > 0 && (unittab[att].flags & UST_PANICKED)) {
+    if (v > 0 && (unitstatusflags(att) & UST_PANICKED)) {
       v = 0;
       battlelogline(att, tgt, BATLOG_RESULT, "panicked made attack useless");
-    } else if (v > 0 && (unittab[att].flags & UST_AFRAID) && rnd(100) < 20) {
+    } else if (v > 0 && (unitstatusflags(att) & UST_AFRAID) && rnd(100) < 20) {
       v = 0;
       battlelogline(att, tgt, BATLOG_RESULT, "afraid made attack useless");
     }
@@ -375,7 +375,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
     if ((ws & wspecbit("soft")) && armor > 0) armor *= 2;
     v = std::max(0, v - armor);
   }
-  if (v > 0 && primary && (t.flags & UST_NUMBNESS) && dt >= DT_SLASH && dt <= DT_ACID) {
+  if (v > 0 && primary && (unitstatusflags(tgt) & UST_NUMBNESS) && dt >= DT_SLASH && dt <= DT_ACID) {
     v++;
     battlelogline(att, tgt, BATLOG_RESULT, "1 point of extra damage due to numbness");
   }
@@ -484,7 +484,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
   int32_t res = 0;
   bool elemental = true;
   if (dt == DT_FIRE)
-    res = ((tspec & SPEC_FIREIMMUNE) ? 100 : 0) - ((t.flags & UST_TREE) ? 50 : 0) + ab(tgt, FX_FIRERES);
+    res = ((tspec & SPEC_FIREIMMUNE) ? 100 : 0) - ((unitstatusflags(tgt) & UST_TREE) ? 50 : 0) + ab(tgt, FX_FIRERES);
   else if (dt == DT_COLD) res = ((tspec & SPEC_COLDIMMUNE) ? 100 : 0) + ab(tgt, FX_COLDRES);
   else if (dt == DT_SHOCK) res = ((tspec & SPEC_SHOCKIMMUNE) ? 100 : 0) + ab(tgt, FX_SHOCKRES);
   else if (dt == DT_ACID) res = ab(tgt, FX_ACIDRES);

@@ -97,6 +97,12 @@ TEST_F(WeaponHit, EachStageInOrder) {
   const auto status = [](uint64_t b, bool attacker) {
     return [b, attacker](strike s) { unittab[attacker ? s.att : s.tgt].flags |= b; };
   };
+  // The same bits laid on by an item the unit carries.
+  const auto itemstatus = [](uint64_t b, bool attacker) {
+    return [b, attacker](strike s) {
+      unittab[attacker ? s.att : s.tgt].items[0] = static_cast<int16_t>(makeitem(7, {}, 0, b));
+    };
+  };
   const auto both = [](std::function<void(strike)> a, std::function<void(strike)> b) {
     return [a, b](strike s) {
       a(s);
@@ -150,6 +156,8 @@ TEST_F(WeaponHit, EachStageInOrder) {
        "double damage due to undead"},
       {"stone slayers against the petrified", both(wspec(wspecbit("stonekill")), status(UST_PETRIFIED, false)),
        roll4 + std::vector<drawwant>{NOAFFLICTION}, 8, "double damage due to stone being"},
+      {"stone slayers against one its item petrifies", both(wspec(wspecbit("stonekill")), itemstatus(UST_PETRIFIED, false)),
+       roll4 + std::vector<drawwant>{NOAFFLICTION}, 8, "double damage due to stone being"},
       {"fire slayers", both([](strike) { weapontab[WPN].wspec |= WSPEC_FIREKILL; }, ability(FX_FIREBEING, 1)),
        roll4 + std::vector<drawwant>{NOAFFLICTION}, 8, "double damage due to fire being"},
       {"wall breakers twice over", both(both(wspec(wspecbit("wallkill")), ability(FX_WALLPART, 1)), [](strike) {
@@ -172,6 +180,9 @@ TEST_F(WeaponHit, EachStageInOrder) {
        "lost eye made attack useless"},
       {"panic", status(UST_PANICKED, true), roll4, 0, "panicked made attack useless"},
       {"fear", status(UST_AFRAID, true), roll4 + std::vector<drawwant>{{100, 0, 19}}, 0, "afraid made attack useless"},
+      {"fear its item lays on it", itemstatus(UST_AFRAID, true), roll4 + std::vector<drawwant>{{100, 0, 19}}, 0,
+       "afraid made attack useless"},
+      {"panic its item lays on it", itemstatus(UST_PANICKED, true), roll4, 0, "panicked made attack useless"},
       {"panic does not spoil an aura", status(UST_PANICKED, true), roll4 + std::vector<drawwant>{NOAFFLICTION}, 4,
        nullptr, HITEFFECT, KIND_EFFECT},
       // Defences.
@@ -183,6 +194,8 @@ TEST_F(WeaponHit, EachStageInOrder) {
       {"soft weapons meet double armour", both(wspec(wspecbit("soft")), [](strike) { montab[VICTIM].armor = 2; }), roll4, 0,
        nullptr},
       {"numbness", status(UST_NUMBNESS, false), roll4 + std::vector<drawwant>{NOAFFLICTION}, 5,
+       "1 point of extra damage due to numbness"},
+      {"numbness its item lays on it", itemstatus(UST_NUMBNESS, false), roll4 + std::vector<drawwant>{NOAFFLICTION}, 5,
        "1 point of extra damage due to numbness"},
       {"slash resistance", spec(SPEC_SLASHRES), roll4 + std::vector<drawwant>{NOAFFLICTION}, 2, nullptr},
       {"awe", ability(fxid("awe"), 5), roll4 + std::vector<drawwant>{{10, 9, 9}, {10, 0, 0}}, 0, "awe negated attack"},
@@ -253,6 +266,8 @@ TEST_F(WeaponHit, EachStageInOrder) {
       // Resistances.
       {"fire immunity", both(dtype(DT_FIRE), spec(SPEC_FIREIMMUNE)), roll4, 0, nullptr},
       {"a tree burns half again", both(dtype(DT_FIRE), status(UST_TREE, false)),
+       roll4 + std::vector<drawwant>{NOAFFLICTION, {100, 60, 99}}, 6, nullptr},
+      {"a tree by its item burns half again", both(dtype(DT_FIRE), itemstatus(UST_TREE, false)),
        roll4 + std::vector<drawwant>{NOAFFLICTION, {100, 60, 99}}, 6, nullptr},
       {"negative cold resistance doubles", both(dtype(DT_COLD), ability(fxid("coldres"), -100)),
        roll4 + std::vector<drawwant>{NOAFFLICTION, {100, 85, 99}}, 8, nullptr},
