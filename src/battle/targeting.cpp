@@ -387,8 +387,11 @@ int32_t collectcandidates(int32_t unr, int32_t rank, int32_t range, int32_t aoe,
   int32_t uc, ur;
   if (!findbatsquare(unr, uc, ur)) return -1;
   const int32_t uw = unitwidth(unr), uh = unitheight(unr);
-  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + uw - 1 + range + 2);
-  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + uh - 1 + range + 2);
+  // The window lies around the unit's own square, whatever its size: it
+  // holds every cell in reach of a body up to three cells across, and of a
+  // large candidate straddling its edge only the cells inside it count.
+  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + range + 2);
+  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + range + 2);
   if (c0 > c1 || r0 > r1) return -1;
   const int64_t reach = int64_t{range} + int64_t{range} * range;
   const int32_t owner = ownerof(unr);
@@ -870,7 +873,8 @@ static int32_t aim(const aimrequest &q, int32_t uc, int32_t ur, int32_t &col, in
     return usefulness(q, -1);
   }
   if (rank == TARGETRANK_REAR) {
-    const int32_t t = randomtarget(q.unr, TARGETRANK_BACKFIRST, q.range, q.aoe, q.objmode);
+    // Units in the back rows are sought, never pieces.
+    const int32_t t = randomtarget(q.unr, TARGETRANK_BACKFIRST, q.range, q.aoe, 0);
     if (t < 0) return 0;
     findbatsquare(t, col, row);
     row = std::clamp(row + rnd(3) - 1, 0, BATROWS - 1);
@@ -891,7 +895,7 @@ static void blindaim(const aimrequest &q, int32_t &col, int32_t &row) {
     const int32_t d = t < 10 ? 1 : 2;
     nc = col + rnd(2 * d + 1) - d;
     nr = row + rnd(2 * d + 1) - d;
-    if (!onfield(nc, nr)) continue;
+    // A cell off the field may be taken: the strike then goes astray.
     int32_t cheb;
     if (t < 50 && unitsqdist(q.unr, nc, nr, cheb) > reach) continue;
     if (getbatunit(nc, nr) == q.unr) continue;

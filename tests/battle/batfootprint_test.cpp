@@ -127,8 +127,8 @@ int32_t plainrandomnear(int32_t u, int32_t range, int32_t mode, int32_t filter, 
 int32_t plainrandomtarget(int32_t unr, int32_t rank, int32_t range, int32_t aoe) {
   int32_t uc, ur;
   if (!findbatsquare(unr, uc, ur)) return -1;
-  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + unitwidth(unr) - 1 + range + 2);
-  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + unitheight(unr) - 1 + range + 2);
+  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + range + 2);
+  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + range + 2);
   const int64_t reach = int64_t{range} + int64_t{range} * range;
   int32_t best = -1, bestscore = 0;
   for (int32_t r = r0; r <= r1; r++)

@@ -178,6 +178,25 @@ TEST_F(Targeting, RandomTargetScoresAndTies) {
   montab[body(1, 2)].rank = 0;
 }
 
+TEST_F(Targeting, TheSearchWindowLiesAroundTheUnitsOwnSquare) {
+  // A body three cells across at (10, 5) seeks with range 1 through columns
+  // 7 to 13: the whole of an adjacent enemy on its left is in the window,
+  // one on its right only by its first column; each cell met is one draw.
+  const struct {
+    int32_t col, draws;
+  } cases[] = {{7, 9}, {13, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.col);
+    emptyfield(40);
+    const int32_t u = stand(soldier(0, body(3, 3)), 10, 5);
+    const int32_t e = stand(soldier(1, body(3, 3)), c.col, 5);
+    seedrnd(7);
+    const randstate s = rndstate();
+    EXPECT_EQ(randomtarget(u, 1, 1, 0, 0), e);
+    EXPECT_EQ(drawssince(s), c.draws);
+  }
+}
+
 // The search as a walk over every cell of the window, asking each cell who
 // covers it, whether that unit is a friend and how far it stands, each time
 // anew: the candidates, in the order of the walk, of plain blows and of
@@ -198,8 +217,8 @@ std::vector<std::pair<int32_t, int32_t>> walkcandidates(int32_t unr, int32_t ran
   std::vector<std::pair<int32_t, int32_t>> found;
   int32_t uc, ur;
   if (!findbatsquare(unr, uc, ur)) return found;
-  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + unitwidth(unr) - 1 + range + 2);
-  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + unitheight(unr) - 1 + range + 2);
+  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + range + 2);
+  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + range + 2);
   for (int32_t r = r0; r <= r1; r++)
     for (int32_t c = c0; c <= c1; c++) {
       const int32_t v = getbatunit(c, r);
@@ -447,8 +466,8 @@ std::vector<std::pair<int32_t, int32_t>> walkpieces(int32_t unr, int32_t rank, i
   std::vector<std::pair<int32_t, int32_t>> found;
   int32_t uc, ur;
   if (!findbatsquare(unr, uc, ur)) return found;
-  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + unitwidth(unr) - 1 + range + 2);
-  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + unitheight(unr) - 1 + range + 2);
+  const int32_t c0 = std::max(0, uc - range - 2), c1 = std::min(batwidth - 1, uc + range + 2);
+  const int32_t r0 = std::max(0, ur - range - 2), r1 = std::min(BATROWS - 1, ur + range + 2);
   const int32_t owner = unittab[unr].owner;
   for (int32_t r = r0; r <= r1; r++)
     for (int32_t c = c0; c <= c1; c++) {
@@ -948,6 +967,14 @@ TEST_F(Targeting, RanksAimAtTheirCells) {
       EXPECT_GE(gettargetsq(u, -1, WPN, 2, 0, col, row), 1);
       EXPECT_TRUE(c.ok(col, row)) << col << "," << row;
     }
+  // Aiming behind the back rows seeks units even with a weapon that may aim
+  // at pieces.
+  weapontab[WPN].trgrank = 4;
+  weapontab[WPN].wspec = wspecbit("targterr");
+  seedrnd(1);
+  int32_t col, row;
+  EXPECT_GE(gettargetsq(u, -1, WPN, 2, 0, col, row), 1);
+  EXPECT_EQ(col, 15);
 }
 
 TEST_F(Targeting, WholeFieldAreasAimFromTheUnit) {
@@ -1049,6 +1076,23 @@ TEST_F(Targeting, BlindUnitsNeverStrikeThemselvesAndScatterMoves) {
     EXPECT_TRUE(col == 11 || col == 12) << col;  // only away from the unit
     EXPECT_LE(std::abs(row - 8), 1);
   }
+  // At the field's edge a pick off the field within reach is taken as well:
+  // the strike goes astray.
+  emptyfield(40);
+  clearbattlelog();
+  weapontab[WPN].wspec = 0;
+  const int32_t edge = stand(soldier(0), 10, 0);
+  stand(soldier(1), 11, 0);
+  unittab[edge].flags |= UST_BLIND;
+  scriptdraws({{20, 0, 19}, {100, 0, 89}, {3, 0, 0}, {3, 0, 0}});
+  const randstate s = rndstate();
+  int32_t col, row;
+  gettargetsq(edge, -1, WPN, 1, 0, col, row);
+  EXPECT_EQ(col, 10);
+  EXPECT_EQ(row, -1);
+  EXPECT_EQ(drawssince(s), 4);
+  ASSERT_EQ(batloglast, 0);
+  EXPECT_STREQ(batlog[0].text, "blindness made attack target another square");
 }
 
 TEST_F(Targeting, SpellsAskTheirUsefulness) {
