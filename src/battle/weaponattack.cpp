@@ -280,7 +280,8 @@ static void strikecell(attackcall &a, int32_t col, int32_t row, int32_t hits) {
       nextstarted = true;
       followup(a, col, row, cellhits);
     }
-    if (pass == 1) trysweep(a, overflow);
+    // A blow that broke a piece sweeps on as one that struck a unit does.
+    trysweep(a, overflow);
   }
 }
 

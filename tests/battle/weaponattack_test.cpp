@@ -221,6 +221,18 @@ TEST_F(WeaponAttack, SweepsCarryTheRestOn) {
     EXPECT_EQ(contains(out, "  sweeptarg = Test Victim, 11,6\n"), c.swept);
     EXPECT_EQ(unittab[other].hp < 100, c.swept);
   }
+  // A blow that breaks a piece sweeps on as one that struck a unit.
+  fresh();
+  weapontab[WPN].wspec |= wspecbit("fullsweep");
+  weapontab[WPN].dmg = 20;
+  batcell(11, 5)->unit = -1;
+  const int32_t wall = piece(WALKPIECE, 11, 5);
+  unittab[wall].hp = 40;
+  const int32_t beside = stand(soldier(1, VICTIM), 11, 6);
+  unittab[beside].hp = 100;
+  EXPECT_TRUE(contains(debugof([&] { strike(11, 5, 0, 1, 5); }), "  sweeptarg = Test Victim, 11,6\n"));
+  EXPECT_LT(unittab[wall].hp, 40);
+  EXPECT_LT(unittab[beside].hp, 100);
   // A deeper level does not sweep.
   fresh();
   weapontab[WPN].wspec |= wspecbit("fullsweep");
