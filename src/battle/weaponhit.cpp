@@ -132,9 +132,12 @@ static bool sparedbybits(int32_t att, int32_t tgt, uint64_t ws, int32_t dt, uint
   const unit &t = unittab[tgt];
   const monster &m = montab[t.mnr];
   if (att >= 0 && (ws & (wspecbit("onlyenemy") | wspecbit("onlyfriend")))) {
-    const bool friends = sameside(unittab[att].owner, t.owner);
+    const int32_t ao = unittab[att].owner, to = t.owner;
+    const bool friends = sameside(ao, to);
     if ((ws & wspecbit("onlyenemy")) && friends) return true;
-    if ((ws & wspecbit("onlyfriend")) && !friends) return true;
+    // Nobody outside the player slots is a friend, not even of itself.
+    const bool slots = ao >= 0 && ao < MAXPLAYERS && to >= 0 && to < MAXPLAYERS;
+    if ((ws & wspecbit("onlyfriend")) && (!friends || !slots)) return true;
   }
   if ((ws & wspecbit("affectundead")) && !(spec & SPEC_UNDEAD)) return true;
   if ((ws & wspecbit("affecthuman")) && !(spec & SPEC_HUMAN)) return true;

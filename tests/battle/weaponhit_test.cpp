@@ -122,6 +122,12 @@ TEST_F(WeaponHit, EachStageInOrder) {
       {"only enemies: a friend", [](strike s) { weapontab[WPN].wspec |= wspecbit("onlyenemy"); unittab[s.tgt].owner = 0; },
        roll4, 0, "Test Victim takes 0 points of damage"},
       {"only friends: an enemy", wspec(wspecbit("onlyfriend")), roll4, 0, nullptr},
+      {"only friends: one owner outside the player slots", both(wspec(wspecbit("onlyfriend")), [](strike s) {
+         unittab[s.att].owner = unittab[s.tgt].owner = MAXPLAYERS;
+       }),
+       roll4, 0, nullptr},
+      {"only friends: a friend", both(wspec(wspecbit("onlyfriend")), [](strike s) { unittab[s.tgt].owner = 0; }),
+       roll4 + std::vector<drawwant>{NOAFFLICTION}, 4, nullptr},
       {"undead only: a living target", wspec(wspecbit("affectundead")), roll4, 0, nullptr},
       {"humans only", wspec(wspecbit("affecthuman")), roll4, 0, nullptr},
       {"mind against the mindless", both(wspec(wspecbit("mind")), [](strike) { montab[VICTIM].mor = 99; }), roll4, 0, nullptr},
