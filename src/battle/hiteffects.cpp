@@ -27,7 +27,10 @@ int32_t changeside(int32_t unr, int32_t master, int32_t newowner, int32_t enslav
   // A commander that changes side leaves its army and its throne behind.
   const int32_t c = unitcom(unr);
   if (c >= 0) {
-    if (u.owner >= 0 && u.owner < MAXPLAYERS && playertab[u.owner].maincom == c) playertab[u.owner].maincom = -1;
+    // Its throne is left whichever player held it: a commander may have
+    // been turned before without being taken off it.
+    for (player &p : playertab)
+      if (p.maincom == c) p.maincom = -1;
     for (int32_t f = 0; f <= unitlast; f++)
       if (unittab[f].fol == c) setunitfol(f, FOL_NONE);
   }

@@ -42,12 +42,14 @@ TEST_F(HitEffects, ChangeSide) {
     const char *what;
     bool commander, charmres, withmaster, enslave;
     int32_t result;
+    bool turned = false;  // the commander serves another side already, its player's throne kept
   } cases[] = {
       {"a trooper follows the master's leader", false, false, true, false, 1},
       {"charm resistance refuses", false, true, true, false, 0},
       {"without master it follows nobody", false, false, false, false, 1},
       {"a charmed commander stays one", true, false, true, false, 1},
       {"an enslaved commander does not", true, false, true, true, 1},
+      {"a commander turned before leaves its first player's throne", true, false, true, false, 1, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,6 +63,7 @@ TEST_F(HitEffects, ChangeSide) {
       u = comtab[cnr].unr;
       follower = putunit(BATX, BATY, 1, BEAST, cnr);
       playertab[1].maincom = cnr;
+      if (c.turned) unittab[u].owner = 2;
     } else {
       u = putunit(BATX, BATY, 1, BEAST);
     }
