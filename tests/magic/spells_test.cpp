@@ -109,6 +109,18 @@ TEST(spelltable, HoldsTheNumberedRowsAndTheEndMarker) {
     EXPECT_EQ(spelltab[r.nr].path, r.path);
     EXPECT_EQ(spelltab[r.nr].level, r.level);
   }
+  // Units and saved games hold spells by number, so every row keeps its
+  // name, path and level for good: two rows swapped or one renamed or moved
+  // change this print of the whole numbering, where the rows above and the
+  // totals may stay as they are.
+  uint64_t print = 1469598103934665603ull;
+  const auto mix = [&print](uint64_t v) { print = (print ^ v) * 1099511628211ull; };
+  for (int32_t s = 0; s < spellcount(); s++) {
+    for (const char *c = spelltab[s].name; *c; c++) mix(static_cast<uint8_t>(*c));
+    mix(0x100u + static_cast<uint64_t>(spelltab[s].path));
+    mix(0x200u + static_cast<uint64_t>(spelltab[s].level));
+  }
+  EXPECT_EQ(print, 0xa6849b9938a5269aull);
 }
 
 TEST(spelltable, LookUpByNameGivesTheLowestNumber) {
