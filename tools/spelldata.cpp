@@ -12,14 +12,18 @@ enum pathcolumn { P_NR, P_NAME, P_COLUMNS };
 constexpr int32_t PATHWITHOUTSPELLS = 30;
 
 static bool singlebit(int64_t v) { return v > 0 && (v & (v - 1)) == 0; }
+// The highest state or bonus bit a spell may add to an effect weapon: the
+// bits above it are markers of the unit's own, which no spell grants.
+constexpr int HIGHESTEXTRABIT = 35;
 
 // The extra value must make sense for what the weapon's damage means.
 static void checkextra(const tablerow &row, const weapon &w, int64_t extra) {
   if (w.dmgtype == DT_SUMMON && extra < 1)
     rowerror(row, "extra", "%" PRId64 " creatures; the summoning weapon '%s' needs at least 1", extra, w.name);
-  if ((w.dmgtype == DT_AFFLICT || w.dmgtype == DT_BLESS) && extra != 0 && !singlebit(extra))
-    rowerror(row, "extra", "%" PRId64 " is neither 0 nor a single bit, as the effect weapon '%s' needs", extra,
-             w.name);
+  if ((w.dmgtype == DT_AFFLICT || w.dmgtype == DT_BLESS) && extra != 0 &&
+      (!singlebit(extra) || extra > (int64_t{1} << HIGHESTEXTRABIT)))
+    rowerror(row, "extra", "%" PRId64 " is neither 0 nor a single bit up to bit %d, as the effect weapon '%s' needs",
+             extra, HIGHESTEXTRABIT, w.name);
 }
 
 // One row; prev is the row before it (null for the first), whose path and

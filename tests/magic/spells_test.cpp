@@ -192,6 +192,8 @@ TEST(spelltable, FamiliesShareTheirWeaponWithTheStatedValues) {
       {"Wind Guide", "Save", int64_t{1} << 33},   {"Lucky Strike", "Save", int64_t{1} << 34},
       {"Guided by Fate", "Save", int64_t{1} << 34}, {"Dehydration", "Save", int64_t{1} << 35},
       {"Desert Storm", "Save", int64_t{1} << 35}, {"Fireball", "Fireball", 0},
+      {"Swiftness", "Swiftness", 0},              {"Quickening", "Swiftness", int64_t{1} << 21},
+      {"Haste", "Swiftness", int64_t{1} << 21},   {"Quicken Army", "Swiftness", int64_t{1} << 21},
   };
   for (const fam &c : cases) {
     SCOPED_TRACE(c.spell);
@@ -305,6 +307,8 @@ TEST(spellcompiler, RefusesEachKindOfBadRowWithFileLineAndField) {
        "8 | Raise Longdead | 38 | 1 | Summon Longdead | 0 | -", "extra", "needs at least 1"},
       {"two effect bits", "spells.txt", "62 | Fire Resistance | 26 | 1 | Elemental Resistance | 4 | -",
        "62 | Fire Resistance | 26 | 1 | Elemental Resistance | 12 | -", "extra", "neither 0 nor a single bit"},
+      {"an effect bit above 35", "spells.txt", "188 | Quickening | 12 | 2 | Swiftness | 2097152 | -",
+       "188 | Quickening | 12 | 2 | Swiftness | 68719476736 | -", "extra", "single bit up to bit 35"},
       {"item spell not in the table", "items.txt",
        "Spider Wand | 58 | 0 | weapon | Magic Bolt | - | - | - | - | - | - | 1 Poison Web | 0 | -",
        "Spider Wand | 58 | 0 | weapon | Magic Bolt | - | - | - | - | - | - | 1 Web | 0 | -", "spell",
