@@ -8,7 +8,6 @@
 // Abilities the spell rules read besides the named ones.
 constexpr int32_t FX_MAGICBOOST = 16;     // levels in every path
 constexpr int32_t FX_SPELLPATHBOOST = 17; // a level in the path of its value
-constexpr int32_t FX_MORESPELLS = 34;     // start spells more of every level
 constexpr int32_t FX_MORE1SPELLS = 35;    // start spells more of level 1 (2, 3 follow)
 constexpr int32_t FX_LINKEDMONSTER = 454; // place 1..3 among three templates that cast together
 constexpr int32_t FX_LINKEDFREEPATH = 455;// the path that needs no partners
