@@ -38,7 +38,6 @@ int32_t batround = 0;
 uint8_t infight = 0;
 int32_t aftermathround = 0;
 int32_t batwinner = -1;
-int16_t batreports = 0;
 int64_t batloot[2] = {0, 0};
 int16_t battlesummons[MAXMONSTERS];
 uint8_t volleyhit[MAXUNITS];

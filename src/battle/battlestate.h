@@ -59,7 +59,6 @@ extern int32_t batround;
 extern uint8_t infight;          // a fight is running
 extern int32_t aftermathround;   // 0 in the fight, 1..75 in the aftermath, AFTERMATHDONE after it
 extern int32_t batwinner;        // the winning player slot, -1 undecided
-extern int16_t batreports;       // 1: battles are reported, not shown, in this game
 extern int64_t batloot[2];       // gold and iron the fallen carried
 extern int16_t battlesummons[MAXMONSTERS];  // units of a template summoned this battle, -1 none more
 extern uint8_t volleyhit[MAXUNITS];  // struck by the current volley of missiles

@@ -454,7 +454,8 @@ int32_t chooseyourgame(int32_t mode) {
   // The server has no option of its own for unique classes; the switch
   // stands for it.
   uint8_t unique = uniqueclasses;
-  batreports = static_cast<int16_t>(mode == CYG_SERVER || battlereports);
+  // A server's battles are reported, as are those of a game asked to.
+  ubr = static_cast<uint8_t>(mode == CYG_SERVER || battlereports);
   bc("cyg", debuglevel);
   mapsettingsdefaults();
   mapfilepath[0] = '\0';

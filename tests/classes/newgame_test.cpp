@@ -27,6 +27,7 @@
 #include "support/testdirs.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
+#include "turn/gameloop.h"
 #include "units/unitstore.h"
 #include "world/setterrain.h"
 #include "world/squares.h"
@@ -543,13 +544,19 @@ TEST(Newgame, TheAutomaticSetUpSeatsTwelvePlayersTheSameWayForOneSeed) {
     cmdsociety = -1;
     randommapw = randommaph = -1;
     loadmapname[0] = '\0';
+    // The second run asks for battle reports, which change nothing of the
+    // world set up.
+    battlereports = static_cast<uint8_t>(run);
+    ubr = 0;
     debuglevel = 1;
     testing::internal::CaptureStdout();
     const int32_t made = chooseyourgame();
     const std::string log = testing::internal::GetCapturedStdout();
     debuglevel = 0;
     autorun = 0;
+    battlereports = 0;
     ASSERT_EQ(made, 1);
+    EXPECT_EQ(ubr, run);
     lines[run] = setuplines(log);
     sums[run] = playersum();
     int32_t computers = 0;
@@ -713,7 +720,7 @@ TEST(Newgame, TheServerOpensTheHumanSeatsForItsClients) {
     randommapw = c.width;
     randommaph = 30;
     twopteams = c.pairs;
-    batreports = 0;
+    ubr = 0;
     debuglevel = 1;
     testing::internal::CaptureStdout();
     const int32_t made = chooseyourgame(CYG_SERVER);
@@ -721,7 +728,7 @@ TEST(Newgame, TheServerOpensTheHumanSeatsForItsClients) {
     debuglevel = 0;
     twopteams = 0;
     ASSERT_EQ(made, 1);
-    EXPECT_EQ(batreports, 1);
+    EXPECT_EQ(ubr, 1);  // a server's battles are reported
     EXPECT_NE(log.find("chooseyourgame 1\n"), std::string::npos);
     EXPECT_NE(log.find("serverscreen mode 1, waiting for -1\n"), std::string::npos);
     for (int32_t s = 0; s < MAXHUMANSLOTS; s++) {
@@ -746,7 +753,7 @@ TEST(Newgame, TheServerOpensTheHumanSeatsForItsClients) {
       ASSERT_NE(at, std::string::npos);
     }
   }
-  batreports = 0;
+  ubr = 0;
   cmdsociety = -1;
   randommapw = randommaph = -1;
 }
