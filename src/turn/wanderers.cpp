@@ -13,9 +13,11 @@
 #include "movement/movecheck.h"
 #include "movement/pathfind.h"
 #include "movement/stepsafety.h"
+#include "movement/viewmove.h"
 #include "movement/wanderers.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/settings.h"
 #include "runtime/uihooks.h"
 #include "turn/gameloop.h"
 #include "turn/messages.h"
@@ -25,6 +27,7 @@
 #include "units/ability.h"
 #include "units/actionpoints.h"
 #include "units/checker.h"
+#include "units/finders.h"
 #include "units/followers.h"
 #include "units/names.h"
 #include "units/strength.h"
@@ -177,9 +180,13 @@ static bool choosedest(int32_t k, int32_t w, int32_t p, const char *name, bool &
 
 // One step of the wanderer's army; false when the move failed.
 static bool wandermove(int32_t k, int32_t p, int32_t tx, int32_t ty) {
+  // The watching player sees the step as the army it can see of the host.
+  disarmviewmove();
+  if (aidelay >= 1) startviewmove(armyshownunit(watchplayer, k, tx, ty), tx, ty, aidelay);
   beforeentersq(p, tx, ty);
   const int32_t r = move(k, tx, ty);
   afterentersq(p, tx, ty);
+  endviewmove(r, 1);
   if (r < 0) {
     logdebug1("wanderer is trying to cheat: %d\n", r);
     dropdest(k);

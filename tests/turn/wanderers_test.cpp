@@ -11,13 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "classes/players.h"
+#include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/settings.h"
+#include "turn/gameloop.h"
 #include "turn/messages.h"
 #include "units/strength.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "movement/complan.h"
 #include "movement/pathfind.h"
+#include "movement/viewmove.h"
 #include "movement/wanderers.h"
 #include "support/unitfixture.h"
 #include "turn/specialturns.h"
@@ -160,6 +164,45 @@ TEST_F(Wanderers, ThePathSearchIsLeftAsFound) {
   EXPECT_EQ(wayavoidclass, 0);
   EXPECT_EQ(waytargetx, -1);
   EXPECT_EQ(waytargety, -1);
+}
+
+TEST_F(Wanderers, AWatchingPlayerSeesTheStepsItTakes) {
+  // The same wandering seen by a watcher with a delay and unseen: the steps
+  // are shown to the one, and the world and the draws end alike.
+  std::string logs[2];
+  int32_t where[2][2];
+  randstate after[2];
+  const int32_t savedwatch = watchplayer, saveddelay = aidelay;
+  for (int32_t seen = 0; seen < 2; seen++) {
+    SCOPED_TRACE(seen);
+    SetUp();
+    setmonability(WANDERER, 1209, 2);
+    int32_t animal = -1;
+    const int32_t cnr = wanderer(3, 5, 5, animal);
+    comexplorex[cnr] = 12;
+    comexplorey[cnr] = 5;
+    watchplayer = 0;
+    aidelay = seen ? 100 : 0;
+    seedrnd(5);
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+    movewanderers(3);
+    logs[seen] = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    disarmviewmove();
+    where[seen][0] = unittab[comtab[cnr].unr].x;
+    where[seen][1] = unittab[comtab[cnr].unr].y;
+    after[seen] = rndstate();
+    TearDown();
+  }
+  watchplayer = savedwatch;
+  aidelay = saveddelay;
+  EXPECT_EQ(logs[0].find("startviewmove"), std::string::npos);
+  EXPECT_NE(logs[1].find("startviewmove p0 "), std::string::npos) << logs[1];
+  EXPECT_GT(where[1][0], 5);  // it went its way
+  EXPECT_EQ(where[0][0], where[1][0]);
+  EXPECT_EQ(where[0][1], where[1][1]);
+  EXPECT_TRUE(after[0] == after[1]);
 }
 
 // Settings of the path search that the pass changes on its way.
