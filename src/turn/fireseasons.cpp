@@ -40,7 +40,7 @@ void firemonth() {
   rowscanclear(caught, worldh);
   rowscanvisit(alight, [](int32_t x, int32_t y) {
     square &sq = squares[x][y];
-    if (sq.fire > FIRE_CAUGHT) {
+    if (sq.fire >= FIRE_BURNING) {
       const int32_t nx = clampto(x + rnd(3) - 1, worldw);
       const int32_t ny = clampto(y + rnd(3) - 1, worldh);
       if (burnable(nx, ny) && squares[nx][ny].fire == 0 && !issnowy(nx, ny)) {
@@ -65,7 +65,7 @@ void firemonth() {
   rowscanvisit(alight, [](int32_t x, int32_t y) {
     square &sq = squares[x][y];
     if (sq.fire == FIRE_CAUGHT) sq.fire = FIRE_BURNING;
-    if (sq.fire > FIRE_CAUGHT) setholdit(x, y, 0);
+    if (sq.fire >= FIRE_BURNING) setholdit(x, y, 0);
   });
 }
 

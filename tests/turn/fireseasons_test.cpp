@@ -156,7 +156,9 @@ TEST_F(FireSeasons, ShrinesHoldTheirSeasonsAndTheNewSeasonIsAnnounced) {
 // make them: the month's fires visit only the squares alight, and must leave
 // the same squares, the same holds and the same draws, month after month,
 // with fires of every stage, smouldering and caught ones among them, on
-// forests, plains, snow and held squares.
+// forests, plains, snow and held squares. Only a square burning in full
+// spreads and loses its hold; one between caught and burning (from a saved
+// game) does neither.
 TEST_F(FireSeasons, OnlyTheSquaresAlightAreVisitedAsAWalkOfAllWouldVisitThem) {
   auto walkofall = []() {
     auto clampto = [](int32_t v, int32_t n) { return v < 0 ? 0 : v >= n ? n - 1 : v; };
@@ -167,7 +169,7 @@ TEST_F(FireSeasons, OnlyTheSquaresAlightAreVisitedAsAWalkOfAllWouldVisitThem) {
     for (int32_t y = 0; y < worldh; y++)
       for (int32_t x = 0; x < scanwidth; x++) {
         square &sq = squares[x][y];
-        if (sq.fire > FIRE_CAUGHT) {
+        if (sq.fire >= FIRE_BURNING) {
           const int32_t nx = clampto(x + rnd(3) - 1, worldw);
           const int32_t ny = clampto(y + rnd(3) - 1, worldh);
           if (burnable(nx, ny) && squares[nx][ny].fire == 0 && !issnowy(nx, ny)) squares[nx][ny].fire = FIRE_CAUGHT;
@@ -185,7 +187,7 @@ TEST_F(FireSeasons, OnlyTheSquaresAlightAreVisitedAsAWalkOfAllWouldVisitThem) {
       for (int32_t x = 0; x < scanwidth; x++) {
         square &sq = squares[x][y];
         if (sq.fire == FIRE_CAUGHT) sq.fire = FIRE_BURNING;
-        if (sq.fire > FIRE_CAUGHT) setholdit(x, y, 0);
+        if (sq.fire >= FIRE_BURNING) setholdit(x, y, 0);
       }
   };
   static constexpr int16_t fires[] = {0, 0, 0, 0, FIRE_SMOULDERING, 50, FIRE_CAUGHT, 95, FIRE_BURNING};
