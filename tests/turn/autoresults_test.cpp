@@ -41,12 +41,17 @@ class AutoResults : public unitworld {
     }
     resetincomecache();
     gamewinner = -1;
+    wilder = mapsetup.indepstrength;
   }
   void TearDown() override {
     gamewinner = -1;
     gameturn = -1;
+    // A wilder world doubles the chances of the month's events in the
+    // tests that follow.
+    mapsetup.indepstrength = wilder;
     unitworld::TearDown();
   }
+  decltype(mapsetup.indepstrength) wilder = 0;
 };
 
 // Slot p plays with n brutes.
