@@ -150,12 +150,13 @@ void monthforget() {
   monthcurrent = monthplain{};
 }
 
-// Whether the unit is plain, kept until its template or owner changes or
-// the pass forgets it; the record of a plain unit's template is filled for
-// the pass and its owner's blessings are read.
+// Whether the unit is plain, kept until its template or owner changes, it
+// takes up an item (a square it wins may hand it one) or the pass forgets
+// it; the record of a plain unit's template is filled for the pass and its
+// owner's blessings are read.
 static bool isplain(int32_t u) {
   const unit &un = unittab[u];
-  if (u != asked.u || un.mnr != asked.mnr || un.owner != asked.owner) {
+  if (u != asked.u || un.mnr != asked.mnr || un.owner != asked.owner || (asked.plain && !carriesnoitems(u))) {
     asked.u = u;
     asked.mnr = un.mnr;
     asked.owner = un.owner;

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdint>
 
+#include "units/ability.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 
@@ -53,8 +54,10 @@ int32_t monthlookup(int32_t u, int32_t id, int32_t mode);
 // template nor its owner's blessings hold; the pass asks for dozens of
 // abilities of every unit.
 inline int32_t monthability(int32_t u, int32_t id, int32_t mode) {
+  // A unit that picked up an item on its way through the steps is plain no
+  // more.
   if (u >= 0 && u == monthcurrent.u && unittab[u].mnr == monthcurrent.mnr && unittab[u].owner == monthcurrent.owner &&
-      id > 0 && id < MONTHFXIDS && !monthcurrent.held->test(static_cast<size_t>(id)) &&
+      carriesnoitems(u) && id > 0 && id < MONTHFXIDS && !monthcurrent.held->test(static_cast<size_t>(id)) &&
       !monthcurrent.blessed->test(static_cast<size_t>(id)))
     return 0;
   return monthlookup(u, id, mode);

@@ -24,6 +24,7 @@
 #include "units/unitstore.h"
 #include "world/income.h"
 #include "world/occupancy.h"
+#include "world/setterrain.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/placement.h"
@@ -127,6 +128,33 @@ TEST_F(UnitAbilities, MotherSpawnsByTheirChance) {
       EXPECT_LE(toads, c.most);
       TearDown();
     }
+  }
+}
+
+TEST_F(UnitAbilities, AnItemTakenUpOnTheWayCountsInTheStepsAfter) {
+  // The mother's spawn wins the independents' farm at the second step, and
+  // the mother takes up the ruining item lying there: the ruin step, later
+  // in the month, counts it as it counts one carried from the start.
+  for (const bool onground : {false, true}) {
+    SCOPED_TRACE(onground ? "lying on the square" : "carried from the start");
+    SetUp();
+    paint(5, 5, 1, 1, FARM);
+    squares[5][5].owner = PL_INDEPENDENTS;
+    const int32_t item = makeitem(7, {{fxid("makeruin"), 100}});
+    itemlast = 8;
+    setmonability(BODY, fxid("motherspawn"), 3);
+    const int32_t u = comtab[putcom(5, 5, P, BODY)].unr;
+    if (onground) {
+      for (int32_t k = 0; k < SQITEMS; k++) sqitems[5][5][k] = -1;
+      sqitems[5][5][0] = static_cast<int16_t>(item);
+    } else {
+      unittab[u].items[0] = static_cast<int16_t>(item);
+    }
+    seedrnd(3);
+    mue(P);
+    EXPECT_EQ(unittab[u].items[0], item);
+    EXPECT_EQ(squares[5][5].terrain, ruinterrain(FARM));
+    TearDown();
   }
 }
 
