@@ -47,7 +47,7 @@ static constexpr int32_t PLAYERCLASS_NOTARGET = 21;  // a class kind 4 never cal
 static constexpr int32_t GOLDINCOME_WORTHY = 199;    // a crusade takes a square earning more
 // Draws of the kinds that search far and wide. A search through randloc
 // ends at once when its kind of square is nowhere to be found: every further
-// draw would look over the whole map again for nothing.
+// draw would look over the whole map again for nothing (see nowhere).
 static constexpr int32_t RANDOMDRAWS = 50000;
 static constexpr int32_t CRUSADEDRAWS = 300000;
 static constexpr int32_t ATTACKDRAWS = 30000;
@@ -126,9 +126,19 @@ static bool rests(const wanderer &w) {
   return r > 0 && rnd(100) < r;
 }
 
+// The search of a plane found nothing at its draw i of n: the draws still to
+// come would find nothing again, so the generator is moved past what they
+// would draw, as making them would leave it. When the draws of randloc's
+// tries vary they are not made: the search ends where it is.
+static int32_t nowhere(int32_t plane, int32_t i, int32_t n) {
+  const int64_t missed = randlocmisseddraws(plane);
+  if (missed > 0 && i + 1 < n) skiprnd(missed * (n - i - 1));
+  return 0;
+}
+
 static int32_t kindrandom(const wanderer &w, int32_t &tx, int32_t &ty) {
   for (int32_t i = 0; i < RANDOMDRAWS; i++) {
-    if (!randloc(w.plane, TREQ_ANYWHERE, tx, ty)) return 0;
+    if (!randloc(w.plane, TREQ_ANYWHERE, tx, ty)) return nowhere(w.plane, i, RANDOMDRAWS);
     if (enterable(w, tx, ty)) return 1;
   }
   return 0;
@@ -138,7 +148,7 @@ static int32_t kindcrusade(const wanderer &w, int32_t &tx, int32_t &ty) {
   const int32_t c = crusadetarget;
   if (c < 0 || c >= MAXPLAYERS || controller[c] < 0) return WANDER_CRUSADEOVER;
   for (int32_t i = 0; i < CRUSADEDRAWS; i++) {
-    if (!randloc(PLANES_MAIN, TREQ_LAND, tx, ty)) return 0;
+    if (!randloc(PLANES_MAIN, TREQ_LAND, tx, ty)) return nowhere(PLANES_MAIN, i, CRUSADEDRAWS);
     if (!enterable(w, tx, ty) || squares[tx][ty].owner != c || unseendisguise(w, tx, ty)) continue;
     const bool citadel = iscitadel(c, tx, ty) != 0;
     if (!citadel && rnd(100) < 90) continue;
@@ -154,7 +164,7 @@ static int32_t kindcrusade(const wanderer &w, int32_t &tx, int32_t &ty) {
 
 static int32_t kindattack(const wanderer &w, int32_t &tx, int32_t &ty) {
   for (int32_t i = 0; i < ATTACKDRAWS; i++) {
-    if (!randloc(PLANES_MAIN, TREQ_BLESSABLE, tx, ty)) return 0;
+    if (!randloc(PLANES_MAIN, TREQ_BLESSABLE, tx, ty)) return nowhere(PLANES_MAIN, i, ATTACKDRAWS);
     if (here(w, tx, ty) || !enterable(w, tx, ty)) continue;
     const int32_t o = squares[tx][ty].owner;
     if (o >= PL_INDEPENDENTS && rnd(100) <= 74) continue;
@@ -169,7 +179,7 @@ static int32_t kindattack(const wanderer &w, int32_t &tx, int32_t &ty) {
 
 static int32_t kindplayers(const wanderer &w, int32_t &tx, int32_t &ty) {
   for (int32_t i = 0; i < PLAYERDRAWS; i++) {
-    if (!randloc(PLANES_MAIN, TREQ_IMPORTANT, tx, ty)) return 0;
+    if (!randloc(PLANES_MAIN, TREQ_IMPORTANT, tx, ty)) return nowhere(PLANES_MAIN, i, PLAYERDRAWS);
     const int32_t o = squares[tx][ty].owner;
     if (!enterable(w, tx, ty) || here(w, tx, ty) || o < 0 || o >= PL_INDEPENDENTS) continue;
     if (playerclass[o] != PLAYERCLASS_NOTARGET && distance(w, tx, ty) <= i / 2 + 5) return 1;
@@ -190,7 +200,7 @@ static bool holywaiting(const wanderer &w, int32_t x, int32_t y) {
 static int32_t kindholy(const wanderer &w, int32_t &tx, int32_t &ty) {
   const bool swims = (gmt(w.unr) & MV_WATER) != 0;
   for (int32_t i = 0; i < ATTACKDRAWS; i++) {
-    if (!randloc(PLANES_MAIN, TREQ_IMPORTANT, tx, ty)) return 0;
+    if (!randloc(PLANES_MAIN, TREQ_IMPORTANT, tx, ty)) return nowhere(PLANES_MAIN, i, ATTACKDRAWS);
     if (!enterable(w, tx, ty) || here(w, tx, ty)) continue;
     if (waterorflooded(tx, ty) && !swims) continue;
     const bool friendly = allied(w, squares[tx][ty].owner);
@@ -414,7 +424,7 @@ static bool foreigncommander(const wanderer &w, int32_t x, int32_t y) {
 
 static int32_t kindhorror(const wanderer &w, int32_t &tx, int32_t &ty) {
   for (int32_t i = 0; i < HORRORDRAWS; i++) {
-    if (!randloc(PLANES_MAIN, TREQ_ANYWHERE, tx, ty)) return 0;
+    if (!randloc(PLANES_MAIN, TREQ_ANYWHERE, tx, ty)) return nowhere(PLANES_MAIN, i, HORRORDRAWS);
     const int32_t t = sqterrain(tx, ty);
     if ((terrainhas(t, TSPEC_CITADEL) || terrainhas(t, TSPEC_SETTLEMENT)) && squares[tx][ty].owner < PL_INDEPENDENTS)
       return 1;
@@ -446,7 +456,7 @@ static int32_t kindplayerplane(const wanderer &w, bool byarmy, int32_t &tx, int3
 
 static int32_t kindraid(const wanderer &w, int32_t &tx, int32_t &ty) {
   for (int32_t i = 0; i < ATTACKDRAWS; i++) {
-    if (!randloc(PLANES_MAIN, TREQ_LAND, tx, ty)) return 0;
+    if (!randloc(PLANES_MAIN, TREQ_LAND, tx, ty)) return nowhere(PLANES_MAIN, i, ATTACKDRAWS);
     const int32_t o = squares[tx][ty].owner;
     if (here(w, tx, ty) || o == PL_INDEPENDENTS || allied(w, o) || o == PL_EMPIRE || !enterable(w, tx, ty))
       continue;

@@ -125,6 +125,13 @@ int32_t randloc(int32_t plane, int32_t treq, int32_t &x, int32_t &y) {
       [treq](int32_t cx, int32_t cy) { return checktreq(treq, cx, cy) != 0; }, x, y);
 }
 
+int64_t randlocmisseddraws(int32_t plane) {
+  drawarea areas[3];
+  int32_t draws = -1;
+  drawareas(plane, areas, draws);
+  return draws < 0 ? -1 : int64_t{draws} * RANDLOC_TRIES;
+}
+
 int32_t randlocnbors(int32_t plane, int32_t treqa, int32_t treqb, int32_t min, int32_t max, int32_t &x,
                      int32_t &y) {
   x = y = -1;

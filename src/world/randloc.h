@@ -20,6 +20,9 @@ constexpr int32_t RL2_NEAR = 3;      // dry passable land near the square given
 // A square of the plane (-1 the scanned world, -2 planes 0, 2 and 3) that
 // meets the requirement; 1 when found.
 int32_t randloc(int32_t plane, int32_t treq, int32_t &x, int32_t &y);
+// The draws randloc of the plane makes when no square meets its
+// requirement; -1 when the draws of its tries vary.
+int64_t randlocmisseddraws(int32_t plane);
 // A square meeting requirement a whose 3x3 block holds min..max squares
 // meeting requirement b; 1 when found.
 int32_t randlocnbors(int32_t plane, int32_t treqa, int32_t treqb, int32_t min, int32_t max, int32_t &x, int32_t &y);

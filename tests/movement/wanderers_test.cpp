@@ -16,6 +16,7 @@
 #include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/occupancy.h"
+#include "world/randloc.h"
 #include "world/squares.h"
 #include "world/terrain.h"
 #include "worldgen/planes.h"
@@ -299,6 +300,31 @@ TEST_F(Wanderers, EachKindChoosesItsDestination) {
        [](int32_t, int32_t) { return getextraability(comtab[0].unr, FX_HUNTEDUNIT) == comtab[1].unr + 100; }},
   };
   runcases(cases, std::size(cases), [this] { SetUp(); }, [this] { TearDown(); });
+  SetUp();
+}
+
+TEST_F(Wanderers, ASearchForSquaresThatAreNowhereDrawsAsEveryTryWould) {
+  // On a world of plain land no square is important (a citadel or a
+  // settlement) nor one a holy army would seek: each of the kind's searches
+  // finds nothing, and the generator stands where every one of them would
+  // have left it (kind 4 searches 10,000 times, kind 5 30,000 times).
+  const struct {
+    int32_t kind;
+    int64_t searches;
+  } cases[] = {{4, 10000}, {5, 30000}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    SetUp();
+    const int32_t cnr = wanderer(4, 4, IND, FX_INDWANDER, c.kind);
+    seedrnd(11);
+    const randstate before = rndstate();
+    int32_t tx, ty;
+    EXPECT_EQ(wanderertarget(cnr, c.kind, tx, ty), 0);
+    const int64_t missed = randlocmisseddraws(PLANES_MAIN);
+    ASSERT_GT(missed, 0);
+    EXPECT_TRUE(rndstate() == rndstateafter(before, c.searches * missed));
+    TearDown();
+  }
   SetUp();
 }
 
