@@ -46,8 +46,8 @@ static constexpr int32_t TREQ_DESTROYEDGATEWAY = 200;
 static constexpr int32_t PLAYERCLASS_NOTARGET = 21;  // a class kind 4 never calls on
 static constexpr int32_t GOLDINCOME_WORTHY = 199;    // a crusade takes a square earning more
 // Draws of the kinds that search far and wide. A search through randloc
-// ends at once when its kind of square is nowhere to be found: every further
-// draw would look over the whole map again for nothing (see nowhere).
+// ends at once when its kind of square is nowhere to be found, and the
+// generator is moved past the draws it would still have made (nowhere).
 static constexpr int32_t RANDOMDRAWS = 50000;
 static constexpr int32_t CRUSADEDRAWS = 300000;
 static constexpr int32_t ATTACKDRAWS = 30000;
