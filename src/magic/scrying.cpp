@@ -79,8 +79,10 @@ int32_t planereveal(int32_t p, int32_t plane, int32_t treq) {
       count++;
       lastx = x;
       lasty = y;
-      // Marked cheaply; the views are recomputed once at the end.
-      if (marks) marksquare(p, x, y, KNOWN_REMEMBERED);
+      // Marked cheaply; the views are recomputed once at the end. A negated
+      // requirement also holds below a short plane, where no square is to
+      // be marked.
+      if (marks && getplane(x, y) >= 0) marksquare(p, x, y, KNOWN_REMEMBERED);
     }
   }
   if (count > 0 && marks) {

@@ -15,6 +15,7 @@
 #include "world/mapviewhooks.h"
 #include "world/squares.h"
 #include "world/terrain.h"
+#include "world/treq.h"
 #include "world/vision.h"
 
 namespace {
@@ -132,6 +133,12 @@ TEST_F(Scrying, PlaneRevealsCountAndMarkTheSquaresOfTheRequirement) {
     EXPECT_EQ(countknown(HUMAN, KNOWN_REMEMBERED), c.marked);
     EXPECT_EQ(countknown(MATE, KNOWN_INVIEW), c.marked);
   }
+  // Plane 1 is 20 rows high in a world of 30: "not a forest" holds for the
+  // ten rows below it too, which are counted but lie on no plane to mark.
+  clearsquares();
+  EXPECT_EQ(planereveal(HUMAN, 1, TERR_FOREST + TREQ_NEGATE), 20 * 30);
+  EXPECT_EQ(countknown(HUMAN, KNOWN_REMEMBERED), 20 * 20);
+  EXPECT_EQ(countknown(MATE, KNOWN_INVIEW), 20 * 20);
 }
 
 TEST_F(Scrying, TheScryActionPaysRevealsAndUsesThreePoints) {
