@@ -58,10 +58,13 @@ static void takecorpses(int32_t x, int32_t y, int32_t kind, int32_t n) {
   c = static_cast<int16_t>(std::max(0, c - n));
 }
 
-static void nocorpses(const char *text) {
-  if (!batshow) return;
+// Whether a ritual that found no corpses says so: only while the battle
+// display is on, with the sound played here. The caller gives the message
+// as a format of its own, so that a mod's translation of it applies.
+static bool tellnocorpses() {
+  if (!batshow) return false;
   playfx(SMP_RAISED, 0);
-  showmsg(NOCORPSES_MS, "%s", text);
+  return true;
 }
 
 void raisedead(int32_t cnr) {
@@ -82,7 +85,7 @@ void raisedead(int32_t cnr) {
   const int32_t n = men.first + men.second + little.first + little.second + giant.first + giant.second +
                     vanara.first + vanara.second + bandar.first + bandar.second;
   if (n < 1) {
-    nocorpses("Ritual failed due to no humanoid corpses found.");
+    if (tellnocorpses()) showmsg(NOCORPSES_MS, "Ritual failed due to no humanoid corpses found.");
     return;
   }
   takecorpses(x, y, CORPSE_GIANT, giant.first + giant.second);
@@ -120,7 +123,7 @@ void raiseanimals(int32_t cnr) {
     total += share[k].first + share[k].second;
   }
   if (total < 1) {
-    nocorpses("Ritual failed due to no animal corpses found.");
+    if (tellnocorpses()) showmsg(NOCORPSES_MS, "Ritual failed due to no animal corpses found.");
     return;
   }
   for (int32_t k = 0; k < 3; k++) takecorpses(x, y, KINDS[k], share[k].first + share[k].second);
@@ -155,7 +158,7 @@ void apeposs(int32_t cnr, int32_t max) {
     n += raised[k];
   }
   if (n < 1) {
-    nocorpses("Ritual failed due to no suitable corpses found.");
+    if (tellnocorpses()) showmsg(NOCORPSES_MS, "Ritual failed due to no suitable corpses found.");
     return;
   }
   for (int32_t k = 0; k < 5; k++) takecorpses(x, y, KINDS[k], raised[k]);

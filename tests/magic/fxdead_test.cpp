@@ -10,6 +10,7 @@
 #include "magic/ritualreqs.h"
 #include "runtime/rng.h"
 #include "runtime/settings.h"
+#include "runtime/translate.h"
 #include "support/worldfixture.h"
 #include "units/finders.h"
 #include "units/unitstore.h"
@@ -94,6 +95,20 @@ TEST_F(FxDead, AnimalCorpsesNeedTheAnimalRitual) {
   batshow = 0;
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0], "4000 Ritual failed due to no animal corpses found.");
+}
+
+// A mod that translates the pop-ups has its text shown.
+TEST_F(FxDead, TheNoCorpsesPopupsAreTranslated) {
+  ASSERT_EQ(addtranslation("Ritual failed due to no humanoid corpses found.", "Keine Leichen."), 0);
+  ASSERT_EQ(addtranslation("Ritual failed due to no animal corpses found.", "Keine Tierleichen."), 0);
+  batshow = 1;
+  cast({{FX_RAISEDEAD, 1}});
+  cast({{FX_RAISEANIMALS, 1}});
+  batshow = 0;
+  cleartranslations();
+  ASSERT_EQ(popups.size(), 2u);
+  EXPECT_EQ(popups[0], "4000 Keine Leichen.");
+  EXPECT_EQ(popups[1], "4000 Keine Tierleichen.");
 }
 
 TEST_F(FxDead, PossessionWithMaximumThreeRaisesBandarFirst) {
