@@ -454,12 +454,13 @@ static void astrologypage() {
               "summonings.");
       pagenewrow();
     }
-    char months[96];
-    snprintf(months, sizeof months, "This astrology reading will be accurate for %d months.",
-             static_cast<int>(starmonths));
-    pageadd(PI_TEXTLINE, 0, 0, 0, months);
-    pagenewrow();
   }
+  // An unreadable sky is a reading too, and lasts as long as any.
+  char months[96];
+  snprintf(months, sizeof months, "This astrology reading will be accurate for %d months.",
+           static_cast<int>(starmonths));
+  pageadd(PI_TEXTLINE, 0, 0, 0, months);
+  pagenewrow();
   pageadd(PI_BUTTON, PAGEID_EXIT, 0, 0, "Exit");
   pageshortcut(PAGEID_EXIT, KEYMOD_NONE, KEY_EXITKEYS);
 }

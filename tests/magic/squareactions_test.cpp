@@ -374,8 +374,8 @@ TEST_F(SquareActions, AstrologyFollowsEachReading) {
     EXPECT_EQ(std::string(page.items[icon].text), c.first);
     if (c.second) {
       EXPECT_TRUE(pagesays(page, c.second));
-      EXPECT_TRUE(pagesays(page, "This astrology reading will be accurate for 4 months."));
     }
+    EXPECT_TRUE(pagesays(page, "This astrology reading will be accurate for 4 months."));
     EXPECT_EQ(pagesays(page, "The water star is in a powerful position. Expect beings from the deeps to be extra "
                              "attracted to summonings."),
               c.flags == 2);
