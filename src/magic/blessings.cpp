@@ -6,6 +6,7 @@
 #include "classes/players.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/translate.h"
 #include "runtime/uihooks.h"
 
 int32_t addblessfx(int32_t p, int32_t id, int32_t step, int32_t cap) {
@@ -103,9 +104,14 @@ void blessingtext(char *out, int size, int32_t type, int32_t id, int32_t second)
       default: break;
     }
   }
+  // The sentence and the word put into it are shown, so each passes through
+  // the translation table; a translation keeps the sentence's one "%s".
+  char sentence[TRANSBUF_SIZE], kind[64];
+  translate(fmt, sentence, sizeof sentence);
+  translate(who, kind, sizeof kind);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  snprintf(out, size, fmt, who);
+  snprintf(out, size, sentence, kind);
 #pragma GCC diagnostic pop
 }
 

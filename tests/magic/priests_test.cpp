@@ -12,6 +12,7 @@
 #include "actionworld.h"
 #include "classes/players.h"
 #include "runtime/rng.h"
+#include "runtime/translate.h"
 #include "magic/blessings.h"
 #include "magic/ritualcosts.h"
 #include "movement/wanderers.h"
@@ -379,6 +380,13 @@ TEST_F(Priests, AnnouncementsNameTheEffects) {
     blessingtext(text, sizeof text, c.type, c.id, c.second);
     EXPECT_STREQ(text, c.text);
   }
+  // A mod's translations of the sentence and of the word reach the text.
+  ASSERT_EQ(addtranslation("%s units will now be fast", "Die %s Einheiten sind nun schnell"), 0);
+  ASSERT_EQ(addtranslation("tattooed", "tatowierten"), 0);
+  char text[160];
+  blessingtext(text, sizeof text, 3, 1230, 0);
+  cleartranslations();
+  EXPECT_STREQ(text, "Die tatowierten Einheiten sind nun schnell");
 }
 
 }  // namespace
