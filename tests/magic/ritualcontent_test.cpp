@@ -157,7 +157,8 @@ TEST_F(RitualContent, RitualsOfMasteryRaiseTheirPathAtRisingPrices) {
 }
 
 // A computer commander is refused a start ritual 3 times in 4 when its hint
-// is 21 or less, or missing; every built-in ritual says which it is.
+// is 21 or less (a ritual without the hint is not rare); every built-in
+// ritual says which it is.
 TEST_F(RitualContent, EveryRitualCarriesItsComputerRarity) {
   for (int32_t r = 1; r <= ritlast; r++) {
     SCOPED_TRACE(r);
