@@ -61,6 +61,13 @@ static int32_t fixedpart(int32_t v, int32_t countpct, int32_t bonus) {
 }
 static bool isdigitc(char c) { return c >= '0' && c <= '9'; }
 static int32_t digit(char c) { return c - '0'; }
+// Whether the form holds a digit at each of the positions given by the mask
+// (bit k for position k): a form of dice is read only when its numbers are.
+static bool digitsat(const char *f, uint32_t positions) {
+  for (int32_t k = 0; positions >> k; k++)
+    if (((positions >> k) & 1) && !isdigitc(f[k])) return false;
+  return true;
+}
 
 static countform readform(const char *f, bool hasform, int32_t countpct, int32_t bonus) {
   countform cf;
@@ -78,16 +85,16 @@ static countform readform(const char *f, bool hasform, int32_t countpct, int32_t
   } else if (len == 3 && isdigitc(f[0]) && isdigitc(f[2])) {
     cf.dice = dicecount(digit(f[0]));
     cf.sides = digit(f[2]);
-  } else if (len == 4 && f[1] == 'd') {
+  } else if (len == 4 && f[1] == 'd' && digitsat(f, 0b1101)) {
     cf.dice = dicecount(digit(f[0]));
     cf.sides = atoi(f + 2);
-  } else if (len == 4 && f[2] == 'd') {
+  } else if (len == 4 && f[2] == 'd' && digitsat(f, 0b1011)) {
     cf.dice = dicecount(atoi(f));
     cf.sides = digit(f[3]);
-  } else if (len == 5 && f[2] == 'd') {
+  } else if (len == 5 && f[2] == 'd' && digitsat(f, 0b11011)) {
     cf.dice = dicecount(atoi(f));
     cf.sides = atoi(f + 3);
-  } else if (len == 5 && f[1] == 'd' && f[3] == '+') {
+  } else if (len == 5 && f[1] == 'd' && f[3] == '+' && digitsat(f, 0b10101)) {
     cf.dice = dicecount(digit(f[0]));
     cf.sides = digit(f[2]);
     cf.addend = fixedpart(digit(f[4]), countpct, bonus);

@@ -1,6 +1,7 @@
 // Summoning strings: the markers and first monster of a string, every count
 // form, the power curve and the one control roll, joining and placing,
 // unknown names, and animals called by the terrain.
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -94,6 +95,13 @@ TEST_F(SummonStrings, EveryCountForm) {
       {"4d6*", 10, 0, 1, 6, 1},
       {"1d4-1*", 100, 2, -1, 0, 3},
       {"abcdef*", 100, 0, -1, 0, 1},
+      // Forms of dice whose numbers are not digits are unknown.
+      {"xd4+1*", 100, 0, -1, 0, 1},
+      {"1d4+x*", 100, 1, -1, 0, 2},
+      {"xd10*", 100, 0, -1, 0, 1},
+      {"1dx0*", 100, 0, -1, 0, 1},
+      {"1xd4*", 100, 0, -1, 0, 1},
+      {"1xd10*", 100, 0, -1, 0, 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.form) + " at " + std::to_string(c.countpct) + " +" + std::to_string(c.bonus));
@@ -105,7 +113,8 @@ TEST_F(SummonStrings, EveryCountForm) {
     const std::string log =
         logof(1, [&] { EXPECT_EQ(summonstr2(su, 100, -1, -1, -1, str.c_str(), 999, 100, c.countpct, c.bonus, 24), expected >= 1); });
     EXPECT_EQ(countof(5, 5, TROOP), expected);
-    const bool unknown = std::string(c.form) == "1d4-1*" || std::string(c.form) == "abcdef*";
+    // The rows of a fixed count with a "d" in their form are the unknown ones.
+    const bool unknown = c.dice < 0 && strchr(c.form, 'd') != nullptr;
     EXPECT_EQ(log.find("***** unknown noa: ") != std::string::npos, unknown);
   }
 }
