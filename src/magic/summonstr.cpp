@@ -27,7 +27,7 @@ int32_t decodess(const char *str, char *name, int32_t size, int32_t *kind) {
   if (text[0] == '(') {
     static const char markers[] = "-+!&|";
     const char *mark = text[1] ? strchr(markers, text[1]) : nullptr;
-    if (text[2] == ')' && mark && kind) *kind = static_cast<int32_t>(mark - markers) + 1;
+    if (mark && text[2] == ')' && kind) *kind = static_cast<int32_t>(mark - markers) + 1;
     // Any other text in parentheses (a terrain requirement) is no part of the name.
     if (const char *close = strchr(text, ')')) s = close + 1;
   }
