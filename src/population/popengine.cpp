@@ -159,8 +159,9 @@ void runsteps(int32_t step, popframe &f) {
       case PS_HOLD: setholdit(f.x, f.y, 1); break;
       case PS_RELEASE: setholdit(f.x, f.y, 0); break;
       case PS_FLOOR: {
-        const int32_t item = randomitem(-1, -1, clamp32(evaluate(st.expr, f)), 0, 0);
-        if (f.x >= 0 && f.y >= 0) laysquareitem(f.x, f.y, item);
+        // Off the map no item is drawn, as there is no floor to lay it on.
+        const int32_t rarity = clamp32(evaluate(st.expr, f));
+        if (f.x >= 0 && f.y >= 0) laysquareitem(f.x, f.y, randomitem(-1, -1, rarity, 0, 0));
         break;
       }
       case PS_CHOP: chopcircle(f.x, f.y, static_cast<float>(st.arg) / 10.0f); break;

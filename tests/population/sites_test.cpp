@@ -157,6 +157,19 @@ TEST_F(Sites, GraveGroupsPlaceTheirRowsDeadByStrength) {
   }
 }
 
+// Off the map the coin of a treasure is drawn, but no item is: a group that
+// finds treasure there draws once more than one that finds none.
+TEST_F(Sites, AGraveGroupOffTheMapDrawsNoItem) {
+  const auto drawsoffmap = [](const std::vector<want> &wants) {
+    site(TERR_GRAVEYARD);
+    const randstate start = forcing(wants);
+    setrndstate(start);
+    popgravegroup(-1, Y, 1, 0);
+    return drawssince(start);
+  };
+  EXPECT_EQ(drawsoffmap({{100, 0, 0}, {0, 0, 0}, {27, 7, 7}}), drawsoffmap({NOTREASURE, {27, 7, 7}}) + 1);
+}
+
 TEST_F(Sites, FourSoullessBringAtMostOneDeathFungus) {
   bool seen[2] = {false, false};
   for (int32_t little : {0, 1})
