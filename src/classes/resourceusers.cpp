@@ -42,9 +42,10 @@ int32_t usesgems(int32_t p) { return somecom(p, comusesgems); }
 // A living commander that knows a ritual which gathers gems.
 static bool knowsgemritual(int32_t cnr) {
   if (unittab[comtab[cnr].unr].hp <= 0) return false;
+  // The list ends at its first entry below 1.
   for (int16_t r : comtab[cnr].rituals) {
-    if (r == 0) break;
-    if (r > 0 && r < MAXRITUALS && (rittab[r].spec & RSPEC_GATHERGEMS)) return true;
+    if (r < 1) break;
+    if (r < MAXRITUALS && (rittab[r].spec & RSPEC_GATHERGEMS)) return true;
   }
   return false;
 }

@@ -134,6 +134,8 @@ TEST_F(ResourceUsers, AGemRitualAfterTheEndOfTheListIsNotKnown) {
   EXPECT_EQ(usesanygems(P), 0);
   comtab[cnr].rituals[1] = GEMRITUAL;
   EXPECT_EQ(usesanygems(P), 1);
+  comtab[cnr].rituals[1] = -1;  // a negative entry ends the list as well
+  EXPECT_EQ(usesanygems(P), 0);
 }
 
 TEST_F(ResourceUsers, NoCommanderAndNoPlayer) {
