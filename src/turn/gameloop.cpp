@@ -16,6 +16,7 @@
 #include "mapview/shownunit.h"
 #include "movement/aiturn.h"
 #include "movement/independents.h"
+#include "movement/viewmove.h"
 #include "net/reserveunits.h"
 #include "net/savegame.h"
 #include "net/serverscreen.h"
@@ -209,6 +210,8 @@ static void humanslot(int server) {
 
 static void computerslot() {
   logdebug1("Moving AI %d (%s)\n", curplayer, playertab[curplayer].name);
+  // No step of this turn has been shown to the watching player yet.
+  viewshown = 0;
   humanturn = 0;
   tipoftheturn();
   showmsg(-1, "Computer Moving");

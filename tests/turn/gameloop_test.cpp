@@ -19,6 +19,7 @@
 #include "classes/players.h"
 #include "classes/teams.h"
 #include "movement/aiturn.h"
+#include "movement/viewmove.h"
 #include "net/savegame.h"
 #include "runtime/dirs.h"
 #include "runtime/log.h"
@@ -385,6 +386,22 @@ TEST_F(Loop, TipsFromTheSecondYear) {
     showtips = 1;
     EXPECT_EQ(std::string(tiptext).rfind("Tip of the turn:  ", 0) == 0, c.shown) << tiptext;
   }
+}
+
+// A step shown to the watching player in one computer turn leaves the next
+// computer turn showing nothing until it shows a step of its own.
+TEST_F(Loop, EachComputerTurnStartsWithNoStepShown) {
+  enter(0, CTRL_AI);
+  enter(1, CTRL_AI);
+  int32_t seen = -1;
+  script[{0, 0}] = [] { viewshown = 1; };
+  script[{0, 1}] = [&seen] {
+    seen = viewshown;
+    killothers(1);
+  };
+  start(0);
+  EXPECT_EQ(seen, 0);
+  viewshown = 0;
 }
 
 }  // namespace
