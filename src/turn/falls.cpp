@@ -1,5 +1,6 @@
 #include "turn/falls.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -64,6 +65,41 @@ void reportlosses(const casualties &lost, int32_t x, int32_t y, const char *verb
 bool alive(int32_t u) { return unittab[u].hp > 0; }
 bool standson(int32_t u, int32_t x, int32_t y) { return alive(u) && unittab[u].x == x && unittab[u].y == y; }
 bool flyfloat(int32_t u) { return (gmt(u) & (MV_FLYING | MV_FLOAT)) == (MV_FLYING | MV_FLOAT); }
+
+// The living units of one square in unit order while its units drown: a
+// body that splits under the blow leaves its other half on the square as a
+// new unit, which the walk meets in its turn as it meets those listed.
+class squarewalk {
+ public:
+  squarewalk(const squarelists &lists, int32_t x, int32_t y) : lists(lists), x(x), y(y) {}
+  // The unit after u in unit order, walked upwards (u -1 starts again); -1
+  // at the end.
+  int32_t after(int32_t u) {
+    if (u < 0) listed = lists.first(x, y);
+    while (listed >= 0 && listed <= u) listed = lists.after(listed);
+    const auto made = std::upper_bound(extra.begin(), extra.end(), u);
+    if (made != extra.end() && (listed < 0 || *made < listed)) return *made;
+    return listed;
+  }
+  // After a blow: the units that have come to stand on the square since
+  // the lists were made.
+  void lookagain() {
+    for (int32_t v = 0; v <= unitlast; v++)
+      if (standson(v, x, y) && !inlists(v) && !std::binary_search(extra.begin(), extra.end(), v))
+        extra.insert(std::upper_bound(extra.begin(), extra.end(), v), v);
+  }
+
+ private:
+  bool inlists(int32_t v) const {
+    for (int32_t u = lists.first(x, y); u >= 0 && u <= v; u = lists.after(u))
+      if (u == v) return true;
+    return false;
+  }
+  const squarelists &lists;
+  const int32_t x, y;
+  int32_t listed = -1;         // the next listed unit of the walk
+  std::vector<int32_t> extra;  // made while the square is served, ascending
+};
 
 // One open sky square: walkers fall at once, flyers a month after they were
 // marked. 1 when anything fell or moved.
@@ -179,6 +215,7 @@ void drowning() {
       if (!validterrain(t) || (terraintab[t].spec & TSPEC_NODROWN)) continue;
       casualties lost{};
       int32_t drowned = 0;
+      squarewalk walk(lists, x, y);
       if (wetsquare(x, y)) {
         int32_t carry = 0;
         for (int32_t u = first; u >= 0; u = lists.after(u)) {
@@ -188,8 +225,9 @@ void drowning() {
         // Commanders are served first by the transports, then the rest, each
         // in unit order.
         for (const bool commanders : {true, false})
-          for (int32_t u = first; u >= 0; u = lists.after(u)) {
-            if ((owncom[static_cast<size_t>(u)] != 0) != commanders || !alive(u)) continue;
+          for (int32_t u = walk.after(-1); u >= 0; u = walk.after(u)) {
+            const bool ownscom = static_cast<size_t>(u) < owncom.size() && owncom[static_cast<size_t>(u)] != 0;
+            if (ownscom != commanders || !alive(u)) continue;
             if (unittab[u].mnr < 0) fatalexit("iswb");
             const uint64_t m = gmt(u);
             if (m & (MV_WATER | MV_FLOAT)) continue;
@@ -202,15 +240,17 @@ void drowning() {
               continue;
             }
             drown(lost, u, x, y, "drowned");
+            walk.lookagain();
             drowned = 1;
           }
       } else {
-        for (int32_t u = first; u >= 0; u = lists.after(u)) {
+        for (int32_t u = walk.after(-1); u >= 0; u = walk.after(u)) {
           if (!alive(u)) continue;
           if (unittab[u].mnr < 0) fatalexit("islb");
           if (!(gmt(u) & MV_NOLAND)) continue;
           if (unitability(u, FX_AIRBREATHER, FXSUM, nullptr, 0, nullptr) > 0) continue;
           drown(lost, u, x, y, "land drowned");
+          walk.lookagain();
           drowned = 1;
         }
       }

@@ -15,14 +15,14 @@
 namespace {
 
 constexpr int32_t WALKER = 1901, FLOATER = 1902, FLYER = 1903, SWIMMER = 1904, FERRY = 1905, GIANT = 1906,
-                  FISH = 1907, LUNGFISH = 1908;
+                  FISH = 1907, LUNGFISH = 1908, SPLITTER = 1909, HALF = 1910;
 constexpr int16_t TERR_BRIDGE = 48;
 
 class Falls : public monthworld {
  protected:
   void SetUp() override {
     monthworld::SetUp();
-    monlast = LUNGFISH;
+    monlast = HALF;
     plaintemplate(WALKER, "Test Walker");
     plaintemplate(FLOATER, "Test Floater");
     montab[FLOATER].move |= MV_FLOAT;
@@ -39,6 +39,13 @@ class Falls : public monthworld {
     plaintemplate(LUNGFISH, "Test Lungfish");
     montab[LUNGFISH].move |= MV_NOLAND | MV_WATER;
     montab[LUNGFISH].fx[0] = {fxid("airbreather"), 1};
+    // A blow takes at most a fifth of its body and splits the rest in two
+    // halves of the next template.
+    plaintemplate(SPLITTER, "Test Splitter");
+    montab[SPLITTER].hp = 24;
+    montab[SPLITTER].fx[0] = {fxid("split"), 20};
+    plaintemplate(HALF, "Test Half");
+    montab[HALF].hp = 24;
   }
   static bool dead(int32_t u) { return unittab[u].hp <= 0; }
   static bool at(int32_t u, int32_t x, int32_t y) { return unittab[u].x == x && unittab[u].y == y; }
@@ -166,6 +173,22 @@ TEST_F(Falls, WhoDrownsWhere) {
     EXPECT_EQ(dead(u), c.drowns);
     EXPECT_EQ(news().size(), c.drowns ? 1u : 0u);
   }
+}
+
+// The half that a drowning body splits off stands on the same water and
+// drowns in its turn; the body itself has taken its blow.
+TEST_F(Falls, TheHalfASplittingBodyLeavesDrownsToo) {
+  const int32_t x = px(PLANE_VELTMARK, 3), y = 4;
+  paint(x, y, 1, 1, TERR_LAKE);
+  const int32_t u = putunit(x, y, 0, SPLITTER);
+  drowning();
+  int32_t living = 0;
+  for (int32_t v = 0; v <= unitlast; v++) living += !dead(v) && at(v, x, y);
+  EXPECT_EQ(living, 1);
+  EXPECT_EQ(unittab[u].mnr, HALF);
+  EXPECT_EQ(unittab[u].hp, 20);
+  ASSERT_EQ(news().size(), 1u);
+  EXPECT_EQ(news()[0].substr(0, news()[0].find(' ')), "2");
 }
 
 // Squares are visited row by row, each row from the west, so the losses are
