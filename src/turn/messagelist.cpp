@@ -6,7 +6,6 @@
 #include "runtime/dirs.h"
 #include "runtime/fileutil.h"
 #include "runtime/log.h"
-#include "runtime/rng.h"
 #include "runtime/settings.h"
 #include "turn/gameover.h"
 #include "turn/messages.h"
@@ -131,11 +130,9 @@ int32_t replaymessage(int32_t n) {
     return -1;
   }
   logdebug1("loadandshow %s\n", path);
-  // The replay reseeds the game generator; the game goes on as if it had
-  // never been watched.
-  const randstate saved = rndstate();
+  // The replay reseeds the game generator with the battle's seed, and the
+  // game draws on from where the fight left it.
   const int32_t r = replayfight(path);
-  setrndstate(saved);
   selcnr = -1;
   selcomid = 0;
   return r == REPLAYREFUSED ? -1 : 1;

@@ -141,7 +141,7 @@ TEST_F(MessageList, GotoSelectsTheLeaderOfAFollowerCommander) {
   EXPECT_EQ(selcnr, -1);
 }
 
-TEST_F(MessageList, AReplayLeavesEverythingAsItWas) {
+TEST_F(MessageList, AReplayLeavesEverythingAsItWasButTheGenerator) {
   testdirs dirs;
   const int32_t x = px(PLANE_VELTMARK, 6), y = 6;
   for (int32_t k = 0; k < 3; k++) {
@@ -157,14 +157,19 @@ TEST_F(MessageList, AReplayLeavesEverythingAsItWas) {
   const std::vector<uint8_t> world = worldbytes();
   const int32_t msgs = msglast;
   const msglist before = buildmessagelist(0);
+  // The replay reseeds the game generator with the battle's seed and leaves
+  // it where the fight left it, whatever it was before.
   seedrnd(77);
   const randstate gen = rndstate();
   EXPECT_EQ(replaymessage(report), 1);
-  EXPECT_EQ(messagechoice(0, MSGID_VIEW + report), 0);  // watched again, back to the list
   const randstate after = rndstate();
-  EXPECT_EQ(after.pos, gen.pos);
-  EXPECT_EQ(after.rot, gen.rot);
-  EXPECT_EQ(after.xr, gen.xr);
+  EXPECT_FALSE(after.pos == gen.pos && after.rot == gen.rot && after.xr == gen.xr);
+  seedrnd(78);
+  EXPECT_EQ(messagechoice(0, MSGID_VIEW + report), 0);  // watched again, back to the list
+  const randstate again = rndstate();
+  EXPECT_EQ(again.pos, after.pos);
+  EXPECT_EQ(again.rot, after.rot);
+  EXPECT_EQ(again.xr, after.xr);
   EXPECT_EQ(unitlast, units);
   EXPECT_EQ(comlast, coms);
   EXPECT_EQ(enchlast, enchants);
@@ -172,12 +177,15 @@ TEST_F(MessageList, AReplayLeavesEverythingAsItWas) {
   EXPECT_EQ(msglast, msgs);
   EXPECT_EQ(buildmessagelist(0).rows.size(), before.rows.size());
 
-  // A damaged attachment is refused and nothing changes.
+  // A damaged attachment is refused and nothing changes, the generator
+  // neither.
   message &m = messages[report];
   static_cast<uint8_t *>(m.att[ATT_REPLAY])[0] ^= 0xff;
+  seedrnd(77);
   EXPECT_EQ(replaymessage(report), -1);
   EXPECT_TRUE(worldbytes() == world);
   EXPECT_EQ(rndstate().pos, gen.pos);
+  EXPECT_EQ(rndstate().xr, gen.xr);
 }
 
 TEST_F(MessageList, StatisticsRowsTotalsAndSpoils) {
