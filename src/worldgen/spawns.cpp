@@ -141,8 +141,14 @@ static void myrmekehill(int32_t x, int32_t y) {
 }
 
 static void spiderthicket(int32_t x, int32_t y) {
-  if (!spawns(12, SPAWNSPEED_FAST) || !islair(x, y) || fillnest(x, y, "2d4*Large Spider & 2d4*Small Spider"))
+  if (!spawns(12, SPAWNSPEED_FAST) || !islair(x, y)) return;
+  // Unlike the ants' nests, an empty thicket breeds as other sites do, its
+  // spiders free to settle beside it, and holds itself.
+  if (squnits[x][y] == 0) {
+    spawn(PL_INDEPENDENTS, x, y, "2d4*Large Spider & 2d4*Small Spider");
+    setholdit(x, y, 1);
     return;
+  }
   sitebonus(x, y);
   if (rnd(100) < 15)
     spawn(PL_INDEPENDENTS, x, y, "Giant Spider Queen");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "classes/mapsetup.h"
 #include "classes/players.h"
 #include "runtime/rng.h"
 #include "support/unitfixture.h"
@@ -18,6 +19,7 @@
 #include "worldgen/placement.h"
 #include "worldgen/planes.h"
 #include "worldgen/planeterrains.h"
+#include "worldgen/popstr.h"
 
 namespace {
 
@@ -97,6 +99,40 @@ TEST_F(Spawns, AntHillsFillAndHoldOnlyWhenNobodyOwnsThem) {
   EXPECT_TRUE(squares[5][5].spec & SQ_HOLD);
   for (int32_t m = 0; m < 200; m++) spawnindependents();
   EXPECT_EQ(unitsaround(30, 20), 0);
+}
+
+// An empty spider thicket breeds as sites do, its spiders placed on the
+// site or beside it and their dice grown in a wilder world, and holds
+// itself: the month places what that rule alone would.
+TEST_F(Spawns, AnEmptySpiderThicketBreedsAsASiteAndHolds) {
+  constexpr int16_t TERR_SPIDERTHICKET = 283;
+  mapsetup.indepstrength = 2;
+  int32_t spawned = 0;
+  for (uint32_t seed = 1; seed <= 60; seed++) {
+    SCOPED_TRACE(seed);
+    const auto month = [seed](bool byrule) {
+      clearunits();
+      squares[5][5].terrain = TERR_SPIDERTHICKET;
+      squares[5][5].spec &= ~SQ_HOLD;
+      seedrnd(seed);
+      if (!byrule) {
+        spawnindependents();
+      } else if (rnd(100) < 12) {
+        sitepop(PL_INDEPENDENTS, 5, 5, SITEPOP_PLAIN, "2d4*Large Spider & 2d4*Small Spider");
+        setholdit(5, 5, 1);
+      }
+      std::string seen;
+      for (int32_t u = 0; u <= unitlast; u++)
+        seen += std::to_string(unittab[u].mnr) + "@" + std::to_string(unittab[u].x) + "," +
+                std::to_string(unittab[u].y) + " ";
+      return seen + ((squares[5][5].spec & SQ_HOLD) ? "held" : "");
+    };
+    const std::string bymonth = month(false);
+    EXPECT_EQ(bymonth, month(true));
+    spawned += unitlast >= 0;
+  }
+  mapsetup.indepstrength = 1;
+  EXPECT_GT(spawned, 0);
 }
 
 TEST_F(Spawns, GraveyardsRaiseTheDeadOnlyOnTheMainWorld) {
