@@ -13,6 +13,8 @@
 #include "support/worldfixture.h"
 #include "turn/gameloop.h"
 #include "units/followers.h"
+#include "units/monlookup.h"
+#include "units/montab.h"
 #include "units/unitstore.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -133,6 +135,20 @@ TEST_F(Spawns, AnEmptySpiderThicketBreedsAsASiteAndHolds) {
   }
   mapsetup.indepstrength = 1;
   EXPECT_GT(spawned, 0);
+}
+
+// An unsealed chamber lets out the second kind of Penumbral, for the horrors.
+TEST_F(Spawns, AnUnsealedChamberLetsOutPenumbralsForTheHorrors) {
+  constexpr int16_t TERR_UNSEALEDCHAMBER = 226;
+  squares[5][5].terrain = TERR_UNSEALEDCHAMBER;
+  ASSERT_GT(monthsuntilspawn(5, 5, 200), 0);
+  const int32_t second = indexedmn2n("1:Penumbral", 0);
+  ASSERT_GE(second, 0);
+  EXPECT_NE(second, mn2n("Penumbral", 0));
+  for (int32_t u = 0; u <= unitlast; u++) {
+    EXPECT_EQ(unittab[u].mnr, second);
+    EXPECT_EQ(unittab[u].owner, PL_HORRORS);
+  }
 }
 
 TEST_F(Spawns, GraveyardsRaiseTheDeadOnlyOnTheMainWorld) {
