@@ -239,6 +239,18 @@ static constexpr int32_t ENCH_CIRCLEOFFLAMES = 18;
 static constexpr int32_t ENCH_KOBOLDHATCHERY = 19;
 static constexpr int32_t ENCH_KOBOLDSTRONGHOLD = 20;
 static constexpr int32_t FX_MINEFORT = 157;
+
+// The best miner on a square: the highest value of the mining ability among
+// its living units, each read as its best single source.
+static int32_t bestminer(int32_t x, int32_t y) {
+  int32_t best = 0;
+  for (int32_t u = sqwalkfirst(x, y); u >= 0; u = sqwalknext(u, x, y)) {
+    const unit &s = unittab[u];
+    if (s.hp > 0 && s.x == x && s.y == y)
+      best = std::max(best, unitability(u, FX_MINEFORT, FXBEST, nullptr, 0, nullptr));
+  }
+  return best;
+}
 static constexpr int32_t FX_SITEWALLS = 1167;
 
 int32_t sqfort(int32_t x, int32_t y) {
@@ -256,7 +268,7 @@ int32_t sqfort(int32_t x, int32_t y) {
     w = 0x2218;
   } else if (terrainhas(t, TSPEC_MINE)) {
     // Miners fortify the mine they stand in.
-    const int32_t miners = squareability(-1, x, y, FX_MINEFORT, 0);
+    const int32_t miners = bestminer(x, y);
     if (miners > 0) w = (w & 0x1fc00) | (miners == 1 ? 0x211 : miners == 2 ? 0x212 : 0x213);
   }
   if (here(ENCH_PYRAMIDWALLS)) w = 0xa01;

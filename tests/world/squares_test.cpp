@@ -340,6 +340,13 @@ TEST_F(SquaresUnits, MinersFortifyTheirMine) {
     EXPECT_EQ(sqfort(4, 4), (terraintab[14].fort & 0x1fc00) | c.fort) << c.miners;
     killunit(u);
   }
+  // A miner's value is its best single one: an item and its own gift of 1
+  // each make a miner of 1, not of 2.
+  const int32_t u = newunit(4, 4, 3, -1, tmpl("Spearman"));
+  unittab[u].items[0] = static_cast<int16_t>(makeitem(1, {{157, 1}}));
+  setextraability(u, 157, 1);
+  EXPECT_EQ(sqfort(4, 4), (terraintab[14].fort & 0x1fc00) | 0x211);
+  killunit(u);
   squares[5][5].terrain = TERR_PLAIN;  // no mine, no miners' walls
   setextraability(newunit(5, 5, 3, -1, tmpl("Spearman")), 157, 2);
   EXPECT_EQ(sqfort(5, 5), 0);
