@@ -245,17 +245,21 @@ static int32_t incomefx(int32_t p, int32_t key, int32_t summode) {
 // The units of the owner's side standing on the square.
 static int32_t unitsthere(int32_t u, int32_t p, int32_t x, int32_t y, int32_t k, uint64_t spec) {
   const bool mine = spec & TSPEC_MINE;
-  // Only these kinds ask the units there.
-  if (x < scanwidth && squnits[x][y] != 0 && (k == RES_GOLD || k == RES_IRON || isgem(k) || k == RES_TRADE)) {
-    if (!wholemapindexed) indexunits(x, y, x, y);
-    auto limited = [&](int32_t id) { return u + std::min(u, 100 * sideability(p, x, y, id, false)); };
+  // Only these kinds ask the units there. A square where none stand gives
+  // them abilities of 0, which still doubles a yield the enchantments of
+  // enemies have made negative.
+  if (k == RES_GOLD || k == RES_IRON || isgem(k) || k == RES_TRADE) {
+    const bool units = x < scanwidth && squnits[x][y] != 0;
+    if (units && !wholemapindexed) indexunits(x, y, x, y);
+    auto ability = [&](int32_t id, bool best) { return units ? sideability(p, x, y, id, best) : 0; };
+    auto limited = [&](int32_t id) { return u + std::min(u, 100 * ability(id, false)); };
     if (k == RES_GOLD) {
       u = limited(FX_LIMITGOLD);
-      if (u > 0) u -= u * sideability(p, x, y, FX_LAIRGOLDPEN, true) / 100;
-      if (mine) u = percent(u, sideability(p, x, y, FX_LOCALGOLDBONUS, false));
+      if (u > 0) u -= u * ability(FX_LAIRGOLDPEN, true) / 100;
+      if (mine) u = percent(u, ability(FX_LOCALGOLDBONUS, false));
     } else if (k == RES_IRON) {
       u = limited(FX_LIMITIRON);
-      if (mine) u = percent(u, sideability(p, x, y, FX_LOCALIRONBONUS, false));
+      if (mine) u = percent(u, ability(FX_LOCALIRONBONUS, false));
     } else if (isgem(k)) {
       u = limited(FX_LIMITGEMS);
     } else if (k == RES_TRADE) {

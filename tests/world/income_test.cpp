@@ -240,6 +240,21 @@ TEST_F(Income, MinesMinersAndTheClass) {
   EXPECT_EQ(sqincome(0, 4, 3, RES_GOLD), 700);
 }
 
+// An enemy's enchantment that takes more gold than the square yields leaves
+// a debt that the army's limit doubles, whether or not anyone stands there,
+// before the class's flat bonus pays it off.
+TEST_F(Income, ADebtOfGoldDoublesWithOrWithoutAnArmy) {
+  own(0, 3, 3, VILLAGE);
+  playerclass[0] = TESTCLASS;
+  classtab[TESTCLASS].fx[0][0] = 217;
+  classtab[TESTCLASS].fx[0][1] = 3;
+  ritualfx({{1151, -6}});
+  putench(50, 4, 3, 3, TESTRITUAL);  // 500 - 600 = -100, doubled to -200, +300
+  EXPECT_EQ(sqincome(0, 3, 3, RES_GOLD), 100);
+  putunit(3, 3, 0, BODY);
+  EXPECT_EQ(sqincome(0, 3, 3, RES_GOLD), 100);
+}
+
 TEST_F(Income, TheGoldOfAPlayer) {
   own(2, 3, 3, VILLAGE);
   own(2, 4, 3, VILLAGE);
