@@ -117,9 +117,9 @@ TEST_F(Sharedgroups, ForcedRowsPlaceTheirHosts) {
        PL_INDEPENDENTS, true},
       {"popvoidgroup", 2, 1, {}, PL_HORRORS, true},
       {"popvoidgroup", 9, 1, {{"Displacer Beast", -1}}, PL_HORRORS, true},
-      // The spiders' row holds before they arrive, and their taking the
-      // square clears the flag again.
-      {"popvoidgroup", 12, 1, {{"Phase Spider", -1}}, PL_HORRORS, false},
+      // The spiders' row holds before they arrive, so that they take the
+      // square, and holds it again after their taking cleared the flag.
+      {"popvoidgroup", 12, 1, {{"Phase Spider", -1}}, PL_HORRORS, true},
       {"popvoidgroup", 15, 1, {}, PL_HORRORS, true},
       {"popvoidgroup", 3, 1, {}, PL_HORRORS, false},
       {"popvoidgroup", 7, 1, {}, PL_HORRORS, false},
