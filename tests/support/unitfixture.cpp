@@ -46,12 +46,16 @@ static void startuponce() {
   done = true;
 }
 
-void unitworld::SetUp() {
+void usecompiledtemplates() {
   startuponce();
   resetmods();
   std::copy(compiledsprites.begin(), compiledsprites.end(), monsprorig);
   monlast = monendrow("test") - 1;
   setunitspritesizes(unitfile.data(), static_cast<int64_t>(unitfile.size()));
+}
+
+void unitworld::SetUp() {
+  usecompiledtemplates();
   extrasizes.clear();
   makeworld({{40, 30, TERR_PLAIN}, {20, 20, TERR_PLAIN}, {40, 30, TERR_PLAIN}});
   memset(unittab, 0, sizeof unittab);

@@ -25,6 +25,9 @@ class unitworld : public ::testing::Test {
 int32_t tmpl(const char *name);
 // The compiled-in item table as start-up counts it, in place of no items.
 void usecompileditems();
+// The compiled-in templates as start-up leaves them: their pictures found in
+// the unit sprite file, no row a test changed, no test template behind them.
+void usecompiledtemplates();
 // Item n with ability pairs and bit words; returns n.
 int32_t makeitem(int32_t n, std::initializer_list<fxpair> fx, uint64_t spec = 0, uint64_t aff = 0,
                  uint64_t bonus = 0, uint64_t move = 0);

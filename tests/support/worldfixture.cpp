@@ -129,6 +129,7 @@ void readyautomaticgame() {
   cmdsociety = -1;
   randommapw = randommaph = -1;
   loadmapname[0] = '\0';
+  usecompiledtemplates();
 }
 
 namespace {

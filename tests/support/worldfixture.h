@@ -44,8 +44,9 @@ std::vector<std::string> knowngrid(int32_t p, int32_t x0, int32_t y0, int32_t w,
 // game needs before its new game is made.
 void usegamedata();
 // Readies the automatic mode for a new default game: every slot empty, no
-// loaded game, battle-report mode, society, map size or map file, so that
-// start() makes the game the program makes with no switches.
+// loaded game, battle-report mode, society, map size or map file, and the
+// templates as start-up leaves them, so that start() makes the game the
+// program makes with no switches.
 void readyautomaticgame();
 // Seeds both generators and plays the readied automatic game to its end, the
 // game's printing kept off the test's output; the hooks are the caller's.

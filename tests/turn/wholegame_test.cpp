@@ -69,8 +69,8 @@ TEST(WholeGame, OneSeedPlaysTheSameGameTwice) {
     readyautomaticgame();
     parseswitch(("--gamelog=" + log).c_str());
     updatestatisticshook = endearly;
-    seedrnd(32);
-    srand(32);
+    seedrnd(35);
+    srand(35);
     testing::internal::CaptureStdout();
     start(0);
     testing::internal::GetCapturedStdout();
