@@ -7,6 +7,7 @@
 #include "magic/enchant.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
+#include "runtime/settings.h"
 #include "world/climate.h"
 #include "world/ground.h"
 #include "world/sqowners.h"
@@ -14,6 +15,8 @@
 #include "world/terrain.h"
 #include "world/treq.h"
 #include "worldgen/planes.h"
+#include "worldgen/sitenames.h"
+#include "worldgen/worldterrains.h"
 
 static constexpr int32_t OWNTERRAINS = 10;
 
@@ -106,10 +109,6 @@ void initgems(int32_t x, int32_t y) {
   if (r2 != 0) setgem(x, y, 5, k2, r2, spec);
 }
 
-static constexpr int32_t TERR_OLDBATTLEFIELD = 19;
-static constexpr int32_t TERR_ZIGGURAT = 167;
-static constexpr int32_t TERR_ATAVIVILLAGE = 348;
-
 void initcorpses(int32_t x, int32_t y) {
   if (!onmap(x, y)) return;
   square &sq = squares[x][y];
@@ -138,11 +137,35 @@ void initcorpses(int32_t x, int32_t y) {
   }
 }
 
+// The sites a square made anew is named for: forests of old, towers,
+// castles, capitals and the cities.
+static bool freshlynamed(int32_t t) {
+  switch (t) {
+    case TERR_ANCIENTFOREST:
+    case TERR_GUARDTOWER:
+    case TERR_GUARDTOWER2:
+    case TERR_CASTLE:
+    case TERR_OLDCASTLERUIN:
+    case TERR_INFERNALTOWER:
+    case TERR_CAPITOLIUM:
+    case TERR_CAPITOLIUM2:
+    case TERR_HAUNTEDCITY:
+    case TERR_HAUNTEDCAPITOLIUM:
+    case TERR_CAPITAL: return true;
+    default: return terrainhas(t, TSPEC_CITYNAME);
+  }
+}
+
 void initsquare(int32_t x, int32_t y) {
-  if (sqterrain(x, y) < 0) return;
+  const int32_t t = sqterrain(x, y);
+  if (t < 0) return;
   initgems(x, y);
   initcorpses(x, y);
   squares[x][y].name[0] = '\0';
+  if (nocitynames || t == TERR_PLAIN || !freshlynamed(t)) return;
+  char name[SITENAME_SIZE];
+  makesitename(x, y, name);
+  setsitename(x, y, name);
 }
 
 // Void, or a square that leads back out of the Void.

@@ -5,12 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "classes/citadels.h"
 #include "classes/classdata.h"
 #include "classes/players.h"
 #include "magic/enchant.h"
 #include "runtime/rng.h"
+#include "runtime/settings.h"
 #include "support/unitfixture.h"
 #include "support/worldfixture.h"
 #include "units/ability.h"
@@ -214,6 +216,34 @@ TEST_F(Setterrain, FreshSquare) {
   EXPECT_EQ(squares[5][5].gems[0], 1);
   EXPECT_EQ(squares[5][5].corpses[4], 0);
   initsquare(-1, 5);  // nothing off the map
+}
+
+// A site made anew gets a name of its kind, unless names are switched off;
+// other sites get none.
+TEST_F(Setterrain, AFreshSiteIsNamed) {
+  const struct {
+    const char *what;
+    int16_t terrain;
+    uint8_t nonames;
+    bool named;
+  } cases[] = {
+      {"a city", CITY, 0, true},
+      {"a castle", 22, 0, true},
+      {"an ancient forest", TERR_ANCIENTFOREST, 0, true},
+      {"a city without names", CITY, 1, false},
+      {"a gem deposit", GEMDEPOSIT, 0, false},
+      {"a plain", TERR_PLAIN, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    squares[5][5].terrain = c.terrain;
+    snprintf(squares[5][5].name, SQNAME_SIZE, "Old name");
+    nocitynames = c.nonames;
+    initsquare(5, 5);
+    nocitynames = 0;
+    EXPECT_NE(std::string(squares[5][5].name), "Old name");
+    EXPECT_EQ(squares[5][5].name[0] != '\0', c.named) << squares[5][5].name;
+  }
 }
 
 TEST_F(Setterrain, WorthOwning) {
