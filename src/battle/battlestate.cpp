@@ -8,7 +8,6 @@
 
 float batrandfrac[BATRANDFRACS];
 int32_t batreplaydelay = 0;
-uint8_t battleinprogress = 0;
 int32_t batseed = 0;
 
 int32_t batx = -1, baty = -1;

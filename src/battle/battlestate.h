@@ -13,7 +13,6 @@ constexpr int BATRANDFRACS = 128;
 
 extern float batrandfrac[BATRANDFRACS];  // fixed fractions for the battle drawing
 extern int32_t batreplaydelay;
-extern uint8_t battleinprogress;
 extern int32_t batseed;
 
 // The start-up values: fractions from the standard generator, replay delay

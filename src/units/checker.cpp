@@ -259,7 +259,7 @@ void bc(const char *label, int32_t level) {
   if (level <= 0 && padmode > 0) return;
   // Commanders always; units from level 1, but not while a battle holds them.
   checkcommanders(label);
-  if (level > 0 && !battleinprogress) checkunits(label);
+  if (level > 0 && !infight) checkunits(label);
   // The terrain and item tables from level 2, the square counts from level 3.
   if (level > 1) checktables();
   if (level > 2) checksquares(label);

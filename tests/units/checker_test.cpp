@@ -29,7 +29,7 @@ class Checker : public unitworld {
     plaintemplate(BODY, "Test Body");
     nochecks = servermode = clientmode = 0;
     padmode = 0;
-    battleinprogress = 0;
+    infight = 0;
     debuglevel = 0;
     batwidth = 0;
   }
@@ -162,9 +162,9 @@ TEST_F(Checker, UnitChecksWaitForTheBattleAndForLevelOne) {
   const int32_t u = soldier(0);
   unittab[u].mnr = -1;
   bc("label", 0);
-  battleinprogress = 1;
+  infight = 1;
   bc("label", 1);
-  battleinprogress = 0;
+  infight = 0;
 }
 
 TEST_F(CheckerDeath, UnitFaults) {
