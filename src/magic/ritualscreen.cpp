@@ -164,7 +164,7 @@ int32_t ritualverdict(int32_t cnr, int32_t rnr, char *tip, int32_t size) {
   // A terrain is matched by its name, so every terrain of that name will do.
   // The negation of a requirement ("anywhere but ...") is no terrain, and is
   // asked like the other requirements.
-  const bool negated = t >= TREQ_NEGFIRST && t <= TREQ_NEGLAST;
+  const bool negated = negatedtreq(t);
   if (t >= 0 && !negated && (t >= MAXTERRAINS || here < 0 || !sameterrainname(t, here))) {
     tipformat(tip, size, "Only possible in a %s (right click for ritual info)", treqname(t), 0);
     return 0;
@@ -391,7 +391,7 @@ void buildritualinfo(int32_t rnr) {
   // Where it can be cast: the main world's own requirement counts on every plane here.
   const int32_t main = fx32(rnr, FX_VELTMARKTERR);
   const int32_t t = main != 0 ? main : r.terr;
-  if (t >= 0 && !(t >= TREQ_NEGFIRST && t <= TREQ_NEGLAST)) infoline("Can only be cast in a %s", treqname(t));
+  if (t >= 0 && !negatedtreq(t)) infoline("Can only be cast in a %s", treqname(t));
   else if (t == TREQ_ANYWHERE) addtext(PI_TEXTLINE, "Can be cast anywhere");
   else infoline("Can only be cast in %s", treqname(t));
   const int32_t terr20 = fx32(rnr, FX_REBATETERR20), terr50 = fx32(rnr, FX_REBATETERR50);

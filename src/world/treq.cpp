@@ -148,7 +148,7 @@ static_assert(sizeof classnames / sizeof classnames[0] == -TREQ_NAMEDLAST + 1);
 static bool isgroup(int32_t code) { return code <= TREQ_GROUP0 && code > TREQ_GROUP0 - TERRGROUPS; }
 
 bool validtreq(int32_t code) {
-  if (code >= TREQ_NEGFIRST && code <= TREQ_NEGLAST) return validtreq(code - TREQ_NEGATE);
+  if (negatedtreq(code)) return validtreq(code - TREQ_NEGATE);
   return code >= TREQ_LOWEST && code < MAXTERRAINS;
 }
 
@@ -355,7 +355,7 @@ bool terrainnamedat(int32_t treq, int32_t x, int32_t y) {
 }
 
 int32_t checktreq(int32_t treq, int32_t x, int32_t y) {
-  if (treq >= TREQ_NEGFIRST && treq <= TREQ_NEGLAST) return !checktreq(treq - TREQ_NEGATE, x, y);
+  if (negatedtreq(treq)) return !checktreq(treq - TREQ_NEGATE, x, y);
   if (treq < TREQ_LOWEST || treq >= MAXTERRAINS) fatalexitf("bad treq %d", treq);
   if (treq >= 0) return getplane(x, y) >= 0 && terrainnamedat(treq, x, y);
   if (x < 0 || x >= scanwidth || x >= worldw || y < 0 || y >= worldh) return 0;

@@ -18,6 +18,8 @@ constexpr int32_t TREQ_LOWEST = -1200;
 constexpr int32_t TREQ_NEGATE = 10000;     // code + 10000 is the negation of code
 constexpr int32_t TREQ_NEGFIRST = 8001;
 constexpr int32_t TREQ_NEGLAST = 11999;
+// Whether a code is the negation of another ("anywhere but ...").
+constexpr bool negatedtreq(int32_t code) { return code >= TREQ_NEGFIRST && code <= TREQ_NEGLAST; }
 constexpr int32_t TREQ_CITADELS = -23;
 constexpr int32_t TREQ_OUTDOORS = -21;
 constexpr int32_t TREQ_VOIDGATEWAYS = -53;
