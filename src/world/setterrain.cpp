@@ -137,32 +137,15 @@ void initcorpses(int32_t x, int32_t y) {
   }
 }
 
-// The sites a square made anew is named for: forests of old, towers,
-// castles, capitals and the cities.
-static bool freshlynamed(int32_t t) {
-  switch (t) {
-    case TERR_ANCIENTFOREST:
-    case TERR_GUARDTOWER:
-    case TERR_GUARDTOWER2:
-    case TERR_CASTLE:
-    case TERR_OLDCASTLERUIN:
-    case TERR_INFERNALTOWER:
-    case TERR_CAPITOLIUM:
-    case TERR_CAPITOLIUM2:
-    case TERR_HAUNTEDCITY:
-    case TERR_HAUNTEDCAPITOLIUM:
-    case TERR_CAPITAL: return true;
-    default: return terrainhas(t, TSPEC_CITYNAME);
-  }
-}
-
 void initsquare(int32_t x, int32_t y) {
   const int32_t t = sqterrain(x, y);
   if (t < 0) return;
   initgems(x, y);
   initcorpses(x, y);
   squares[x][y].name[0] = '\0';
-  if (nocitynames || t == TERR_PLAIN || !freshlynamed(t)) return;
+  // Sites are named as the world names them, but for the infernal
+  // citadels, whose names are their own and come with the world.
+  if (nocitynames || (t >= TERR_INFERNALCITADEL && t <= TERR_INFERNALCITADELLAST)) return;
   char name[SITENAME_SIZE];
   makesitename(x, y, name);
   setsitename(x, y, name);
