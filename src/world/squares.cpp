@@ -239,6 +239,7 @@ static constexpr int32_t ENCH_CIRCLEOFFLAMES = 18;
 static constexpr int32_t ENCH_KOBOLDHATCHERY = 19;
 static constexpr int32_t ENCH_KOBOLDSTRONGHOLD = 20;
 static constexpr int32_t FX_MINEFORT = 157;
+static constexpr int32_t FX_SITEWALLS = 1167;
 
 // The best miner on a square: the highest value of the mining ability among
 // its living units, each read as its best single source.
@@ -251,7 +252,6 @@ static int32_t bestminer(int32_t x, int32_t y) {
   }
   return best;
 }
-static constexpr int32_t FX_SITEWALLS = 1167;
 
 int32_t sqfort(int32_t x, int32_t y) {
   const int32_t t = sqterrain(x, y);
