@@ -73,6 +73,16 @@ static void adddeserts(int32_t n) {
   }
 }
 
+void rangechances(int32_t draw, int32_t &p, int32_t &q) {
+  const float unit = static_cast<float>(draw / 2147483647.0);
+  const float a = static_cast<float>(2.0 * std::numbers::pi * unit);
+  // The angle is kept in single precision, but its cosine and sine are taken
+  // in double: the float versions round a cosine just below 1 up to 1, which
+  // turns a chance of 99 into 100 and changes the blob's draws.
+  p = static_cast<int32_t>(90.0 * std::cos(static_cast<double>(a)) + 10.0);
+  q = static_cast<int32_t>(90.0 * std::sin(static_cast<double>(a)) + 10.0);
+}
+
 // Ranges: the two chances pull each blob along a random direction. The
 // angle comes from the system generator.
 static void addranges(int32_t n) {
@@ -80,10 +90,8 @@ static void addranges(int32_t n) {
     showmsg(-1, "New World");
     int32_t x, y;
     randlandloc(LANDLOC_ANY, x, y);
-    const float unit = static_cast<float>(rand() / 2147483647.0);
-    const float a = static_cast<float>(2.0 * std::numbers::pi * unit);
-    const int32_t p = static_cast<int32_t>(90.0 * std::cos(a) + 10.0);
-    const int32_t q = static_cast<int32_t>(90.0 * std::sin(a) + 10.0);
+    int32_t p, q;
+    rangechances(rand(), p, q);
     specblob(x, y, p, q, 3 + rnd(8), TERR_MOUNTAINS, TERR_MOUNTAINS, 0, 0);
   }
 }

@@ -19,6 +19,10 @@ void addworldfeatures();
 // A random land square of the kind inside plane 0, one square off its edge.
 // It draws until one is found: callers first make sure that one exists.
 void randlandloc(int32_t kind, int32_t &x, int32_t &y);
+// The horizontal and vertical chances of a mountain range whose direction
+// comes from a draw of the system generator: 90 x cos and 90 x sin of the
+// angle, plus 10.
+void rangechances(int32_t draw, int32_t &p, int32_t &q);
 // Local temperature changes: hills cool their own square, volcanoes warm and
 // other mountains cool a small patch around them.
 void adjtemp();

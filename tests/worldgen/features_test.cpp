@@ -204,3 +204,21 @@ TEST(Features, TemperatureChangesNeedThePlaneOfTheCorner) {
   makeworld({});
   EXPECT_DEATH(adjtemp(), "adjtemp: bad pn");
 }
+
+// The chances of a range's direction at its draws of the system generator:
+// a cosine or sine just below 1 stays below it, so the chance is 99, not 100.
+TEST(Features, RangeChancesFollowTheAngle) {
+  struct rangecase {
+    int32_t draw, p, q;
+  };
+  const rangecase cases[] = {
+      {0, 100, 10},          {10000, 99, 10},   {536870912, 9, 99},  {1073741823, -79, 9},
+      {1610612735, 10, -79}, {2147483647, 99, 10}, {300000000, 67, 79},
+  };
+  for (const rangecase &c : cases) {
+    int32_t p = 0, q = 0;
+    rangechances(c.draw, p, q);
+    EXPECT_EQ(p, c.p) << c.draw;
+    EXPECT_EQ(q, c.q) << c.draw;
+  }
+}
