@@ -64,6 +64,15 @@ static int32_t nearestchamber(const int32_t *xs, const int32_t *ys, int32_t n, i
   return best;
 }
 
+void chambertunnels(const int32_t *xs, const int32_t *ys, int32_t n, int32_t *tunnelto) {
+  // A chamber an earlier one has already reached digs none of its own.
+  bool reached[INFERNO_MAXCHAMBERS] = {};
+  for (int32_t i = 0; i < n; i++) {
+    tunnelto[i] = reached[i] ? -1 : nearestchamber(xs, ys, n, i);
+    if (tunnelto[i] >= 0) reached[tunnelto[i]] = true;
+  }
+}
+
 void createinferno() {
   // The plane, as large as the main world.
   const int32_t p = addplane(planenames[PLANE_INFERNO], planes[PLANE_VELTMARK].w, planes[PLANE_VELTMARK].h);
@@ -132,12 +141,11 @@ void createinferno() {
   infernochambery = chy[0];
   // Tunnels between neighbouring chambers, and from every chamber to the
   // centre.
-  int32_t dugto[INFERNO_MAXCHAMBERS];
+  int32_t tunnelto[INFERNO_MAXCHAMBERS];
+  chambertunnels(chx, chy, chambers, tunnelto);
   for (int32_t i = 0; i < chambers; i++) {
-    const int32_t j = nearestchamber(chx, chy, chambers, i);
-    dugto[i] = j;
-    if (j < 0 || (j < i && dugto[j] == i)) continue;
-    mapmarkriver(chx[i], chy[i], chx[j], chy[j], MARK_INF_TUNNEL, RIVER_CAVEROCK);
+    const int32_t j = tunnelto[i];
+    if (j >= 0) mapmarkriver(chx[i], chy[i], chx[j], chy[j], MARK_INF_TUNNEL, RIVER_CAVEROCK);
   }
   mm2t(MARK_INF_CHAMBER, TERR_ASHFIELD);
   mmct(MARK_INF_TUNNEL, TERR_CAVEWALL, TERR_ROCKGROUND);

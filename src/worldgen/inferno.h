@@ -29,6 +29,11 @@ constexpr int16_t MARK_INF_PILLAR = 50;
 // The first cave chamber, where the Citadel of Abaddon will stand.
 extern int32_t infernochamberx, infernochambery;
 
+// The tunnels of n chambers (at most INFERNO_MAXCHAMBERS), in chamber order:
+// each digs to its nearest chamber (least squared distance, the first on
+// ties), unless an earlier chamber's tunnel already reached it. tunnelto[i]
+// is the chamber chamber i digs to, -1 none.
+void chambertunnels(const int32_t *xs, const int32_t *ys, int32_t n, int32_t *tunnelto);
 // Appends Inferno and builds its terrain.
 void createinferno();
 // Scatters Inferno's sites and places its citadels, city and pit.

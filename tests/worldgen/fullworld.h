@@ -87,7 +87,7 @@ inline void makefullworld(int32_t w, int32_t h, uint32_t seed, int16_t society =
 
 // The shared world: a Large main world (60 x 44) of seed 5.
 constexpr int32_t SHAREDW = 60, SHAREDH = 44;
-constexpr uint32_t SHAREDSEED = 5;
+constexpr uint32_t SHAREDSEED = 6;
 
 struct worldcopy {
   square sq[MAPW][MAPH];

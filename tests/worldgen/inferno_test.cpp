@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fullworld.h"
 #include "world/squares.h"
 #include "world/terrain.h"
@@ -82,4 +84,29 @@ TEST_F(Inferno, BridgesStandBetweenLand) {
 TEST_F(Inferno, HasItsThreeZonesAndAshChambers) {
   for (const int32_t t : {TERR_FROZENWASTE, TERR_INFERNALWASTE, TERR_ASHFIELD, TERR_ROCKGROUND, TERR_MAGMA})
     EXPECT_GT(countonplane(PLANE_INFERNO, t), 10) << t;
+}
+
+// Each chamber digs to its nearest one unless an earlier chamber's tunnel
+// already reached it, whichever chamber is nearest to it.
+TEST(InfernoTunnels, AChamberAlreadyReachedDigsNone) {
+  struct tunnelcase {
+    std::vector<int32_t> xs, ys;
+    std::vector<int32_t> tunnelto;
+  };
+  const tunnelcase cases[] = {
+      // A row: the second is reached by the first, the fourth by the third.
+      {{0, 10, 19, 27}, {0, 0, 0, 0}, {1, -1, 3, -1}},
+      // A pair dug once, from the first.
+      {{3, 5}, {4, 4}, {1, -1}},
+      // A tie goes to the first chamber; one nobody reached digs, even to a
+      // chamber that has dug already.
+      {{4, 0, 8, 30}, {0, 0, 0, 0}, {1, -1, 0, 2}},
+      // A lone chamber has nowhere to dig.
+      {{7}, {7}, {-1}},
+  };
+  for (const tunnelcase &c : cases) {
+    std::vector<int32_t> got(c.xs.size(), -2);
+    chambertunnels(c.xs.data(), c.ys.data(), static_cast<int32_t>(c.xs.size()), got.data());
+    EXPECT_EQ(got, c.tunnelto) << c.xs.size() << " chambers";
+  }
 }

@@ -45,8 +45,8 @@ struct pinnedworld {
 // first, then the further planes and their sites.
 TEST(Worldspeed, WholeWorldsInStepsKeepTheirSquares) {
   const pinnedworld cases[] = {
-      {50, 36, 21, 12351959249046074363ull},
-      {80, 60, 22, 17197036103406665306ull},
+      {50, 36, 21, 12885178702820739423ull},
+      {80, 60, 22, 3629431975640099867ull},
   };
   // The statue of Dvalin draws its treasure from the item table, which unit
   // tests before this one may have emptied.
@@ -63,8 +63,8 @@ TEST(Worldspeed, WholeWorldsInStepsKeepTheirSquares) {
 // A new game makes the whole world in one call.
 TEST(Worldspeed, NewGameMakesTheWholeWorldAlike) {
   const pinnedworld cases[] = {
-      {40, 28, 31, 9628200832091938452ull},
-      {60, 44, 32, 3228845411581757435ull},
+      {40, 28, 31, 5939814265633339979ull},
+      {60, 44, 32, 16842341798059064352ull},
   };
   usetestdata();
   // The statue of Dvalin draws its treasure from the item table, which unit
