@@ -36,14 +36,24 @@ constexpr int TEMPSPACEBLOCK = 1000;
 constexpr int TEMPSPACEBLOCKS = 100000;  // 100,000,000 bytes in all
 constexpr int TEMPSPACETRIES = 12;
 
+constexpr int TEMPDIRTRIES = 1000;  // numbers drawn for a free temporary folder name
+
+// A path cut to its buffer would name another folder than the one meant, or
+// the same folder for two purposes: such a path stops the program, naming it.
+// A path that fills the buffer to its last character counts as cut.
+static void checkfits(int len, const char *path) {
+  if (len < 0 || len >= FILEPATH_SIZE - 1)
+    fatalexitf("Path too long (at most %d characters): '%s'", FILEPATH_SIZE - 2, path);
+}
+
 static void setpath(char *dst, const char *value) {
-  snprintf(dst, FILEPATH_SIZE, "%s", value);
-  expandpath(dst);
+  checkfits(snprintf(dst, FILEPATH_SIZE, "%s", value), dst);
+  checkfits(expandpath(dst), dst);
 }
 
 static void setsubpath(char *dst, const char *parent, const char *name) {
-  snprintf(dst, FILEPATH_SIZE, "%s/%s", parent, name);
-  expandpath(dst);
+  checkfits(snprintf(dst, FILEPATH_SIZE, "%s/%s", parent, name), dst);
+  checkfits(expandpath(dst), dst);
 }
 
 // Creates a directory with its missing parents; the program cannot run without it.
@@ -115,13 +125,19 @@ static void choosetempbase(char *base) {
 void maketempdir() {
   char base[FILEPATH_SIZE];
   choosetempbase(base);
+  // The name is made in a buffer of its own: the exit routine cleans up
+  // whatever filepath_temp names, which must never be another folder.
+  char name[FILEPATH_SIZE];
+  int tries = 0;
   do {
+    if (++tries > TEMPDIRTRIES) fatalexitf("Failed to create temp dir '%s'", name);
     // Two statements, so that the game generator draws before rand().
     uint32_t draw = rnddraw();
     int32_t n = static_cast<int32_t>(draw % 100000);
     n += rand() % 100000;
-    snprintf(filepath_temp, FILEPATH_SIZE, "%s/vrk5_%d", base, n);
-  } while (direxistsf("%s", filepath_temp));
+    checkfits(snprintf(name, sizeof name, "%s/vrk5_%d", base, n), name);
+  } while (direxistsf("%s", name));
+  snprintf(filepath_temp, FILEPATH_SIZE, "%s", name);
   makedirorexit(filepath_temp, "temp");
   char marker[FILEPATH_SIZE];
   snprintf(marker, sizeof marker, "%s/tmp_ingt", filepath_temp);

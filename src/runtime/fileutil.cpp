@@ -252,6 +252,7 @@ void appendfile(const char *path, const void *data, int64_t length) {
 int mymkdir(const char *path) {
   if (isdir(path)) return 0;
   if (mkdir(path, 0755) == 0) return 1;
+  if (path[0] == 0) return -1;  // an empty path names no folder
   // Create the missing parents from the top down. Each level is tried once,
   // so a path that cannot be made costs one attempt per level.
   char prefix[FILEPATH_SIZE];

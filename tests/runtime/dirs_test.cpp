@@ -199,6 +199,37 @@ TEST_F(DirsDeathTest, NoSaveDirectoryAtAllIsFatal) {
   EXPECT_DEATH(makesavedirs(), "Något gick fel\nFailed to create save dir '" + wanted + "'\n");
 }
 
+// A folder under the root whose path is exactly len characters long, made of
+// names short enough for the file system.
+std::string deepfolder(const std::string &root, size_t len) {
+  std::string path = root;
+  while (path.size() + 1 < len) path += "/" + std::string(std::min<size_t>(200, len - path.size() - 1), 'd');
+  fs::create_directories(path);
+  return path;
+}
+
+// A path that would be cut to its buffer stops the program, whichever
+// setting it comes from, before any folder is made of it.
+TEST_F(DirsDeathTest, PathsTooLongForTheirBufferAreFatal) {
+  const std::string toolong = "Något gick fel\nPath too long \\(at most 2498 characters\\): '";
+  snprintf(filepath_data, FILEPATH_SIZE, "%s/gamedata", root.c_str());
+  // The save folder exists, but its maps folder's name would fill the buffer.
+  const std::string save = deepfolder(root, FILEPATH_SIZE - 6);
+  ASSERT_TRUE(isdir(save));
+  setenv("VRK5_SAVE", save.c_str(), 1);
+  EXPECT_DEATH(makesavedirs(), toolong + ".*/d+/maps'\n");
+  setenv("VRK5_SAVE", (save + "/more").c_str(), 1);
+  EXPECT_DEATH(makesavedirs(), toolong);
+  // A save folder with room for its longest name, "/oldipadr", has room for
+  // every name.
+  setenv("VRK5_SAVE", save.substr(0, FILEPATH_SIZE - 2 - 9).c_str(), 1);
+  makesavedirs();
+  EXPECT_TRUE(isdir(filepath_savegames));
+  unsetenv("VRK5_SAVE");
+  setenv("VRK5_DATA", std::string(FILEPATH_SIZE, 'x').c_str(), 1);
+  EXPECT_DEATH(finddatadir(), toolong + "x+'\n");
+}
+
 // Temporary directories are made only where no 100 MB space test would run.
 class DirsTempTest : public DirsTest {
  protected:
@@ -291,6 +322,16 @@ TEST_F(DirsTempDeathTest, TemporaryDirectoryThatCannotBeMadeIsFatal) {
   writetestfile(root + "/afile", "x");
   setenv("TMP", (root + "/afile").c_str(), 1);
   EXPECT_DEATH(maketempdir(), "Något gick fel\nFailed to create temp dir '" + root + "/afile/vrk5_[0-9]+'\n");
+}
+
+// A temporary folder whose numbered name would be cut stops the program and
+// cleans up nothing: a cut name could be the folder it lies in.
+TEST_F(DirsTempDeathTest, ATemporaryFolderNameTooLongIsFatal) {
+  const std::string base = deepfolder(root, FILEPATH_SIZE - 8);
+  writetestfile(base + "/tmp_np", "kept");
+  setenv("TMP", base.c_str(), 1);
+  EXPECT_DEATH(maketempdir(), "Något gick fel\nPath too long \\(at most 2498 characters\\): '.*/vrk5_[0-9]*'\n");
+  EXPECT_EQ(readtestfile(base + "/tmp_np"), "kept");
 }
 
 TEST_F(DirsTempTest, SetupFindsAllThreeDirectories) {

@@ -323,6 +323,7 @@ TEST_F(FileutilTest, MyMkdirCreatesParents) {
       {at("a/b/c"), 0},
       {at("x/y/"), 1},
       {at("file/sub"), -1},
+      {"", -1},
   };
   for (const testcase &c : cases) {
     SCOPED_TRACE(c.path);
