@@ -38,22 +38,20 @@ constexpr int TEMPSPACETRIES = 12;
 
 constexpr int TEMPDIRTRIES = 1000;  // numbers drawn for a free temporary folder name
 
-// A path cut to its buffer would name another folder than the one meant, or
-// the same folder for two purposes: such a path stops the program, naming it.
-// A path that fills the buffer to its last character counts as cut.
-static void checkfits(int len, const char *path) {
+// A cut path could also name one folder for two purposes.
+void checkpathfits(int len, const char *path) {
   if (len < 0 || len >= FILEPATH_SIZE - 1)
     fatalexitf("Path too long (at most %d characters): '%s'", FILEPATH_SIZE - 2, path);
 }
 
 static void setpath(char *dst, const char *value) {
-  checkfits(snprintf(dst, FILEPATH_SIZE, "%s", value), dst);
-  checkfits(expandpath(dst), dst);
+  checkpathfits(snprintf(dst, FILEPATH_SIZE, "%s", value), dst);
+  checkpathfits(expandpath(dst), dst);
 }
 
 static void setsubpath(char *dst, const char *parent, const char *name) {
-  checkfits(snprintf(dst, FILEPATH_SIZE, "%s/%s", parent, name), dst);
-  checkfits(expandpath(dst), dst);
+  checkpathfits(snprintf(dst, FILEPATH_SIZE, "%s/%s", parent, name), dst);
+  checkpathfits(expandpath(dst), dst);
 }
 
 // Creates a directory with its missing parents; the program cannot run without it.
@@ -135,7 +133,7 @@ void maketempdir() {
     uint32_t draw = rnddraw();
     int32_t n = static_cast<int32_t>(draw % 100000);
     n += rand() % 100000;
-    checkfits(snprintf(name, sizeof name, "%s/vrk5_%d", base, n), name);
+    checkpathfits(snprintf(name, sizeof name, "%s/vrk5_%d", base, n), name);
   } while (direxistsf("%s", name));
   snprintf(filepath_temp, FILEPATH_SIZE, "%s", name);
   makedirorexit(filepath_temp, "temp");

@@ -14,6 +14,10 @@ extern char filepath_gamelogs[FILEPATH_SIZE];
 extern char filepath_temp[FILEPATH_SIZE];
 extern char filename_exe[FILEPATH_SIZE];
 
+// Stops the program, naming the path, when a path formatted to len
+// characters would be cut to its buffer of FILEPATH_SIZE (or fills it to the
+// last character): a cut path names another file or folder than meant.
+void checkpathfits(int len, const char *path);
 void finddatadir();
 void makesavedirs();  // the save directory and its subdirectories
 void maketempdir();

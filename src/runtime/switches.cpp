@@ -155,7 +155,9 @@ void setgamelog(const char *arg) {
 }
 
 void setdumpstrings(const char *) {
-  snprintf(dumpstringspath, sizeof dumpstringspath, "%s/transtrings.txt", filepath_save);
+  static_assert(sizeof dumpstringspath == FILEPATH_SIZE);
+  checkpathfits(snprintf(dumpstringspath, sizeof dumpstringspath, "%s/transtrings.txt", filepath_save),
+                dumpstringspath);
   remove(dumpstringspath);
 }
 

@@ -287,6 +287,14 @@ TEST_F(Switches, DumpstringsRemovesTheOldDump) {
   EXPECT_FALSE(std::filesystem::exists(dump));
 }
 
+// A save folder with room for its own folders may have none for the dump's
+// name, which is then not cut to another file's.
+TEST_F(SwitchesDeathTest, ADumpPathTooLongStopsTheProgram) {
+  const std::string save(FILEPATH_SIZE - 2 - 15, 's');
+  snprintf(filepath_save, FILEPATH_SIZE, "%s", save.c_str());
+  EXPECT_DEATH(parseswitch("--dumpstrings"), "Path too long \\(at most 2498 characters\\): 's+/transtrings.txt'");
+}
+
 TEST_F(Switches, LoadmapLooksInTheMapsFolder) {
   const std::string existing = dirs.root + "/mine.txt";
   writetestfile(existing, "map");
