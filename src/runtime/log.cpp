@@ -1,5 +1,6 @@
 #include "runtime/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -98,12 +99,43 @@ void stoptimer(const char *name) {
   timerdepth--;
 }
 
+// The fatal text of the exit under way, kept while its clean-up runs: a
+// failure inside the clean-up (a damaged sample block met when the sounds
+// are released) calls the routine again.
+static std::atomic<bool> exiting{false};
+static char exittext[FATALTEXT_SIZE];
+static bool reported = false;  // the exit's own report is written
+
+// Writes the report in one call, so that a message from another thread
+// cannot interleave.
+static void writereport(const char *first, const char *second) {
+  char report[2 * FATALTEXT_SIZE + 40];
+  int n = second ? snprintf(report, sizeof report, "Något gick fel\n%s\n%s\n", first, second)
+                 : snprintf(report, sizeof report, "Något gick fel\n%s\n", first);
+  if (n > static_cast<int>(sizeof report) - 1) n = sizeof report - 1;
+  if (write(STDERR_FILENO, report, n) < 0) {
+    // Nothing is left to report the failure to.
+  }
+}
+
 [[noreturn]] void fatalexit(const char *text) {
+  if (text == nullptr) text = "";
+  if (exiting.exchange(true)) {
+    // Called again from the clean-up: nothing more is cleaned up, and the
+    // failure that began the exit, if any and not yet reported, is reported
+    // before this one.
+    const char *first = exittext[0] && !reported ? exittext : nullptr;
+    if (first && text[0]) writereport(first, text);
+    else if (first || text[0]) writereport(first ? first : text, nullptr);
+    else exit(0);
+    abort();
+  }
+  snprintf(exittext, sizeof exittext, "%s", text);
   cleanuptemp();
   if (exithook_sound) exithook_sound();
   if (exithook_network) exithook_network();
   if (exithook_workshop) exithook_workshop();
-  if (text == nullptr || text[0] == 0) {
+  if (text[0] == 0) {
     if (exithook_display) exithook_display();
     fflush(stdout);
     exit(0);
@@ -111,13 +143,8 @@ void stoptimer(const char *name) {
   logdebug1("Något gick fel\n");
   logdebug1("%s\n", text);
   fflush(stdout);
-  // One write, so that a message from another thread cannot interleave.
-  char report[FATALTEXT_SIZE + 40];
-  int n = snprintf(report, sizeof report, "Något gick fel\n%s\n", text);
-  if (n > static_cast<int>(sizeof report) - 1) n = sizeof report - 1;
-  if (write(STDERR_FILENO, report, n) < 0) {
-    // Nothing is left to report the failure to.
-  }
+  writereport(text, nullptr);
+  reported = true;
   if (exithook_fatallog) exithook_fatallog(text);
   abort();
 }

@@ -98,6 +98,26 @@ TEST(Log, FatalTextAbortsAfterReport) {
   fatalif(false, "never");
 }
 
+// A failure inside the exit's own clean-up (a damaged block met as the
+// sounds are released) ends the program at once, with both texts reported,
+// instead of calling the clean-up again without end.
+TEST(Log, AFailureDuringTheCleanUpEndsTheExit) {
+  struct cleanupcase {
+    const char *text, *report;
+  };
+  const cleanupcase cases[] = {
+      {"gc, bad cnr", "^Något gick fel\ngc, bad cnr\nmyfree: bad block\n$"},
+      {"", "^Något gick fel\nmyfree: bad block\n$"},
+  };
+  void (*const saved)() = exithook_sound;
+  exithook_sound = [] { fatalexit("myfree: bad block"); };
+  for (const cleanupcase &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DEATH(fatalexit(c.text), c.report);
+  }
+  exithook_sound = saved;
+}
+
 TEST(Log, OrderlyExitRemovesTheTemporaryFolder) {
   testdirs dirs;
   std::string temp = filepath_temp;
