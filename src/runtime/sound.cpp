@@ -14,7 +14,7 @@ mixchannel mixchan[MAXCHANNELS];
 int32_t lastchan = -1;
 uint8_t soundon = 0;
 uint8_t randomstart = 0;
-int32_t latesttune = -1;
+std::atomic<int32_t> latesttune{-1};
 int32_t tunehistory[TUNEHISTORY] = {-1, -1, -1};
 char sounddir[FILEPATH_SIZE];
 
@@ -215,7 +215,10 @@ void playfx(int32_t smp, int32_t adjust) {
   } else if (sampletab[smp].kind != SK_FIXEDPITCH) {
     pitch = 1 + (0.01 * r - 0.005) * randpitch;
   }
-  const int32_t volume = fxvol * (adjust * 255 + 25500) / 10000;
+  // Worked out wide: a weapon's adjustment is data, and a large one must play
+  // loud, not wrap round to silence.
+  const int64_t loud = int64_t{fxvol} * (int64_t{adjust} * 255 + 25500) / 10000;
+  const int32_t volume = static_cast<int32_t>(std::clamp<int64_t>(loud, INT32_MIN, INT32_MAX));
   sound_play(smp, volume, static_cast<float>(std::max(pitch, 0.25)));
 }
 
@@ -233,7 +236,7 @@ void starttune(int32_t tune, int32_t force) {
     logdebug1("*** bad tune nbr %d\n", tune);
     return;
   }
-  logdebug1("starttune %d, latest %d, force %d\n", tune, latesttune, force);
+  logdebug1("starttune %d, latest %d, force %d\n", tune, latesttune.load(), force);
   if (soundon) {
     std::lock_guard<std::mutex> hold(mixlock);
     for (int32_t k = 0; k <= lastchan; k++)

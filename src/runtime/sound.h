@@ -3,6 +3,7 @@
 // on first use or streamed from disk when large. The mixer fills the audio
 // device's buffers; every change to its channels is made under its lock.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -77,7 +78,8 @@ extern int32_t lastchan;  // highest channel in use, -1 none
 
 extern uint8_t soundon;      // the audio device is open
 extern uint8_t randomstart;  // loaded samples start on a random early frame
-extern int32_t latesttune;
+// The tune placed last, by the game or by the mixer chaining a random tune.
+extern std::atomic<int32_t> latesttune;
 extern int32_t tunehistory[TUNEHISTORY];  // [0] the tune that ended last
 extern char sounddir[FILEPATH_SIZE];
 

@@ -319,7 +319,7 @@ TEST_F(MixerTest, ARandomTuneAvoidsTheEndedTuneAndTheLastThree) {
     mixframes(SOUNDBUFFERFRAMES);
     const int32_t now = mixchan[0].sample;
     EXPECT_TRUE(now == 5 || now == 6) << now;
-    EXPECT_EQ(latesttune, now);
+    EXPECT_EQ(latesttune.load(), now);
     EXPECT_EQ(tunehistory[0], 1);
     EXPECT_EQ(tunehistory[1], 2);
     EXPECT_EQ(tunehistory[2], 3);
@@ -501,7 +501,9 @@ TEST_F(SoundTest, PlayfxSetsVolumeFromTheEffectsVolumeAndAdjustment) {
   makesample(0, "fx.sw", le16(constant(2048, 1)), SK_FIXEDPITCH);
   const struct {
     int32_t fxvol, adjust, volume;
-  } cases[] = {{90, 0, 229}, {90, -50, 114}, {100, 0, 255}, {90, 100, 255}, {100, -100, 0}, {40, 10, 112}};
+  } cases[] = {{90, 0, 229},        {90, -50, 114},         {100, 0, 255}, {90, 100, 255},
+               {100, -100, 0},      {40, 10, 112},          {60, 150000, 255}, {100, INT32_MAX, 255},
+               {100, INT32_MIN, 0}, {60, -150000, 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.adjust);
     fxvol = c.fxvol;
@@ -577,7 +579,7 @@ TEST_F(SoundTest, StarttuneFadesTheOldOutAndTheNewIn) {
   EXPECT_FLOAT_EQ(mixchan[ch].volume, 1 / 255.0f);
   EXPECT_FLOAT_EQ(mixchan[ch].faderate, 1.0f) << "the first tune of the run comes in fast";
   EXPECT_FLOAT_EQ(mixchan[ch].fadetarget, 127 / 255.0f);
-  EXPECT_EQ(latesttune, 1);
+  EXPECT_EQ(latesttune.load(), 1);
 
   starttune(1, 0);
   EXPECT_EQ(channelof(1), ch) << "the latest tune is not restarted without force";
@@ -592,7 +594,7 @@ TEST_F(SoundTest, StarttuneFadesTheOldOutAndTheNewIn) {
 
   starttune(2, 0);
   EXPECT_FLOAT_EQ(mixchan[again].faderate, -0.2f);
-  EXPECT_EQ(latesttune, 2);
+  EXPECT_EQ(latesttune.load(), 2);
 }
 
 TEST_F(SoundTest, StarttuneDoesNothingWithoutMusic) {
@@ -603,7 +605,7 @@ TEST_F(SoundTest, StarttuneDoesNothingWithoutMusic) {
   starttune(-1, 1);
   starttune(lastsample + 1, 1);
   EXPECT_EQ(lastchan, -1);
-  EXPECT_EQ(latesttune, -1);
+  EXPECT_EQ(latesttune.load(), -1);
 }
 
 TEST_F(SoundTest, ChangesampleGivesASampleAnotherFile) {
