@@ -155,6 +155,33 @@ TEST(MemDeathTest, FaultsEndTheProgramWithTheirMessage) {
          mymemcheck(p);
        },
        "myfree: corrupted mem block \\(low\\) \\[16: 0,0,0,0,0,0,0,0\\]\n"},
+      {"second release",
+       [] {
+         void *p = mymalloc(12);
+         myfree(p);
+         myfree(p);
+       },
+       "myfree: freeing already freed memory \\[12\\]\n"},
+      {"second release of a large block",
+       [] {
+         void *p = mymalloc(300000);
+         myfree(p);
+         mymemcheck(p);
+       },
+       "myfree: freeing already freed memory \\[300000\\]\n"},
+      {"release of what was never handed out",
+       [] {
+         static uint8_t stack[32] = {};
+         myfree(stack + MEMHEADER);
+       },
+       "myfree: no such mem block\n"},
+      {"length bytes damaged, guards whole",
+       [] {
+         auto *p = static_cast<uint8_t *>(mymalloc(4));
+         head(p)[2] = 1;  // 65,540: its high guards would lie far outside the block
+         myfree(p);
+       },
+       "myfree: corrupted mem block \\(low\\) \\[65540\\]\n"},
       {"request the header cannot hold",
        [] { mymalloc(int64_t{1} << 48); },
        "out of memory! 268435456 MB wanted\\. Used: [0-9]+ MB, [0-9]+:[0-9]+\n"},
