@@ -28,8 +28,10 @@ namespace {
 // last ones released: a block is looked up before any byte of it is read,
 // so that a second release, or the release of something never handed out,
 // reads no memory the program no longer owns.
+// The table is never destroyed: loader threads may still take and release
+// blocks while the program's exit runs the destructors of its statics.
 std::mutex blocklock;
-std::unordered_map<const void *, int64_t> liveblocks;
+std::unordered_map<const void *, int64_t> &liveblocks = *new std::unordered_map<const void *, int64_t>;
 constexpr int RELEASEDKEPT = 256;
 struct releasedblock {
   const void *data;
