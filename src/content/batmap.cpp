@@ -7,6 +7,7 @@
 #include "battle/battleground.h"
 #include "battle/battlestate.h"
 #include "classes/players.h"
+#include "runtime/fileutil.h"
 #include "runtime/log.h"
 #include "runtime/rng.h"
 #include "runtime/settings.h"
@@ -70,7 +71,7 @@ struct mapbytes {
 // The file up to its end or the first failed read; false when it cannot be
 // opened.
 static bool readmapbytes(const char *path, mapbytes &m) {
-  FILE *f = fopen(path, "rb");
+  FILE *f = openplainfile(path, "rb");
   if (!f) return false;
   uint8_t chunk[16384];
   size_t got;

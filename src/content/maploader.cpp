@@ -397,7 +397,7 @@ static int32_t readmaplines(FILE *f, const char *path, const char *planename, in
 // Opens a map file; logs and notes the failure.
 static FILE *openmap(const char *path) {
   resetreader();
-  FILE *f = fopen(path, "r");
+  FILE *f = openplainfile(path, "r");
   if (!f) {
     snprintf(maperror, sizeof maperror, "Could not open map: %s", path);
     logwarning("Could not open map: %s\n", path);
@@ -438,7 +438,7 @@ static void mapdefaults() {
 static int32_t datamapwidth(const char *file) {
   char path[FILEPATH_SIZE + 32];
   snprintf(path, sizeof path, "%s/%s", filepath_data, file);
-  FILE *f = fopen(path, "r");
+  FILE *f = openplainfile(path, "r");
   if (!f) return 0;
   int64_t w = 0;
   char line[MAPLINE_SIZE];

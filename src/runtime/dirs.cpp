@@ -44,14 +44,21 @@ void checkpathfits(int len, const char *path) {
     fatalexitf("Path too long (at most %d characters): '%s'", FILEPATH_SIZE - 2, path);
 }
 
+// The path expanded in place, stopping the program when it was cut.
+static void expandwhole(char *dst) {
+  bool cut = false;
+  const int len = expandpath(dst, &cut);
+  checkpathfits(cut ? FILEPATH_SIZE : len, dst);
+}
+
 static void setpath(char *dst, const char *value) {
   checkpathfits(snprintf(dst, FILEPATH_SIZE, "%s", value), dst);
-  checkpathfits(expandpath(dst), dst);
+  expandwhole(dst);
 }
 
 static void setsubpath(char *dst, const char *parent, const char *name) {
   checkpathfits(snprintf(dst, FILEPATH_SIZE, "%s/%s", parent, name), dst);
-  checkpathfits(expandpath(dst), dst);
+  expandwhole(dst);
 }
 
 // Creates a directory with its missing parents; the program cannot run without it.

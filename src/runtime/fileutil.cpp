@@ -1,9 +1,12 @@
 #include "runtime/fileutil.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/fileio.h"
 #include "runtime/log.h"
@@ -35,18 +38,42 @@ static int lastseparator(const char *path) {
   return last;
 }
 
-// Opens a file for binary reading. A directory also opens on this system, but
-// it is never a file to load, so it counts as missing.
-static FILE *openforreading(const char *path) {
-  FILE *f = fopen(path, "rb");
-  if (f == nullptr) return nullptr;
+FILE *openplainfile(const char *path, const char *mode) {
+  int flags = 0;
+  const bool both = strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r':
+      flags = both ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags = (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      return nullptr;
+  }
+  // Opened without waiting: a pipe with nobody at its other end would
+  // otherwise hold the open for ever. What is read must be a plain file, as a
+  // pipe or terminal could still keep a read waiting; a write may go to a
+  // device that takes it.
+  const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    fclose(f);
+  const bool fits = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || (mode[0] != 'r' && !S_ISDIR(st.st_mode)));
+  if (!fits || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
     return nullptr;
   }
+  FILE *f = fdopen(fd, mode);
+  if (f == nullptr) close(fd);
   return f;
 }
+
+// Opens a file for binary reading. A directory or a pipe is never a file to
+// load, so it counts as missing.
+static FILE *openforreading(const char *path) { return openplainfile(path, "rb"); }
 
 static bool isdir(const char *path) {
   DIR *d = opendir(path);
@@ -206,7 +233,7 @@ uint32_t filechecksumf(const char *fmt, ...) {
 // when less than everything reached the disc.
 static int writewhole(const char *path, const char *mode, const void *data, int64_t length, int64_t *written) {
   *written = 0;
-  FILE *f = fopen(path, mode);
+  FILE *f = openplainfile(path, mode);
   if (f == nullptr) return -1;
   // Unbuffered, so that the count fwrite returns is what reached the system.
   setvbuf(f, nullptr, _IONBF, 0);
@@ -267,8 +294,11 @@ int mymkdir(const char *path) {
   return mkdir(path, 0755) == 0 || isdir(path) ? 1 : -1;
 }
 
-int expandpath(char *path) {
+int expandpath(char *path, bool *cut) {
   char out[FILEPATH_SIZE];
+  // Whether an expansion was cut to the buffer; the trailing separators
+  // removed below could hide the cut from the length.
+  int wanted = 0;
   if (path[0] == '%') {
     const char *close = strchr(path + 1, '%');
     if (close != nullptr) {
@@ -279,19 +309,21 @@ int expandpath(char *path) {
         printf("env var '%s' not found\n", name);
         value = ".";
       }
-      snprintf(out, sizeof out, "%s%s", value, close + 1);
+      wanted = std::max(wanted, snprintf(out, sizeof out, "%s%s", value, close + 1));
       copypath(path, FILEPATH_SIZE, out);
     }
   }
   const char *home = getenv("HOME");
   if (home != nullptr) {
     if (strcmp(path, "~") == 0 || strcmp(path, "~/") == 0) {
+      wanted = std::max(wanted, static_cast<int>(strlen(home)));
       copypath(path, FILEPATH_SIZE, home);
     } else if (strncmp(path, "~/", 2) == 0) {
-      snprintf(out, sizeof out, "%s/%s", home, path + 2);
+      wanted = std::max(wanted, snprintf(out, sizeof out, "%s/%s", home, path + 2));
       copypath(path, FILEPATH_SIZE, out);
     }
   }
+  if (cut) *cut = wanted >= FILEPATH_SIZE;
   int len = static_cast<int>(strlen(path));
   while (len > 1 && isseparator(path[len - 1])) path[--len] = 0;
   return len;

@@ -17,6 +17,10 @@ int direxistsexactf(const char *path);
 int fileexistsexactf(const char *path);
 
 // The whole file in a new guarded block (no terminator); fatal when missing.
+// fopen with the mode's meaning, but the open never waits for another
+// program: a file to read must be a plain file (a directory, pipe or device
+// opens as nothing), a file to write anything but a directory.
+FILE *openplainfile(const char *path, const char *mode);
 void *myloadmalloc(const char *path);
 void *myloadmallocf(const char *path);
 void loadtextfile(const char *path, char *buffer, int size);
@@ -30,6 +34,8 @@ int savetextfile(const char *path, const char *text);  // -1 cannot create, -2 s
 void appendfile(const char *path, const void *data, int64_t length);  // fatal on failure
 
 int mymkdir(const char *path);  // 0 existed, 1 created, -1 failed
-int expandpath(char *path);     // rewrites a FILEPATH_SIZE buffer in place
+// Rewrites a FILEPATH_SIZE buffer in place and returns its length; *cut,
+// when given, tells whether an expansion did not fit and was cut.
+int expandpath(char *path, bool *cut = nullptr);
 void setextension(char *name, int size, const char *extension);
 int countfileswithext(const char *dir, const char *ext1, const char *ext2);

@@ -691,7 +691,7 @@ static int32_t jpeginfo(const uint8_t *data, int64_t len, int32_t *w, int32_t *h
 
 int32_t imageinfo(const char *path, int32_t *w, int32_t *h) {
   *w = *h = 0;
-  FILE *f = fopen(path, "rb");
+  FILE *f = openplainfile(path, "rb");
   if (f == nullptr) {
     logdebug1("failed to load: '%s'\n", path);
     return IMAGE_NOFILE;

@@ -167,7 +167,7 @@ static bool startsample(mixchannel &c, int32_t smp) {
   if (s.loaded == SL_STREAM) {
     char path[FILEPATH_SIZE];
     samplepath(smp, path, sizeof path);
-    c.stream = fopen(path, "rb");
+    c.stream = openplainfile(path, "rb");
     return c.stream != nullptr;
   }
   return s.loaded == SL_MEMORY && s.length > 0;

@@ -6,6 +6,7 @@
 #include "classes/classdata.h"
 #include "classes/players.h"
 #include "classes/resources.h"
+#include "runtime/fileutil.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "turn/autoresults.h"
@@ -45,7 +46,7 @@ static void playerline(FILE *f, int32_t p) {
 
 void updategamelog() {
   if (clientmode || gamelogname[0] == 0) return;
-  FILE *f = fopen(gamelogname, "ab");
+  FILE *f = openplainfile(gamelogname, "ab");
   if (!f) {
     logwarning("Failed to open gamelog: %s\n", gamelogname);
     return;

@@ -225,6 +225,11 @@ TEST_F(DirsDeathTest, PathsTooLongForTheirBufferAreFatal) {
   setenv("VRK5_SAVE", save.substr(0, FILEPATH_SIZE - 2 - 9).c_str(), 1);
   makesavedirs();
   EXPECT_TRUE(isdir(filepath_savegames));
+  // A home folder cut inside a run of separators leaves a shorter path once
+  // they are removed, which is still not the folder meant.
+  setenv("HOME", std::string(FILEPATH_SIZE - 100, 'h').c_str(), 1);
+  setenv("VRK5_SAVE", ("~/" + std::string(200, '/') + "vrk5save").c_str(), 1);
+  EXPECT_DEATH(makesavedirs(), toolong + "h+'");
   unsetenv("VRK5_SAVE");
   setenv("VRK5_DATA", std::string(FILEPATH_SIZE, 'x').c_str(), 1);
   EXPECT_DEATH(finddatadir(), toolong + "x+'\n");

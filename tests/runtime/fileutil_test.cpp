@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/mem.h"
@@ -115,6 +117,33 @@ TEST_F(FileutilTest, ExpandPathCutsALongValueToTheBuffer) {
   EXPECT_EQ(expanded("%VRK5TESTVAR%/maps"), std::string(FILEPATH_SIZE - 1, 'v'));
 }
 
+// A cut is told even where the trailing separators it leaves are removed
+// and the path comes out shorter than the buffer.
+TEST_F(FileutilTest, ExpandPathTellsACut) {
+  const std::string home(FILEPATH_SIZE - 10, 'h');
+  scopedenv var("HOME", home.c_str());
+  struct cutcase {
+    std::string path;
+    bool cut;
+    size_t length;
+  };
+  const cutcase cases[] = {
+      {"~/" + std::string(20, '/') + "save", true, home.size()},
+      {"~/" + std::string(7, 'a'), false, home.size() + 8},
+      {"~/" + std::string(9, 'a'), true, FILEPATH_SIZE - 1},
+      {"~", false, home.size()},
+      {"plain" + std::string(20, '/'), false, 5},
+  };
+  for (const cutcase &c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 30));
+    char buf[FILEPATH_SIZE];
+    snprintf(buf, sizeof buf, "%s", c.path.c_str());
+    bool cut = !c.cut;
+    EXPECT_EQ(expandpath(buf, &cut), static_cast<int>(c.length));
+    EXPECT_EQ(cut, c.cut);
+  }
+}
+
 TEST_F(FileutilTest, SetExtensionReplacesOnlyTheLastComponentsExtension) {
   struct testcase {
     const char *name;
@@ -204,6 +233,29 @@ TEST_F(FileutilTest, ExistenceAndSize) {
   // The size helper takes a path, never a format.
   writetestfile(at("100%d"), "12");
   EXPECT_EQ(filesizef(at("100%d").c_str()), 2);
+}
+
+// A pipe with nobody at its other end is no file: reading or sizing it
+// finds nothing and writing to it cannot open it, and none of them waits.
+TEST_F(FileutilTest, APipeIsNoFileAndNothingWaitsForIt) {
+  const std::string pipe = at("pipe");
+  // A death test's child runs the test again in the same folder.
+  ASSERT_TRUE(mkfifo(pipe.c_str(), 0600) == 0 || errno == EEXIST) << strerror(errno);
+  EXPECT_EQ(fileexists(pipe.c_str()), 0);
+  EXPECT_EQ(filesizef(pipe.c_str()), 0);
+  EXPECT_EQ(openplainfile(pipe.c_str(), "rb"), nullptr);
+  EXPECT_EQ(openplainfile(pipe.c_str(), "r+b"), nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(savetextfile(pipe.c_str(), "abc"), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "savefile: error opening file '" + pipe + "'\n");
+  EXPECT_DEATH(myloadmalloc(pipe.c_str()), "myloadmalloc: can't open '" + pipe + "'");
+  // A plain file still opens in every mode.
+  for (const char *mode : {"wb", "ab", "rb", "r+b", "r"}) {
+    FILE *f = openplainfile(at("plain").c_str(), mode);
+    EXPECT_NE(f, nullptr) << mode;
+    if (f) fclose(f);
+  }
+  EXPECT_EQ(openplainfile(root.c_str(), "wb"), nullptr);
 }
 
 TEST_F(FileutilTest, MyLoadMallocLoadsTheWholeFile) {
