@@ -126,13 +126,15 @@ struct savewriter : fieldwriter<savewriter> {
   off_t reserved = 0;  // bytes of the file whose blocks are taken; -1 when the filesystem cannot
   off_t lastlength = 0;  // the length of the last save written completely
   bool overwrite = false;  // the file holds an older save, perhaps longer
+  bool durable = false;    // the file reaches the disc before it is closed
   struct stat made = {};   // the file as the last save written completely left it
   bool madeknown = false;
   uint8_t buf[SAVECHUNK + ROOMMAX];
 
-  void start(FILE *file, bool over) {
+  void start(FILE *file, bool over, bool todisc) {
     f = file;
     overwrite = over;
+    durable = todisc;
     ok = true;
     n = 0;
     written = 0;
@@ -187,6 +189,12 @@ struct savewriter : fieldwriter<savewriter> {
     if (ok && (overwrite || reserved > written) && ftruncate(fileno(f), written) != 0) {
       logdebug1("the save could not be cut to its length (%s)\n", strerror(errno));
       if (overwrite) ok = false;
+    }
+    // A save that is to take the place of a player's save is on the disc
+    // before it does, so that a failure of the system then loses neither.
+    if (ok && durable && fsync(fileno(f)) != 0) {
+      logdebug1("the save could not be sent to the disc (%s)\n", strerror(errno));
+      ok = false;
     }
     // The file's identity after its last change, to know it again later.
     madeknown = ok && fstat(fileno(f), &made) == 0;
@@ -556,10 +564,11 @@ static void remembersave(const char *path, const char *description) {
 }
 
 // Writes the whole game into f, opened for path and positioned at its start.
-// A file written over is cut to the new save's length.
-static int writegame(FILE *f, const char *path, const char *description, bool overwrite) {
+// A file written over is cut to the new save's length; a durable one is on
+// the disc when this returns.
+static int writegame(FILE *f, const char *path, const char *description, bool overwrite, bool durable) {
   savewriter &w = writer;
-  w.start(f, overwrite);
+  w.start(f, overwrite, durable);
   putheader(w, description);
   putworldevents(w);
   putplanes(w);
@@ -580,12 +589,27 @@ int savegame(const char *path, const char *description) {
   // Any save, even one that fails, leaves the remembered one behind the
   // game.
   last.known = false;
-  FILE *f = fopen(path, "wb");
+  FILE *f = openplainfile(path, "wb");
   if (!f) {
     logdebug1("can't open '%s' for saving\n", path);
     return 0;
   }
-  return writegame(f, path, description, false);
+  return writegame(f, path, description, false, false);
+}
+
+// The hidden file made anew: whatever lay at its name before (a file left
+// behind, a link, a pipe) is taken away, so that the new save is written
+// into a plain file of its own and never through a link into another.
+static FILE *freshhidden(const char *hidden) {
+  remove(hidden);
+  const int fd = open(hidden, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    logdebug1("can't open '%s' for saving (%s)\n", hidden, strerror(errno));
+    return nullptr;
+  }
+  FILE *f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
 }
 
 // The hidden file beside path: in the same folder, so that a rename never
@@ -603,7 +627,8 @@ int replacesave(const char *path, const char *description) {
   last.known = false;
   char hidden[FILEPATH_SIZE];
   if (!hiddenbeside(path, hidden)) return 0;
-  if (savegame(hidden, description) == 1) {
+  FILE *f = freshhidden(hidden);
+  if (f && writegame(f, hidden, description, false, true) == 1) {
     if (rename(hidden, path) == 0) {
       remembersave(path, description);
       return 1;
@@ -619,15 +644,17 @@ int exchangesave(const char *path, const char *description) {
   last.known = false;
   char hidden[FILEPATH_SIZE];
   if (!hiddenbeside(path, hidden)) return 0;
-  // Only a plain file is written over; anything else there is left to the
-  // new file's way, which fails as it fails.
-  const int fd = open(hidden, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  FILE *f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  // Only a plain file of no other name is written over, and the open never
+  // waits for a pipe; anything else there is left to the new file's way.
+  const int fd = open(hidden, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat st;
+  const bool plain = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+  FILE *f = plain ? fdopen(fd, "wb") : nullptr;
   if (!f) {
     if (fd >= 0) close(fd);
     return replacesave(path, description);
   }
-  if (writegame(f, hidden, description, true) == 1) {
+  if (writegame(f, hidden, description, true, false) == 1) {
     // The first save has nothing to exchange with.
     if (renameat2(AT_FDCWD, hidden, AT_FDCWD, path, RENAME_EXCHANGE) == 0 || rename(hidden, path) == 0) {
       remembersave(path, description);

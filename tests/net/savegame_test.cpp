@@ -4,8 +4,12 @@
 #include "net/savegame.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <optional>
 
 #include <algorithm>
 #include <cstdint>
@@ -116,24 +120,75 @@ TEST_F(SaveGame, AFailedWriteIsReported) {
   }
 }
 
+// While it lives, a file may grow to no more than the limit, as on a full
+// disc: a write beyond it fails instead of stopping the program.
+class fulldisc {
+ public:
+  explicit fulldisc(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    oldsignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit r = old;
+    r.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~fulldisc() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldsignal);
+  }
+  fulldisc(const fulldisc &) = delete;
+  fulldisc &operator=(const fulldisc &) = delete;
+
+ private:
+  rlimit old = {};
+  void (*oldsignal)(int) = nullptr;
+};
+constexpr rlim_t FULLDISC = 4096;  // room for the start of a save only
+
+bool plainfile(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whatever lies at the hidden name, the save goes into a plain file of its
+// own there, and the old save stays whole until the new one is complete.
 TEST_F(SaveGame, ANewSaveReplacesTheOldOnlyWhenComplete) {
   const std::string old = "an older save\n";
   const struct {
     const char *name;
     std::function<void(const std::string &)> block;  // spoils the hidden file beside the save
+    bool full;  // the disc fills before the save is complete
     bool replaced;
     bool hiddenstays;  // only what the save did not make stays behind
   } cases[] = {
-      {"a save written completely", [](const std::string &) {}, true, false},
+      {"a save written completely", [](const std::string &) {}, false, true, false},
       {"a leftover hidden file is overwritten", [](const std::string &f) { writetestfile(f + "/.game", "junk"); },
-       true, false},
-      {"a full disc", [](const std::string &f) { EXPECT_EQ(symlink("/dev/full", (f + "/.game").c_str()), 0); },
-       false, false},
+       false, true, false},
+      {"a full disc", [](const std::string &) {}, true, false, false},
       {"the hidden name taken by a folder", [](const std::string &f) {
          mkdir((f + "/.game").c_str(), 0700);
          writetestfile(f + "/.game/keep", "k");
        },
-       false, true},
+       false, false, true},
+      {"a pipe nobody reads at the hidden name", [](const std::string &f) {
+         EXPECT_EQ(mkfifo((f + "/.game").c_str(), 0600), 0);
+       },
+       false, true, false},
+      {"a link at the hidden name to a device", [](const std::string &f) {
+         EXPECT_EQ(symlink("/dev/full", (f + "/.game").c_str()), 0);
+       },
+       false, true, false},
+      {"a link at the hidden name to the save", [](const std::string &f) {
+         EXPECT_EQ(symlink("game", (f + "/.game").c_str()), 0);
+       },
+       false, true, false},
+      {"a link at the hidden name to the save, and a full disc", [](const std::string &f) {
+         EXPECT_EQ(symlink("game", (f + "/.game").c_str()), 0);
+       },
+       true, false, false},
+      {"the save's second name at the hidden name, and a full disc", [](const std::string &f) {
+         EXPECT_EQ(link((f + "/game").c_str(), (f + "/.game").c_str()), 0);
+       },
+       true, false, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,11 +196,16 @@ TEST_F(SaveGame, ANewSaveReplacesTheOldOnlyWhenComplete) {
     const std::string path = sub + "/game";
     writetestfile(path, old);
     c.block(sub);
-    EXPECT_EQ(replacesave(path.c_str(), "x"), c.replaced ? 1 : 0);
+    {
+      std::optional<fulldisc> disc;
+      if (c.full) disc.emplace(FULLDISC);
+      EXPECT_EQ(replacesave(path.c_str(), "x"), c.replaced ? 1 : 0);
+    }
+    EXPECT_TRUE(plainfile(path));
     if (c.replaced) {
       const std::string direct = sub + "/direct";
       ASSERT_EQ(savegame(direct.c_str(), "x"), 1);
-      EXPECT_EQ(readtestfile(path), readtestfile(direct));
+      EXPECT_TRUE(readtestfile(path) == readtestfile(direct));
     } else {
       EXPECT_EQ(readtestfile(path), old);
     }
@@ -639,6 +699,7 @@ TEST_F(SaveGame, AKeptHiddenFileIsWrittenOverAndTakesTheSavesPlace) {
     const char *name;
     std::function<void(const std::string &path, const std::string &hidden)> before;
     bool saved;
+    bool full = false;  // the disc fills before the save is complete
   } cases[] = {
       {"no save yet", [](const std::string &, const std::string &) {}, true},
       {"an older save", [](const std::string &p, const std::string &) { writetestfile(p, "an older save"); }, true},
@@ -658,11 +719,11 @@ TEST_F(SaveGame, AKeptHiddenFileIsWrittenOverAndTakesTheSavesPlace) {
          writetestfile(h + "/keep", "k");
        },
        false},
-      {"a full disc behind the hidden name", [](const std::string &p, const std::string &h) {
+      {"a full disc", [](const std::string &p, const std::string &h) {
          writetestfile(p, "an older save");
-         EXPECT_EQ(symlink("/dev/full", h.c_str()), 0);
+         writetestfile(h, "junk");
        },
-       false},
+       false, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -672,7 +733,11 @@ TEST_F(SaveGame, AKeptHiddenFileIsWrittenOverAndTakesTheSavesPlace) {
     const bool hadsave = exists(path);
     const std::string old = readtestfile(path);
     curplayer = 8;
-    EXPECT_EQ(exchangesave(path.c_str(), "autorunsave"), c.saved ? 1 : 0);
+    {
+      std::optional<fulldisc> disc;
+      if (c.full) disc.emplace(FULLDISC);
+      EXPECT_EQ(exchangesave(path.c_str(), "autorunsave"), c.saved ? 1 : 0);
+    }
     if (!c.saved) {
       EXPECT_EQ(readtestfile(path), old);
       removefolder(sub);
@@ -698,6 +763,42 @@ TEST_F(SaveGame, AKeptHiddenFileIsWrittenOverAndTakesTheSavesPlace) {
     removefolder(sub);
   }
   curplayer = BETWEENMONTHS;
+}
+
+// A hidden file that is no plain file of its own is never written into:
+// the save is made afresh beside the old one, which stays whole.
+TEST_F(SaveGame, AnExchangeWritesIntoNothingButAPlainHiddenFile) {
+  const struct {
+    const char *name;
+    std::function<void(const std::string &path, const std::string &hidden)> spoil;
+  } cases[] = {
+      {"a pipe nobody reads", [](const std::string &, const std::string &h) { EXPECT_EQ(mkfifo(h.c_str(), 0600), 0); }},
+      {"a link to the save", [](const std::string &, const std::string &h) {
+         EXPECT_EQ(symlink("autorunsave", h.c_str()), 0);
+       }},
+      {"the save's second name", [](const std::string &p, const std::string &h) {
+         EXPECT_EQ(link(p.c_str(), h.c_str()), 0);
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sub = maketempfolder();
+    const std::string path = sub + "/autorunsave", hidden = sub + "/.autorunsave";
+    writetestfile(path, "an older save");
+    c.spoil(path, hidden);
+    {
+      // A failed save leaves the old one whole.
+      fulldisc disc(FULLDISC);
+      EXPECT_EQ(exchangesave(path.c_str(), "autorunsave"), 0);
+    }
+    EXPECT_TRUE(plainfile(path));
+    EXPECT_EQ(readtestfile(path), "an older save");
+    c.spoil(path, hidden);
+    EXPECT_EQ(exchangesave(path.c_str(), "autorunsave"), 1);
+    EXPECT_TRUE(plainfile(path));
+    EXPECT_TRUE(readtestfile(path) == plainsave(sub, "autorunsave"));
+    removefolder(sub);
+  }
 }
 
 // Sets a file's modification time a second after what it is: what a change
