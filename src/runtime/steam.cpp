@@ -164,7 +164,8 @@ static void writecache() {
 static void readcache() {
   char path[FILEPATH_SIZE + 32];
   cachepath(path, sizeof path);
-  FILE *f = fopen(path, "rb");
+  // Only a plain file: a pipe or device there would hold the start for ever.
+  FILE *f = openplainfile(path, "rb");
   if (f == nullptr) {
     logdebug1("loaded 0 workshop items\n");
     return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -234,6 +235,24 @@ TEST_F(Steam, NoCacheGivesAnEmptyTable) {
   startup();
   EXPECT_EQ(out, "loaded 0 workshop items\n");
   EXPECT_EQ(wslast, -1);
+}
+
+// A pipe, or a link to a device that never ends, in the cache's place is no
+// cache, and the start does not wait for it.
+TEST_F(Steam, ACacheThatIsNoFileGivesAnEmptyTable) {
+  for (const char *kind : {"pipe", "endless device"}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove(cache);
+    if (kind[0] == 'p') {
+      ASSERT_EQ(mkfifo(cache.c_str(), 0600), 0);
+    } else {
+      ASSERT_EQ(symlink("/dev/zero", cache.c_str()), 0);
+    }
+    wslast = 5;
+    nosteam = 1;
+    startup();
+    EXPECT_EQ(wslast, -1);
+  }
 }
 
 TEST_F(Steam, ACacheOf200OrMoreItemsFillsTheTableAndNoMore) {
