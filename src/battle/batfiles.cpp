@@ -105,13 +105,16 @@ int32_t refuse(const char *path, char *why, int32_t whysize, const char *field) 
 
 // The first field of a replay's unit that the battle cannot take, or null:
 // the rules stop the game on a template, commander or item number beyond
-// its table.
+// its table, and square or sum the values of the extra abilities.
 const char *badunitfield(const unit &u) {
   if (u.owner < 0 || u.owner >= MAXPLAYERS) return "unit owner";
   if (u.mnr < 0 || u.mnr >= MAXMONSTERS) return "unit template";
   if (u.fol >= MAXCOMS) return "unit commander";
   for (const int16_t it : u.items)
     if (it >= MAXITEMS) return "unit items";
+  for (int32_t k = 0; k < MAXUFX && u.ufx[k] != 0; k++)
+    if (u.ufx[k] != -1 && (u.ufxval[k] < -REPLAYUFXVALUEMAX || u.ufxval[k] > REPLAYUFXVALUEMAX))
+      return "unit extra abilities";
   return nullptr;
 }
 

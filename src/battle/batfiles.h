@@ -26,6 +26,11 @@ constexpr int32_t REPLAYBLESSMARK = 7820822;
 constexpr int32_t REPLAYBLESSEND = -1;
 constexpr int32_t REPLAYBLESSVALUEMAX = 1000000;  // beyond any blessing's cap; sums stay in range
 constexpr int32_t REPLAYCAVEWALLSMAX = 9;         // all of the 3 x 3 squares
+// The largest size of a value in a unit's extra ability slots: beyond any
+// number the game writes there (unit and template numbers, months, counts
+// and the rituals' values), and small enough that an ability's sum of
+// template, items, blessing and slot stays in range.
+constexpr int32_t REPLAYUFXVALUEMAX = 1000000;
 
 // Writes the replay file of the running battle to path: 1 written, -1 not
 // (warned, and no older file of the name is left).

@@ -42,10 +42,16 @@ void makeclouds(int32_t u) {
   for (const cloud &k : clouds) {
     if (k.value < 2) continue;
     // The footprint widened by the radius; its rim is thinned by chance.
-    const int32_t rad = k.value - 1;
-    const int32_t c0 = x - rad, c1 = x + w - 1 + rad, r0 = y - rad, r1 = y + h - 1 + rad;
-    for (int32_t r = r0; r <= r1; r++)
-      for (int32_t c = c0; c <= c1; c++) {
+    // Only the part on the battleground is walked (cells off it draw
+    // nothing), so a wide cloud costs no more than the field.
+    const int64_t rad = k.value - 1;
+    const int64_t c0 = x - rad, c1 = x + w - 1 + rad, r0 = y - rad, r1 = y + h - 1 + rad;
+    const int32_t cfrom = static_cast<int32_t>(std::max<int64_t>(c0, 0));
+    const int32_t cto = static_cast<int32_t>(std::min<int64_t>(c1, batwidth - 1));
+    const int32_t rfrom = static_cast<int32_t>(std::max<int64_t>(r0, 0));
+    const int32_t rto = static_cast<int32_t>(std::min<int64_t>(r1, BATROWS - 1));
+    for (int32_t r = rfrom; r <= rto; r++)
+      for (int32_t c = cfrom; c <= cto; c++) {
         batsquare *s = batcell(c, r);
         if (!s) continue;
         if ((c == c0 || c == c1) && rnd(100) < CLOUDEDGECHANCE) continue;

@@ -219,9 +219,14 @@ static bool cloudnear(int32_t within1, int32_t within2) { return within2 >= 3 ||
 // A commander of u's side without full poison resistance within reach.
 static bool commandernear(int32_t u, int32_t col, int32_t row, int32_t reach) {
   const int32_t owner = unittab[u].owner;
-  for (int32_t c = col - reach; c <= col + reach; c++)
-    for (int32_t r = row - reach; r <= row + reach; r++) {
-      if (!batcell(c, r)) continue;
+  // Only cells of the battleground can hold a commander, however far the
+  // cloud reaches.
+  const int32_t c0 = static_cast<int32_t>(std::max<int64_t>(0, int64_t{col} - reach));
+  const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(batwidth - 1, int64_t{col} + reach));
+  const int32_t r0 = static_cast<int32_t>(std::max<int64_t>(0, int64_t{row} - reach));
+  const int32_t r1 = static_cast<int32_t>(std::min<int64_t>(BATROWS - 1, int64_t{row} + reach));
+  for (int32_t c = c0; c <= c1; c++)
+    for (int32_t r = r0; r <= r1; r++) {
       const int32_t v = getbatunit(c, r);
       if (v < 0 || v == u || unitcom(v) < 0) continue;
       if ((unittab[v].owner == owner || sameteam(unittab[v].owner, owner)) && poisonres(v) < PROTECTED) return true;

@@ -726,7 +726,8 @@ void battlemorale() {
     const bool ownerside = owner >= 0 && owner < MAXPLAYERS;
     const uint32_t *cells = ownerside ? frights.of(owner, fears.pass) : frights.rows;
     const int32_t w = unitwidth(u), h = unitheight(u);
-    int32_t threat = 0;
+    // Wide: the fears of a whole army add up.
+    int64_t threat = 0;
     // The threats add up, so the marked cells are visited column by column.
     for (int32_t cc = cc0; cc <= cc1; cc++)
       for (uint32_t m = cells[cc] & inreach; m != 0; m &= m - 1) {
@@ -742,7 +743,7 @@ void battlemorale() {
         const int32_t v = sq.unit;
         if (v < 0 || v == u || sameowner(unittab[v].owner, owner)) continue;
         const int32_t f = fears.of(v);
-        if (f != 0 && f * (f + 1) >= batdist(v, u) && samewallside(v, u) >= 1) threat += f;
+        if (f != 0 && int64_t{f} * (f + 1) >= batdist(v, u) && samewallside(v, u) >= 1) threat += f;
       }
     if (threat < 1) continue;
     int32_t roll = 1 + rnd(7);
@@ -754,7 +755,7 @@ void battlemorale() {
       } while (last == 6);
       roll += sum / 2;
     }
-    const int32_t v = roll + threat;
+    const int64_t v = roll + threat;
     const int32_t m = getmorale(u);
     if (v - 1 > m) {
       battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s runs away in fear", fullunitname(u));

@@ -105,7 +105,7 @@ static bool reactions(int32_t att, int32_t tgt, const int32_t *v) {
     const int32_t s = struck ? ab(tgt, answerids[r.slot]) : v[r.slot];
     if (s <= 0) continue;
     const int32_t d = batdist(att, tgt);
-    if (d < 0 || d > s + s * s || !samewallside(att, tgt)) continue;
+    if (d < 0 || d > s + int64_t{s} * s || !samewallside(att, tgt)) continue;
     if (r.enemiesonly &&
         (unittab[att].owner == unittab[tgt].owner || aoefriends(unittab[att].owner, unittab[tgt].owner)))
       continue;

@@ -233,6 +233,10 @@ int32_t readbatmap(const char *path, int32_t centre, int32_t x, int32_t y) {
 
 int32_t loadbatmap(const char *path, int32_t centre, int32_t x, int32_t y) {
   const int32_t result = readbatmap(path, centre, x, y);
-  if (result == BATMAP_BADEND) fatalexit("bad -555");
+  if (result == BATMAP_BADEND) {
+    // The fatal text is terse; the warning before it names the file to mend.
+    logwarning("***** Warning: battle map '%s' does not end with its end marker\n", path);
+    fatalexit("bad -555");
+  }
   return result;
 }

@@ -37,6 +37,7 @@ int16_t batmapground(int16_t ground, int32_t format);
 // column centre, for a battle on (x, y). The battleground must be cleared
 // and batwidth set.
 int32_t readbatmap(const char *path, int32_t centre, int32_t x, int32_t y);
-// readbatmap, ending the program with "bad -555" for a file whose cells do
-// not end with the end marker: 1 read, 0 not.
+// readbatmap, ending the program with "bad -555" (after a warning naming
+// the file) for a file whose cells do not end with the end marker: 1 read,
+// 0 not.
 int32_t loadbatmap(const char *path, int32_t centre, int32_t x, int32_t y);

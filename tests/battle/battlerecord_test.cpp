@@ -259,6 +259,53 @@ TEST_F(BattleRecord, AReplayLeavesTheWorldAsItFoundIt) {
   controller[0] = ctrl;
 }
 
+// A replay may carry any value its check lets through in a unit's extra
+// slots, and the rules square some of them (the reach of fear and of the
+// seduction and petrification auras) and spread clouds as wide as others:
+// at the bound, on either side, such a battle ends and replays the same.
+TEST_F(BattleRecord, ExtraAbilitiesAtTheReplaysBoundFightAndReplay) {
+  const int16_t ctrl = controller[0];
+  const recorded &b = battles[1];
+  const int32_t ids[] = {fxid("fear"),        fxid("seduceaura"),   fxid("petriaura"),
+                         fxid("poisoncloud"), fxid("diseasecloud"), fxid("desolcloud")};
+  for (const int32_t id : ids)
+    for (const int32_t value : {REPLAYUFXVALUEMAX, -REPLAYUFXVALUEMAX}) {
+      SCOPED_TRACE(testing::Message() << "ability " << id << " at " << value);
+      raise(b);
+      for (int32_t u = 0; u <= unitlast; u++)
+        if (unittab[u].x == BATX && unittab[u].y == BATY) setextraability(u, id, value);
+      controller[0] = CTRL_HUMAN;
+      ubr = 1;
+      const auto capture = [] {
+        debuglevel = 1;
+        testing::internal::CaptureStdout();
+      };
+      const auto lines = [] {
+        const std::string out = testing::internal::GetCapturedStdout();
+        debuglevel = 0;
+        std::istringstream in(out);
+        std::string line, kept;
+        while (std::getline(in, line))
+          if (line.rfind("warturn", 0) == 0 || line.rfind("  preeof", 0) == 0 || line.rfind("--- eof", 0) == 0)
+            kept += line + "\n";
+        return kept;
+      };
+      capture();
+      doallfights();
+      const std::string original = lines();
+      ubr = 0;
+      ASSERT_NE(original.find("--- eof fight fight"), std::string::npos);
+      const std::string replay = std::string(filepath_temp) + "/replay.vcr";
+      writetestfile(replay, readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr"));
+      char why[64] = "";
+      ASSERT_EQ(checkreplay(replay.c_str(), why, sizeof why), 0) << why;
+      capture();
+      replayfight(replay.c_str());
+      EXPECT_EQ(lines(), original);
+    }
+  controller[0] = ctrl;
+}
+
 TEST_F(BattleRecord, SeededBattlesLeaveTheirRecordedPrints) {
   for (const recorded &b : battles) {
     SCOPED_TRACE(testing::Message() << b.kind->what << ", seed " << b.seed);

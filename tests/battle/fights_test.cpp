@@ -656,6 +656,8 @@ TEST_F(Replays, ABadReplayFileIsRefusedBeforeAnythingIsParked) {
       {"unit owner", with(units + 4 + 234, std::string("\x20\0", 2)), "unit owner"},
       {"commander beyond the table", with(units + 4 + 16, std::string("\x06\x27\0\0", 4)), "unit commander"},
       {"item beyond the table", with(units + 4 + 212 + 14, std::string("\xe8\x03", 2)), "unit items"},
+      {"extra ability beyond its bound",
+       with(units + 4 + 238, std::string("\x01\0\0\0\0\0\0\0\x41\x42\x0f\0", 12)), "unit extra abilities"},
       {"list ended by -1", with(units, std::string("\xff\xff\xff\xff", 4)), "unit list end"},
       {"cut inside the units", good.substr(0, units + 100), "unit record"},
       {"cut inside the square", good.substr(0, blessings - 60), ""},

@@ -398,7 +398,7 @@ TEST_F(BatMap, DamagedEndsStopTheProgram) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     writetestfile(path, c.bytes);
-    EXPECT_DEATH(loadbatmap(path.c_str(), 20, BX, BY), "bad -555");
+    EXPECT_DEATH(loadbatmap(path.c_str(), 20, BX, BY), "battle map '.*' does not end with its end marker(.|\n)*bad -555");
   }
 }
 
