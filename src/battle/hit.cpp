@@ -68,8 +68,6 @@ static int32_t ab(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, 
 
 static bool hastemplate(int32_t unr) { return unittab[unr].mnr >= 0 && unittab[unr].mnr < MAXMONSTERS; }
 
-static int16_t clamphp(int64_t hp) { return static_cast<int16_t>(std::clamp<int64_t>(hp, -32000, 32000)); }
-
 // Every unit following the commander stops following it.
 static void dropfollowers(int32_t cnr) {
   if (cnr < 0) return;
@@ -386,7 +384,7 @@ void hit(int32_t unr, int32_t d) {
   const int32_t split = ab(unr, FX_SPLIT);
   bool splits = false;
   if (split >= 1 && !disint) {
-    const int32_t cap = std::max(1, maxhp * split / 100);
+    const int32_t cap = static_cast<int32_t>(std::clamp<int64_t>(int64_t{maxhp} * split / 100, 1, INT32_MAX));
     if (d > cap) {
       d = cap;
       splits = true;

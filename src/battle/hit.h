@@ -5,6 +5,7 @@
 // The small routines beside it take units off the grid, end their battle
 // states and count their corpses.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "units/unitstore.h"
@@ -28,6 +29,11 @@ constexpr int32_t FX_COLLAPSE = 493;     // percent chance that neighbours of th
 constexpr int32_t FX_MIRRORIMAGES = 423; // extra ability: mirror images held
 constexpr int32_t RUBBLEPALISADE = 10;   // FX_RUBBLEKIND from which the palisade rows count
 constexpr int32_t KILLINGBLOW = 8999;    // damage above this skips every escape but lives again
+
+// Hit points are held in 16 bits: what a rule works out for them is kept
+// inside this.
+constexpr int32_t HPLIMIT = 32000;
+inline int16_t clamphp(int64_t hp) { return static_cast<int16_t>(std::clamp<int64_t>(hp, -HPLIMIT, HPLIMIT)); }
 
 // The death explosions' weapons.
 constexpr int32_t WPN_POISONEXPL = 283;

@@ -54,8 +54,6 @@ static int32_t weaponparam(const weapon &w, int32_t key) {
 
 static bool startswith(const char *s, const char *prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
 
-static int16_t clamphp(int64_t hp) { return static_cast<int16_t>(std::clamp<int64_t>(hp, -32000, 32000)); }
-
 int32_t summonedmonster(const char *weaponname, int32_t sea) {
   fatalif(!startswith(weaponname, PREFIX_SUMMON), "bad summon");
   const char *name = weaponname + strlen(PREFIX_SUMMON);

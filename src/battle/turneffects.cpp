@@ -190,7 +190,8 @@ int32_t doturneffects(int32_t unr, int32_t n) {
   }
   if (g >= 1 && (un.hp <= 0 || un.hp < maximum())) {
     const int32_t maxhp = maximum();
-    int32_t w = g * maxhp / 100 + 1;
+    // Wide: a large rate of a large body heals no more than a body holds.
+    int32_t w = static_cast<int32_t>(std::min<int64_t>(int64_t{g} * maxhp / 100 + 1, HPLIMIT));
     if (un.flags & UST_DISEASED) w = (w + (batround & 1)) / 2;
     bool may = true;
     if (un.hp <= 0) {
@@ -203,7 +204,7 @@ int32_t doturneffects(int32_t unr, int32_t n) {
         logdebug1("doturneffects: regen for %s = %d (hp %d) p%d (am %d, winner %d)\n", unitname(unr), w, un.hp,
                   un.owner, n, batwinner);
       say(un.hp <= 0 ? "Dead %s regenerates %d HP" : "%s regenerates %d HP", fullunitname(unr), w);
-      un.hp = static_cast<int16_t>(std::min(un.hp + w, maxhp));
+      un.hp = clamphp(std::min(un.hp + w, maxhp));
       battletext(unr, 1, 1, 1, "+%d", w);
     }
   }

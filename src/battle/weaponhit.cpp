@@ -52,6 +52,15 @@ constexpr int32_t HUGETEMPLATEHP = 499;
 
 static int32_t ab(int32_t unr, int32_t id) { return unitability(unr, id, FXSUM, nullptr, 0, nullptr); }
 
+// The largest blow a rule works out; what may be large (strength, a
+// resistance) is worked out wide and kept inside it.
+constexpr int64_t BLOWLIMIT = 1000000;
+
+// Damage after a resistance in percent; a negative one raises it.
+static int32_t resisted(int32_t v, int32_t res) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v - int64_t{v} * res / 100, 0, BLOWLIMIT));
+}
+
 static bool ismeleekind(int32_t kind) { return kind == 1 || kind == 4 || kind == 8 || kind == 17; }
 
 // The effect types act without armour or strength and cannot be dodged.
@@ -281,7 +290,7 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
       if ((ws & wspecbit("arrow")) && (unittab[att].flags2 & BONUS_WIND)) bonus++;
     }
     const int64_t size64 = sweep ? extra : bonus + static_cast<int32_t>(w.dmg) + extra;
-    int32_t size = static_cast<int32_t>(std::clamp<int64_t>(size64, -1, 1000000));
+    int32_t size = static_cast<int32_t>(std::clamp<int64_t>(size64, -1, BLOWLIMIT));
     if (size >= 1) {
       if (size == 1) {
         if (rnd(100) < 50) size = 2;
@@ -493,12 +502,12 @@ int32_t weaponhit(int32_t att, int32_t tgt, int32_t wnr, int64_t extra, int32_t 
   else if (dt == DT_ACID) res = ab(tgt, FX_ACIDRES);
   else elemental = false;
   if (elemental) {
-    v = std::max(0, v - v * res / 100);
+    v = resisted(v, res);
     if (v == 0) skiprest = true;
   }
   if (!skiprest && (dt == DT_POISON || (ws & wspecbit("poison")))) {
     res = ((tspec & SPEC_POISONIMMUNE) ? 100 : 0) + ab(tgt, FX_POISONRES);
-    v = std::max(0, v - v * res / 100);
+    v = resisted(v, res);
     if (v == 0) skiprest = true;
   }
 

@@ -261,48 +261,63 @@ TEST_F(BattleRecord, AReplayLeavesTheWorldAsItFoundIt) {
 
 // A replay may carry any value its check lets through in a unit's extra
 // slots, and the rules square some of them (the reach of fear and of the
-// seduction and petrification auras) and spread clouds as wide as others:
-// at the bound, on either side, such a battle ends and replays the same.
+// seduction and petrification auras), spread clouds as wide as others, and
+// multiply pairs (strength and a resistance, hit points and splitting): at
+// the bound, on either side, such a battle ends and replays the same.
 TEST_F(BattleRecord, ExtraAbilitiesAtTheReplaysBoundFightAndReplay) {
   const int16_t ctrl = controller[0];
   const recorded &b = battles[1];
-  const int32_t ids[] = {fxid("fear"),        fxid("seduceaura"),   fxid("petriaura"),
-                         fxid("poisoncloud"), fxid("diseasecloud"), fxid("desolcloud")};
-  for (const int32_t id : ids)
-    for (const int32_t value : {REPLAYUFXVALUEMAX, -REPLAYUFXVALUEMAX}) {
-      SCOPED_TRACE(testing::Message() << "ability " << id << " at " << value);
-      raise(b);
-      for (int32_t u = 0; u <= unitlast; u++)
-        if (unittab[u].x == BATX && unittab[u].y == BATY) setextraability(u, id, value);
-      controller[0] = CTRL_HUMAN;
-      ubr = 1;
-      const auto capture = [] {
-        debuglevel = 1;
-        testing::internal::CaptureStdout();
-      };
-      const auto lines = [] {
-        const std::string out = testing::internal::GetCapturedStdout();
-        debuglevel = 0;
-        std::istringstream in(out);
-        std::string line, kept;
-        while (std::getline(in, line))
-          if (line.rfind("warturn", 0) == 0 || line.rfind("  preeof", 0) == 0 || line.rfind("--- eof", 0) == 0)
-            kept += line + "\n";
-        return kept;
-      };
-      capture();
-      doallfights();
-      const std::string original = lines();
-      ubr = 0;
-      ASSERT_NE(original.find("--- eof fight fight"), std::string::npos);
-      const std::string replay = std::string(filepath_temp) + "/replay.vcr";
-      writetestfile(replay, readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr"));
-      char why[64] = "";
-      ASSERT_EQ(checkreplay(replay.c_str(), why, sizeof why), 0) << why;
-      capture();
-      replayfight(replay.c_str());
-      EXPECT_EQ(lines(), original);
-    }
+  constexpr int32_t HPBONUS = 20;  // hit points added
+  constexpr int32_t MAX = REPLAYUFXVALUEMAX;
+  struct slot {
+    int32_t id, value;
+  };
+  const std::vector<std::vector<slot>> cases = {
+      {{fxid("fear"), MAX}},           {{fxid("fear"), -MAX}},           {{fxid("seduceaura"), MAX}},
+      {{fxid("petriaura"), MAX}},      {{fxid("poisoncloud"), MAX}},     {{fxid("diseasecloud"), MAX}},
+      {{fxid("desolcloud"), MAX}},     {{fxid("str"), MAX}, {fxid("poisonres"), MAX}},
+      {{fxid("str"), MAX}, {fxid("poisonres"), -MAX}, {fxid("fireres"), -MAX}, {fxid("coldres"), -MAX}},
+      {{fxid("str"), MAX}, {fxid("shockres"), -MAX}, {fxid("acidres"), -MAX}},
+      {{HPBONUS, MAX}, {fxid("split"), MAX}},
+  };
+  // The checksum lines of what runs, with the debug log on.
+  const auto capture = [] {
+    debuglevel = 1;
+    testing::internal::CaptureStdout();
+  };
+  const auto lines = [] {
+    const std::string out = testing::internal::GetCapturedStdout();
+    debuglevel = 0;
+    std::istringstream in(out);
+    std::string line, kept;
+    while (std::getline(in, line))
+      if (line.rfind("warturn", 0) == 0 || line.rfind("  preeof", 0) == 0 || line.rfind("--- eof", 0) == 0)
+        kept += line + "\n";
+    return kept;
+  };
+  for (const std::vector<slot> &slots : cases) {
+    testing::Message what;
+    for (const slot &k : slots) what << " ability " << k.id << " at " << k.value;
+    SCOPED_TRACE(what);
+    raise(b);
+    for (int32_t u = 0; u <= unitlast; u++)
+      if (unittab[u].x == BATX && unittab[u].y == BATY)
+        for (const slot &k : slots) setextraability(u, k.id, k.value);
+    controller[0] = CTRL_HUMAN;
+    ubr = 1;
+    capture();
+    doallfights();
+    const std::string original = lines();
+    ubr = 0;
+    ASSERT_NE(original.find("--- eof fight fight"), std::string::npos);
+    const std::string replay = std::string(filepath_temp) + "/replay.vcr";
+    writetestfile(replay, readtestfile(std::string(filepath_temp) + "/tmp_cbat.vcr"));
+    char why[64] = "";
+    ASSERT_EQ(checkreplay(replay.c_str(), why, sizeof why), 0) << why;
+    capture();
+    replayfight(replay.c_str());
+    EXPECT_EQ(lines(), original);
+  }
   controller[0] = ctrl;
 }
 

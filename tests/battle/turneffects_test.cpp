@@ -297,6 +297,21 @@ TEST_F(TurnEffects, EverySourceOfRegenerationCounts) {
   }
 }
 
+// A rate and a body beyond any template's, as a replay may bring them, heal
+// no more than hit points hold.
+TEST_F(TurnEffects, AHugeRegenerationOfAHugeBodyHealsToTheMostHitPointsHeld) {
+  constexpr int32_t HPBONUS = 20;  // hit points added
+  emptyfield(40);
+  batround = 0;
+  const int32_t u = captive(5, {}, 0);
+  setextraability(u, HPBONUS, 1000000);
+  setextraability(u, fxid("varregen"), 1000000);
+  unittab[u].hp = 30;
+  doturneffects(u, 0);
+  EXPECT_EQ(unittab[u].hp, HPLIMIT);
+  killunit(u);
+}
+
 TEST_F(TurnEffects, OnlyTemplatesThatGrowOrShrinkChangeTheirUnits) {
   // Shrinking at or below its threshold takes the next template, growing
   // at or above it the one before; only the living change.

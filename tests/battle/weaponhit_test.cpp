@@ -379,6 +379,31 @@ TEST_F(WeaponHit, ASweepRollsOnlyItsLeftover) {
   EXPECT_EQ(drawssince(before), 3);
 }
 
+// A blow as large as a blow may be, against resistances far beyond any
+// template's, as a replay may bring them: a full resistance takes it all
+// away, a negative one raises it no further than the largest blow.
+TEST_F(WeaponHit, HugeResistancesAgainstAHugeBlowStayInRange) {
+  const struct {
+    int32_t dmgtype;
+    int32_t res;
+  } cases[] = {{DT_COLD, fxid("coldres")}, {DT_FIRE, fxid("fireres")}, {DT_POISON, fxid("poisonres")}};
+  for (const auto &c : cases)
+    for (const int32_t value : {1000000, -1000000}) {
+      SCOPED_TRACE(testing::Message() << "damage type " << c.dmgtype << ", resistance " << value);
+      SetUp();
+      const strike s = fresh();
+      weapontab[WPN].dmgtype = c.dmgtype;
+      giveability(VICTIM, c.res, value);
+      unittab[s.tgt].hp = 30000;
+      seedrnd(7);
+      const int32_t v = weaponhit(s.att, s.tgt, WPN, 1000000, HITPRIMARY, 1, nullptr, 1);
+      if (value > 0) EXPECT_EQ(v, 0);
+      else EXPECT_GT(v, 30000);
+      EXPECT_LE(v, 1000000);
+      TearDown();
+    }
+}
+
 TEST_F(WeaponHit, OverflowIsTheDamageBeyondTheHitPoints) {
   const strike s = fresh();
   unittab[s.tgt].hp = 1;
