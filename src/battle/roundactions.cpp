@@ -133,7 +133,7 @@ int32_t releaseready(int32_t u) {
     int32_t col, row, dist = FAR, target = -1;
     findbatunit(u, col, row);
     for (int32_t ring = 1; ring < batwidth && target < 0; ring++) target = nearestinring(u, col, row, dist, ring, 1);
-    if (target < 0 || reach * (reach + 1) < batdist(u, target)) {
+    if (target < 0 || int64_t{reach} * (reach + 1) < batdist(u, target)) {
       battlelogline(u, BATLOG_NOUNIT, BATLOG_EVENT, "%s is out of range", fullunitname(u));
       return -1;
     }

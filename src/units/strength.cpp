@@ -1,5 +1,7 @@
 #include "units/strength.h"
 
+#include <algorithm>
+
 #include "battle/weapon.h"
 #include "classes/players.h"
 #include "classes/teams.h"
@@ -104,7 +106,9 @@ int32_t unitstrength(int32_t unr, int32_t mnr, int32_t hp) {
   // Hit points, worth more the better the armour a real unit wears.
   const uint64_t attr = real ? unitmonsterflags(unr) : t.spec;
   const uint64_t status = real ? unitstatusflags(unr) : 0;
-  int32_t s = ((real ? getarmor(unr) : 0) * 40 + 100) * hp / 100;
+  // Wide: a unit's armour, which its blessings and extra abilities add to,
+  // may be far beyond any template's.
+  int64_t s = (int64_t{real ? getarmor(unr) : 0} * 40 + 100) * hp / 100;
   // Regeneration, resistances and invulnerability.
   if (attr & SPEC_REGENERATION) s = s * 140 / 100;
   if (attr & SPEC_PIERCERES) s = s * 12 / 10;
@@ -143,7 +147,7 @@ int32_t unitstrength(int32_t unr, int32_t mnr, int32_t hp) {
     if (attr & b.bit) s = s * b.percent / 100;
   if (status & UST_CURSED) s -= s / 8;
   if ((status & UST_LOSTEYE && status & UST_LOSTEYE2) || (status & UST_BLIND)) s /= 2;
-  return clampi(s, 0, MAXUNITSTRENGTH);
+  return static_cast<int32_t>(std::clamp<int64_t>(s, 0, MAXUNITSTRENGTH));
 }
 
 static bool livingon(const unit &u, int32_t x, int32_t y) { return u.hp > 0 && u.x == x && u.y == y; }

@@ -512,6 +512,7 @@ TEST_F(RoundActions, ReleaseUnitsReachWithTheirRangeBonus) {
       {"a target in reach", 0, r, 2, nullptr, 1},
       {"a target beyond the weapon's range", 0, r + 2, 2, "Test Releaser is out of range", 2},
       {"the range ability reaches it", 2, r + 2, 2, nullptr, 1},
+      {"a range far beyond any template's", 1000000, r + 2, 2, nullptr, 1},
       {"no charges", 0, r, 0, "Test Releaser has no charges left", 0},
       // Nothing but its template: no count of charges at all.
       {"no charges kept", 0, r, -1, "Test Releaser has no charges left", 0},

@@ -125,6 +125,19 @@ TEST_F(Strength, BodiesAndStates) {
   EXPECT_EQ(unitstrength(-1, -1, 10), 0);
 }
 
+// Armour far beyond any template's, which a unit's extra abilities may
+// bring (a replay's are checked only to a million): the score stays within
+// its bounds.
+TEST_F(Strength, ArmourBeyondAnyTemplatesKeepsTheScoreInItsBounds) {
+  constexpr int32_t PROTECTION = 27;  // armour added
+  meleetemplate();
+  const int32_t u = newunit(3, 3, 0, -1, MELEE);
+  setextraability(u, PROTECTION, 1000000);
+  EXPECT_EQ(unitstrength(u, -1, 100), MAXUNITSTRENGTH);
+  setextraability(u, PROTECTION, -1000000);
+  EXPECT_EQ(unitstrength(u, -1, 100), 0);
+}
+
 TEST_F(Strength, ArmiesByRangedSupport) {
   meleetemplate();
   plaintemplate(SHOOTER, "Archer");
