@@ -530,6 +530,10 @@ int32_t fightthefight(int32_t x, int32_t y) {
       indexbatunits();
       oneround(x, y, winner);
       if (batstop) break;
+      if (winner == FIGHT_UNDECIDED && batround >= batstarve + STARVEDROUNDS) {
+        logdebug1("  no winner after round %d\n", batround);
+        break;
+      }
       batround++;
     }
   }

@@ -8,6 +8,10 @@
 #include <cstdint>
 
 constexpr int32_t FIRSTROUND = -15;        // rounds below 0 prepare the battle
+// Starvation fells every unit that can fall long before this many rounds
+// past the starvation round: a battle still undecided then is one of units
+// that rise again however often they fall, and it ends undecided.
+constexpr int32_t STARVEDROUNDS = 1000;
 constexpr int32_t AFTERBATTLEROUNDS = 75;
 constexpr int32_t FIGHT_NOBODY = -2;        // nobody that counts is left
 constexpr int32_t FIGHT_UNDECIDED = -1;        // still undecided

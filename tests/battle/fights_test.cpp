@@ -32,6 +32,7 @@
 #include "turn/gameloop.h"
 #include "turn/messages.h"
 #include "turn/overpopulation.h"
+#include "units/ability.h"
 #include "units/fx.h"
 #include "units/montab.h"
 #include "units/unitstore.h"
@@ -398,6 +399,29 @@ TEST_F(Fights, StarvationGrowsByOneEachRound) {
   EXPECT_EQ(hpat[101], 30000 - 1);
   EXPECT_EQ(hpat[102], 30000 - 1 - 2);
   EXPECT_EQ(hpat[103], 30000 - 1 - 2 - 3);
+}
+
+// Units that live again however often they fall, one on each side, would
+// fight for ever: once starvation has had every round it needs, the battle
+// ends undecided and goes on to its aftermath.
+TEST_F(Fights, ABattleOfUnitsThatAlwaysLiveAgainEndsUndecided) {
+  constexpr int32_t LIVESAGAIN = 407;
+  const int32_t a = stand(soldier(0, TOUGH), 5, 5);
+  const int32_t d = stand(soldier(1, TOUGH), 30, 5);
+  setextraability(a, LIVESAGAIN, 1);
+  setextraability(d, LIVESAGAIN, 1);
+  batstarve = 100;
+  batround = 0;
+  debuglevel = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(fightthefight(BATX, BATY), FIGHT_UNDECIDED);
+  const std::string out = testing::internal::GetCapturedStdout();
+  debuglevel = 0;
+  EXPECT_NE(out.find("  no winner after round 1100\n"), std::string::npos);
+  EXPECT_NE(out.find("  preeof turn effects"), std::string::npos);
+  EXPECT_EQ(batwinner, -1);
+  EXPECT_GE(unittab[a].hp, 1);
+  EXPECT_GE(unittab[d].hp, 1);
 }
 
 // Every unit's effects add to the round's showing time, which runs for at
