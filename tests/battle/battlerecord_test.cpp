@@ -262,8 +262,9 @@ TEST_F(BattleRecord, AReplayLeavesTheWorldAsItFoundIt) {
 // A replay may carry any value its check lets through in a unit's extra
 // slots, and the rules square some of them (the reach of fear and of the
 // seduction and petrification auras), spread clouds as wide as others, and
-// multiply pairs (strength and a resistance, hit points and splitting): at
-// the bound, on either side, such a battle ends and replays the same.
+// multiply pairs (hit points and splitting); others ride along with a huge
+// strength: at the bound, on either side, such a battle ends and replays the
+// same. The resistances' own products are held in the blow's test.
 TEST_F(BattleRecord, ExtraAbilitiesAtTheReplaysBoundFightAndReplay) {
   const int16_t ctrl = controller[0];
   const recorded &b = battles[1];

@@ -417,7 +417,7 @@ TEST_F(Fights, ABattleOfUnitsThatAlwaysLiveAgainEndsUndecided) {
   EXPECT_EQ(fightthefight(BATX, BATY), FIGHT_UNDECIDED);
   const std::string out = testing::internal::GetCapturedStdout();
   debuglevel = 0;
-  EXPECT_NE(out.find("  no winner after round 1100\n"), std::string::npos);
+  EXPECT_NE(out.find("  no winner after round " + std::to_string(100 + STARVEDROUNDS) + "\n"), std::string::npos);
   EXPECT_NE(out.find("  preeof turn effects"), std::string::npos);
   EXPECT_EQ(batwinner, -1);
   EXPECT_GE(unittab[a].hp, 1);
