@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "aiworld.h"
-#include "battle/advance.h"
-#include "battle/fightloop.h"
 #include "battle/fights.h"
-#include "battle/roundactions.h"
 #include "classes/classdata.h"
 #include "classes/players.h"
 #include "classes/shoplist.h"
@@ -831,18 +828,6 @@ void setupduel() {
   while (comarmystrength(strong) < 3 * comarmystrength(weak)) putunit(2, 5, STRONG, spearman, strong);
 }
 
-// The battle round's steps as the program installs them at start-up, for
-// the life of the guard.
-struct battlerules {
-  battlerules() {
-    installbattlemoves();
-    installbattleactions();
-  }
-  ~battlerules() { batsteps = {}; }
-  battlerules(const battlerules &) = delete;
-  battlerules &operator=(const battlerules &) = delete;
-};
-
 // A month of the two players: fresh action points, their turns, the battles.
 void duelmonth(int32_t month) {
   gameturn = month;
@@ -886,7 +871,7 @@ uint64_t worldchecksum() {
 
 TEST_F(Aiplayer, TheStrongerPlayerGoesToConquerTheWeaker) {
   testdirs dirs;
-  battlerules rules;
+  const gamerules rules;
   std::string falls;
   for (uint32_t seed = 1; seed <= 5; seed++) {
     SCOPED_TRACE(seed);
@@ -912,7 +897,7 @@ TEST_F(Aiplayer, TheStrongerPlayerGoesToConquerTheWeaker) {
 
 TEST_F(Aiplayer, TheSameSeedPlaysTheSameMonths) {
   testdirs dirs;
-  battlerules rules;
+  const gamerules rules;
   struct outcome {
     std::string lines;
     uint64_t sum;
@@ -1006,7 +991,7 @@ void endafterauditedmonths() {
 // with every square query walking the table.
 TEST_F(Aiplayer, TheSquareIndexFollowsEveryChangeOfTheDuel) {
   testdirs dirs;
-  battlerules rules;
+  const gamerules rules;
   struct outcome {
     std::string lines;
     uint64_t sum;
@@ -1060,6 +1045,8 @@ TEST(AiplayerGame, TheSquareIndexFollowsEveryChangeOfAnAutomaticGame) {
   seedrnd(46);
   srand(46);
   {
+    // The game fights its battles in full, as the program's do.
+    const gamerules rules;
     turnhook hook(auditedturn);
     testing::internal::CaptureStdout();
     start(0);

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/advance.h"
+#include "battle/deployment.h"
+#include "battle/roundactions.h"
+#include "battle/targeting.h"
 #include "classes/classdata.h"
 #include "classes/players.h"
 #include "content/mods.h"
+#include "classes/recruitscreen.h"
 #include "magic/enchant.h"
 #include "magic/rituals.h"
+#include "magic/squareactions.h"
 #include "movement/aiplayer.h"
 #include "movement/aiturn.h"
 #include "runtime/dirs.h"
@@ -155,7 +161,27 @@ void auditedmonth() {
 
 }  // namespace
 
+gamerules::gamerules()
+    : steps(batsteps),
+      unitmade(unitmadehook),
+      setupcrc(setupcrchook),
+      spelluseful(spellusefulhook),
+      autoastrology(checkautoastrologyhook) {
+  installbattlemoves();
+  installbattleactions();
+  installsquareactions();
+}
+
+gamerules::~gamerules() {
+  batsteps = steps;
+  unitmadehook = unitmade;
+  setupcrchook = setupcrc;
+  spellusefulhook = spelluseful;
+  checkautoastrologyhook = autoastrology;
+}
+
 void playseededgame(uint32_t seed) {
+  const gamerules rules;
   seedrnd(seed);
   srand(seed);
   testing::internal::CaptureStdout();

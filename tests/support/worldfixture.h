@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/fightloop.h"
 #include "runtime/rng.h"
 
 struct planespec {
@@ -48,8 +49,27 @@ void usegamedata();
 // templates as start-up leaves them, so that start() makes the game the
 // program makes with no switches.
 void readyautomaticgame();
-// Seeds both generators and plays the readied automatic game to its end, the
-// game's printing kept off the test's output; the hooks are the caller's.
+// The battle round's steps and the hooks the program installs at start-up
+// for its battles and square actions, for the life of the guard, and those
+// before it back after: a test game fights its battles in full, as the
+// program's games do, and the tests after it find what they left.
+class gamerules {
+ public:
+  gamerules();
+  ~gamerules();
+  gamerules(const gamerules &) = delete;
+  gamerules &operator=(const gamerules &) = delete;
+
+ private:
+  roundsteps steps;
+  void (*unitmade)(int32_t);
+  int32_t (*setupcrc)(int32_t, int32_t);
+  int32_t (*spelluseful)(int32_t, int32_t, int32_t);
+  void (*autoastrology)(int32_t);
+};
+// Seeds both generators and plays the readied automatic game to its end
+// under the program's game rules (gamerules), the game's printing kept off
+// the test's output; the other hooks are the caller's.
 void playseededgame(uint32_t seed);
 
 // What a seeded automatic game told of a table's index: the computer turns

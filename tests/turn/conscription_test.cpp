@@ -234,6 +234,7 @@ TEST_F(YearlyDuties, AnAutomaticGameRaisesTroopsAndPaysTheTithe) {
   enter(1, CLASS_VOICEOFEL);
   seedrnd(6262);
   srand(6262);
+  const gamerules rules;  // battles are fought in full, as the program's are
   testing::internal::CaptureStdout();
   start(0);
   const std::string out = testing::internal::GetCapturedStdout();

@@ -9,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/advance.h"
-#include "battle/fightloop.h"
 #include "battle/fights.h"
-#include "battle/roundactions.h"
 #include "classes/classdata.h"
 #include "classes/newgame.h"
 #include "classes/players.h"
@@ -61,6 +58,8 @@ TEST(WholeGame, OneSeedPlaysTheSameGameTwice) {
   const std::string stats = dirs.root + "/autostats.txt";
   const std::string log = dirs.root + "/game.txt";
   std::string results[2], logs[2];
+  // The games fight their battles in full, as the program's do.
+  const gamerules rules;
   for (int32_t run = 0; run < 2; run++) {
     SCOPED_TRACE(run);
     makeworld({});
@@ -142,20 +141,6 @@ TEST(WholeGame, AGameBeforeLeavesNoTraceInTheNextGameOfASeed) {
   gameturn = -1;
 }
 
-// The battle round's steps as the program installs them at start-up, for
-// the life of the guard: the games and the battle between them fight in
-// full, with every answer their rounds keep.
-struct battlerules {
-  roundsteps was = batsteps;
-  battlerules() {
-    installbattlemoves();
-    installbattleactions();
-  }
-  ~battlerules() { batsteps = was; }
-  battlerules(const battlerules &) = delete;
-  battlerules &operator=(const battlerules &) = delete;
-};
-
 constexpr int32_t BATTLEARMY = 12;  // units on each side of the battle between the games
 
 // An open land square of the main plane that nobody stands on.
@@ -201,7 +186,7 @@ TEST(WholeGame, ABattleBeforeLeavesNoTraceInTheNextGameOfASeed) {
   testdirs dirs;
   workingfolder inside(dirs.root);
   usegamedata();
-  battlerules rules;
+  const gamerules rules;
   savepath = dirs.root + "/monthsave";
   const std::vector<uint64_t> first = playshortgame(1);
   ASSERT_EQ(first.size(), static_cast<size_t>(SHORTGAMEMONTHS + 2));
