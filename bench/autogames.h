@@ -13,6 +13,7 @@
 #include "classes/newgame.h"
 #include "classes/players.h"
 #include "content/mods.h"
+#include "magic/squareactions.h"
 #include "runtime/dirs.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
@@ -26,9 +27,11 @@ inline void prepareautomaticgames() {
   resetmods();
   memcpy(classorig, classtab, sizeof classorig);
   debuglevel = 0;
-  // The battles fight their full rounds, as the program's start-up sets them.
+  // The battles fight their full rounds and purchases check the automatic
+  // astrology, as the program's start-up sets them.
   installbattlemoves();
   installbattleactions();
+  installsquareactions();
   // The battles' maps lie in the data directory.
   if (!filepath_batmaps[0]) snprintf(filepath_batmaps, sizeof filepath_batmaps, "%s/batmaps", filepath_data);
   // A private temporary folder for the saves and the battles' files.
