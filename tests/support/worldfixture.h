@@ -49,10 +49,10 @@ void usegamedata();
 // templates as start-up leaves them, so that start() makes the game the
 // program makes with no switches.
 void readyautomaticgame();
-// The battle round's steps and the hooks the program installs at start-up
-// for its battles and square actions, for the life of the guard, and those
-// before it back after: a test game fights its battles in full, as the
-// program's games do, and the tests after it find what they left.
+// The battle round's steps and the hooks that the program installs at
+// start-up for its battles and square actions, installed for the life of the
+// guard; what was installed before comes back after it. A test game played
+// under it fights its battles in full, as the program's games do.
 class gamerules {
  public:
   gamerules();
