@@ -34,6 +34,9 @@ static void playerline(FILE *f, int32_t p) {
     if (u >= 0 && u < MAXUNITS && unittab[u].owner == p) coms++;
   }
   const int32_t *r = playertab[p].res;
+  // The incomes are worked out afresh and not through the kept ones: the
+  // month-end changes the world without emptying those, and the log must not
+  // fill them either, or turning it on would change what the results read.
   fprintf(f,
           "Player %d, Name %s, %s, Class %s, Units %d, Army strength %d, Citadels %d, Commanders %d, Gold %d, "
           "Iron %d, Herbs %d, Weed %d, Sacrifices %d, Hands %d, Rubies %d, Sapphires %d, Diamonds %d, "
@@ -41,7 +44,7 @@ static void playerline(FILE *f, int32_t p) {
           p, playertab[p].name, controllername(controller[p]), classtab[playerclass[p]].name, units,
           playerstrength(p), citadels, coms, r[RES_GOLD], r[RES_IRON], r[RES_HERBS], r[RES_WEED],
           r[RES_SACRIFICES], r[RES_HANDS], r[RES_RUBIES], r[RES_SAPPHIRES], r[RES_DIAMONDS], r[RES_EMERALDS],
-          playerincome(p, RES_GOLD), playerincome(p, RES_IRON), playerincome(p, RES_TRADE));
+          goldincome(p, nullptr, 0), ironincome(p), tradeincome(p));
 }
 
 void updategamelog() {

@@ -2,6 +2,7 @@
 // or were players.
 #include "turn/gamelog.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,8 @@
 #include "turn/gameloop.h"
 #include "units/strength.h"
 #include "units/unitstore.h"
+#include "world/income.h"
+#include "world/setterrain.h"
 #include "world/squares.h"
 
 namespace {
@@ -80,12 +83,41 @@ TEST_F(GameLog, BlocksForPlayersOnly) {
              "Gold %d, Iron 0, Herbs 0, Weed %d, Sacrifices 0, Hands 0, Rubies 0, Sapphires 0, Diamonds 0, "
              "Emeralds %d, Gold inc %d, Iron inc %d, Trade %d\n",
              p, p, who, units, str, cits, coms, r[RES_GOLD], r[RES_WEED], r[RES_EMERALDS],
-             playerincome(p, RES_GOLD), playerincome(p, RES_IRON), playerincome(p, RES_TRADE));
+             goldincome(p, nullptr, 0), ironincome(p), tradeincome(p));
     return std::string(b);
   };
   const std::string players = line(0, "Human", 2, strength, 1, 1) + line(1, "AI", 0, 0, 0, 0) +
                               line(3, "Dead", 0, 0, 0, 0) + line(4, "Dead", 0, 0, 0, 0);
   EXPECT_EQ(readtestfile(file), "turn: -1, season 2\n" + players + "\nturn: 0, season 2\n" + players + "\n");
+}
+
+// The kept incomes are emptied only by some changes of the world: the log
+// reads the incomes afresh and leaves the kept ones as they were, so that
+// turning it on changes nothing the results read.
+TEST_F(GameLog, IncomesAreReadAfreshAndTheKeptOnesLeftAlone) {
+  testdirs dirs;
+  const std::string file = dirs.root + "/log.txt";
+  snprintf(gamelogname, PATH_SIZE, "%s", file.c_str());
+  controller[0] = CTRL_AI;
+  paint(0, 0, 3, 1, CASTLE);
+  for (int32_t x = 0; x < 3; x++) squares[x][0].owner = 0;
+  const int32_t castles = goldincome(0, nullptr, 0);
+  ASSERT_GT(castles, 0);
+  updategamelog();
+  EXPECT_EQ(playertab[0].incomecache[RES_GOLD], -1);
+  EXPECT_EQ(playertab[0].incomecache[RES_IRON], -1);
+  EXPECT_EQ(playertab[0].incomecache[RES_TRADE], -1);
+  // A kept income gone stale: the squares change without emptying it.
+  EXPECT_EQ(playerincome(0, RES_GOLD), castles);
+  for (int32_t x = 0; x < 3; x++) setterrain(x, 0, 0);
+  ASSERT_NE(goldincome(0, nullptr, 0), castles);
+  std::remove(file.c_str());
+  updategamelog();
+  const std::string block = readtestfile(file);
+  char fresh[32];
+  snprintf(fresh, sizeof fresh, "Gold inc %d,", goldincome(0, nullptr, 0));
+  EXPECT_NE(block.find(fresh), std::string::npos) << block;
+  EXPECT_EQ(playertab[0].incomecache[RES_GOLD], castles);
 }
 
 TEST_F(GameLog, AnUnopenableLogIsReportedAndTheGameGoesOn) {
