@@ -8,6 +8,7 @@
 
 #include "gui/guistyle.h"
 #include "gui/renderstate.h"
+#include "gui/statuspage.h"
 #include "gui/textprint.h"
 #include "gui/texture.h"
 #include "gui/window.h"
@@ -242,6 +243,7 @@ void displaystartup() {
   initglstuff();
   guivirtualsize(display.drawablew, display.drawableh, &guiscreenw, &guiscreenh);
   initgui();
+  installstatuspage();
   if (padmode == -1) {
     padmode = steamdeckscreen() ? 1 : 0;
     if (padmode) settabletmode(1);

@@ -13,11 +13,14 @@
 
 #include "gui/guistyle.h"
 #include "gui/renderstate.h"
+#include "gui/statuspage.h"
 #include "gui/textprint.h"
 #include "gui/texture.h"
 #include "gui/display.h"
 #include "runtime/dirs.h"
+#include "runtime/log.h"
 #include "runtime/settings.h"
+#include "runtime/uihooks.h"
 #include "support/testdirs.h"
 #include "windowsupport.h"
 
@@ -38,6 +41,9 @@ class WindowTest : public testing::Test {
   void TearDown() override {
     pinwindowlibraries();
     if (display.glready) opengl_deinit();
+    showmsghook = nullptr;
+    boxconfirmhook = nullptr;
+    statustext[0] = 0;
     setdefaultsettings();
   }
 
@@ -237,7 +243,9 @@ class WindowStartup : public WindowTest {
     WindowTest::SetUp();
     if (IsSkipped()) return;
     if (!std::filesystem::exists(TESTFONT)) GTEST_SKIP() << "needs " << TESTFONT;
-    std::filesystem::copy_file(TESTFONT, std::string(filepath_data) + "/guifont.ttf");
+    // A death test's child works in its parent's folders, where the font is.
+    std::filesystem::copy_file(TESTFONT, std::string(filepath_data) + "/guifont.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
     windowmode = 0;
     windoww = 800;
     windowh = 600;
@@ -344,6 +352,89 @@ TEST_F(WindowStartup, TheFirstFrameIsEmptyWithoutTheFont) {
   std::filesystem::remove(std::string(filepath_data) + "/guifont.ttf");
   displaystartup();
   EXPECT_EQ(brightest(screenshot(), 800, 0, 0, 800, 600), 0);
+}
+
+// The page that progress lines show while the game runs keeps the window
+// answering: each frame takes the window's events and asks before a close
+// request ends the program.
+class StatusPage : public WindowStartup {
+ protected:
+  static inline int32_t asked = 0;
+  static inline int32_t answer = 0;
+
+  void SetUp() override {
+    WindowStartup::SetUp();
+    if (IsSkipped()) return;
+    displaystartup();
+    ASSERT_EQ(display.glready, 1);
+    boxconfirmhook = [](const char *question) {
+      EXPECT_STREQ(question, "Are you sure you want to quit?");
+      asked++;
+      return answer;
+    };
+    asked = 0;
+    answer = 0;
+  }
+
+  // A close request of the window, as the window system sends it.
+  static void closerequest() {
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&ev), 1);
+  }
+};
+
+TEST_F(StatusPage, ProgressFramesComeAtMostOncePerFrameTime) {
+  frametime = 40;
+  resetstatuspage();
+  closerequest();
+  showmsg(-1, "New World");
+  EXPECT_EQ(asked, 1) << "the first frame runs and asks";
+  closerequest();
+  showmsg(-1, "New World");
+  showmsg(-2, "%s", "");
+  EXPECT_EQ(asked, 1) << "frames within the frame time are skipped, the request waits";
+  SDL_Delay(60);
+  showmsg(-2, "%s", "");
+  EXPECT_EQ(asked, 2) << "the next frame takes the request";
+  showmsg(0, "Ritual failed");
+  EXPECT_EQ(asked, 2) << "No goes on, and the request is used up";
+  closerequest();
+  showmsg(0, "Ritual failed");
+  EXPECT_EQ(asked, 3) << "a timed message runs its frame whatever the frame time";
+}
+
+TEST_F(StatusPage, ATimedMessageRunsFramesForItsTime) {
+  frametime = 20;
+  const uint32_t start = SDL_GetTicks();
+  showmsg(100, "Not enough %s", "gold");
+  EXPECT_GE(SDL_GetTicks() - start, 100u);
+}
+
+TEST_F(StatusPage, YesToTheCloseRequestEndsTheProgramInOrder) {
+  // The child opens a window of its own: a forked one would share the
+  // parent's connection to the display.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  answer = 1;
+  resetstatuspage();
+  EXPECT_EXIT(
+      {
+        closerequest();
+        showmsg(-1, "New World");
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST_F(StatusPage, ShowsTheTextAndTheStatusText) {
+  showmsg(-3, "Wandering Units Moving");
+  resetstatuspage();
+  showmsg(-1, "New World");
+  const std::vector<uint8_t> top = screenshot();
+  // The text's lower left corner is at (40, 550) from the bottom of the 800
+  // x 600 frame, the status text's at (40, 30).
+  EXPECT_GT(brightest(top, 800, 40, 34, 200, 50), 128) << "the text";
+  EXPECT_GT(brightest(top, 800, 40, 556, 200, 570), 64) << "the status text";
+  EXPECT_LT(brightest(top, 800, 300, 200, 800, 400), 32) << "the background";
 }
 
 }  // namespace

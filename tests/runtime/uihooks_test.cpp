@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/log.h"
 #include "runtime/translate.h"
 #include "runtime/uihooks.h"
 
@@ -23,6 +24,64 @@ TEST(Uihooks, DrawnFormReceivesTheFormattedText) {
   boxmsg("%d of %s", 2, "three");
   boxmsghook = nullptr;
   EXPECT_EQ(shown, "2 of three");
+}
+
+// Without a window a timed message goes to the log, a frame of a progress
+// line shows nothing, and a status text is kept whatever the display; with
+// one, the hook gets every form but the kept status text.
+TEST(Uihooks, ShowmsgFormsWithAndWithoutTheWindow) {
+  static std::string shown;
+  const struct {
+    const char *what;
+    bool hook;
+    int ms;
+    const char *logged, *seen, *status;
+  } cases[] = {
+      {"timed, no window", false, 500, "Ritual failed 3\n", "", ""},
+      {"one frame, no window", false, -1, "", "", ""},
+      {"empty frame, no window", false, -2, "", "", ""},
+      {"status, no window", false, -3, "", "", "Ritual failed 3"},
+      {"timed, window", true, 500, "", "500:Ritual failed 3", ""},
+      {"one frame, window", true, -1, "", "-1:Ritual failed 3", ""},
+      {"status, window", true, -3, "", "", "Ritual failed 3"},
+  };
+  const int32_t level = debuglevel;
+  debuglevel = 1;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.clear();
+    statustext[0] = 0;
+    showmsghook = nullptr;
+    if (c.hook) showmsghook = [](int ms, const char *text) { shown = std::to_string(ms) + ":" + text; };
+    testing::internal::CaptureStdout();
+    showmsg(c.ms, "%s %d", "Ritual failed", 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.logged);
+    EXPECT_EQ(shown, c.seen);
+    EXPECT_EQ(std::string(statustext), c.status);
+  }
+  debuglevel = level;
+  showmsghook = nullptr;
+  statustext[0] = 0;
+}
+
+TEST(Uihooks, BoxconfirmAsksTheTranslatedQuestionAndIsNoWithoutAWindow) {
+  EXPECT_EQ(boxconfirm("Are you sure you want to quit?"), 0);
+  static std::string asked;
+  static int32_t answer;
+  boxconfirmhook = [](const char *question) {
+    asked = question;
+    return answer;
+  };
+  cleartranslations();
+  ASSERT_EQ(addtranslation("Are you sure you want to quit?", "Wirklich beenden?"), 0);
+  for (const int32_t a : {1, 0, 2, -1}) {
+    SCOPED_TRACE(a);
+    answer = a;
+    EXPECT_EQ(boxconfirm("Are you sure you want to quit?"), a == 1 ? 1 : 0);
+    EXPECT_EQ(asked, "Wirklich beenden?");
+  }
+  cleartranslations();
+  boxconfirmhook = nullptr;
 }
 
 TEST(Uihooks, FadingLinesGoToTheHookOnlyAndAreCut) {
