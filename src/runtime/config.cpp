@@ -10,6 +10,7 @@
 
 #include "runtime/dirs.h"
 #include "runtime/fileio.h"
+#include "runtime/fileutil.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 
@@ -178,12 +179,14 @@ int32_t modcount() {
 }
 
 // A wrong marker means the file is not ours to read: it goes, so the next
-// start runs with the defaults, and this one stops.
+// start runs with the defaults, and this one stops. The fatal text is terse;
+// the warning before it names the file.
 void checkmarker(FILE *f, int32_t want, const char *path, const char *failure) {
   int32_t marker = 0;
   if (get_int32(f, &marker) == 0 && marker == want) return;
   fclose(f);
   remove(path);
+  logwarning("Config file '%s' is damaged and has been removed\n", path);
   fatalexit(failure);
 }
 
@@ -192,7 +195,8 @@ void checkmarker(FILE *f, int32_t want, const char *path, const char *failure) {
 int saveconfig() {
   char path[FILEPATH_SIZE];
   configpath(path);
-  FILE *f = fopen(path, "wb");
+  // Neither the save nor the load waits on a pipe put in the file's place.
+  FILE *f = openplainfile(path, "wb");
   logdebug1("writing config file\n");
   if (!f) {
     logwarning("cannot create config file '%s'\n", path);
@@ -225,7 +229,7 @@ int saveconfig() {
 void loadconfig(int mode) {
   char path[FILEPATH_SIZE];
   configpath(path);
-  FILE *f = fopen(path, "rb");
+  FILE *f = openplainfile(path, "rb");
   if (!f) {
     logdebug1("No config file\n");
     return;

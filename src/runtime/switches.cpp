@@ -1,7 +1,10 @@
 #include "runtime/switches.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +26,7 @@ using switchaction = void (*)(const char *arg);
 enum class switchkind : uint8_t {
   flag,     // sets a byte setting to `set`
   value,    // sets a 32-bit setting to `set`
-  number,   // reads the argument with atoi into a 32-bit setting, kept in lo..hi
+  number,   // reads the argument's number into a 32-bit setting, kept in lo..hi
   text,     // copies the argument, cut to its buffer
   action,   // anything else
   accepted  // known, but does nothing
@@ -70,6 +73,24 @@ constexpr switchdef accepted(const char *name) {
   return {name, switchkind::accepted, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, 0, nullptr};
 }
 
+// The switch being applied, for the warnings about its value.
+const char *applying = "";
+
+// The number a switch's value begins with, read as atoi reads it but held
+// to 32 bits: a value that begins with no number, or with one that does not
+// fit, is reported and read as 0 or as the nearest that fits.
+int32_t readnumber(const char *arg, const char **end = nullptr) {
+  char *stop = nullptr;
+  errno = 0;
+  const long long v = strtoll(arg, &stop, 10);
+  const bool fits = errno != ERANGE && v >= INT32_MIN && v <= INT32_MAX;
+  if (stop == arg || !fits)
+    logwarning("%s: '%s' is not a number that fits, read as %d\n", applying, arg,
+               static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)));
+  if (end) *end = stop;
+  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
 constexpr std::array<const char *, 10> ILLEGALGAMELOGNAMES = {
     "/", "\\", ".", "..", "vrk5", "vrk5.sh", "vrk5.exe", "vrk5_x86", "vrk5_amd64", "data"};
 
@@ -103,21 +124,20 @@ void setasciiclasses(const char *) {
 }
 
 void settextsize(const char *arg) {
-  textscale = static_cast<float>(std::clamp(atoi(arg), 50, 200) * 0.01);
+  textscale = static_cast<float>(std::clamp(readnumber(arg), 50, 200) * 0.01);
   logdebug1("Textsize set to %f\n", textscale);
 }
 
-void setdeadzone(const char *arg) { deadzone = std::clamp(atoi(arg), 0, 50) * 65535 / 100; }
+void setdeadzone(const char *arg) { deadzone = std::clamp(readnumber(arg), 0, 50) * 65535 / 100; }
 
-void setmaxfps(const char *arg) { frametime = 1000 / std::clamp(atoi(arg), 5, 1000); }
+void setmaxfps(const char *arg) { frametime = 1000 / std::clamp(readnumber(arg), 5, 1000); }
 
-// "W*H"; a part that cannot be read counts as 0, as with atoi.
+// "W*H"; a part that cannot be read counts as 0, and the height is read only
+// after the star.
 void readsize(const char *arg, int32_t *w, int32_t *h) {
-  int x = 0;
-  int y = 0;
-  sscanf(arg, "%d*%d", &x, &y);
-  *w = x;
-  *h = y;
+  const char *rest = arg;
+  *w = readnumber(arg, &rest);
+  *h = rest != arg && *rest == '*' ? readnumber(rest + 1) : 0;
 }
 
 void setwinres(const char *arg) {
@@ -150,8 +170,10 @@ void setgamelog(const char *arg) {
     gamelogname[0] = 0;
     return;
   }
-  // Every run starts its game log afresh.
-  remove(gamelogname);
+  // Every run starts its game log afresh; only a file that was a log can be,
+  // never a folder or a pipe of that name.
+  struct stat st;
+  if (lstat(gamelogname, &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) remove(gamelogname);
 }
 
 void setdumpstrings(const char *) {
@@ -323,7 +345,7 @@ void applyswitch(const switchdef &def, const char *arg) {
       *def.value = def.set;
       break;
     case switchkind::number:
-      *def.value = std::clamp(atoi(arg), def.lo, def.hi);
+      *def.value = std::clamp(readnumber(arg), def.lo, def.hi);
       if (def.logfmt) logdebug1(def.logfmt, *def.value);
       break;
     case switchkind::text:
@@ -361,6 +383,7 @@ void parseswitch(const char *sw) {
   for (const switchdef &def : SWITCHES) {
     const char *arg = matchswitch(def, sw);
     if (arg) {
+      applying = def.name;
       applyswitch(def, arg);
       return;
     }

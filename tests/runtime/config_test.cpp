@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -364,10 +366,24 @@ TEST_F(ConfigDeathTest, BrokenMarkersDeleteTheFileAndStop) {
       SCOPED_TRACE(mode);
       SCOPED_TRACE(c.bytes.size());
       writetestfile(path, c.bytes);
-      EXPECT_DEATH(loadconfig(mode), std::string("Något gick fel\n") + c.failure + "\n");
+      EXPECT_DEATH(loadconfig(mode), "Config file '" + path + "' is damaged and has been removed\n(.|\n)*" +
+                                         "Något gick fel\n" + c.failure + "\n");
       EXPECT_FALSE(std::filesystem::exists(path));
     }
   }
+}
+
+// A pipe in the file's place has nobody at its other end: neither the load
+// nor the save waits for one, and the pipe is left alone.
+TEST_F(Config, APipeInTheFilesPlaceIsNeitherReadNorWaitedFor) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  fxvol = 33;
+  loadconfig(1);
+  EXPECT_EQ(fxvol, 33);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(saveconfig(), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot create config file '" + path + "'\n");
+  EXPECT_EQ(std::filesystem::status(path).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(Config, SaveReportsAFileItCannotCreate) {

@@ -65,6 +65,10 @@ TEST_F(Switches, SetNumbersWithTheirClamps) {
       {{"--maxfps=1"}, &frametime, 200},
       {{"--maxfps=5000"}, &frametime, 1},
       {{"--maxfps=fast"}, &frametime, 200},
+      {{"--maxfps=4294967297"}, &frametime, 1},
+      {{"--musicvol=99999999999999999999"}, &musicvol, 100},
+      {{"--musicvol=-99999999999999999999"}, &musicvol, 0},
+      {{"--movedelay=4294967396"}, &movedelay, 10000},
       {{"--deadzone=10"}, &deadzone, 6553},
       {{"--deadzone=99"}, &deadzone, 32767},
       {{"--deadzone=-3"}, &deadzone, 0},
@@ -75,6 +79,9 @@ TEST_F(Switches, SetNumbersWithTheirClamps) {
       {{"--res=800*600"}, &fullscreenw, 800},
       {{"--res=800*600"}, &fullscreenh, 600},
       {{"--res=1024"}, &fullscreenh, 0},
+      {{"--res=99999999999*99999999999"}, &fullscreenw, INT32_MAX},
+      {{"--winres=99999999999999999999"}, &windoww, 65536},
+      {{"--winres=99999999999999999999"}, &windowh, 128},
       {{"--mapw=10"}, &randommapw, 20},
       {{"--mapw==50"}, &randommapw, 20},
       {{"--maph=500"}, &randommaph, 100},
@@ -90,6 +97,7 @@ TEST_F(Switches, SetNumbersWithTheirClamps) {
       {{"--movedelay=-1"}, &movedelay, 0},
       // No clamp on these.
       {{"--port=-7"}, &port, -7},
+      {{"--port=4294967297"}, &port, INT32_MAX},
       {{"--disp=2"}, &displaynumber, 2},
       {{"--maxtexsize=512"}, &maxtexsize, 512},
       {{"--quality=99"}, &gfxquality, 99},
@@ -138,6 +146,26 @@ TEST_F(Switches, SetNumbersWithTheirClamps) {
     resetswitchstate();
     runargs(c.args);
     EXPECT_EQ(*c.setting, c.want);
+  }
+}
+
+// A value that is no number, or one too large for the setting's 32 bits, is
+// reported with its switch; the rest of a value after its number is not.
+TEST_F(Switches, NumbersThatCannotBeReadAreReported) {
+  const struct {
+    const char *sw, *warning;
+  } cases[] = {
+      {"--musicvol=loud", "--musicvol=: 'loud' is not a number that fits, read as 0\n"},
+      {"--port=4294967297", "--port=: '4294967297' is not a number that fits, read as 2147483647\n"},
+      {"--winres=800*-99999999999", "--winres=: '-99999999999' is not a number that fits, read as -2147483648\n"},
+      {"--maxfps=60fps", ""},
+      {"--res=1024", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sw);
+    testing::internal::CaptureStderr();
+    runargs({c.sw});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
   }
 }
 
@@ -260,6 +288,14 @@ TEST_F(Switches, GamelogNameLosesBlanksAndStartsEmpty) {
   runargs({"--gamelog=" + dirs.root + "/my log\tx"});
   EXPECT_EQ(std::string(gamelogname), old);
   EXPECT_FALSE(std::filesystem::exists(old));
+}
+
+TEST_F(Switches, GamelogNeverRemovesAFolder) {
+  const std::string folder = dirs.root + "/logs";
+  std::filesystem::create_directory(folder);
+  runargs({"--gamelog=" + folder});
+  EXPECT_EQ(std::string(gamelogname), folder);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(Switches, GamelogRefusesNamesOfTheProgram) {
