@@ -17,6 +17,7 @@
 #include "movement/wanderers.h"
 #include "runtime/log.h"
 #include "turn/gameloop.h"
+#include "turn/messagelist.h"
 #include "turn/messages.h"
 #include "turn/seals.h"
 #include "turn/skymist.h"
@@ -117,8 +118,8 @@ void initvars() {
 
   // What the last game's turns leave in force: the year's tithe gathered so
   // far, the seals' stage and the blood sun, the last victory news, the
-  // conqueror of the last battle, the crusade, the computer players' daring
-  // and their commanders' plans.
+  // conqueror of the last battle, the crusade, the turn screen's selected
+  // commander, the computer players' daring and their commanders' plans.
   eltithe = 0;
   sealstage = 0;
   worldflags = 0;
@@ -126,6 +127,8 @@ void initvars() {
   fightwinner = -1;
   resigned = 0;
   crusadetarget = -1;
+  selcnr = -1;
+  selcomid = 0;
   for (int32_t k = 0; k < 3; k++) aithreshold[k] = AITHRESHOLD_BASE[k];
   memset(complan, 0, sizeof complan);
   memset(comexplorex, 0, sizeof comexplorex);

@@ -32,6 +32,7 @@
 #include "runtime/settings.h"
 #include "support/testdirs.h"
 #include "turn/gameloop.h"
+#include "turn/messagelist.h"
 #include "turn/messages.h"
 #include "turn/seals.h"
 #include "turn/startofturn.h"
@@ -81,6 +82,8 @@ void dirtystate() {
   fightwinner = 4;
   resigned = 1;
   crusadetarget = 6;
+  selcnr = 7;
+  selcomid = 70;
   for (int32_t &t : aithreshold) t = 90;
   memset(complan, 0x5a, sizeof complan);
   memset(comexplorex, 0x5a, sizeof comexplorex);
@@ -241,6 +244,8 @@ TEST_F(Initvars, EveryTableAndWordIsBackToNoGameLoaded) {
       {"winner of the last battle", fightwinner, -1},
       {"resigned", resigned, 0},
       {"crusade target", crusadetarget, -1},
+      {"selected commander", selcnr, -1},
+      {"selected commander's id", selcomid, 0},
       {"computer players' daring", [] {
          int64_t n = 0;
          for (int32_t k = 0; k < 3; k++) n += aithreshold[k] != AITHRESHOLD_BASE[k];
