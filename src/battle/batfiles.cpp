@@ -17,6 +17,7 @@
 #include "magic/enchflags.h"
 #include "net/records.h"
 #include "net/tmpnp.h"
+#include "runtime/fileutil.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "turn/gameloop.h"
@@ -36,7 +37,7 @@ constexpr int32_t OLDESTVERSION = 193;
 // Writes the bytes to path; on failure warns, removes what is there and
 // returns -1.
 int32_t writeorskip(const char *path, const std::vector<uint8_t> &data, const char *what) {
-  FILE *f = fopen(path, "wb");
+  FILE *f = openplainfile(path, "wb");
   bool ok = f != nullptr;
   if (ok) ok = fwrite(data.data(), 1, data.size(), f) == data.size();
   if (f != nullptr && fclose(f) != 0) ok = false;
@@ -47,7 +48,7 @@ int32_t writeorskip(const char *path, const std::vector<uint8_t> &data, const ch
 }
 
 bool readwhole(const char *path, std::vector<uint8_t> &out) {
-  FILE *f = fopen(path, "rb");
+  FILE *f = openplainfile(path, "rb");
   if (f == nullptr) return false;
   out.clear();
   uint8_t buf[1 << 16];

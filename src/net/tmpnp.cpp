@@ -33,7 +33,7 @@ std::vector<uint8_t> readback;
 // Reads the whole file in one piece into the front of out, its length in
 // length; false when it cannot be opened.
 bool readwhole(const char *name, std::vector<uint8_t> &out, size_t &length) {
-  FILE *f = fopen(name, "rb");
+  FILE *f = openplainfile(name, "rb");
   if (f == nullptr) return false;
   length = 0;
   long size = -1;
@@ -100,8 +100,8 @@ int savetmpnp(const uint8_t *keep) {
   // instead of giving them back and taking new ones, and a file system that
   // flushes a file emptied and written anew as it is closed leaves it be.
   const char *name = tmpnppath();
-  FILE *f = fopen(name, "r+b");
-  if (f == nullptr) f = fopen(name, "wb");
+  FILE *f = openplainfile(name, "r+b");
+  if (f == nullptr) f = openplainfile(name, "wb");
   bool ok = f != nullptr;
   if (ok) ok = fwrite(w.data.data(), 1, w.data.size(), f) == w.data.size();
   if (ok) ok = fflush(f) == 0 && ftruncate(fileno(f), static_cast<off_t>(w.data.size())) == 0;

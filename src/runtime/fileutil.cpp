@@ -258,13 +258,17 @@ void savefile(const char *path, const void *data, int64_t length) {
   fatalexitf("savefile: error '%s' (%lld)", path, static_cast<long long>(length));
 }
 
+int savebytes(const char *path, const void *data, int64_t length) {
+  int64_t written;
+  const int result = writewhole(path, "wb", data, length, &written);
+  if (result != 0) printsavefailure(path, result, written, length);
+  return result;
+}
+
 int savetextfile(const char *path, const char *text) {
   const int64_t length = static_cast<int64_t>(strlen(text));
-  int64_t written;
-  const int result = writewhole(path, "wb", text, length, &written);
-  if (result == 0) return static_cast<int>(written);
-  printsavefailure(path, result, written, length);
-  return result;
+  const int result = savebytes(path, text, length);
+  return result == 0 ? static_cast<int>(length) : result;
 }
 
 void appendfile(const char *path, const void *data, int64_t length) {

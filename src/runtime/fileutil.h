@@ -30,6 +30,7 @@ uint32_t filechecksumf(const char *fmt, ...) __attribute__((format(printf, 1, 2)
 uint32_t bufchecksum(const uint8_t *data, int64_t len);
 
 void savefile(const char *path, const void *data, int64_t length);  // fatal on failure
+int savebytes(const char *path, const void *data, int64_t length);  // 0, -1 cannot create, -2 short write
 int savetextfile(const char *path, const char *text);  // -1 cannot create, -2 short write
 void appendfile(const char *path, const void *data, int64_t length);  // fatal on failure
 

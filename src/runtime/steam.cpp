@@ -9,6 +9,7 @@
 
 #include "runtime/dirs.h"
 #include "runtime/fileio.h"
+#include "runtime/fileutil.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 
@@ -143,7 +144,7 @@ static void writecache() {
     remove(path);
     return;
   }
-  FILE *f = fopen(path, "wb");
+  FILE *f = openplainfile(path, "wb");
   if (f == nullptr) {
     logdebug1("swi: failed to create '%s'\n", path);
     return;

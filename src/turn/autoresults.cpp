@@ -8,6 +8,7 @@
 #include "magic/ritknowledge.h"
 #include "magic/rituals.h"
 #include "runtime/dirs.h"
+#include "runtime/fileutil.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "turn/gameloop.h"
@@ -166,7 +167,7 @@ void autorunresults() {
   printf("highestunit %d (%d), highestcom %d (%d)\n", unitlast, MAXUNITS, comlast, MAXCOMS);
   // In the current folder, so that games run one after another from one
   // place add up in one file.
-  FILE *f = fopen("autostats.txt", "ab");
+  FILE *f = openplainfile("autostats.txt", "ab");
   if (!f) fatalexit("pgs: fopen failed");
   fprintf(f, "#winner: %s\n", classname(w));
   fprintf(f, "gameturn %d, mapsize %dx%d\n", gameturn, planes[0].w, planes[0].h);

@@ -107,12 +107,17 @@ static void checktempdir() {
 }
 
 // Writes attachment k of message n to a file; its length, 0 when there is
-// none.
+// none or it cannot be written (a full disc costs the player the report,
+// not the game).
 static int32_t attachment2file(int32_t n, int32_t k, const char *path) {
   const message &m = messages[n];
   logdebug1("attachment2file %d %d '%s' (len %d, data %p)\n", n, k, path, m.attlen[k], m.att[k]);
   if (!hasatt(m, k)) return 0;
-  savefile(path, m.att[k], m.attlen[k]);
+  if (savebytes(path, m.att[k], m.attlen[k]) != 0) {
+    logwarning("***** Warning: the report's file '%s' could not be written\n", path);
+    remove(path);
+    return 0;
+  }
   return m.attlen[k];
 }
 

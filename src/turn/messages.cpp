@@ -121,7 +121,9 @@ void deletemsgs(int32_t player) {
 
 void file2attachment(int32_t n, int32_t k, const char *path) {
   if (n < 0 || n > msglast || k < 0 || k >= MSGATTACHMENTS) return;
-  FILE *f = fopen(path, "rb");
+  // Only a plain file is taken: a pipe would hold the read, and a missing
+  // file is no attachment.
+  FILE *f = openplainfile(path, "rb");
   if (!f) return;
   fclose(f);
   message &m = messages[n];

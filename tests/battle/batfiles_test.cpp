@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,30 @@ TEST_F(BatFiles, DamagedStatisticsFilesAreRefusedOrReadSafely) {
   // The table tries both outcomes.
   EXPECT_GT(read, 0);
   EXPECT_GT(refused, 0);
+}
+
+// Neither writing nor checking a replay waits on a pipe put in the file's
+// place, and what is not a plain file is no replay.
+TEST_F(BatFiles, APipeIsNeitherWrittenNorReadAsAReplay) {
+  testdirs dirs;
+  batx = BATX;
+  baty = BATY;
+  const std::string path = std::string(filepath_temp) + "/fight.vcr";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(savefight(path.c_str()), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "***** Warning: savefight: could not write '" + path + "', skipped\n");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  char why[64];
+  testing::internal::CaptureStderr();
+  EXPECT_LT(checkreplay(path.c_str(), why, sizeof why), 0);
+  // A device that never ends would be read for ever.
+  if (std::filesystem::exists("/dev/zero")) {
+    EXPECT_LT(checkreplay("/dev/zero", why, sizeof why), 0);
+  }
+  testing::internal::GetCapturedStderr();
+  remove(path.c_str());
 }
 
 TEST_F(BatFiles, DamagedReplayFilesAreRefusedOrReadToTheirEnd) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "magic/enchant.h"
@@ -94,6 +96,21 @@ TEST_F(Tmpnp, AFileThatCannotBeWrittenIsHeldInMemory) {
   EXPECT_EQ(unitlast, b);
   EXPECT_EQ(unittab[a].owner, 0);
   EXPECT_EQ(unittab[b].mnr, 11);
+}
+
+// A pipe in the file's place has nobody at its other end: the parking does
+// not wait on it, and keeps its records in memory.
+TEST_F(Tmpnp, APipeInTheFilesPlaceIsNotWaitedFor) {
+  testdirs dirs;
+  const int32_t a = putunit(5, 5, 0, 10);
+  ASSERT_EQ(mkfifo(tmpnppath(), 0600), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(savetmpnp(nullptr), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("keeping the parked records in memory"), std::string::npos);
+  emptyparked(nullptr);
+  loadtmpnp();
+  EXPECT_EQ(unittab[a].mnr, 10);
+  remove(tmpnppath());
 }
 
 // The file as parking wrote it when it was made anew for every battle: the

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,29 @@ TEST_F(MessageList, AReplayLeavesEverythingAsItWasButTheGenerator) {
   EXPECT_TRUE(worldbytes() == world);
   EXPECT_EQ(rndstate().pos, gen.pos);
   EXPECT_EQ(rndstate().xr, gen.xr);
+}
+
+// A report whose file cannot be written (a full disc) is not shown, and the
+// game goes on with the world as it was.
+TEST_F(MessageList, AReplayThatCannotBeWrittenIsNotShown) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  testdirs dirs;
+  const int32_t x = px(PLANE_VELTMARK, 6), y = 6;
+  putunit(x, y, 0, MW_SOLDIER);
+  putunit(x, y, 1, MW_SOLDIER);
+  const int32_t report = reportedbattle(x, y);
+  ASSERT_GE(report, 0);
+  const std::string file = std::string(filepath_temp) + "/tmp_shom.vcr";
+  ASSERT_EQ(symlink("/dev/full", file.c_str()), 0);
+  const std::vector<uint8_t> world = worldbytes();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(replaymessage(report), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "***** Warning: the report's file '" + file + "' could not be written\n");
+  EXPECT_TRUE(worldbytes() == world);
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
 }
 
 TEST_F(MessageList, StatisticsRowsTotalsAndSpoils) {
