@@ -4,6 +4,7 @@
 #include <SDL_opengl.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "gui/renderstate.h"
 #include "gui/textprint.h"
@@ -23,6 +24,16 @@ static int startvideo() {
   logdebug1("SDL Version: %d.%d.%d\n", v.major, v.minor, v.patch);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     logwarning("Could not init SDL: %s\n", SDL_GetError());
+    return 0;
+  }
+  // Without a display the platform library falls back to a driver that
+  // shows nothing, and the window would wait unseen for ever; such a driver
+  // serves only when it was asked for by name.
+  const char *driver = SDL_GetCurrentVideoDriver();
+  const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) && !(asked && asked[0])) {
+    logwarning("No display to open the window on; -t runs the game without one\n");
+    SDL_Quit();
     return 0;
   }
   display.videostarted = 1;

@@ -85,6 +85,11 @@ void finddatadir() {
   setsubpath(filepath_data, exedir, "data");
   if (isdatadir(filepath_data)) return;
   setsubpath(filepath_data, exedir, "../Resources/data");
+  // The last place is taken untested; without the game's data the start
+  // fails later on a file of it, so the way to the data is told here.
+  if (!isdatadir(filepath_data))
+    logwarning("No data folder holding terrain.trs was found; set VRK5_DATA to the game's data folder (using '%s')\n",
+               filepath_data);
 }
 
 void makesavedirs() {

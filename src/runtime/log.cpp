@@ -74,8 +74,11 @@ void logwarning(const char *fmt, ...) {
   va_start(ap, fmt);
   vsnprintf(line, sizeof line, fmt, ap);
   va_end(ap);
-  writestamp();
-  if (debuglevel > 0) fputs(line, stdout);
+  // The stamp goes with the line on the standard output, and only there.
+  if (debuglevel > 0) {
+    writestamp();
+    fputs(line, stdout);
+  }
   fputs(line, stderr);
   fflush(stdout);
 }

@@ -133,11 +133,13 @@ void setdeadzone(const char *arg) { deadzone = std::clamp(readnumber(arg), 0, 50
 void setmaxfps(const char *arg) { frametime = 1000 / std::clamp(readnumber(arg), 5, 1000); }
 
 // "W*H"; a part that cannot be read counts as 0, and the height is read only
-// after the star.
+// after the star. A value of another form is reported.
 void readsize(const char *arg, int32_t *w, int32_t *h) {
   const char *rest = arg;
   *w = readnumber(arg, &rest);
-  *h = rest != arg && *rest == '*' ? readnumber(rest + 1) : 0;
+  const bool star = rest != arg && *rest == '*';
+  if (rest != arg && !star) logwarning("%s: '%s' is not of the form W*H, the height read as 0\n", applying, arg);
+  *h = star ? readnumber(rest + 1) : 0;
 }
 
 void setwinres(const char *arg) {
@@ -161,6 +163,16 @@ void setloadmap(const char *arg) {
   logdebug1("loadmap2 '%s' '%s'\n", arg, loadmapname);
 }
 
+// An empty file, or one that begins as the game log's blocks begin.
+bool isgamelog(const char *path) {
+  FILE *f = openplainfile(path, "rb");
+  if (!f) return false;
+  char head[7] = {};
+  const size_t got = fread(head, 1, 6, f);
+  fclose(f);
+  return got == 0 || (got == 6 && memcmp(head, "turn: ", 6) == 0);
+}
+
 void setgamelog(const char *arg) {
   snprintf(gamelogname, PATH_SIZE, "%s", arg);
   for (char *c = gamelogname; *c; c++)
@@ -170,10 +182,17 @@ void setgamelog(const char *arg) {
     gamelogname[0] = 0;
     return;
   }
-  // Every run starts its game log afresh; only a file that was a log can be,
-  // never a folder or a pipe of that name.
+  // Every run starts its game log afresh. Only a game log is replaced: a name
+  // that holds anything else, a saved game named by mistake, a folder or a
+  // pipe, is left as it is and no log is written.
   struct stat st;
-  if (lstat(gamelogname, &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) remove(gamelogname);
+  if (lstat(gamelogname, &st) != 0) return;
+  if (S_ISREG(st.st_mode) && isgamelog(gamelogname)) {
+    remove(gamelogname);
+    return;
+  }
+  logwarning("'%s' is not a game log, no game log is written\n", gamelogname);
+  gamelogname[0] = 0;
 }
 
 void setdumpstrings(const char *) {

@@ -64,6 +64,8 @@ void autorunmonth() {
     for (int32_t p = 0; p < MAXPLAYERS; p++)
       if (controller[p] == CTRL_AI) printf("%20s %6d\n", classname(p), playerstrength(p));
     printf("\n");
+    // Shown as it comes, also when the output goes into a pipe or a file.
+    fflush(stdout);
   }
   if (gameturn >= AUTORUN_LASTMONTH) {
     int32_t place[AUTORUN_PLACES];

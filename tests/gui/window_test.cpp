@@ -227,6 +227,30 @@ TEST_F(WindowTest, SetTexBlendBindsOnlyWhatChanged) {
   glDeleteTextures(2, tex);
 }
 
+// With no display the platform library would fall back to a driver that
+// shows nothing; the window is refused instead, so that the program tells
+// the player rather than wait unseen.
+TEST_F(WindowTest, NoDisplayNoWindow) {
+  if (getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "a driver asked for by name is used as it is";
+  const std::string x = getenv("DISPLAY");
+  const char *wl = getenv("WAYLAND_DISPLAY");
+  const std::string wayland = wl ? wl : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  testing::internal::CaptureStderr();
+  const int opened = opengl_init(320, 200, 0, 0);
+  const std::string warned = testing::internal::GetCapturedStderr();
+  const char *driver = opened ? SDL_GetCurrentVideoDriver() : nullptr;
+  const std::string used = driver ? driver : "";
+  if (opened) opengl_deinit();
+  setenv("DISPLAY", x.c_str(), 1);
+  if (wl) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+  if (opened) GTEST_SKIP() << "this machine has a display driver that needs no display: " << used;
+  EXPECT_EQ(display.glready, 0);
+  EXPECT_NE(warned.find("No display to open the window on; -t runs the game without one\n"), std::string::npos)
+      << warned;
+}
+
 TEST_F(WindowTest, ExtensionTestAsksTheDriver) {
   ASSERT_EQ(opengl_init(320, 200, 0, 0), 1);
   EXPECT_EQ(gltestext("GL_ARB_texture_non_power_of_two"), 1) << "Mesa has it";

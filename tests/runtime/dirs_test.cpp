@@ -120,8 +120,15 @@ TEST_F(DirsTest, DataDirectoryTakesTheFirstCandidateWithTerrain) {
     }
     snprintf(filename_exe, FILEPATH_SIZE, "%s", withroot(c.exe).c_str());
     if (c.withterrain) makedatadir(work() + "/" + c.withterrain);
+    testing::internal::CaptureStderr();
     finddatadir();
+    const std::string warned = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(filepath_data, withroot(c.expected).c_str());
+    // Only when nothing was found is the way to the data told.
+    EXPECT_EQ(warned, c.withterrain ? ""
+                                    : "No data folder holding terrain.trs was found; set VRK5_DATA to the game's "
+                                      "data folder (using '" +
+                                          std::string(filepath_data) + "')\n");
   }
 }
 

@@ -22,20 +22,25 @@ struct logstate {
   }
 };
 
+// The stamp goes with the warning on the standard output, never alone.
 TEST(Log, WarningGoesToStdoutOnlyWithDebugLevel) {
   logstate s;
   struct {
     int level;
+    uint8_t stamp;
     const char *out;
-  } cases[] = {{0, ""}, {1, "careful 7\n"}, {3, "careful 7\n"}};
+  } cases[] = {{0, 0, ""}, {1, 0, "careful 7\n"}, {3, 0, "careful 7\n"}, {0, 1, ""}, {1, 1, "[0-9]{7,8}  careful 7\n"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.level);
+    SCOPED_TRACE(c.stamp);
     debuglevel = c.level;
+    logstamp = c.stamp;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     logwarning("careful %d\n", 7);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "careful 7\n");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(out, std::regex(c.out))) << out;
   }
 }
 

@@ -159,7 +159,9 @@ TEST_F(Switches, NumbersThatCannotBeReadAreReported) {
       {"--port=4294967297", "--port=: '4294967297' is not a number that fits, read as 2147483647\n"},
       {"--winres=800*-99999999999", "--winres=: '-99999999999' is not a number that fits, read as -2147483648\n"},
       {"--maxfps=60fps", ""},
-      {"--res=1024", ""},
+      {"--res=1024*768", ""},
+      {"--res=1024", "--res=: '1024' is not of the form W*H, the height read as 0\n"},
+      {"--winres=800x600", "--winres=: '800x600' is not of the form W*H, the height read as 0\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.sw);
@@ -284,18 +286,38 @@ TEST_F(Switches, LoadmodKeepsTheFirst32Names) {
 
 TEST_F(Switches, GamelogNameLosesBlanksAndStartsEmpty) {
   const std::string old = dirs.root + "/my_log_x";
-  writetestfile(old, "last game");
+  writetestfile(old, "turn: 12, season 1\n");
   runargs({"--gamelog=" + dirs.root + "/my log\tx"});
   EXPECT_EQ(std::string(gamelogname), old);
   EXPECT_FALSE(std::filesystem::exists(old));
 }
 
-TEST_F(Switches, GamelogNeverRemovesAFolder) {
-  const std::string folder = dirs.root + "/logs";
-  std::filesystem::create_directory(folder);
-  runargs({"--gamelog=" + folder});
-  EXPECT_EQ(std::string(gamelogname), folder);
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
+// A name that holds anything but a game log is left as it is, and no log is
+// written there.
+TEST_F(Switches, GamelogReplacesOnlyAGameLog) {
+  const struct {
+    const char *what, *content;  // null: a folder
+    bool replaced;
+  } cases[] = {
+      {"a game log", "turn: -1, season 0\nPlayer 0\n", true},
+      {"an empty file", "", true},
+      {"a saved game", "VRK5SAVE and more bytes", false},
+      {"a short file", "tur", false},
+      {"a folder", nullptr, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    resetswitchstate();
+    const std::string name = dirs.root + "/log" + std::to_string(&c - cases);
+    if (c.content) writetestfile(name, c.content);
+    else std::filesystem::create_directory(name);
+    testing::internal::CaptureStderr();
+    runargs({"--gamelog=" + name});
+    const std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::filesystem::exists(name), !c.replaced);
+    EXPECT_EQ(std::string(gamelogname), c.replaced ? name : "");
+    EXPECT_EQ(warned, c.replaced ? "" : "'" + name + "' is not a game log, no game log is written\n");
+  }
 }
 
 TEST_F(Switches, GamelogRefusesNamesOfTheProgram) {
