@@ -208,15 +208,19 @@ static void initglstuff() {
   texturefilters(texfiltering, &texminfilt, &texmagfilt, &textrilinear);
 }
 
-// The first frame: "Please Wait" in the top left corner while the rest of
-// start-up runs.
-static void pleasewaitframe() {
+void drawablepixels() {
   glViewport(0, 0, display.drawablew, display.drawableh);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, display.drawablew, 0, display.drawableh, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+}
+
+// The first frame: "Please Wait" in the top left corner while the rest of
+// start-up runs.
+static void pleasewaitframe() {
+  drawablepixels();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const float sx = static_cast<float>(display.drawablew) / guiscreenw;
   const float sy = static_cast<float>(display.drawableh) / guiscreenh;

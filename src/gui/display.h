@@ -36,6 +36,8 @@ void normaliseuiscale();
 // The virtual GUI size for a drawable: the shorter side stays 600 high or 800
 // wide and the other follows the window's shape.
 void guivirtualsize(int32_t w, int32_t h, int32_t *vw, int32_t *vh);
+// Draws from here on in the drawable's pixels, the origin at the bottom left.
+void drawablepixels();
 // Re-applies the window-mode setting and the display number.
 void applydisplaymode();
 // 1 when the driver's extension list holds exactly this name.

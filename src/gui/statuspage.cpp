@@ -50,12 +50,7 @@ void statusframe(const char *text) {
   while (SDL_PollEvent(&ev))
     if (ev.type == SDL_QUIT) quit = true;
   if (quit && boxconfirm(QUITQUESTION)) fatalexit("");
-  glViewport(0, 0, display.drawablew, display.drawableh);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, display.drawablew, 0, display.drawableh, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  drawablepixels();
   glClearColor(0.05f, 0.07f, 0.12f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const float sx = static_cast<float>(display.drawablew) / static_cast<float>(std::max(guiscreenw, 1));
