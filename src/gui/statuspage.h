@@ -3,7 +3,6 @@
 // its message window, a frame shows the text over the background colour,
 // keeps the window answering and asks before a close request ends the game.
 #pragma once
-#include <cstdint>
 
 // Installs the page as the drawn form of showmsg and the question as that of
 // boxconfirm; the display's start-up calls it once the window is open.

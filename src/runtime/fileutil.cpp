@@ -250,19 +250,16 @@ static void printsavefailure(const char *path, int result, int64_t written, int6
            static_cast<long long>(wanted));
 }
 
-void savefile(const char *path, const void *data, int64_t length) {
-  int64_t written;
-  const int result = writewhole(path, "wb", data, length, &written);
-  if (result == 0) return;
-  printsavefailure(path, result, written, length);
-  fatalexitf("savefile: error '%s' (%lld)", path, static_cast<long long>(length));
-}
-
 int savebytes(const char *path, const void *data, int64_t length) {
   int64_t written;
   const int result = writewhole(path, "wb", data, length, &written);
   if (result != 0) printsavefailure(path, result, written, length);
   return result;
+}
+
+void savefile(const char *path, const void *data, int64_t length) {
+  if (savebytes(path, data, length) == 0) return;
+  fatalexitf("savefile: error '%s' (%lld)", path, static_cast<long long>(length));
 }
 
 int savetextfile(const char *path, const char *text) {

@@ -83,12 +83,11 @@ int32_t readnumber(const char *arg, const char **end = nullptr) {
   char *stop = nullptr;
   errno = 0;
   const long long v = strtoll(arg, &stop, 10);
-  const bool fits = errno != ERANGE && v >= INT32_MIN && v <= INT32_MAX;
-  if (stop == arg || !fits)
-    logwarning("%s: '%s' is not a number that fits, read as %d\n", applying, arg,
-               static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)));
+  const int32_t held = static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+  if (stop == arg || errno == ERANGE || held != v)
+    logwarning("%s: '%s' is not a number that fits, read as %d\n", applying, arg, held);
   if (end) *end = stop;
-  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+  return held;
 }
 
 constexpr std::array<const char *, 10> ILLEGALGAMELOGNAMES = {

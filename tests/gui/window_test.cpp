@@ -27,7 +27,8 @@
 namespace {
 
 // Window tests need a display: scripts/test runs them under Xvfb with Mesa's
-// software OpenGL.
+// software OpenGL, told not to reset when the last window closes (-noreset),
+// as a test opening its window in that moment would find no display.
 class WindowTest : public testing::Test {
  protected:
   testdirs dirs;
