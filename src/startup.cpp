@@ -242,6 +242,7 @@ void vrk5main(int argc, char **argv) {
   setupdirs();
   loadconfig(1);
   parsecommandline(argc - 1, argv + 1);
+  if (textonly) cleantemponinterrupt();
   if (autorun) logstamp = 1;
   logstartup();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -174,6 +175,33 @@ void cleanuptemp() {
     snprintf(path, sizeof path, "%s/ports/%d_fin", filepath_save, port);
     savetextfile(path, "finished");
   }
+}
+
+namespace {
+
+// The temporary files and their folder by whole paths, worked out before an
+// interrupt may come: its handler may only make system calls.
+char interruptpaths[TEMPFILES.size()][FILEPATH_SIZE + 32];
+char interruptfolder[FILEPATH_SIZE];
+
+void removetempandstop(int sig) {
+  for (const char *path : interruptpaths)
+    if (path[0]) unlink(path);
+  if (interruptfolder[0]) rmdir(interruptfolder);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+void cleantemponinterrupt() {
+  for (size_t k = 0; k < TEMPFILES.size(); k++)
+    snprintf(interruptpaths[k], sizeof interruptpaths[k], "%s/%s", filepath_temp, TEMPFILES[k]);
+  snprintf(interruptfolder, sizeof interruptfolder, "%s", filepath_temp);
+  struct sigaction act {};
+  act.sa_handler = removetempandstop;
+  sigemptyset(&act.sa_mask);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &act, nullptr);
 }
 
 void ensuretempdir() {

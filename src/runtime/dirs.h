@@ -23,6 +23,11 @@ void makesavedirs();  // the save directory and its subdirectories
 void maketempdir();
 void setupdirs();     // the three above, in order
 void cleanuptemp();
+// From now on an interrupt or a request to end (Ctrl-C, kill, a closed
+// terminal) removes the temporary files and folder before the program ends
+// as the signal ends it. For the text-only modes: with a window, the window
+// system's own handling turns these into a close request.
+void cleantemponinterrupt();
 void ensuretempdir();
 int tempspacetest(const char *dir);
 // The release number major x 10,000 + minor x 100 + patch, or -1; the text is

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -371,6 +372,25 @@ TEST_F(DirsTest, CleanupRemovesTheKnownFilesAndAnEmptiedFolder) {
     for (const char *name : known) EXPECT_FALSE(exists(std::string(filepath_temp) + "/" + name)) << name;
     EXPECT_EQ(isdir(filepath_temp), extra);
     if (extra) fs::remove(std::string(filepath_temp) + "/keepme");
+  }
+}
+
+// An interrupt or a request to end removes the temporary files and their
+// folder, and the program still ends as the signal ends it.
+using DirsDeathTest = DirsTest;
+TEST_F(DirsDeathTest, AnInterruptRemovesTheTemporaryFolder) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    fs::create_directories(filepath_temp);
+    for (const char *name : {"tmp_np", "autorunsave", ".autorunsave", "tmp_ingt"})
+      writetestfile(std::string(filepath_temp) + "/" + name, "x");
+    EXPECT_EXIT(
+        {
+          cleantemponinterrupt();
+          raise(sig);
+        },
+        testing::KilledBySignal(sig), "");
+    EXPECT_FALSE(exists(filepath_temp));
   }
 }
 
