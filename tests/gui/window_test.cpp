@@ -246,7 +246,9 @@ TEST_F(WindowTest, NoDisplayNoWindow) {
   if (opened) opengl_deinit();
   setenv("DISPLAY", x.c_str(), 1);
   if (wl) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
-  if (opened) GTEST_SKIP() << "this machine has a display driver that needs no display: " << used;
+  const bool unseen = used == "offscreen" || used == "dummy";
+  if (opened && !unseen) GTEST_SKIP() << "this machine has a display driver that needs no display: " << used;
+  EXPECT_EQ(opened, 0) << "a window on the " << used << " driver";
   EXPECT_EQ(display.glready, 0);
   EXPECT_NE(warned.find("No display to open the window on; -t runs the game without one\n"), std::string::npos)
       << warned;
