@@ -18,7 +18,6 @@
 #include "gui/texture.h"
 #include "gui/display.h"
 #include "runtime/dirs.h"
-#include "runtime/log.h"
 #include "runtime/settings.h"
 #include "runtime/uihooks.h"
 #include "support/testdirs.h"
